@@ -1,0 +1,53 @@
+# Helpers that give every target of ours the same warnings, include root and precompiled headers.
+
+set(FIELDLARK_PCH_HEADERS
+  <string> <vector> <map> <memory> <functional> <optional> <mutex> <nlohmann/json.hpp>)
+
+function(fieldlark_apply_common target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_precompile_headers(${target} PRIVATE ${FIELDLARK_PCH_HEADERS})
+endfunction()
+
+# fieldlark_library(name DIRS dir... DEPS dep...)
+# A static library built from every .cpp file in the given folders (relative to this CMakeLists).
+function(fieldlark_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${dir_sources})
+  endforeach()
+  if(NOT sources)
+    # A folder whose code has not landed yet still gives a target others can name.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE nlohmann_json::nlohmann_json Threads::Threads ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  fieldlark_apply_common(${name})
+  target_link_libraries(${name} PUBLIC nlohmann_json::nlohmann_json Threads::Threads ${ARG_DEPS})
+endfunction()
+
+# fieldlark_test(name DIR dir DEPS dep...)
+# One GoogleTest executable from every .cpp in the folder, registered with CTest.
+function(fieldlark_test name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  fieldlark_apply_common(${name})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock ${ARG_DEPS})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# fieldlark_bench(name SOURCES src... DEPS dep...)
+function(fieldlark_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  fieldlark_apply_common(${name})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_DEPS})
+endfunction()

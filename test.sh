@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the Debug configuration with AddressSanitizer and UndefinedBehaviorSanitizer and runs
+# every test once. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+fieldlark_install_deps
+
+BUILD_DIR=${BUILD_DIR:-build/debug}
+JOBS=${JOBS:-$(nproc)}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFIELDLARK_SANITIZE=ON \
+  -DFIELDLARK_TESTS=ON -DFIELDLARK_BENCH=OFF
+cmake --build "$BUILD_DIR" -j "$JOBS"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+if [[ -x tests/browser/run.sh ]]; then export FIELDLARK_BROWSER_TESTS=1; fi
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
