@@ -1,0 +1,92 @@
+#include "platform/dispatch/DispatchGroup.h"
+
+#include <chrono>
+
+namespace platform {
+
+std::shared_ptr<DispatchGroup> DispatchGroup::create()
+{
+    return std::shared_ptr<DispatchGroup>(new DispatchGroup());
+}
+
+void DispatchGroup::enter()
+{
+    std::lock_guard lock(mutex_);
+    ++count_;
+}
+
+void DispatchGroup::leave()
+{
+    std::vector<std::pair<std::shared_ptr<DispatchQueue>, DispatchQueue::Task>> ready;
+    {
+        std::lock_guard lock(mutex_);
+        if (count_ <= 0)
+            return;  // an unbalanced leave; the platform would trap, we refuse to go negative
+        if (--count_ > 0)
+            return;
+        ready.swap(notifications_);
+        emptied_.notify_all();
+    }
+    for (auto& [queue, task] : ready)
+        queue->async(std::move(task));
+}
+
+void DispatchGroup::async(const std::shared_ptr<DispatchQueue>& queue, DispatchQueue::Task task)
+{
+    enter();
+    auto self = shared_from_this();
+    queue->async([self, task = std::move(task)] {
+        // Leave even when the item throws, or the group would never empty.
+        struct Leave {
+            std::shared_ptr<DispatchGroup> group;
+            ~Leave() { group->leave(); }
+        } leave { self };
+        task();
+    });
+}
+
+void DispatchGroup::notify(const std::shared_ptr<DispatchQueue>& queue, DispatchQueue::Task task)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (count_ > 0) {
+            notifications_.emplace_back(queue, std::move(task));
+            return;
+        }
+    }
+    queue->async(std::move(task));
+}
+
+bool DispatchGroup::wait(double timeoutSeconds)
+{
+    std::unique_lock lock(mutex_);
+    if (timeoutSeconds < 0) {
+        emptied_.wait(lock, [&] { return count_ == 0; });
+        return true;
+    }
+    return emptied_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] { return count_ == 0; });
+}
+
+long DispatchGroup::count() const
+{
+    std::lock_guard lock(mutex_);
+    return count_;
+}
+
+dispatch_group_t dispatch_group_create() { return DispatchGroup::create(); }
+void dispatch_group_enter(const dispatch_group_t& group) { group->enter(); }
+void dispatch_group_leave(const dispatch_group_t& group) { group->leave(); }
+void dispatch_group_async(const dispatch_group_t& group, const dispatch_queue_t& queue, dispatch_block_t block)
+{
+    group->async(queue, std::move(block));
+}
+void dispatch_group_notify(const dispatch_group_t& group, const dispatch_queue_t& queue, dispatch_block_t block)
+{
+    group->notify(queue, std::move(block));
+}
+long dispatch_group_wait(const dispatch_group_t& group, double timeoutSeconds)
+{
+    return group->wait(timeoutSeconds) ? 0 : 1;
+}
+
+} // namespace platform

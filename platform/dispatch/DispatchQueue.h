@@ -1,0 +1,85 @@
+#pragma once
+
+// Dispatch queues: the main queue (the main run loop), global concurrent queues by priority,
+// and serial or concurrent queues of one's own. Work on the non-main queues runs on a shared pool
+// of worker threads. `after` measures its delay on the main run loop's clock, so a virtual clock
+// drives it in tests.
+//
+// The free functions below keep the platform's names for the same operations
+// (`dispatch_async(dispatch_get_main_queue(), ...)`).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace platform {
+
+class DispatchGroup;
+
+class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
+public:
+    using Task = std::function<void()>;
+    enum class Kind { Main, Serial, Concurrent };
+    enum class Priority { High, Default, Low, Background };
+
+    static std::shared_ptr<DispatchQueue> mainQueue();
+    static std::shared_ptr<DispatchQueue> globalQueue(Priority priority = Priority::Default);
+    static std::shared_ptr<DispatchQueue> create(std::string label, Kind kind = Kind::Serial);
+    // The queue whose work the calling thread is running, or null outside any queue (the main
+    // thread outside a queue item counts as the main queue).
+    static std::shared_ptr<DispatchQueue> current();
+
+    ~DispatchQueue();
+    DispatchQueue(const DispatchQueue&) = delete;
+    DispatchQueue& operator=(const DispatchQueue&) = delete;
+
+    const std::string& label() const { return label_; }
+    Kind kind() const { return kind_; }
+
+    void async(Task task);
+    // Runs `task` on this queue and waits for it. Runs inline when the caller is already on this
+    // queue (or on any thread for a concurrent queue), so a sync onto one's own queue cannot
+    // deadlock.
+    void sync(Task task);
+    // Runs `task` on this queue after `delaySeconds` on the main run loop's clock.
+    void after(double delaySeconds, Task task);
+    bool isCurrent() const;
+
+private:
+    DispatchQueue(std::string label, Kind kind);
+    void runSerialBatch();
+    void runItem(const Task& task);
+
+    struct SerialState;
+    std::string label_;
+    Kind kind_;
+    std::unique_ptr<SerialState> serial_;
+};
+
+using dispatch_queue_t = std::shared_ptr<DispatchQueue>;
+using dispatch_block_t = std::function<void()>;
+
+enum dispatch_queue_priority_t : long {
+    DISPATCH_QUEUE_PRIORITY_HIGH = 2,
+    DISPATCH_QUEUE_PRIORITY_DEFAULT = 0,
+    DISPATCH_QUEUE_PRIORITY_LOW = -2,
+    DISPATCH_QUEUE_PRIORITY_BACKGROUND = -32768,
+};
+enum class DispatchQueueAttr { Serial, Concurrent };
+inline constexpr DispatchQueueAttr DISPATCH_QUEUE_SERIAL = DispatchQueueAttr::Serial;
+inline constexpr DispatchQueueAttr DISPATCH_QUEUE_CONCURRENT = DispatchQueueAttr::Concurrent;
+
+dispatch_queue_t dispatch_get_main_queue();
+dispatch_queue_t dispatch_get_global_queue(long priority, unsigned long flags = 0);
+dispatch_queue_t dispatch_queue_create(const std::string& label, DispatchQueueAttr attr);
+void dispatch_async(const dispatch_queue_t& queue, dispatch_block_t block);
+void dispatch_sync(const dispatch_queue_t& queue, dispatch_block_t block);
+void dispatch_after(double delaySeconds, const dispatch_queue_t& queue, dispatch_block_t block);
+
+// Once-only guards.
+using dispatch_once_t = std::once_flag;
+inline void dispatch_once(dispatch_once_t& flag, const dispatch_block_t& block) { std::call_once(flag, block); }
+
+} // namespace platform

@@ -1,0 +1,141 @@
+#include "platform/dispatch/NSOperationQueue.h"
+
+#include "platform/dispatch/RunLoop.h"
+#include "platform/dispatch/UncaughtException.h"
+#include "platform/dispatch/WorkerPool.h"
+
+namespace platform {
+
+std::shared_ptr<NSOperation> NSOperation::blockOperationWithBlock(Block block)
+{
+    return std::shared_ptr<NSOperation>(new NSOperation(std::move(block)));
+}
+
+std::shared_ptr<NSOperationQueue> NSOperationQueue::create()
+{
+    return std::shared_ptr<NSOperationQueue>(new NSOperationQueue(false));
+}
+
+std::shared_ptr<NSOperationQueue> NSOperationQueue::mainQueue()
+{
+    static std::shared_ptr<NSOperationQueue> queue = [] {
+        auto q = std::shared_ptr<NSOperationQueue>(new NSOperationQueue(true));
+        q->name_ = "NSOperationQueue Main Queue";
+        q->maxConcurrent_ = 1;
+        return q;
+    }();
+    return queue;
+}
+
+NSOperationQueue::~NSOperationQueue() = default;
+
+long NSOperationQueue::maxConcurrentOperationCount() const
+{
+    std::lock_guard lock(mutex_);
+    return maxConcurrent_;
+}
+
+void NSOperationQueue::setMaxConcurrentOperationCount(long count)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (isMain_)
+            return;
+        maxConcurrent_ = count;
+    }
+    startReady();
+}
+
+void NSOperationQueue::addOperation(std::shared_ptr<NSOperation> operation)
+{
+    if (!operation)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        waiting_.push_back(std::move(operation));
+    }
+    startReady();
+}
+
+std::shared_ptr<NSOperation> NSOperationQueue::addOperationWithBlock(NSOperation::Block block)
+{
+    auto operation = NSOperation::blockOperationWithBlock(std::move(block));
+    addOperation(operation);
+    return operation;
+}
+
+void NSOperationQueue::cancelAllOperations()
+{
+    std::lock_guard lock(mutex_);
+    for (auto& operation : waiting_)
+        operation->cancel();
+}
+
+void NSOperationQueue::waitUntilAllOperationsAreFinished()
+{
+    std::unique_lock lock(mutex_);
+    drained_.wait(lock, [&] { return waiting_.empty() && running_ == 0; });
+}
+
+long NSOperationQueue::operationCount() const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<long>(waiting_.size()) + running_;
+}
+
+void NSOperationQueue::startReady()
+{
+    std::vector<std::shared_ptr<NSOperation>> toStart;
+    {
+        std::lock_guard lock(mutex_);
+        while (!waiting_.empty()) {
+            auto& front = waiting_.front();
+            if (front->isCancelled()) {
+                // A cancelled operation that never started finishes without running.
+                front->finished_ = true;
+                waiting_.pop_front();
+                continue;
+            }
+            long limit = maxConcurrent_ < 0 ? 64 : maxConcurrent_;
+            if (running_ >= limit)
+                break;
+            ++running_;
+            front->executing_ = true;
+            toStart.push_back(std::move(front));
+            waiting_.pop_front();
+        }
+        if (waiting_.empty() && running_ == 0)
+            drained_.notify_all();
+    }
+    auto self = shared_from_this();
+    for (auto& operation : toStart) {
+        auto job = [self, operation] {
+            if (!operation->isCancelled()) {
+                try {
+                    operation->block_();
+                } catch (...) {
+                    reportUncaughtException(std::current_exception());
+                }
+            }
+            self->finished(operation);
+        };
+        if (isMain_)
+            RunLoop::main().post(std::move(job));
+        else
+            detail::WorkerPool::shared().submit(std::move(job));
+    }
+}
+
+void NSOperationQueue::finished(const std::shared_ptr<NSOperation>& operation)
+{
+    operation->executing_ = false;
+    operation->finished_ = true;
+    operation->block_ = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        --running_;
+    }
+    startReady();
+}
+
+} // namespace platform

@@ -1,0 +1,74 @@
+#pragma once
+
+// Operation queues: named queues of block operations with a maximum concurrency. Cancelling
+// marks every waiting operation cancelled so it never starts; an operation already running is
+// left alone (it can read `isCancelled`). The main operation queue runs on the main run loop.
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <condition_variable>
+
+namespace platform {
+
+class NSOperation {
+public:
+    using Block = std::function<void()>;
+    static std::shared_ptr<NSOperation> blockOperationWithBlock(Block block);
+
+    void cancel() { cancelled_ = true; }
+    bool isCancelled() const { return cancelled_; }
+    bool isExecuting() const { return executing_; }
+    bool isFinished() const { return finished_; }
+
+private:
+    explicit NSOperation(Block block) : block_(std::move(block)) {}
+    friend class NSOperationQueue;
+    Block block_;
+    std::atomic<bool> cancelled_{false};
+    std::atomic<bool> executing_{false};
+    std::atomic<bool> finished_{false};
+};
+
+class NSOperationQueue : public std::enable_shared_from_this<NSOperationQueue> {
+public:
+    static constexpr long NSOperationQueueDefaultMaxConcurrentOperationCount = -1;
+
+    static std::shared_ptr<NSOperationQueue> create();
+    static std::shared_ptr<NSOperationQueue> mainQueue();
+
+    ~NSOperationQueue();
+    NSOperationQueue(const NSOperationQueue&) = delete;
+    NSOperationQueue& operator=(const NSOperationQueue&) = delete;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    long maxConcurrentOperationCount() const;
+    void setMaxConcurrentOperationCount(long count);
+
+    void addOperation(std::shared_ptr<NSOperation> operation);
+    std::shared_ptr<NSOperation> addOperationWithBlock(NSOperation::Block block);
+    void cancelAllOperations();
+    // Blocks (real time) until every operation added so far has finished or been dropped.
+    void waitUntilAllOperationsAreFinished();
+    // Operations waiting or running.
+    long operationCount() const;
+
+private:
+    explicit NSOperationQueue(bool isMain) : isMain_(isMain) {}
+    void startReady();
+    void finished(const std::shared_ptr<NSOperation>& operation);
+
+    const bool isMain_;
+    std::string name_;
+    mutable std::mutex mutex_;
+    std::condition_variable drained_;
+    long maxConcurrent_ = NSOperationQueueDefaultMaxConcurrentOperationCount;
+    long running_ = 0;
+    std::deque<std::shared_ptr<NSOperation>> waiting_;
+};
+
+} // namespace platform

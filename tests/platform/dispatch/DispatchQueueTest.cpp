@@ -1,0 +1,168 @@
+#include "platform/dispatch/DispatchGroup.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/DispatchSemaphore.h"
+#include "platform/dispatch/NSOperationQueue.h"
+#include "platform/dispatch/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+class DispatchQueueTest : public ::testing::Test {
+protected:
+    void SetUp() override { RunLoop::main().resetForTesting(); }
+    void TearDown() override { RunLoop::main().resetForTesting(); }
+};
+
+TEST_F(DispatchQueueTest, SyncOntoTheQueueOneIsOnRunsInline)
+{
+    auto queue = dispatch_queue_create("serial", DISPATCH_QUEUE_SERIAL);
+    auto done = DispatchSemaphore::create(0);
+    std::atomic<int> steps = 0;
+    dispatch_async(queue, [&] {
+        EXPECT_TRUE(queue->isCurrent());
+        dispatch_sync(queue, [&] { steps = 1; });
+        steps = steps + 1;
+        done->signal();
+    });
+    ASSERT_TRUE(done->wait(10));
+    EXPECT_EQ(steps, 2);
+
+    bool ranInline = false;
+    dispatch_sync(dispatch_get_main_queue(), [&] { ranInline = true; });
+    EXPECT_TRUE(ranInline) << "a sync to the main queue from the main thread runs inline";
+}
+
+TEST_F(DispatchQueueTest, SerialQueueRunsItemsOneAtATimeInOrder)
+{
+    auto queue = DispatchQueue::create("order");
+    std::vector<int> seen;
+    std::atomic<int> concurrent = 0;
+    std::atomic<bool> overlapped = false;
+    for (int i = 0; i < 200; ++i) {
+        queue->async([&, i] {
+            if (++concurrent > 1)
+                overlapped = true;
+            seen.push_back(i);
+            --concurrent;
+        });
+    }
+    queue->sync([] {});
+    ASSERT_EQ(seen.size(), 200u);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(seen[i], i);
+    EXPECT_FALSE(overlapped);
+}
+
+TEST_F(DispatchQueueTest, WorkerSyncToMainRunsOnTheMainThread)
+{
+    std::thread::id mainId = std::this_thread::get_id();
+    std::thread::id ranOn;
+    std::atomic<bool> finished = false;
+    dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT), [&] {
+        dispatch_sync(dispatch_get_main_queue(), [&] { ranOn = std::this_thread::get_id(); });
+        finished = true;
+    });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished.load(); }, 10));
+    EXPECT_EQ(ranOn, mainId);
+}
+
+TEST_F(DispatchQueueTest, AfterOnAWorkerQueueFollowsTheVirtualClock)
+{
+    std::atomic<bool> ran = false;
+    auto queue = DispatchQueue::create("delayed");
+    queue->after(30, [&] { ran = true; });
+    RunLoop::main().advance(29);
+    queue->sync([] {});
+    EXPECT_FALSE(ran);
+    RunLoop::main().advance(1);
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return ran.load(); }, 10));
+}
+
+TEST_F(DispatchQueueTest, CurrentQueueIsKnownInsideItsItems)
+{
+    auto queue = DispatchQueue::create("who");
+    std::shared_ptr<DispatchQueue> seen;
+    queue->sync([&] { seen = DispatchQueue::current(); });
+    EXPECT_EQ(seen, queue);
+    EXPECT_EQ(DispatchQueue::current(), DispatchQueue::mainQueue());
+    EXPECT_FALSE(queue->isCurrent());
+}
+
+TEST_F(DispatchQueueTest, GroupNotifiesOnceAllWorkLeft)
+{
+    auto group = dispatch_group_create();
+    std::atomic<int> done = 0;
+    bool notified = false;
+    for (int i = 0; i < 5; ++i)
+        dispatch_group_async(group, dispatch_get_global_queue(0), [&] { ++done; });
+    dispatch_group_enter(group);
+    dispatch_group_notify(group, dispatch_get_main_queue(), [&] { notified = true; });
+    EXPECT_FALSE(RunLoop::main().runUntil([&] { return notified; }, 0.05));
+    dispatch_group_leave(group);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return notified; }, 10));
+    EXPECT_EQ(done, 5);
+    EXPECT_EQ(dispatch_group_wait(group, 0), 0);
+}
+
+TEST_F(DispatchQueueTest, SemaphoreWaitTimesOutThenSucceeds)
+{
+    auto semaphore = dispatch_semaphore_create(0);
+    EXPECT_NE(dispatch_semaphore_wait(semaphore, 0.01), 0);
+    std::thread signaller([&] { dispatch_semaphore_signal(semaphore); });
+    EXPECT_EQ(dispatch_semaphore_wait(semaphore, DISPATCH_TIME_FOREVER), 0);
+    signaller.join();
+    EXPECT_EQ(DispatchSemaphore::create(-1), nullptr);
+}
+
+TEST_F(DispatchQueueTest, CancellingAnOperationQueueLeavesTheRunningOperationAlone)
+{
+    auto queue = NSOperationQueue::create();
+    queue->setMaxConcurrentOperationCount(1);
+    auto started = DispatchSemaphore::create(0);
+    auto release = DispatchSemaphore::create(0);
+    std::atomic<bool> firstFinished = false, secondRan = false;
+    auto first = queue->addOperationWithBlock([&] {
+        started->signal();
+        release->wait();
+        firstFinished = true;
+    });
+    auto second = queue->addOperationWithBlock([&] { secondRan = true; });
+    ASSERT_TRUE(started->wait(10));
+    queue->cancelAllOperations();
+    EXPECT_FALSE(first->isCancelled());
+    EXPECT_TRUE(second->isCancelled());
+    release->signal();
+    queue->waitUntilAllOperationsAreFinished();
+    EXPECT_TRUE(firstFinished);
+    EXPECT_FALSE(secondRan);
+    EXPECT_TRUE(second->isFinished());
+    EXPECT_EQ(queue->operationCount(), 0);
+}
+
+TEST_F(DispatchQueueTest, MainOperationQueueRunsOnTheLoop)
+{
+    bool ran = false;
+    NSOperationQueue::mainQueue()->addOperationWithBlock([&] {
+        EXPECT_TRUE(RunLoop::main().isMainThread());
+        ran = true;
+    });
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return ran; }, 10));
+}
+
+TEST_F(DispatchQueueTest, OnceRunsOnce)
+{
+    static dispatch_once_t once;
+    int count = 0;
+    for (int i = 0; i < 3; ++i)
+        dispatch_once(once, [&] { ++count; });
+    EXPECT_EQ(count, 1);
+}
+
+} // namespace
