@@ -1,0 +1,32 @@
+#pragma once
+
+// Bytes to and from files, as the platform's data object writes and reads them. Bytes are held in
+// a `std::string` (any byte values). An atomic write goes to a temporary file in the same folder,
+// is flushed to the disk and then renamed over the target, so a reader sees either the old file
+// or the whole new one, never a part.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Result.h"
+
+namespace platform {
+
+enum NSDataWritingOptions : unsigned {
+    NSDataWritingNone = 0,
+    NSDataWritingAtomic = 1 << 0,
+    NSDataWritingWithoutOverwriting = 1 << 1,
+};
+
+namespace NSData {
+
+bool writeToFile(std::string_view data, const std::filesystem::path& path, bool atomically);
+Result<void> writeToFileOptions(std::string_view data, const std::filesystem::path& path, unsigned options);
+std::optional<std::string> dataWithContentsOfFile(const std::filesystem::path& path);
+Result<std::string> dataWithContentsOfFileOptions(const std::filesystem::path& path);
+
+} // namespace NSData
+
+} // namespace platform

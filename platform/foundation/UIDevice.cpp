@@ -1,0 +1,21 @@
+#include "platform/foundation/UIDevice.h"
+
+#include "platform/foundation/DeviceFacts.h"
+
+namespace platform {
+
+UIDevice& UIDevice::currentDevice()
+{
+    static UIDevice device;
+    return device;
+}
+
+std::string UIDevice::name() const { return DeviceFacts::current().name; }
+std::string UIDevice::model() const { return DeviceFacts::current().model; }
+std::string UIDevice::localizedModel() const { return DeviceFacts::current().localizedModel; }
+std::string UIDevice::systemName() const { return DeviceFacts::current().systemName; }
+std::string UIDevice::systemVersion() const { return DeviceFacts::current().systemVersion; }
+std::string UIDevice::identifierForVendor() const { return DeviceFacts::current().identifierForVendor; }
+std::string UIDevice::machine() const { return DeviceFacts::current().machine; }
+
+} // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+
+// The platform's device object: read-only answers from the current `DeviceFacts`, so a change the
+// device layer makes shows at the next call.
+
+#include <string>
+
+namespace platform {
+
+class UIDevice {
+public:
+    static UIDevice& currentDevice();
+
+    UIDevice(const UIDevice&) = delete;
+    UIDevice& operator=(const UIDevice&) = delete;
+
+    std::string name() const;
+    std::string model() const;
+    std::string localizedModel() const;
+    std::string systemName() const;
+    std::string systemVersion() const;
+    // The vendor identifier in the platform's upper-case 8-4-4-4-12 text form.
+    std::string identifierForVendor() const;
+    // The hardware model identifier ("iPhone6,2"), as the system's "hw.machine" value reads.
+    std::string machine() const;
+
+private:
+    UIDevice() = default;
+};
+
+} // namespace platform
