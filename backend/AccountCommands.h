@@ -1,0 +1,67 @@
+#pragma once
+
+// The commands of the account service: what it answers to one request frame, deciphered and
+// decoded. Dispatch is on the header's command pair:
+//
+//   (2, 6)  password login (the quick login, the plain password login and the login with captcha
+//           answer share it): account and MD5 hex password checked against the account store;
+//           success answers status 0 with the pin (0x10), a new A2 ticket (0x0a) that the
+//           delivery service accepts as "tgt", and its refresh and expiry intervals (0x0e);
+//           a wrong account or password answers status 1 with the service's text in 0x03;
+//           a locked account status 103 with a page to unlock it (0x1e) and a text.
+//   other   refused with status 9 and a text, until the service offers them.
+//
+// Every answer carries only TLV types that clients accept in answers. The account service's side
+// of the wire format is the login library's codec (login_codec), shared with the client.
+
+#include "login/KPLoginResponseInfo.h"
+#include "login/KPLoginTLVDecoder.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace backend {
+
+struct BackendContext;
+
+// Status bytes of the account service's answers (the header's last byte).
+namespace AccountStatus {
+inline constexpr uint8_t kOk = 0;
+inline constexpr uint8_t kWrongCredentials = 1;
+inline constexpr uint8_t kMalformedRequest = 2;
+inline constexpr uint8_t kNotOffered = 9;
+inline constexpr uint8_t kServiceBusy = 10;
+inline constexpr uint8_t kAccountLocked = 103;
+}  // namespace AccountStatus
+
+// What one command answers: the reply record (status, echoed seq and the fields its TLVs carry)
+// and the TLV types to write, in order.
+struct AccountAnswer {
+    KPLoginResponseInfo responseInfo;
+    std::vector<int16_t> tlvTypes;
+    // The account the request named, when it named one (for the request log).
+    std::string account;
+    std::string note;
+
+    static AccountAnswer refusal(int32_t seq, uint8_t status, const std::string& text);
+};
+
+class AccountCommands {
+public:
+    explicit AccountCommands(std::shared_ptr<BackendContext> context) : context_(std::move(context)) {}
+
+    AccountAnswer run(const KPLoginDecodedRequest& request) const;
+
+    static constexpr int16_t kPasswordLoginMain = 2;
+    static constexpr int16_t kPasswordLoginSub = 6;
+    static constexpr char kTicketIssuer[] = "account";
+
+private:
+    AccountAnswer passwordLogin(const KPLoginDecodedRequest& request) const;
+
+    std::shared_ptr<BackendContext> context_;
+};
+
+}  // namespace backend

@@ -1,0 +1,173 @@
+#include "backend/BackendServer.h"
+
+#include "backend/BackendContext.h"
+#include "backend/ControlPort.h"
+#include "backend/DeliveryDownloads.h"
+#include "backend/DeliveryService.h"
+#include "backend/DemoSeed.h"
+#include "backend/FaultTable.h"
+#include "backend/FieldTools.h"
+#include "backend/Gateway.h"
+#include "backend/PushChannel.h"
+#include "backend/RequestLog.h"
+#include "backend/ServiceHost.h"
+#include "backend/TlsMaterial.h"
+#include "backend/UpdateHost.h"
+
+#include <system_error>
+
+namespace backend {
+
+BackendServer::BackendServer(Options options) : options_(std::move(options)) {}
+
+BackendServer::~BackendServer() { stop(); }
+
+BackendContext& BackendServer::context() { return *context_; }
+RequestLog& BackendServer::requestLog() { return *log_; }
+FaultTable& BackendServer::faults() { return *faults_; }
+PushChannel& BackendServer::push() { return *push_; }
+UpdateHost& BackendServer::update() { return *update_; }
+
+std::optional<BackendError> BackendServer::start()
+{
+    if (started_)
+        return BackendError{"already started"};
+    if (options_.dataDir.empty())
+        return BackendError{"no data directory given"};
+    std::error_code ec;
+    std::filesystem::create_directories(options_.dataDir, ec);
+    if (ec)
+        return BackendError{"cannot create " + options_.dataDir.string() + ": " + ec.message()};
+
+    auto db = Database::open(options_.dataDir / "backend.sqlite");
+    if (!db.hasValue())
+        return db.error();
+    context_ = std::make_shared<BackendContext>(db.value());
+    if (options_.seedDemo) {
+        auto empty = db.value()->isEmpty();
+        if (!empty.hasValue())
+            return empty.error();
+        if (empty.value())
+            if (auto seeded = DemoSeed::seed(*db.value(), context_->clock->nowMs()); !seeded.hasValue())
+                return seeded.error();
+    }
+    auto tls = TlsMaterial::ensure(options_.dataDir / "tls");
+    if (!tls.hasValue())
+        return tls.error();
+    caFile_ = tls.value().caCertificate;
+
+    log_ = std::make_shared<RequestLog>();
+    faults_ = std::make_shared<FaultTable>();
+    delivery_ = std::make_unique<DeliveryService>(context_);
+    downloads_ = std::make_unique<DeliveryDownloads>(context_);
+    gateway_ = std::make_unique<Gateway>(context_);
+    fieldTools_ = std::make_unique<FieldTools>(context_);
+    update_ = std::make_unique<UpdateHost>(context_);
+    push_ = std::make_unique<PushChannel>(
+        context_, PushChannel::Options{options_.pushIdleTimeout, 16 * 1024});
+
+    const size_t maxBody = options_.maxBodyBytes;
+    deliveryHost_ = std::make_unique<ServiceHost>("delivery", log_, faults_, maxBody);
+    gatewayHost_ = std::make_unique<ServiceHost>("gateway", log_, faults_, maxBody);
+    fieldToolsHost_ = std::make_unique<ServiceHost>("fieldTools", log_, faults_, maxBody);
+    updateHost_ = std::make_unique<ServiceHost>("update", log_, faults_, maxBody);
+    updateTlsHost_ = std::make_unique<ServiceHost>(
+        "updateTls", log_, faults_, maxBody,
+        ServiceHost::TlsFiles{tls.value().serverCertificate, tls.value().serverKey});
+    controlHost_ = std::make_unique<ServiceHost>("control", nullptr, nullptr, 16 * 1024 * 1024);
+
+    delivery_->install(*deliveryHost_);
+    downloads_->install(*deliveryHost_);
+    push_->installAckRoute(*deliveryHost_);
+    gateway_->install(*gatewayHost_);
+    fieldTools_->install(*fieldToolsHost_);
+    update_->installCheck(*updateHost_);
+    update_->installManifest(*updateTlsHost_);
+
+    ControlTargets targets;
+    targets.context = context_;
+    targets.log = log_;
+    targets.faults = faults_;
+    targets.push = push_.get();
+    targets.update = update_.get();
+    // The control host stops before this server goes (see `stop`), so `this` outlives its routes.
+    targets.reset = [this] { return reset(); };
+    targets.describe = [this] {
+        return nlohmann::json{{"ports",
+                               {{"delivery", ports_.delivery},
+                                {"gateway", ports_.gateway},
+                                {"fieldTools", ports_.fieldTools},
+                                {"update", ports_.update},
+                                {"updateTls", ports_.updateTls},
+                                {"push", ports_.push},
+                                {"control", ports_.control}}},
+                              {"caFile", caFile_.string()},
+                              {"dataDir", options_.dataDir.string()},
+                              {"serverTimeMs", context_->clock->nowMs()}};
+    };
+    control_ = std::make_unique<ControlPort>(std::move(targets));
+    control_->install(*controlHost_);
+
+    started_ = true;
+    if (auto error = startHosts()) {
+        stop();
+        return error;
+    }
+    return std::nullopt;
+}
+
+std::optional<BackendError> BackendServer::startHosts()
+{
+    const std::pair<ServiceHost*, uint16_t> hosts[] = {
+        {deliveryHost_.get(), options_.deliveryPort},   {gatewayHost_.get(), options_.gatewayPort},
+        {fieldToolsHost_.get(), options_.fieldToolsPort}, {updateHost_.get(), options_.updatePort},
+        {updateTlsHost_.get(), options_.updateTlsPort}, {controlHost_.get(), options_.controlPort}};
+    for (const auto& [host, port] : hosts)
+        if (auto error = host->start(port))
+            return error;
+    if (auto error = push_->start(options_.pushPort))
+        return error;
+    ports_.delivery = deliveryHost_->port();
+    ports_.gateway = gatewayHost_->port();
+    ports_.fieldTools = fieldToolsHost_->port();
+    ports_.update = updateHost_->port();
+    ports_.updateTls = updateTlsHost_->port();
+    ports_.control = controlHost_->port();
+    ports_.push = push_->port();
+    context_->deliveryPort = ports_.delivery;
+    update_->setTlsPort(ports_.updateTls);
+    return std::nullopt;
+}
+
+void BackendServer::stop()
+{
+    if (!started_)
+        return;
+    started_ = false;
+    if (faults_)
+        faults_->interrupt();
+    for (auto* host : {controlHost_.get(), deliveryHost_.get(), gatewayHost_.get(),
+                       fieldToolsHost_.get(), updateHost_.get(), updateTlsHost_.get()})
+        if (host)
+            host->stop();
+    if (push_)
+        push_->stop();
+}
+
+std::optional<BackendError> BackendServer::reset()
+{
+    if (!context_)
+        return BackendError{"not started"};
+    if (auto wiped = context_->db->wipe(); !wiped.hasValue())
+        return wiped.error();
+    if (options_.seedDemo)
+        if (auto seeded = DemoSeed::seed(*context_->db, context_->clock->nowMs()); !seeded.hasValue())
+            return seeded.error();
+    faults_->clear();
+    update_->resetSettings();
+    log_->clear();
+    push_->records().clear();
+    return std::nullopt;
+}
+
+}  // namespace backend

@@ -1,0 +1,54 @@
+#pragma once
+
+// The control port: JSON over HTTP on 127.0.0.1, for the tests and the simulator, never for the
+// application. It reads the request log, scripts faults, issues tickets, drives the push channel,
+// sets the server clock and the update answer, adds notices and tasks, and resets everything to
+// the seed. Every endpoint is listed in backend/README.md.
+
+#include "backend/BackendContext.h"
+#include "backend/BackendError.h"
+#include "backend/Envelope.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace backend {
+
+class FaultTable;
+class PushChannel;
+class RequestLog;
+class ServiceHost;
+class UpdateHost;
+
+struct ControlTargets {
+    std::shared_ptr<BackendContext> context;
+    std::shared_ptr<RequestLog> log;
+    std::shared_ptr<FaultTable> faults;
+    PushChannel* push = nullptr;  // owned by the server, which outlives the control port's host
+    UpdateHost* update = nullptr;
+    std::function<std::optional<BackendError>()> reset;
+    std::function<nlohmann::json()> describe;
+};
+
+class ControlPort {
+public:
+    explicit ControlPort(ControlTargets targets) : targets_(std::move(targets)) {}
+    void install(ServiceHost& host);
+
+private:
+    void installLogAndFaults(ServiceHost& host);
+    void installClockAndUpdate(ServiceHost& host);
+
+    ControlTargets targets_;
+};
+
+// The JSON body of a control request; nothing when it is not a JSON object.
+std::optional<nlohmann::json> controlBody(const std::string& body);
+// Control replies: {"ok": true, ...} or {"ok": false, "error": "..."} with a status.
+HttpReply controlOk(nlohmann::json value = nlohmann::json::object());
+HttpReply controlError(int status, const std::string& why);
+
+}  // namespace backend

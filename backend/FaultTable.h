@@ -1,0 +1,67 @@
+#pragma once
+
+// Scripted faults of the HTTP services, set through the control port so that tests and the
+// simulator can see how the application copes with a broken service: another HTTP status, a raw
+// body (an HTML error page, nothing at all), a given envelope, a delay, or a connection dropped
+// before the body. A fault names a path (exact, or a prefix ending in "*"), optionally a method,
+// and how many requests it hits (-1: until removed). Thread-safe.
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace backend {
+
+struct Fault {
+    int64_t id = 0;
+    std::string path;
+    std::string method;  // empty: any
+    std::optional<int> status;
+    std::optional<std::string> body;
+    std::string contentType = "text/html; charset=utf-8";
+    std::optional<nlohmann::json> envelope;
+    int64_t delayMs = 0;
+    bool drop = false;
+    int64_t remaining = -1;
+
+    // Whether the fault answers by itself (rather than only delaying the real answer).
+    bool answers() const { return drop || body.has_value() || envelope.has_value() || status.has_value(); }
+    nlohmann::json toJson() const;
+    // Reads a fault from the control port's JSON; nothing with a reason when it is not one.
+    static std::optional<Fault> fromJson(const nlohmann::json& value, std::string& why);
+};
+
+class FaultTable {
+public:
+    static constexpr int64_t kMaxDelayMs = 120000;
+
+    FaultTable() = default;
+    FaultTable(const FaultTable&) = delete;
+    FaultTable& operator=(const FaultTable&) = delete;
+
+    int64_t add(Fault fault);
+    bool remove(int64_t id);
+    void clear();
+    std::vector<Fault> list() const;
+    // The fault for this request, if any, counting the hit.
+    std::optional<Fault> take(const std::string& method, const std::string& path);
+
+    // Waits out a fault's delay; returns early when `interrupt` is called (shutdown).
+    void sleepFor(int64_t ms);
+    void interrupt();
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool interrupted_ = false;
+    std::vector<Fault> faults_;
+    int64_t nextId_ = 1;
+};
+
+}  // namespace backend

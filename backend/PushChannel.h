@@ -1,0 +1,70 @@
+#pragma once
+
+// The push channel: a TCP listener on 127.0.0.1 whose clients register with one line and keep
+// the connection with heartbeats; the service sends them message lines
+//   {"uuid": "...", "socketCategory": 60, "jsonData": "<JSON text>"}
+// and records the acknowledgement each client sends back as an HTTP GET of "/message/reply" on
+// the delivery service. One session per register identifier: a second registration under the same
+// identifier replaces (and closes) the first. Silent connections are closed after the idle
+// time-out. Invalid lines are recorded and ignored.
+//
+// Sockets live on the channel's own io_context thread; `send` and the record readers may be
+// called from any thread.
+
+#include "backend/BackendError.h"
+#include "backend/Envelope.h"
+#include "backend/PushRecords.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace backend {
+
+class ServiceHost;
+struct BackendContext;
+
+class PushChannel {
+public:
+    struct Options {
+        std::chrono::milliseconds idleTimeout{std::chrono::seconds(180)};
+        size_t maxLineBytes = 16 * 1024;
+    };
+
+    struct SendResult {
+        bool delivered = false;  // a registered client took the line for writing
+        std::string uuid;
+        std::string line;
+    };
+
+    PushChannel(std::shared_ptr<BackendContext> context, Options options);
+    ~PushChannel();
+    PushChannel(const PushChannel&) = delete;
+    PushChannel& operator=(const PushChannel&) = delete;
+
+    std::optional<BackendError> start(uint16_t port);
+    uint16_t port() const;
+    void stop();
+
+    // Sends a message line to the client registered under `registerId` (as the client wrote it,
+    // or the unescaped pin). `jsonData` is sent as JSON text; a text is sent as it is.
+    SendResult send(const std::string& registerId, int64_t socketCategory,
+                    const nlohmann::json& jsonData, std::optional<std::string> uuid = std::nullopt);
+    // Closes the connection of a registered client; false when there is none.
+    bool disconnect(const std::string& registerId);
+    nlohmann::json sessions() const;
+    PushRecords& records();
+
+    // "/message/reply" on the delivery service.
+    void installAckRoute(ServiceHost& host);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace backend

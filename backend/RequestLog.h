@@ -1,0 +1,66 @@
+#pragma once
+
+// The record of every request the services received, for the control port and the tests: method,
+// path, headers, the raw body and what the service decoded from it, the status and body answered.
+// Bounded: the oldest entries go once `kCapacity` is reached. Thread-safe; `waitFor` lets a
+// test block (with a time-out) until a request it expects has arrived.
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace backend {
+
+struct RequestLogEntry {
+    uint64_t seq = 0;
+    int64_t atMs = 0;
+    std::string service;
+    std::string method;
+    std::string path;
+    std::string target;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string rawBody;
+    nlohmann::json decoded = nlohmann::json::object();
+    int status = 0;
+    std::string responseBody;
+    std::string note;
+
+    std::string header(const std::string& name) const;
+    nlohmann::json toJson() const;
+};
+
+class RequestLog {
+public:
+    static constexpr size_t kCapacity = 4000;
+    static constexpr size_t kMaxStoredBody = 256 * 1024;
+
+    RequestLog() = default;
+    RequestLog(const RequestLog&) = delete;
+    RequestLog& operator=(const RequestLog&) = delete;
+
+    uint64_t add(RequestLogEntry entry);
+    // Entries with a sequence number above `afterSeq`, optionally only those of one path.
+    std::vector<RequestLogEntry> since(uint64_t afterSeq, const std::string& path = {}) const;
+    uint64_t lastSeq() const;
+    void clear();
+
+    // Blocks until an entry satisfies the predicate or the time-out passes; answers the entry.
+    std::optional<RequestLogEntry> waitFor(const std::function<bool(const RequestLogEntry&)>& match,
+                                           std::chrono::milliseconds timeout) const;
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::deque<RequestLogEntry> entries_;
+    uint64_t nextSeq_ = 1;
+};
+
+}  // namespace backend

@@ -1,0 +1,125 @@
+// fieldlark-backend: the retailer's services on loopback, as a program.
+//
+//   fieldlark-backend --data-dir DIR [--seed demo|none] [--delivery-port N] [--gateway-port N]
+//                     [--field-tools-port N] [--update-port N] [--update-tls-port N]
+//                     [--push-port N] [--control-port N] [--push-idle-timeout SECONDS]
+//
+// Prints where each service listens and runs until SIGINT or SIGTERM.
+
+#include "backend/BackendServer.h"
+#include "backend/FormDecoding.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <pthread.h>
+#include <string>
+
+namespace {
+
+void usage()
+{
+    std::fprintf(stderr,
+                 "usage: fieldlark-backend --data-dir DIR [--seed demo|none]\n"
+                 "       [--delivery-port N] [--gateway-port N] [--field-tools-port N]\n"
+                 "       [--update-port N] [--update-tls-port N] [--push-port N] [--control-port N]\n"
+                 "       [--push-idle-timeout SECONDS]\n"
+                 "A port of 0 picks a free one. Defaults: delivery 18080, gateway 18081, field tools\n"
+                 "18082, update 18083, update TLS 18443, push 2000, control 18090.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    backend::BackendServer::Options options;
+    options.deliveryPort = 18080;
+    options.gatewayPort = 18081;
+    options.fieldToolsPort = 18082;
+    options.updatePort = 18083;
+    options.updateTlsPort = 18443;
+    options.pushPort = 2000;
+    options.controlPort = 18090;
+    const std::map<std::string, uint16_t*> portFlags = {
+        {"--delivery-port", &options.deliveryPort},   {"--gateway-port", &options.gatewayPort},
+        {"--field-tools-port", &options.fieldToolsPort}, {"--update-port", &options.updatePort},
+        {"--update-tls-port", &options.updateTlsPort}, {"--push-port", &options.pushPort},
+        {"--control-port", &options.controlPort}};
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--help" || flag == "-h") {
+            usage();
+            return 0;
+        }
+        if (i + 1 >= argc) {
+            usage();
+            return 2;
+        }
+        const std::string value = argv[++i];
+        if (flag == "--data-dir") {
+            options.dataDir = value;
+        } else if (flag == "--seed") {
+            if (value != "demo" && value != "none") {
+                usage();
+                return 2;
+            }
+            options.seedDemo = value == "demo";
+        } else if (flag == "--push-idle-timeout") {
+            const auto seconds = backend::FormDecoding::parseInteger(value);
+            if (!seconds || *seconds <= 0) {
+                usage();
+                return 2;
+            }
+            options.pushIdleTimeout = std::chrono::seconds(*seconds);
+        } else if (const auto it = portFlags.find(flag); it != portFlags.end()) {
+            const auto port = backend::FormDecoding::parseInteger(value);
+            if (!port || *port < 0 || *port > 65535) {
+                usage();
+                return 2;
+            }
+            *it->second = static_cast<uint16_t>(*port);
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (options.dataDir.empty()) {
+        usage();
+        return 2;
+    }
+
+    // Block the stop signals before any thread starts, so every thread inherits the mask and
+    // only `sigwait` below receives them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    backend::BackendServer server(options);
+    if (auto error = server.start()) {
+        std::fprintf(stderr, "fieldlark-backend: %s\n", error->message.c_str());
+        return 1;
+    }
+    const auto ports = server.ports();
+    std::printf("fieldlark-backend: data in %s\n", server.dataDir().c_str());
+    std::printf("delivery    http://127.0.0.1:%u/pzt/\n", ports.delivery);
+    std::printf("gateway     http://127.0.0.1:%u/mvc/rpxHttpGWP\n", ports.gateway);
+    std::printf("field tools http://127.0.0.1:%u/feedback/submit\n", ports.fieldTools);
+    std::printf("update      http://127.0.0.1:%u/download/updateClient\n", ports.update);
+    std::printf("update TLS  https://127.0.0.1:%u/getPlist/com.test.fieldlarkmgr.action\n", ports.updateTls);
+    std::printf("push        127.0.0.1:%u\n", ports.push);
+    std::printf("control     http://127.0.0.1:%u/control/health\n", ports.control);
+    std::printf("CA file     %s\n", server.caFile().c_str());
+    std::printf("ready\n");
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    std::printf("fieldlark-backend: stopping (%s)\n", received == SIGINT ? "SIGINT" : "SIGTERM");
+    server.stop();
+    return 0;
+}

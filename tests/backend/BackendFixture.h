@@ -1,0 +1,161 @@
+#pragma once
+
+// A back-end started in-process on free loopback ports over a fresh data directory, and the
+// client side the tests speak with: httplib clients and a form encoder of the test's own (so the
+// server's decoder is checked against an independent encoder).
+
+#include "backend/BackendServer.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace backend::testing {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// Percent-escapes every byte but unreserved ASCII, as a form encoder does.
+inline std::string escape(const std::string& text)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+inline std::string formBody(const Fields& fields)
+{
+    std::string body;
+    for (const auto& [key, value] : fields) {
+        if (!body.empty())
+            body += '&';
+        body += escape(key) + "=" + escape(value);
+    }
+    return body;
+}
+
+inline nlohmann::json parseJson(const std::string& text)
+{
+    return nlohmann::json::parse(text, nullptr, false);
+}
+
+struct SignedIn {
+    std::string account;
+    std::string pin;
+    std::string tgt;
+    int64_t accountId = 0;
+};
+
+class BackendFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static std::atomic<int> counter{0};
+        dir_ = std::filesystem::temp_directory_path() /
+               ("fieldlark-backend-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(dir_);
+        BackendServer::Options options;
+        options.dataDir = dir_;
+        options.pushIdleTimeout = idleTimeout();
+        options.maxBodyBytes = 256 * 1024;
+        server_ = std::make_unique<BackendServer>(options);
+        auto error = server_->start();
+        ASSERT_FALSE(error.has_value()) << error->message;
+        ports_ = server_->ports();
+    }
+
+    void TearDown() override
+    {
+        server_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    virtual std::chrono::milliseconds idleTimeout() const { return std::chrono::seconds(180); }
+
+    std::unique_ptr<httplib::Client> client(uint16_t port) const
+    {
+        auto c = std::make_unique<httplib::Client>("127.0.0.1", port);
+        c->set_connection_timeout(5);
+        c->set_read_timeout(10);
+        return c;
+    }
+
+    nlohmann::json control(const std::string& method, const std::string& path,
+                           const nlohmann::json& body = nlohmann::json::object()) const
+    {
+        auto c = client(ports_.control);
+        httplib::Result res = method == "GET" ? c->Get(path)
+                            : method == "DELETE" ? c->Delete(path)
+                                                 : c->Post(path, body.dump(), "application/json");
+        if (!res)
+            return nlohmann::json();
+        return parseJson(res->body);
+    }
+
+    SignedIn signIn(const std::string& account, const nlohmann::json& extra = nlohmann::json::object()) const
+    {
+        nlohmann::json body = extra;
+        body["account"] = account;
+        const auto reply = control("POST", "/control/ticket", body);
+        SignedIn s;
+        s.account = account;
+        s.pin = reply.value("pin", "");
+        s.tgt = reply.value("tgt", "");
+        s.accountId = reply.value("id", int64_t{0});
+        return s;
+    }
+
+    httplib::Headers ticketHeaders(const SignedIn& s, bool withWsKey = true) const
+    {
+        httplib::Headers h{{"pin", escape(s.pin)}, {"tgt", s.tgt}};
+        if (withWsKey)
+            h.emplace("wsKey", s.tgt);
+        return h;
+    }
+
+    // A delivery-service form call as the application sends it: the common parameters, the pin
+    // escaped once as `qhAccount` and again by the form encoding.
+    httplib::Result formCall(const std::string& name, const SignedIn& s, Fields own = {}) const
+    {
+        Fields fields = {{"qhAccount", escape(s.pin)}, {"clientVersion", "1.0.0"}, {"client", "iOS"},
+                         {"remoteIp", "192.168.1.23"}};
+        fields.insert(fields.end(), own.begin(), own.end());
+        return client(ports_.delivery)->Post("/pzt/" + name, ticketHeaders(s), formBody(fields),
+                                             "application/x-www-form-urlencoded; charset=utf-8");
+    }
+
+    httplib::Result gatewayCall(const SignedIn& s, const std::string& service, const std::string& method,
+                                const std::string& param, const std::string& appId = "4416") const
+    {
+        const Fields fields = {{"appId", appId}, {"client", "iOS"}, {"osVersion", "8.1"},
+                               {"clientVersion", "1.0.0"}, {"appName", "FieldlarkManager"},
+                               {"networkType", "wifi"}, {"clientIp", ""}, {"area", "8"},
+                               {"uuid", "0123456789ABCDEF0123456789ABCDEF"}, {"passportAppId", "123"},
+                               {"service", service}, {"method", method}, {"alias", "pzt_china"},
+                               {"param", param}};
+        return client(ports_.gateway)->Post("/mvc/rpxHttpGWP", ticketHeaders(s), formBody(fields),
+                                            "application/x-www-form-urlencoded; charset=utf-8");
+    }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<BackendServer> server_;
+    BackendServer::Ports ports_;
+};
+
+}  // namespace backend::testing

@@ -1,0 +1,160 @@
+#include "BackendFixture.h"
+#include "LineClient.h"
+
+#include "backend/PushChannel.h"
+
+namespace backend::testing {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+class PushChannelTest : public BackendFixture {
+protected:
+    bool waitRegistered(const std::string& registerId)
+    {
+        return server_->push().records().waitFor(
+            PushRecords::Kind::Received,
+            [&](const json& r) { return r.value("registerId", "") == registerId && r.value("result", "") == "registered"; },
+            5s);
+    }
+};
+
+TEST_F(PushChannelTest, RegisteredClientReceivesMessageAndItsAcknowledgementIsRecorded)
+{
+    LineClient client(ports_.push);
+    ASSERT_TRUE(client.connected());
+    ASSERT_TRUE(client.write(registrationLine("demo_promoter", "DEVICE1")));
+    ASSERT_TRUE(waitRegistered("demo_promoter"));
+
+    const json sent = control("POST", "/control/push",
+                              {{"registerId", "demo_promoter"}, {"socketCategory", 60},
+                               {"jsonData", {{"socketCategory", 60}, {"message", "{\"waybillCode\":\"QJ1\"}"}}}});
+    ASSERT_EQ(sent["delivered"], true);
+    const auto line = client.readLine();
+    ASSERT_TRUE(line.has_value());
+    const json message = parseJson(*line);
+    ASSERT_TRUE(message.is_object());
+    EXPECT_EQ(message["uuid"], sent["uuid"]);
+    EXPECT_EQ(message["socketCategory"], 60);
+    ASSERT_TRUE(message["jsonData"].is_string());
+    const json payload = parseJson(message["jsonData"].get<std::string>());
+    EXPECT_EQ(parseJson(payload["message"].get<std::string>())["waybillCode"], "QJ1");
+
+    // The client's acknowledgement, escaped as a whole, on the delivery service.
+    const std::string uuid = message["uuid"];
+    auto ack = this->client(ports_.delivery)
+                   ->Get("/message/reply?uuid=" + uuid +
+                         "&registerAppId=com.qh.hvk.fieldlarkmgr&registerId=demo_promoter&type=2&socketCategory=60");
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(parseJson(ack->body)["code"], 0);
+    const json acks = control("GET", "/control/push/acks")["acks"];
+    ASSERT_EQ(acks.size(), 1u);
+    EXPECT_EQ(acks[0]["uuid"], uuid);
+    EXPECT_EQ(acks[0]["known"], true);
+    const json messages = control("GET", "/control/push/sent")["sent"];
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(messages.back().contains("acknowledgedAtMs"));
+    // An acknowledgement of nothing is recorded as unknown.
+    auto stray = this->client(ports_.delivery)->Get("/message/reply?uuid=NOPE&type=2");
+    EXPECT_NE(parseJson(stray->body)["code"], 0);
+}
+
+TEST_F(PushChannelTest, EscapedChinesePinRegistersAndPickupTasksArePushed)
+{
+    const auto li = signIn("li_chunhua");
+    const std::string registerId = escape(li.pin);
+    LineClient client(ports_.push);
+    ASSERT_TRUE(client.write(registrationLine(registerId, "DEVICE2")));
+    ASSERT_TRUE(waitRegistered(registerId));
+    const json added = control("POST", "/control/pickups",
+                               {{"waybillCode", "QJ-PUSH-1"}, {"customName", "刘大爷"}, {"promoterId", li.accountId},
+                                {"goodsDetailList", "豆浆机 1台"}, {"push", true}});
+    ASSERT_EQ(added["delivered"], true) << added.dump();
+    const auto line = client.readLine();
+    ASSERT_TRUE(line);
+    const json payload = parseJson(parseJson(*line)["jsonData"].get<std::string>());
+    EXPECT_EQ(payload["socketCategory"], 60);
+    const json task = parseJson(payload["message"].get<std::string>());
+    EXPECT_EQ(task["waybillCode"], "QJ-PUSH-1");
+    EXPECT_EQ(task["customName"], "刘大爷");
+    // The pushed task can then be finished by the promoter.
+    EXPECT_EQ(parseJson(formCall("finishFetchOrder", li, {{"waybillCode", "QJ-PUSH-1"}})->body)["code"], 0);
+}
+
+TEST_F(PushChannelTest, OneSessionPerRegisterIdentifier)
+{
+    LineClient first(ports_.push);
+    ASSERT_TRUE(first.write(registrationLine("demo_promoter", "OLD")));
+    ASSERT_TRUE(waitRegistered("demo_promoter"));
+    LineClient second(ports_.push);
+    ASSERT_TRUE(second.write(registrationLine("demo_promoter", "NEW")));
+    // The first connection is closed when the second registers.
+    EXPECT_FALSE(first.readLine().has_value());
+    EXPECT_TRUE(first.closedByPeer());
+    const json sessions = control("GET", "/control/push/sessions")["sessions"];
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0]["deviceId"], "NEW");
+    control("POST", "/control/push", {{"registerId", "demo_promoter"}, {"socketCategory", -10}});
+    const auto line = second.readLine();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(parseJson(*line)["socketCategory"], -10);
+}
+
+TEST_F(PushChannelTest, InvalidLinesAreIgnoredAndTheConnectionGoesOn)
+{
+    LineClient client(ports_.push);
+    const std::vector<std::string> hostile = {
+        "not json\n",
+        "{,,\"registerId\":\"demo_promoter\"}\n",
+        "\xff\xfe\n",
+        registrationLine("demo_promoter", "D", "7"),
+        "{\"registerId\":\"demo_promoter\",\"registerAppId\":\"other.app\",\"socketOptType\":\"1\"}\n",
+        registrationLine("nobody_at_all", "D"),
+        registrationLine("demo_promoter", "D", "3"),  // heartbeat before registration
+        "\n",
+    };
+    for (const auto& line : hostile)
+        ASSERT_TRUE(client.write(line));
+    ASSERT_TRUE(client.write(registrationLine("demo_promoter", "D")));
+    ASSERT_TRUE(waitRegistered("demo_promoter"));
+    const json received = control("GET", "/control/push/received")["received"];
+    ASSERT_EQ(received.size(), hostile.size() + 1);
+    for (size_t i = 0; i < hostile.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(received[i]["result"], "ignored");
+        EXPECT_FALSE(received[i].value("reason", "").empty());
+    }
+    // A valid heartbeat after registration counts.
+    ASSERT_TRUE(client.write(registrationLine("demo_promoter", "D", "3")));
+    EXPECT_TRUE(server_->push().records().waitFor(
+        PushRecords::Kind::Received, [](const json& r) { return r.value("result", "") == "heartbeat"; }, 5s));
+    // An endless line closes the connection instead of filling memory.
+    LineClient flood(ports_.push);
+    flood.write(std::string(64 * 1024, 'x'));
+    EXPECT_FALSE(flood.readLine().has_value());
+    EXPECT_TRUE(server_->push().records().waitFor(
+        PushRecords::Kind::Event, [](const json& r) { return r.value("reason", "") == "line too long"; }, 5s));
+}
+
+class PushIdleTest : public PushChannelTest {
+protected:
+    std::chrono::milliseconds idleTimeout() const override { return 300ms; }
+};
+
+TEST_F(PushIdleTest, SilentConnectionsAreDropped)
+{
+    LineClient client(ports_.push);
+    ASSERT_TRUE(client.write(registrationLine("demo_promoter", "D")));
+    ASSERT_TRUE(waitRegistered("demo_promoter"));
+    // The server closes the connection by itself; the read returns at the close, well before
+    // the client's own five-second time-out.
+    EXPECT_FALSE(client.readLine().has_value());
+    EXPECT_TRUE(client.closedByPeer());
+    EXPECT_TRUE(server_->push().records().waitFor(
+        PushRecords::Kind::Event, [](const json& r) { return r.value("reason", "") == "idle time-out"; }, 5s));
+    EXPECT_EQ(control("GET", "/control/push/sessions")["sessions"].size(), 0u);
+}
+
+}  // namespace
+}  // namespace backend::testing
