@@ -9,13 +9,17 @@ function(fieldlark_apply_common target)
   target_precompile_headers(${target} PRIVATE ${FIELDLARK_PCH_HEADERS})
 endfunction()
 
-# fieldlark_library(name DIRS dir... DEPS dep...)
-# A static library built from every .cpp file in the given folders (relative to this CMakeLists).
+# fieldlark_library(name [SOURCE_ROOT root] DIRS dir... DEPS dep...)
+# A static library built from every .cpp file in the given folders (relative to SOURCE_ROOT, by
+# default the calling CMakeLists' folder).
 function(fieldlark_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCE_ROOT" "DIRS;DEPS" ${ARGN})
+  if(NOT ARG_SOURCE_ROOT)
+    set(ARG_SOURCE_ROOT ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
-    file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${ARG_SOURCE_ROOT}/${dir}/*.cpp)
     list(APPEND sources ${dir_sources})
   endforeach()
   if(NOT sources)
