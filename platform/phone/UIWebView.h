@@ -1,0 +1,183 @@
+#pragma once
+
+// The web view, headless: it loads pages for real but renders nothing. What a page is — its HTML
+// text, its title, its address — is kept for tests and for the simulator to show; scripts are not
+// run, and the few expressions applications evaluate are answered from the page and the settings.
+//
+// Loading. `loadRequest`, `loadHTMLString`, `loadData`, `reload`, `goBack` and `goForward` start a
+// navigation on the next turn of the main run loop. Every navigation first asks the delegate
+// (`webViewShouldStartLoadWithRequest`) and is dropped when it answers NO. Then, by scheme:
+//  - http, https: the page is fetched through the platform's URL loading with the request's
+//    header fields, cache policy and time-out, the user agent (the current application's user
+//    defaults' "UserAgent", registration domain included, or the system's own) and the
+//    application's cookies; Set-Cookie fields of the replies go to its cookie storage. Redirects
+//    are followed here, each asked of the delegate again (type Other); one it refuses ends the
+//    load with WebKitErrorDomain 102. GET replies go to the application's URL cache, which
+//    requests asking for cached data read. Without a network (the device's state has neither
+//    Wi-Fi nor cellular) the load fails with NSURLErrorNotConnectedToInternet (-1009).
+//  - about:blank and file: pages are shown from nothing and from the file.
+//  - any other scheme (tel:, mailto:, other applications' schemes) is handed to the application's
+//    `openURL` and nothing is loaded; a URL nobody opens ends in did-fail with
+//    NSURLErrorUnsupportedURL (-1002) and no did-start.
+// A load that starts tells the delegate `webViewDidStartLoad`, then exactly one of
+// `webViewDidFinishLoad` or `webViewDidFailLoadWithError`. A new load replacing one still pending
+// fails the pending one with NSURLErrorCancelled (-999) first; so does `stopLoading`.
+//
+// The delegate is held weakly; calls to it run on the main run loop with the web view's
+// application current (the application current when the view was made). A web view destroyed
+// while loading cancels its fetch and tells nobody. Main thread only.
+//
+//   auto webView = UIWebView::create(CGRectMake(0, 0, 320, 504));
+//   webView->setDelegate(self);
+//   webView->loadRequest(NSURLRequest::requestWithURL(NSURL::URLWithString(address)));
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/NSError.h"
+#include "platform/net/NSURL.h"
+#include "platform/net/NSURLRequest.h"
+#include "platform/uikit/UIView.h"
+
+namespace platform {
+
+class ApplicationContext;
+class NSHTTPURLResponse;
+class NSURLSessionDataTask;
+class UIScrollView;
+class UIWebView;
+
+enum UIWebViewNavigationType : long {
+    UIWebViewNavigationTypeLinkClicked = 0,
+    UIWebViewNavigationTypeFormSubmitted = 1,
+    UIWebViewNavigationTypeBackForward = 2,
+    UIWebViewNavigationTypeReload = 3,
+    UIWebViewNavigationTypeFormResubmitted = 4,
+    UIWebViewNavigationTypeOther = 5,
+};
+
+// The web engine's own errors.
+inline constexpr char WebKitErrorDomain[] = "WebKitErrorDomain";
+enum : long {
+    WebKitErrorFrameLoadInterruptedByPolicyChange = 102,
+};
+
+class UIWebViewDelegate {
+public:
+    virtual ~UIWebViewDelegate() = default;
+    virtual bool webViewShouldStartLoadWithRequest(const std::shared_ptr<UIWebView>& /*webView*/,
+        const std::shared_ptr<NSURLRequest>& /*request*/, UIWebViewNavigationType /*navigationType*/)
+    {
+        return true;
+    }
+    virtual void webViewDidStartLoad(const std::shared_ptr<UIWebView>& /*webView*/) { }
+    virtual void webViewDidFinishLoad(const std::shared_ptr<UIWebView>& /*webView*/) { }
+    virtual void webViewDidFailLoadWithError(const std::shared_ptr<UIWebView>& /*webView*/, const NSError& /*error*/) { }
+};
+
+class UIWebView : public UIView {
+public:
+    static std::shared_ptr<UIWebView> create(const CGRect& frame = CGRectZero);
+    ~UIWebView() override;
+
+    std::shared_ptr<UIWebViewDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::weak_ptr<UIWebViewDelegate>& delegate) { delegate_ = delegate; }
+
+    void loadRequest(const std::shared_ptr<NSURLRequest>& request);
+    // -[UIWebView loadHTMLString:baseURL:]: the page's address is `baseURL`, or about:blank.
+    void loadHTMLString(const std::string& string, const std::shared_ptr<NSURL>& baseURL);
+    // -[UIWebView loadData:MIMEType:textEncodingName:baseURL:]
+    void loadData(const std::string& data, const std::string& MIMEType, const std::string& textEncodingName,
+        const std::shared_ptr<NSURL>& baseURL);
+
+    // The request of the page shown (null before the first page).
+    std::shared_ptr<NSURLRequest> request() const { return request_; }
+    bool isLoading() const { return pending_ != nullptr; }
+    bool canGoBack() const { return historyIndex_ > 0; }
+    bool canGoForward() const { return historyIndex_ + 1 < static_cast<long>(history_.size()); }
+    void goBack();
+    void goForward();
+    void reload();
+    void stopLoading();
+
+    // Recorded; answers "document.title", "navigator.userAgent" and the page's address
+    // ("document.location.href", "window.location.href", "location.href", "document.URL"), and ""
+    // for any other script.
+    std::string stringByEvaluatingJavaScriptFromString(const std::string& script);
+
+    bool scalesPageToFit() const { return scalesPageToFit_; }
+    void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
+    const std::shared_ptr<UIScrollView>& scrollView() const { return scrollView_; }
+
+    // What the page is, for the simulator and tests.
+    const std::string& loadedHTMLString() const { return html_; }
+    std::optional<std::string> documentTitle() const { return title_; }
+    // The user agent the next fetch sends.
+    std::string userAgent() const;
+    const std::vector<std::string>& evaluatedScripts() const { return evaluatedScripts_; }
+
+    // The shown page follows a link (resolved against the page's address) as if the person tapped
+    // it: a navigation of the given type, asked of the delegate first.
+    void followLinkForTesting(const std::string& address,
+        UIWebViewNavigationType navigationType = UIWebViewNavigationTypeLinkClicked);
+
+protected:
+    UIWebView() = default;
+    void initWithFrame(const CGRect& frame) override;
+
+private:
+    // Where a committed page goes in the history.
+    enum class HistoryStep { Push, Replace, MoveTo };
+    struct HistoryEntry {
+        std::shared_ptr<NSURLRequest> request;
+        // Pages given as text (loadHTMLString, loadData) keep it; fetched ones are fetched again.
+        std::optional<std::string> content;
+    };
+    struct Navigation {
+        unsigned long identifier = 0;
+        std::shared_ptr<NSURLRequest> request;
+        UIWebViewNavigationType type = UIWebViewNavigationTypeOther;
+        HistoryStep step = HistoryStep::Push;
+        long historyTarget = -1;
+        std::optional<std::string> content;
+        int redirects = 0;
+        std::shared_ptr<NSURLSessionDataTask> task;
+    };
+
+    // UIWebViewLoading.cpp
+    void scheduleNavigation(std::shared_ptr<Navigation> navigation);
+    void startNavigation(std::shared_ptr<Navigation> navigation);
+    void fetch(const std::shared_ptr<Navigation>& navigation);
+    void didReceiveReply(unsigned long identifier, std::optional<std::string> data,
+        std::shared_ptr<NSHTTPURLResponse> response, std::optional<NSError> error);
+    void followRedirect(const std::shared_ptr<Navigation>& navigation, const std::shared_ptr<NSURL>& location,
+        long statusCode);
+    void commit(const std::shared_ptr<Navigation>& navigation, std::string content,
+        const std::shared_ptr<NSURLRequest>& finalRequest);
+    void fail(const std::shared_ptr<Navigation>& navigation, const NSError& error);
+    // Ends the pending load, if any, with -999.
+    void cancelPending();
+    bool isPending(const Navigation& navigation) const { return pending_ && pending_->identifier == navigation.identifier; }
+    bool askDelegate(const std::shared_ptr<NSURLRequest>& request, UIWebViewNavigationType type);
+    void navigateInHistory(long index, UIWebViewNavigationType type, HistoryStep step);
+
+    std::weak_ptr<UIWebViewDelegate> delegate_;
+    std::weak_ptr<ApplicationContext> context_;
+    std::shared_ptr<UIScrollView> scrollView_;
+    bool scalesPageToFit_ = false;
+
+    std::shared_ptr<NSURLRequest> request_;
+    std::string html_;
+    std::optional<std::string> title_;
+    std::vector<HistoryEntry> history_;
+    long historyIndex_ = -1;
+    std::shared_ptr<Navigation> pending_;
+    unsigned long nextNavigation_ = 1;
+    // Raised by stopLoading: navigations scheduled before it do not start.
+    unsigned long stopGeneration_ = 0;
+    std::vector<std::string> evaluatedScripts_;
+};
+
+} // namespace platform

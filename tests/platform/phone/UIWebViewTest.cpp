@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include "platform/device/Device.h"
+#include "platform/device/NetworkMonitor.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/net/NSMutableURLRequest.h"
+#include "platform/net/NSURLError.h"
+#include "platform/phone/NSHTTPCookieStorage.h"
+#include "platform/phone/NSURLCache.h"
+#include "platform/phone/UIWebView.h"
+#include "platform/uikit/UIScrollView.h"
+#include "tests/platform/phone/PhoneTestSupport.h"
+#include "tests/platform/phone/WebPageServer.h"
+
+using namespace platform;
+using fieldlark::test::PhoneTest;
+using fieldlark::test::WebPageServer;
+
+namespace {
+
+constexpr char App[] = "com.test.browsing";
+
+// Writes "start <url> <type>", "didStart", "didFinish <title>", "didFail <code>"; a refused start
+// is written "refuse <url>".
+class RecordingWebDelegate : public UIWebViewDelegate {
+public:
+    std::vector<std::string> events;
+    std::vector<NSError> errors;
+    std::function<bool(const NSURLRequest&, UIWebViewNavigationType)> policy;
+
+    bool webViewShouldStartLoadWithRequest(const std::shared_ptr<UIWebView>&, const std::shared_ptr<NSURLRequest>& request,
+        UIWebViewNavigationType type) override
+    {
+        const bool allow = !policy || policy(*request, type);
+        events.push_back(std::string(allow ? "start " : "refuse ") + request->URL()->absoluteString() + " "
+            + std::to_string(static_cast<long>(type)));
+        return allow;
+    }
+    void webViewDidStartLoad(const std::shared_ptr<UIWebView>&) override { events.emplace_back("didStart"); }
+    void webViewDidFinishLoad(const std::shared_ptr<UIWebView>& webView) override
+    {
+        events.push_back("didFinish " + webView->stringByEvaluatingJavaScriptFromString("document.title"));
+    }
+    void webViewDidFailLoadWithError(const std::shared_ptr<UIWebView>&, const NSError& error) override
+    {
+        events.push_back("didFail " + std::to_string(error.code()));
+        errors.push_back(error);
+    }
+
+    bool ended() const
+    {
+        return std::any_of(events.begin(), events.end(),
+            [](const std::string& e) { return e.starts_with("didFinish") || e.starts_with("didFail"); });
+    }
+};
+
+std::shared_ptr<NSURLRequest> requestFor(const std::string& address)
+{
+    auto url = NSURL::URLWithString(address);
+    EXPECT_TRUE(url) << address;
+    return NSURLRequest::requestWithURL(url);
+}
+
+class WebViewTest : public PhoneTest {
+protected:
+    void SetUp() override
+    {
+        PhoneTest::SetUp();
+        installTestApplication(App, "W", {});
+        ASSERT_TRUE(phone->launchApplication(App));
+        webView = UIWebView::create(CGRectMake(0, 0, 320, 504));
+        webView->setDelegate(delegate);
+    }
+
+    void TearDown() override
+    {
+        webView.reset();
+        server.stop();
+        PhoneTest::TearDown();
+    }
+
+    // Loads and runs the loop until the load has ended, and clears the events.
+    void loadAndWait(const std::string& address)
+    {
+        webView->loadRequest(requestFor(address));
+        ASSERT_TRUE(runUntil([&] { return delegate->ended(); })) << address;
+        delegate->events.clear();
+    }
+
+    WebPageServer server;
+    std::shared_ptr<RecordingWebDelegate> delegate = std::make_shared<RecordingWebDelegate>();
+    std::shared_ptr<UIWebView> webView;
+};
+
+} // namespace
+
+TEST_F(WebViewTest, APageIsFetchedWithTheRequestsFieldsAndTheRegisteredUserAgent)
+{
+    const std::string systemAgent = webView->stringByEvaluatingJavaScriptFromString("navigator.userAgent");
+    EXPECT_NE(systemAgent.find("iPhone OS 8_1_2"), std::string::npos) << systemAgent;
+    // What the web-page screen does before its first load.
+    NSUserDefaults::standardUserDefaults()->registerDefaults(
+        { { "UserAgent", "qhapp;ios; " + systemAgent }, { "User-Agent", "qhapp;ios; " + systemAgent } });
+
+    auto request = NSMutableURLRequest::requestWithURLCachePolicyTimeoutInterval(
+        NSURL::URLWithString(server.url("/page")), NSURLRequestReloadIgnoringLocalCacheData, 30);
+    request->setValue("false", "isShowTitle");
+    webView->loadRequest(request);
+    EXPECT_FALSE(webView->isLoading());
+    ASSERT_TRUE(runUntil([&] { return delegate->ended(); }));
+
+    const std::vector<std::string> expected
+        = { "start " + server.url("/page") + " 5", "didStart", "didFinish Hello & welcome" };
+    EXPECT_EQ(delegate->events, expected);
+    const auto served = server.requests();
+    ASSERT_EQ(served.size(), 1u);
+    EXPECT_EQ(served[0].header("isshowtitle"), "false");
+    EXPECT_EQ(served[0].header("user-agent"), "qhapp;ios; " + systemAgent);
+    EXPECT_FALSE(webView->isLoading());
+    EXPECT_EQ(webView->request()->URL()->absoluteString(), server.url("/page"));
+    EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(" window.location.href; "), server.url("/page"));
+    EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("document.body.innerHTML"), "");
+    EXPECT_NE(webView->loadedHTMLString().find("<a href=\"/other\">"), std::string::npos);
+    EXPECT_EQ(webView->evaluatedScripts().back(), "document.body.innerHTML");
+}
+
+TEST_F(WebViewTest, TheDelegateDecidesWhichNavigationsLoad)
+{
+    loadAndWait(server.url("/page"));
+    const std::size_t servedBefore = server.arrivals();
+
+    delegate->policy = [](const NSURLRequest& request, UIWebViewNavigationType) {
+        return request.URL()->path() != "/other";
+    };
+    webView->followLinkForTesting("/other");
+    RunLoop::main().runPending();
+    EXPECT_EQ(delegate->events, std::vector<std::string> { "refuse " + server.url("/other") + " 0" });
+    EXPECT_EQ(server.arrivals(), servedBefore);
+    EXPECT_EQ(webView->documentTitle(), "Hello & welcome");
+    EXPECT_FALSE(webView->canGoBack());
+
+    // A redirect is asked again; refusing it interrupts the load.
+    delegate->events.clear();
+    delegate->policy = [](const NSURLRequest& request, UIWebViewNavigationType) {
+        return request.URL()->path() != "/page";
+    };
+    webView->loadRequest(requestFor(server.url("/redirect")));
+    ASSERT_TRUE(runUntil([&] { return delegate->ended(); }));
+    const std::vector<std::string> expected = { "start " + server.url("/redirect") + " 5", "didStart",
+        "refuse " + server.url("/page") + " 5", "didFail 102" };
+    EXPECT_EQ(delegate->events, expected);
+    EXPECT_EQ(delegate->errors.back().domain(), WebKitErrorDomain);
+}
+
+TEST_F(WebViewTest, LinksRedirectsAndHistory)
+{
+    loadAndWait(server.url("/redirect"));
+    EXPECT_EQ(webView->request()->URL()->absoluteString(), server.url("/page"));
+    EXPECT_EQ(webView->documentTitle(), "Hello & welcome");
+
+    webView->followLinkForTesting("other");
+    ASSERT_TRUE(runUntil([&] { return delegate->ended(); }));
+    EXPECT_EQ(delegate->events.front(), "start " + server.url("/other") + " 0");
+    EXPECT_EQ(delegate->events.back(), "didFinish Other");
+    EXPECT_TRUE(webView->canGoBack());
+    EXPECT_FALSE(webView->canGoForward());
+
+    const struct {
+        const char* name;
+        void (UIWebView::*move)();
+        std::string url;
+        long type;
+        bool back;
+        bool forward;
+    } steps[] = {
+        { "back", &UIWebView::goBack, server.url("/page"), UIWebViewNavigationTypeBackForward, false, true },
+        { "forward", &UIWebView::goForward, server.url("/other"), UIWebViewNavigationTypeBackForward, true, false },
+        { "reload", &UIWebView::reload, server.url("/other"), UIWebViewNavigationTypeReload, true, false },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        delegate->events.clear();
+        ((*webView).*step.move)();
+        ASSERT_TRUE(runUntil([&] { return delegate->ended(); }));
+        EXPECT_EQ(delegate->events.front(), "start " + step.url + " " + std::to_string(step.type));
+        EXPECT_EQ(webView->request()->URL()->absoluteString(), step.url);
+        EXPECT_EQ(webView->canGoBack(), step.back);
+        EXPECT_EQ(webView->canGoForward(), step.forward);
+    }
+}
+
+TEST_F(WebViewTest, FailuresEndInDidFailWithTheirCodes)
+{
+    const std::string refused = "http://127.0.0.1:" + std::to_string(WebPageServer::unusedPort()) + "/page";
+    webView->loadRequest(requestFor(refused));
+    ASSERT_TRUE(runUntil([&] { return delegate->ended(); }));
+    EXPECT_EQ(delegate->events, (std::vector<std::string> { "start " + refused + " 5", "didStart", "didFail -1004" }));
+    EXPECT_EQ(delegate->errors.back().domain(), NSURLErrorDomain);
+    EXPECT_FALSE(webView->isLoading());
+    EXPECT_FALSE(webView->request());
+
+    delegate->events.clear();
+    phone->device()->network().setState(NetworkState::offline());
+    webView->loadRequest(requestFor(server.url("/page")));
+    ASSERT_TRUE(runUntil([&] { return delegate->ended(); }));
+    EXPECT_EQ(delegate->events.back(), "didFail -1009");
+    EXPECT_EQ(server.arrivals(), 0u);
+}
+
+TEST_F(WebViewTest, ASecondLoadCancelsThePendingOneWithMinus999)
+{
+    webView->loadRequest(requestFor(server.url("/hold")));
+    ASSERT_TRUE(runUntil([&] { return server.arrivals() == 1; }));
+    EXPECT_TRUE(webView->isLoading());
+
+    webView->loadRequest(requestFor(server.url("/page")));
+    ASSERT_TRUE(runUntil([&] { return delegate->events.back().starts_with("didFinish"); }));
+    server.openGate();
+    const std::vector<std::string> expected = { "start " + server.url("/hold") + " 5", "didStart",
+        "start " + server.url("/page") + " 5", "didFail -999", "didStart", "didFinish Hello & welcome" };
+    EXPECT_EQ(delegate->events, expected);
+    EXPECT_EQ(delegate->errors[0].userInfo().value(NSURLErrorFailingURLStringErrorKey, ""), server.url("/hold"));
+
+    // stopLoading ends a pending load the same way.
+    delegate->events.clear();
+    webView->loadRequest(requestFor(server.url("/hold")));
+    ASSERT_TRUE(runUntil([&] { return webView->isLoading(); }));
+    webView->stopLoading();
+    EXPECT_EQ(delegate->events.back(), "didFail -999");
+    EXPECT_FALSE(webView->isLoading());
+}
+
+TEST_F(WebViewTest, AWebViewDestroyedWhileLoadingTellsNobody)
+{
+    webView->loadRequest(requestFor(server.url("/hold")));
+    ASSERT_TRUE(runUntil([&] { return server.arrivals() == 1; }));
+    std::weak_ptr<UIWebView> gone = webView;
+    webView.reset();
+    EXPECT_TRUE(gone.expired());
+    server.openGate();
+    RunLoop::main().runUntil([] { return NSOperationQueue::mainQueue()->operationCount() == 0; }, 10);
+    EXPECT_EQ(delegate->events, (std::vector<std::string> { "start " + server.url("/hold") + " 5", "didStart" }));
+}
+
+// The call button's way of dialling: a hidden web view loads "tel://" and the number.
+TEST_F(WebViewTest, OtherSchemesGoToThePhoneAndLoadNothing)
+{
+    loadAndWait(server.url("/page"));
+    webView->loadRequest(requestFor("tel://10086"));
+    RunLoop::main().runPending();
+    EXPECT_EQ(delegate->events, std::vector<std::string> { "start tel://10086 5" });
+    const auto dialled = phone->systemURLRequests(SystemHandler::Dialler);
+    ASSERT_EQ(dialled.size(), 1u);
+    EXPECT_EQ(dialled[0].URL, "tel://10086");
+    EXPECT_EQ(dialled[0].sourceApplication, std::optional<std::string>(App));
+    EXPECT_EQ(webView->documentTitle(), "Hello & welcome");
+
+    delegate->events.clear();
+    webView->loadRequest(requestFor("nosuchscheme://x"));
+    RunLoop::main().runPending();
+    EXPECT_EQ(delegate->events, (std::vector<std::string> { "start nosuchscheme://x 5", "didFail -1002" }));
+}
+
+TEST_F(WebViewTest, CookiesSetByAPageGoBackWithLaterRequestsUntilDeleted)
+{
+    loadAndWait(server.url("/set-cookie"));
+    const auto storage = NSHTTPCookieStorage::sharedHTTPCookieStorage();
+    const auto cookies = storage->cookiesForURL(NSURL::URLWithString(server.url("/")));
+    ASSERT_EQ(cookies.size(), 2u);
+    EXPECT_EQ(cookies[0]->name(), "session");
+    EXPECT_TRUE(cookies[0]->isHTTPOnly());
+    EXPECT_TRUE(cookies[0]->isSessionOnly());
+    EXPECT_EQ(cookies[1]->name(), "lang");
+    EXPECT_FALSE(cookies[1]->isSessionOnly());
+
+    loadAndWait(server.url("/echo-cookie"));
+    EXPECT_EQ(webView->loadedHTMLString(), "session=abc; lang=zh");
+
+    storage->deleteCookie(cookies[0]);
+    loadAndWait(server.url("/echo-cookie"));
+    EXPECT_EQ(webView->loadedHTMLString(), "lang=zh");
+
+    // Another application has cookies of its own.
+    installTestApplication("com.test.other", "O", {});
+    ASSERT_TRUE(phone->launchApplication("com.test.other"));
+    EXPECT_TRUE(NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookies().empty());
+}
+
+TEST_F(WebViewTest, CachedRepliesServeRequestsThatAskForThemUntilTheCacheIsEmptied)
+{
+    loadAndWait(server.url("/page"));
+    auto cachedOnly = NSMutableURLRequest::requestWithURL(NSURL::URLWithString(server.url("/page")));
+    cachedOnly->setCachePolicy(NSURLRequestReturnCacheDataDontLoad);
+
+    webView->loadRequest(cachedOnly);
+    ASSERT_TRUE(runUntil([&] { return delegate->ended(); }));
+    EXPECT_EQ(delegate->events.back(), "didFinish Hello & welcome");
+    EXPECT_EQ(server.arrivals(), 1u);
+
+    delegate->events.clear();
+    NSURLCache::sharedURLCache()->removeAllCachedResponses();
+    EXPECT_EQ(NSURLCache::sharedURLCache()->currentMemoryUsage(), 0u);
+    webView->loadRequest(cachedOnly);
+    ASSERT_TRUE(runUntil([&] { return delegate->ended(); }));
+    EXPECT_EQ(delegate->events.back(), "didFail -1008");
+}
+
+TEST_F(WebViewTest, PagesGivenAsTextKeepTheirBaseAddressAndTitle)
+{
+    webView->loadHTMLString("<title>Local &#20320;&#x597D;</title>", NSURL::URLWithString("http://static.test/?a=1"));
+    ASSERT_TRUE(runUntil([&] { return delegate->ended(); }));
+    EXPECT_EQ(delegate->events.back(), "didFinish Local 你好");
+    EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("document.location.href"), "http://static.test/?a=1");
+    EXPECT_EQ(server.arrivals(), 0u);
+
+    delegate->events.clear();
+    webView->loadHTMLString("<p>no title</p>", nullptr);
+    ASSERT_TRUE(runUntil([&] { return delegate->ended(); }));
+    EXPECT_EQ(delegate->events.front(), "start about:blank 5");
+    EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("document.title"), "");
+    EXPECT_TRUE(webView->canGoBack());
+    ASSERT_TRUE(webView->scrollView());
+    EXPECT_EQ(webView->scrollView()->frame(), CGRectMake(0, 0, 320, 504));
+}
