@@ -109,7 +109,20 @@ void NSOperationQueue::startReady()
     }
     auto self = shared_from_this();
     for (auto& operation : toStart) {
-        auto job = [self, operation] {
+        // Finishes the operation even when the job is dropped unrun (a main run loop reset in
+        // tests discards posted work), so the queue's count never stays raised for ever.
+        struct Completion {
+            std::shared_ptr<NSOperationQueue> queue;
+            std::shared_ptr<NSOperation> operation;
+            ~Completion()
+            {
+                if (queue)
+                    queue->finished(operation);
+            }
+        };
+        auto completion = std::make_shared<Completion>(Completion { self, operation });
+        auto job = [completion] {
+            auto& operation = completion->operation;
             if (!operation->isCancelled()) {
                 try {
                     operation->block_();
@@ -117,7 +130,6 @@ void NSOperationQueue::startReady()
                     reportUncaughtException(std::current_exception());
                 }
             }
-            self->finished(operation);
         };
         if (isMain_)
             RunLoop::main().post(std::move(job));

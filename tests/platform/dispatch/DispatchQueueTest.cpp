@@ -166,3 +166,19 @@ TEST_F(DispatchQueueTest, OnceRunsOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST(NSOperationQueueMainTest, OperationDroppedByALoopResetDoesNotBlockTheQueue)
+{
+    RunLoop::main().resetForTesting();
+    bool first = false, second = false;
+    NSOperationQueue::mainQueue()->addOperationWithBlock([&] { first = true; });
+    RunLoop::main().resetForTesting();
+    EXPECT_EQ(NSOperationQueue::mainQueue()->operationCount(), 0);
+    NSOperationQueue::mainQueue()->addOperationWithBlock([&] { second = true; });
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return second; }, 10));
+    EXPECT_FALSE(first);
+}
+
+} // namespace

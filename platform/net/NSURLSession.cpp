@@ -1,0 +1,168 @@
+#include "platform/net/NSURLSession.h"
+
+#include "platform/dispatch/NSOperationQueue.h"
+#include "platform/dispatch/UncaughtException.h"
+#include "platform/net/NSMutableURLRequest.h"
+#include "platform/net/NSURLSessionConfiguration.h"
+#include "platform/net/NSURLSessionDataTask.h"
+#include "platform/net/NSURLSessionDelegate.h"
+#include "platform/net/URLTaskDelivery.h"
+
+#include <atomic>
+
+namespace platform {
+
+namespace {
+
+unsigned long nextTaskIdentifier()
+{
+    static std::atomic<unsigned long> next { 1 };
+    return next++;
+}
+
+} // namespace
+
+std::shared_ptr<NSURLSession> NSURLSession::sessionWithConfiguration(std::shared_ptr<NSURLSessionConfiguration> configuration,
+    std::shared_ptr<NSURLSessionDelegate> delegate, std::shared_ptr<NSOperationQueue> delegateQueue)
+{
+    auto ownConfiguration = configuration ? configuration->copy() : NSURLSessionConfiguration::defaultSessionConfiguration();
+    if (!delegateQueue) {
+        delegateQueue = NSOperationQueue::create();
+        delegateQueue->setName("NSURLSession delegate queue");
+        delegateQueue->setMaxConcurrentOperationCount(1);
+    }
+    return std::shared_ptr<NSURLSession>(
+        new NSURLSession(std::move(ownConfiguration), std::move(delegate), std::move(delegateQueue)));
+}
+
+NSURLSession::NSURLSession(std::shared_ptr<NSURLSessionConfiguration> configuration,
+    std::shared_ptr<NSURLSessionDelegate> delegate, std::shared_ptr<NSOperationQueue> delegateQueue)
+    : configuration_(std::move(configuration))
+    , delegateQueue_(std::move(delegateQueue))
+    , delegate_(std::move(delegate))
+{
+}
+
+NSURLSession::~NSURLSession() = default;
+
+std::shared_ptr<NSURLSessionConfiguration> NSURLSession::configuration() const
+{
+    return configuration_->copy();
+}
+
+std::shared_ptr<NSURLSessionDelegate> NSURLSession::delegate() const
+{
+    std::lock_guard lock(mutex_);
+    return delegate_;
+}
+
+std::shared_ptr<NSURLSessionDataTask> NSURLSession::dataTaskWithRequest(const std::shared_ptr<NSURLRequest>& request,
+    CompletionHandler completionHandler)
+{
+    // The request as sent: the session's additional fields under the request's own, and the
+    // request's time-out when it gives one, else the configuration's.
+    auto sent = request ? request->mutableCopy() : NSMutableURLRequest::requestWithURL(nullptr);
+    for (const auto& [name, value] : configuration_->HTTPAdditionalHeaders()) {
+        if (!sent->valueForHTTPHeaderField(name))
+            sent->setValue(value, name);
+    }
+    const double timeout = request && request->hasExplicitTimeoutInterval() ? request->timeoutInterval()
+                                                                            : configuration_->timeoutIntervalForRequest();
+    sent->setTimeoutInterval(timeout);
+    const auto mode = completionHandler ? detail::URLTaskDelivery::Mode::Accumulate : detail::URLTaskDelivery::Mode::Delegate;
+
+    std::lock_guard lock(mutex_);
+    std::shared_ptr<NSURLSessionDataTask> task(new NSURLSessionDataTask(nextTaskIdentifier(),
+        invalidated_ ? nullptr : shared_from_this(), request ? request->copy() : nullptr, sent->copy(), timeout,
+        std::move(completionHandler)));
+    task->delivery_ = detail::URLTaskDelivery::create(task, delegateQueue_, mode);
+    if (!invalidated_)
+        tasks_.emplace(task->taskIdentifier(), task);
+    return task;
+}
+
+void NSURLSession::finishTasksAndInvalidate()
+{
+    {
+        std::lock_guard lock(mutex_);
+        invalidated_ = true;
+    }
+    tellDelegateOfInvalidationIfDue();
+}
+
+void NSURLSession::invalidateAndCancel()
+{
+    std::vector<std::shared_ptr<NSURLSessionTask>> unfinished;
+    {
+        std::lock_guard lock(mutex_);
+        invalidated_ = true;
+        for (const auto& entry : tasks_)
+            unfinished.push_back(entry.second);
+    }
+    for (const auto& task : unfinished)
+        task->cancel();
+    tellDelegateOfInvalidationIfDue();
+}
+
+void NSURLSession::getTasksWithCompletionHandler(GetTasksCompletionHandler completionHandler)
+{
+    if (!completionHandler)
+        return;
+    delegateQueue_->addOperationWithBlock([self = shared_from_this(), completionHandler = std::move(completionHandler)] {
+        std::vector<std::shared_ptr<NSURLSessionDataTask>> dataTasks;
+        {
+            std::lock_guard lock(self->mutex_);
+            for (const auto& [identifier, task] : self->tasks_) {
+                const auto state = task->state();
+                if (state == NSURLSessionTaskStateRunning || state == NSURLSessionTaskStateSuspended)
+                    dataTasks.push_back(std::static_pointer_cast<NSURLSessionDataTask>(task));
+            }
+        }
+        try {
+            completionHandler(std::move(dataTasks), {}, {});
+        } catch (...) {
+            reportUncaughtException(std::current_exception());
+        }
+    });
+}
+
+void NSURLSession::taskDidComplete(unsigned long taskIdentifier)
+{
+    std::shared_ptr<NSURLSessionTask> finished;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = tasks_.find(taskIdentifier);
+        if (found != tasks_.end()) {
+            finished = std::move(found->second);
+            tasks_.erase(found);
+        }
+    }
+    tellDelegateOfInvalidationIfDue();
+}
+
+void NSURLSession::tellDelegateOfInvalidationIfDue()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!invalidated_ || !tasks_.empty() || delegateTold_)
+            return;
+        delegateTold_ = true;
+    }
+    delegateQueue_->addOperationWithBlock([self = shared_from_this()] {
+        std::shared_ptr<NSURLSessionDelegate> delegate;
+        {
+            std::lock_guard lock(self->mutex_);
+            delegate.swap(self->delegate_);
+        }
+        if (!delegate)
+            return;
+        try {
+            delegate->URLSessionDidBecomeInvalidWithError(self, std::nullopt);
+        } catch (...) {
+            reportUncaughtException(std::current_exception());
+        }
+        // The session's hold on its delegate ends here, on the delegate queue.
+    });
+}
+
+} // namespace platform

@@ -1,0 +1,254 @@
+#include "platform/net/URLTaskDelivery.h"
+
+#include "platform/dispatch/NSOperationQueue.h"
+#include "platform/net/CurlEngine.h"
+#include "platform/net/NSURLError.h"
+#include "platform/net/NSURLSessionTask.h"
+
+namespace platform::detail {
+
+std::shared_ptr<URLTaskDelivery> URLTaskDelivery::create(std::weak_ptr<NSURLSessionTask> task,
+    std::shared_ptr<NSOperationQueue> queue, Mode mode)
+{
+    return std::shared_ptr<URLTaskDelivery>(new URLTaskDelivery(std::move(task), std::move(queue), mode));
+}
+
+URLTaskDelivery::URLTaskDelivery(std::weak_ptr<NSURLSessionTask> task, std::shared_ptr<NSOperationQueue> queue, Mode mode)
+    : task_(std::move(task))
+    , queue_(std::move(queue))
+    , mode_(mode)
+{
+}
+
+void URLTaskDelivery::transferDidReceiveResponse(std::shared_ptr<NSHTTPURLResponse> response)
+{
+    bool schedule = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (completed_)
+            return;
+        response_ = response;
+        schedule = enqueueLocked(Item { Item::Kind::Response, std::move(response), {}, std::nullopt });
+    }
+    if (schedule)
+        scheduleDrain();
+}
+
+void URLTaskDelivery::transferDidReceiveData(std::string_view bytes)
+{
+    bool schedule = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (completed_)
+            return;
+        if (mode_ == Mode::Accumulate) {
+            body_.append(bytes);
+            return;
+        }
+        schedule = enqueueLocked(Item { Item::Kind::Data, nullptr, std::string(bytes), std::nullopt });
+    }
+    if (schedule)
+        scheduleDrain();
+}
+
+void URLTaskDelivery::transferDidFinish(std::optional<NSError> error)
+{
+    bool schedule = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (completed_)
+            return;
+        Item completion { Item::Kind::Completion, nullptr, {}, std::move(error) };
+        if (!completion.error && mode_ == Mode::Accumulate) {
+            completion.response = response_;
+            completion.data = std::move(body_);
+            completion.hasData = true;
+        }
+        completed_ = true;
+        schedule = enqueueLocked(std::move(completion));
+    }
+    cancelTimer();
+    if (schedule)
+        scheduleDrain();
+}
+
+bool URLTaskDelivery::completeWithError(NSError error)
+{
+    bool schedule = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (completed_)
+            return false;
+        completed_ = true;
+        // The outcome is decided from outside: chunks not yet delivered are dropped, and a
+        // delegate that has not yet allowed the task to go on is not waited for.
+        std::erase_if(items_, [](const Item& item) { return item.kind == Item::Kind::Data; });
+        waitingForDelegate_ = false;
+        body_.clear();
+        schedule = enqueueLocked(Item { Item::Kind::Completion, nullptr, {}, std::move(error) });
+    }
+    cancelTimer();
+    if (schedule)
+        scheduleDrain();
+    return true;
+}
+
+bool URLTaskDelivery::isCompleted() const
+{
+    std::lock_guard lock(mutex_);
+    return completed_;
+}
+
+void URLTaskDelivery::keepTaskUntilDelivered(std::shared_ptr<NSURLSessionTask> task)
+{
+    std::lock_guard lock(mutex_);
+    if (!delivered_)
+        keepAlive_ = std::move(task);
+}
+
+void URLTaskDelivery::continueAfterResponse()
+{
+    bool schedule = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!waitingForDelegate_)
+            return;
+        waitingForDelegate_ = false;
+        if (!draining_ && !items_.empty()) {
+            draining_ = true;
+            schedule = true;
+        }
+    }
+    if (schedule)
+        scheduleDrain();
+}
+
+bool URLTaskDelivery::cancelAfterResponse(NSError error)
+{
+    bool wasRunning = false;
+    bool schedule = false;
+    {
+        std::lock_guard lock(mutex_);
+        wasRunning = !completed_;
+        completed_ = true;
+        items_.clear();
+        body_.clear();
+        waitingForDelegate_ = false;
+        schedule = enqueueLocked(Item { Item::Kind::Completion, nullptr, {}, std::move(error) });
+    }
+    cancelTimer();
+    if (schedule)
+        scheduleDrain();
+    return wasRunning;
+}
+
+bool URLTaskDelivery::enqueueLocked(Item item)
+{
+    items_.push_back(std::move(item));
+    if (draining_ || waitingForDelegate_)
+        return false;
+    draining_ = true;
+    return true;
+}
+
+void URLTaskDelivery::scheduleDrain()
+{
+    // The operation holds the mailbox, not the task: the task is taken on the delivery queue.
+    // FIXME: a caller that cancels every operation of its own delegate queue also cancels this
+    // drain, and the task's remaining items are never delivered; nothing in the application does.
+    queue_->addOperationWithBlock([self = shared_from_this()] { self->drain(); });
+}
+
+void URLTaskDelivery::drain()
+{
+    const std::shared_ptr<NSURLSessionTask> task = task_.lock();
+    for (;;) {
+        Item item;
+        {
+            std::lock_guard lock(mutex_);
+            if (items_.empty() || waitingForDelegate_) {
+                draining_ = false;
+                return;
+            }
+            item = std::move(items_.front());
+            items_.pop_front();
+            if (item.kind == Item::Kind::Response && mode_ == Mode::Delegate)
+                waitingForDelegate_ = true;
+        }
+        // Only a task that was never started can be gone here; nobody awaits its items.
+        if (!task)
+            continue;
+        switch (item.kind) {
+        case Item::Kind::Response:
+            task->deliverResponse(std::move(item.response), mode_ == Mode::Delegate);
+            break;
+        case Item::Kind::Data:
+            task->deliverData(item.data);
+            break;
+        case Item::Kind::Completion: {
+            task->deliverCompletion(item.hasData ? std::optional<std::string>(std::move(item.data)) : std::nullopt,
+                std::move(item.response), std::move(item.error));
+            std::shared_ptr<NSURLSessionTask> released;
+            {
+                std::lock_guard lock(mutex_);
+                delivered_ = true;
+                released.swap(keepAlive_);
+            }
+            break;
+        }
+        }
+    }
+}
+
+void URLTaskDelivery::cancelTimer()
+{
+    std::optional<RunLoop::TimerId> timer;
+    {
+        std::lock_guard lock(mutex_);
+        timer.swap(timer_);
+    }
+    if (timer)
+        RunLoop::main().cancel(*timer);
+}
+
+void URLTaskDelivery::startTimeout(double interval, const std::shared_ptr<CurlTransfer>& transfer)
+{
+    {
+        std::lock_guard lock(mutex_);
+        failingURL_ = transfer->URLString();
+    }
+    armTimer(weak_from_this(), transfer, interval, transfer->activityCount());
+}
+
+void URLTaskDelivery::armTimer(std::weak_ptr<URLTaskDelivery> delivery, std::weak_ptr<CurlTransfer> transfer,
+    double interval, std::uint64_t activitySeen)
+{
+    // The timer holds both weakly: a task that completed another way has no time-out to keep.
+    const RunLoop::TimerId id = RunLoop::main().postAfter(interval, [delivery, transfer, interval, activitySeen] {
+        const auto mailbox = delivery.lock();
+        if (!mailbox || mailbox->isCompleted())
+            return;
+        const auto running = transfer.lock();
+        if (running && running->activityCount() != activitySeen) {
+            armTimer(delivery, transfer, interval, running->activityCount());
+            return;
+        }
+        std::string failingURL;
+        {
+            std::lock_guard lock(mailbox->mutex_);
+            failingURL = mailbox->failingURL_;
+        }
+        if (mailbox->completeWithError(makeURLError(NSURLErrorTimedOut, failingURL)) && running)
+            CurlEngine::shared().abort(running);
+    });
+    if (const auto mailbox = delivery.lock()) {
+        std::lock_guard lock(mailbox->mutex_);
+        if (!mailbox->completed_) {
+            mailbox->timer_ = id;
+            return;
+        }
+    }
+    RunLoop::main().cancel(id);
+}
+
+} // namespace platform::detail

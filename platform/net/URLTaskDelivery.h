@@ -1,0 +1,108 @@
+#pragma once
+
+// A task's mailbox: what its transfer yields (on the engine thread), its cancellation (on any
+// thread) and its time-out (on the main run loop) all go through here, and come out on the
+// task's delivery queue in order, one at a time, with the task's outcome decided exactly once.
+//
+// - The first completion wins: a cancellation or a time-out that comes first decides the outcome
+//   and drops the body chunks not yet delivered; whatever the transfer reports afterwards is
+//   ignored. A transfer that finishes first makes a later cancellation a no-op, except that a
+//   data delegate refusing the response cancels the task whatever followed the response.
+// - Items are delivered by an operation on the delivery queue that drains the mailbox, so a
+//   concurrent queue still sees a task's items in order.
+// - Once a task has been resumed or cancelled the mailbox holds it until its completion has been
+//   delivered, so a task whose caller keeps no reference still completes; the hold ends on the
+//   delivery queue, and the engine thread never holds the task at all. Items are taken to the
+//   task on the delivery queue, so the task and what it holds (its session, the session's
+//   delegate, the completion block's captures) are released where they are used. An item is
+//   dropped only for a task that was never started and is gone.
+// - With `Mode::Accumulate` (a task with a completion block) body chunks are gathered here and
+//   handed over with the completion; with `Mode::Delegate` each chunk goes to the delegate, and
+//   after the response delivery waits until the delegate allows the task to go on.
+//
+// The time-out is measured on the main run loop's clock: a timer that fires after the interval
+// without a byte of the reply having arrived completes the task with "timed out" and aborts its
+// transfer; one that finds that bytes arrived waits another interval.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/dispatch/RunLoop.h"
+#include "platform/net/CurlTransfer.h"
+
+namespace platform {
+class NSOperationQueue;
+}
+
+namespace platform::detail {
+
+class URLTaskDelivery : public TransferObserver, public std::enable_shared_from_this<URLTaskDelivery> {
+public:
+    enum class Mode { Delegate, Accumulate };
+
+    static std::shared_ptr<URLTaskDelivery> create(std::weak_ptr<NSURLSessionTask> task,
+        std::shared_ptr<NSOperationQueue> queue, Mode mode);
+
+    URLTaskDelivery(const URLTaskDelivery&) = delete;
+    URLTaskDelivery& operator=(const URLTaskDelivery&) = delete;
+
+    // TransferObserver, engine thread.
+    void transferDidReceiveResponse(std::shared_ptr<NSHTTPURLResponse> response) override;
+    void transferDidReceiveData(std::string_view bytes) override;
+    void transferDidFinish(std::optional<NSError> error) override;
+
+    // Any thread: completes the task with `error` unless its outcome is decided already; answers
+    // whether this call decided it.
+    bool completeWithError(NSError error);
+    bool isCompleted() const;
+    // Keeps `task` alive until its completion has been delivered (no-op once it has).
+    void keepTaskUntilDelivered(std::shared_ptr<NSURLSessionTask> task);
+    // Lets delivery go on after the delegate has seen the response.
+    void continueAfterResponse();
+    // The delegate refused the response: whatever came after it, the transfer's own completion
+    // included, is replaced by `error`. Answers whether the transfer was still running.
+    bool cancelAfterResponse(NSError error);
+    // Arms the time-out for a started transfer.
+    void startTimeout(double interval, const std::shared_ptr<CurlTransfer>& transfer);
+
+private:
+    struct Item {
+        enum class Kind { Response, Data, Completion } kind;
+        std::shared_ptr<NSHTTPURLResponse> response;
+        std::string data;
+        std::optional<NSError> error;
+        bool hasData = false;
+    };
+
+    URLTaskDelivery(std::weak_ptr<NSURLSessionTask> task, std::shared_ptr<NSOperationQueue> queue, Mode mode);
+    // Each answers whether a drain must be scheduled; called with the mutex held.
+    bool enqueueLocked(Item item);
+    bool completeLocked(Item completion);
+    void scheduleDrain();
+    void drain();
+    void cancelTimer();
+    static void armTimer(std::weak_ptr<URLTaskDelivery> delivery, std::weak_ptr<CurlTransfer> transfer,
+        double interval, std::uint64_t activitySeen);
+
+    const std::weak_ptr<NSURLSessionTask> task_;
+    const std::shared_ptr<NSOperationQueue> queue_;
+    const Mode mode_;
+
+    mutable std::mutex mutex_;
+    std::deque<Item> items_;
+    bool completed_ = false;
+    bool delivered_ = false;
+    std::shared_ptr<NSURLSessionTask> keepAlive_;
+    bool draining_ = false;
+    bool waitingForDelegate_ = false;
+    std::shared_ptr<NSHTTPURLResponse> response_;
+    std::string body_;
+    std::optional<RunLoop::TimerId> timer_;
+    std::string failingURL_;
+};
+
+} // namespace platform::detail

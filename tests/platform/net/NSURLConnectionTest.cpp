@@ -1,0 +1,112 @@
+#include "tests/platform/net/NetTestSupport.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/net/NSURLConnection.h"
+
+#include <atomic>
+
+using namespace platform;
+using namespace fieldlark::test;
+
+namespace {
+
+class NSURLConnectionTest : public LoopbackTest { };
+
+TEST_F(NSURLConnectionTest, AsynchronousLoadCompletesOnTheNamedQueue)
+{
+    const struct {
+        const char* name;
+        std::shared_ptr<NSOperationQueue> queue;
+        bool expectMainThread;
+    } cases[] = {
+        { "a queue of its own", NSOperationQueue::create(), false },
+        { "the main queue", NSOperationQueue::mainQueue(), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Outcome {
+            std::atomic<int> calls { 0 };
+            bool onMainThread = false;
+            std::shared_ptr<NSHTTPURLResponse> response;
+            std::optional<std::string> data;
+            std::optional<NSError> error;
+        };
+        auto outcome = std::make_shared<Outcome>();
+        auto request = requestFor(url("/echo"));
+        request->setHTTPMethod("POST");
+        request->setHTTPBody("&type=crash&log=a b\nc");
+        NSURLConnection::sendAsynchronousRequest(request, c.queue,
+            [outcome](std::shared_ptr<NSHTTPURLResponse> response, std::optional<std::string> data, std::optional<NSError> error) {
+                outcome->onMainThread = RunLoop::main().isMainThread();
+                outcome->response = std::move(response);
+                outcome->data = std::move(data);
+                outcome->error = std::move(error);
+                ++outcome->calls;
+            });
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return outcome->calls > 0; }));
+        EXPECT_EQ(outcome->calls, 1);
+        EXPECT_EQ(outcome->onMainThread, c.expectMainThread);
+        EXPECT_FALSE(outcome->error);
+        ASSERT_TRUE(outcome->response);
+        EXPECT_EQ(outcome->response->statusCode(), 200);
+        EXPECT_EQ(outcome->data, R"({"ok":true})");
+        EXPECT_EQ(server->requests().back().body, "&type=crash&log=a b\nc");
+    }
+}
+
+TEST_F(NSURLConnectionTest, SynchronousLoadBlocksOnlyItsWorkerThread)
+{
+    const std::string refused = "http://127.0.0.1:1/echo";
+    const struct {
+        const char* name;
+        std::string address;
+        double timeout;
+        bool advancePastTimeout;
+        std::optional<std::string> expectedData;
+        long expectedError;  // 0: none
+    } cases[] = {
+        { "reply", url("/echo"), 15, false, R"({"ok":true})", 0 },
+        { "refused", refused, 15, false, std::nullopt, NSURLErrorCannotConnectToHost },
+        // The login library's 15 s: measured on the main loop's clock while the worker waits.
+        { "time-out", url("/hold"), 15, true, std::nullopt, NSURLErrorTimedOut },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Outcome {
+            std::atomic<bool> done { false };
+            bool onMainThread = true;
+            std::optional<std::string> data;
+            std::shared_ptr<NSHTTPURLResponse> response;
+            std::optional<NSError> error;
+        };
+        auto outcome = std::make_shared<Outcome>();
+        auto request = requestFor(c.address);
+        request->setHTTPMethod("POST");
+        request->setTimeoutInterval(c.timeout);
+        request->setHTTPBody("body");
+        const std::size_t before = server->arrivals();
+        DispatchQueue::globalQueue()->async([outcome, request] {
+            outcome->onMainThread = RunLoop::main().isMainThread();
+            outcome->data = NSURLConnection::sendSynchronousRequest(request, &outcome->response, &outcome->error);
+            outcome->done = true;
+        });
+        if (c.advancePastTimeout) {
+            waitForArrivals(before + 1);
+            RunLoop::main().advance(c.timeout + 1);
+        }
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return outcome->done.load(); }));
+        EXPECT_FALSE(outcome->onMainThread);
+        EXPECT_EQ(outcome->data, c.expectedData);
+        if (c.expectedError) {
+            ASSERT_TRUE(outcome->error);
+            EXPECT_EQ(outcome->error->code(), c.expectedError);
+            EXPECT_FALSE(outcome->response);
+        } else {
+            EXPECT_FALSE(outcome->error);
+            ASSERT_TRUE(outcome->response);
+            EXPECT_EQ(outcome->response->statusCode(), 200);
+        }
+    }
+}
+
+} // namespace

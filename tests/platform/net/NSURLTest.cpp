@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "platform/net/NSHTTPURLResponse.h"
+#include "platform/net/NSMutableURLRequest.h"
+#include "platform/net/NSURL.h"
+
+using namespace platform;
+
+namespace {
+
+TEST(NSURLTest, SplitsValidAddressesIntoTheirParts)
+{
+    static const struct {
+        const char* name;
+        const char* text;
+        std::optional<std::string> scheme, user, password, host;
+        std::optional<long> port;
+        std::string path;
+        std::optional<std::string> query, fragment;
+    } cases[] = {
+        { "service call", "http://delivery.fieldlark.test/pzt/home", "http", {}, {}, "delivery.fieldlark.test", {},
+            "/pzt/home", {}, {} },
+        { "every part", "http://user:pw@h.test:8080/a/b/?x=1&y=%E4%B8%AD#top", "http", "user", "pw", "h.test", 8080,
+            "/a/b", "x=1&y=%E4%B8%AD", "top" },
+        { "IPv6 literal", "https://[::1]:8443/", "https", {}, {}, "::1", 8443, "/", {}, {} },
+        { "no path", "http://h.test", "http", {}, {}, "h.test", {}, "", {}, {} },
+        { "empty port", "http://h.test:/x", "http", {}, {}, "h.test", {}, "/x", {}, {} },
+        { "escaped path is decoded", "http://h.test/a%20b/%E4%B8%AD", "http", {}, {}, "h.test", {}, "/a b/中", {}, {} },
+        { "query holding an address", "itms-services://?action=download-manifest&url=https://h.test/p", "itms-services",
+            {}, {}, "", {}, "", "action=download-manifest&url=https://h.test/p", {} },
+        { "empty query", "http://h.test/crash/ios/handleException?", "http", {}, {}, "h.test", {},
+            "/crash/ios/handleException", "", {} },
+        { "relative reference", "a/b?c", {}, {}, {}, {}, {}, "a/b", "c", {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto url = NSURL::URLWithString(c.text);
+        ASSERT_TRUE(url);
+        EXPECT_EQ(url->absoluteString(), c.text);
+        EXPECT_EQ(url->scheme(), c.scheme);
+        EXPECT_EQ(url->user(), c.user);
+        EXPECT_EQ(url->password(), c.password);
+        EXPECT_EQ(url->host(), c.host);
+        EXPECT_EQ(url->port(), c.port);
+        EXPECT_EQ(url->path(), c.path);
+        EXPECT_EQ(url->query(), c.query);
+        EXPECT_EQ(url->fragment(), c.fragment);
+    }
+}
+
+TEST(NSURLTest, RefusesTextsThatAreNotURLs)
+{
+    static const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        { "empty", "" },
+        { "space", "http://h.test/a b" },
+        { "unescaped non-ASCII", "http://h.test/\xE4\xB8\xAD" },
+        { "bad escape", "http://h.test/%zz" },
+        { "truncated escape", "http://h.test/a%4" },
+        { "port past 65535", "http://h.test:65536/" },
+        { "port with a letter", "http://h.test:8a/" },
+        { "unclosed IPv6 literal", "http://[::1/" },
+        { "scheme starting with a digit", "1http://h.test/" },
+        { "angle brackets", "http://h.test/?a=<b>" },
+        { "second fragment mark", "http://h.test/#a#b" },
+        { "braces", "http://h.test/{x}" },
+        { "bar", "http://h.test/a|b" },
+        { "space in host", "http://h test/" },
+        { "control character", "http://h.test/\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(NSURL::URLWithString(c.text));
+    }
+}
+
+TEST(NSURLRequestTest, HeaderFieldNamesIgnoreCaseAndKeepTheFirstSpelling)
+{
+    auto request = NSMutableURLRequest::requestWithURL(NSURL::URLWithString("http://h.test/"));
+    request->setValue("text/plain", "Content-Type");
+    request->setValue("application/json", "content-type");
+    ASSERT_EQ(request->allHTTPHeaderFields().size(), 1u);
+    EXPECT_EQ(request->allHTTPHeaderFields().begin()->first, "Content-Type");
+    EXPECT_EQ(request->valueForHTTPHeaderField("CONTENT-TYPE"), "application/json");
+
+    request->addValue("gzip", "Accept-Encoding");
+    request->addValue("deflate", "accept-encoding");
+    EXPECT_EQ(request->valueForHTTPHeaderField("Accept-Encoding"), "gzip,deflate");
+
+    request->setValue(std::nullopt, "CONTENT-type");
+    EXPECT_FALSE(request->valueForHTTPHeaderField("Content-Type"));
+}
+
+TEST(NSURLRequestTest, CopiesAreIndependentAndDefaultsAreThePlatforms)
+{
+    auto request = NSMutableURLRequest::requestWithURL(NSURL::URLWithString("http://h.test/"));
+    EXPECT_EQ(request->HTTPMethod(), "GET");
+    EXPECT_EQ(request->timeoutInterval(), 60.0);
+    EXPECT_FALSE(request->hasExplicitTimeoutInterval());
+    EXPECT_FALSE(request->HTTPBody());
+
+    const auto frozen = request->copy();
+    request->setHTTPMethod("POST");
+    request->setHTTPBody(std::string("a\0b", 3));
+    request->setTimeoutInterval(15);
+    request->setCachePolicy(NSURLRequestReloadIgnoringLocalCacheData);
+    EXPECT_EQ(frozen->HTTPMethod(), "GET");
+    EXPECT_FALSE(frozen->HTTPBody());
+    EXPECT_EQ(request->HTTPBody(), std::string("a\0b", 3));
+    EXPECT_TRUE(request->hasExplicitTimeoutInterval());
+    EXPECT_EQ(request->cachePolicy(), NSURLRequestReloadIgnoringLocalCacheData);
+
+    request->setTimeoutInterval(0);
+    EXPECT_EQ(request->timeoutInterval(), 60.0);
+    EXPECT_FALSE(request->hasExplicitTimeoutInterval());
+}
+
+TEST(NSHTTPURLResponseTest, ReadsLengthTypeAndCharsetFromHeaderFields)
+{
+    static const struct {
+        const char* name;
+        HTTPHeaderFields fields;
+        long long length;
+        std::optional<std::string> mimeType, encoding;
+    } cases[] = {
+        { "JSON with quoted charset", { { "content-type", "Application/JSON; Charset=\"UTF-8\"" }, { "Content-Length", " 42 " } },
+            42, "application/json", "utf-8" },
+        { "no charset", { { "Content-Type", "image/png" } }, NSURLResponseUnknownLength, "image/png", {} },
+        { "charset after another parameter", { { "Content-Type", "text/html; q=1; charset=GBK" } },
+            NSURLResponseUnknownLength, "text/html", "gbk" },
+        { "length that is not a number", { { "Content-Length", "12abc" } }, NSURLResponseUnknownLength, {}, {} },
+        { "negative length", { { "Content-Length", "-5" } }, NSURLResponseUnknownLength, {}, {} },
+        { "no fields", {}, NSURLResponseUnknownLength, {}, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto response = NSHTTPURLResponse::initWithURL(NSURL::URLWithString("http://h.test/"), 200, "HTTP/1.1", c.fields);
+        EXPECT_EQ(response->expectedContentLength(), c.length);
+        EXPECT_EQ(response->MIMEType(), c.mimeType);
+        EXPECT_EQ(response->textEncodingName(), c.encoding);
+    }
+}
+
+} // namespace
