@@ -120,7 +120,9 @@ void NSOperationQueue::startReady()
                     queue->finished(operation);
             }
         };
-        auto completion = std::make_shared<Completion>(Completion { self, operation });
+        auto completion = std::make_shared<Completion>();
+        completion->queue = self;
+        completion->operation = operation;
         auto job = [completion] {
             auto& operation = completion->operation;
             if (!operation->isCancelled()) {
