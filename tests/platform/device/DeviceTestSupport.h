@@ -13,31 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/device/Device.h"
+#include "tests/support/TemporaryDirectory.h"
 #include "platform/dispatch/RunLoop.h"
-
-class TemporaryDirectory {
-public:
-    TemporaryDirectory()
-    {
-        static std::atomic<int> counter = 0;
-        path_ = std::filesystem::temp_directory_path()
-            / ("fieldlark-device-test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TemporaryDirectory()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 class DeviceTest : public ::testing::Test {
 protected:

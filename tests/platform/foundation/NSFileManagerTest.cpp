@@ -1,4 +1,4 @@
-#include "TemporaryDirectory.h"
+#include "tests/support/TemporaryDirectory.h"
 
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/FileError.h"

@@ -1,4 +1,4 @@
-#include "TemporaryDirectory.h"
+#include "tests/support/TemporaryDirectory.h"
 
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/ApplicationContext.h"

@@ -15,7 +15,7 @@
 
 #include "ImageServer.h"
 #include "LibsTestSupport.h"
-#include "tests/platform/foundation/TemporaryDirectory.h"
+#include "tests/support/TemporaryDirectory.h"
 
 using namespace platform;
 using namespace fieldlark::test;

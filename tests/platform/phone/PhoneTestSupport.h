@@ -21,7 +21,7 @@
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/phone/UIApplication.h"
 #include "platform/phone/UIApplicationDelegate.h"
-#include "tests/platform/foundation/TemporaryDirectory.h"
+#include "tests/support/TemporaryDirectory.h"
 
 namespace fieldlark::test {
 
