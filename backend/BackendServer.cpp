@@ -1,5 +1,6 @@
 #include "backend/BackendServer.h"
 
+#include "backend/AccountRole.h"
 #include "backend/BackendContext.h"
 #include "backend/ControlPort.h"
 #include "backend/DeliveryDownloads.h"
@@ -27,6 +28,7 @@ RequestLog& BackendServer::requestLog() { return *log_; }
 FaultTable& BackendServer::faults() { return *faults_; }
 PushChannel& BackendServer::push() { return *push_; }
 UpdateHost& BackendServer::update() { return *update_; }
+AccountRole& BackendServer::account() { return *account_; }
 
 std::optional<BackendError> BackendServer::start()
 {
@@ -75,6 +77,9 @@ std::optional<BackendError> BackendServer::start()
         "updateTls", log_, faults_, maxBody,
         ServiceHost::TlsFiles{tls.value().serverCertificate, tls.value().serverKey});
     controlHost_ = std::make_unique<ServiceHost>("control", nullptr, nullptr, 16 * 1024 * 1024);
+    account_ = std::make_unique<AccountRole>(
+        context_, log_, faults_, maxBody,
+        ServiceHost::TlsFiles{tls.value().serverCertificate, tls.value().serverKey});
 
     delivery_->install(*deliveryHost_);
     downloads_->install(*deliveryHost_);
@@ -100,13 +105,17 @@ std::optional<BackendError> BackendServer::start()
                                 {"update", ports_.update},
                                 {"updateTls", ports_.updateTls},
                                 {"push", ports_.push},
-                                {"control", ports_.control}}},
+                                {"control", ports_.control},
+                                {"account", ports_.account},
+                                {"accountTls", ports_.accountTls},
+                                {"monitor", ports_.monitor}}},
                               {"caFile", caFile_.string()},
                               {"dataDir", options_.dataDir.string()},
                               {"serverTimeMs", context_->clock->nowMs()}};
     };
     control_ = std::make_unique<ControlPort>(std::move(targets));
     control_->install(*controlHost_);
+    account_->installControl(*controlHost_);
 
     started_ = true;
     if (auto error = startHosts()) {
@@ -127,6 +136,8 @@ std::optional<BackendError> BackendServer::startHosts()
             return error;
     if (auto error = push_->start(options_.pushPort))
         return error;
+    if (auto error = account_->start({options_.accountPort, options_.accountTlsPort, options_.monitorPort}))
+        return error;
     ports_.delivery = deliveryHost_->port();
     ports_.gateway = gatewayHost_->port();
     ports_.fieldTools = fieldToolsHost_->port();
@@ -134,6 +145,10 @@ std::optional<BackendError> BackendServer::startHosts()
     ports_.updateTls = updateTlsHost_->port();
     ports_.control = controlHost_->port();
     ports_.push = push_->port();
+    const AccountRole::Ports accountPorts = account_->ports();
+    ports_.account = accountPorts.http;
+    ports_.accountTls = accountPorts.https;
+    ports_.monitor = accountPorts.monitor;
     context_->deliveryPort = ports_.delivery;
     update_->setTlsPort(ports_.updateTls);
     return std::nullopt;
@@ -152,6 +167,8 @@ void BackendServer::stop()
             host->stop();
     if (push_)
         push_->stop();
+    if (account_)
+        account_->stop();
 }
 
 std::optional<BackendError> BackendServer::reset()
@@ -167,6 +184,8 @@ std::optional<BackendError> BackendServer::reset()
     update_->resetSettings();
     log_->clear();
     push_->records().clear();
+    if (auto error = account_->reset())
+        return error;
     return std::nullopt;
 }
 

@@ -2,7 +2,8 @@
 
 // The retailer's services on loopback, in one object: the delivery service (form calls, notice
 // list, downloads, push acknowledgements), the service gateway, the field-tools service, the
-// update host (HTTP and HTTPS), the push channel and the control port, over one SQLite database
+// update host (HTTP and HTTPS), the account service (HTTP and HTTPS) with the login library's
+// monitoring endpoint, the push channel and the control port, over one SQLite database
 // in the data directory. Every listener binds 127.0.0.1; a port of 0 picks a free one.
 //
 //   backend::BackendServer server({.dataDir = dir});
@@ -22,6 +23,7 @@
 
 namespace backend {
 
+class AccountRole;
 struct BackendContext;
 class ControlPort;
 class DeliveryDownloads;
@@ -45,6 +47,9 @@ public:
         uint16_t updateTlsPort = 0;
         uint16_t pushPort = 0;
         uint16_t controlPort = 0;
+        uint16_t accountPort = 0;
+        uint16_t accountTlsPort = 0;
+        uint16_t monitorPort = 0;
         bool seedDemo = true;
         std::chrono::milliseconds pushIdleTimeout{std::chrono::seconds(180)};
         size_t maxBodyBytes = 1024 * 1024;
@@ -58,6 +63,9 @@ public:
         uint16_t updateTls = 0;
         uint16_t push = 0;
         uint16_t control = 0;
+        uint16_t account = 0;
+        uint16_t accountTls = 0;
+        uint16_t monitor = 0;
     };
 
     explicit BackendServer(Options options);
@@ -80,6 +88,7 @@ public:
     FaultTable& faults();
     PushChannel& push();
     UpdateHost& update();
+    AccountRole& account();
 
 private:
     std::optional<BackendError> startHosts();
@@ -98,6 +107,8 @@ private:
     std::unique_ptr<UpdateHost> update_;
     std::unique_ptr<PushChannel> push_;
     std::unique_ptr<ControlPort> control_;
+    // Owns its own hosts; stopped after the control host, whose routes reach it.
+    std::unique_ptr<AccountRole> account_;
     // Hosts last: they stop (and join their threads) before the services they call go.
     std::unique_ptr<ServiceHost> deliveryHost_;
     std::unique_ptr<ServiceHost> gatewayHost_;

@@ -79,4 +79,17 @@ std::optional<MonitoringRecord> MonitoringRecords::waitFor(
     return found;
 }
 
+bool MonitoringRecords::waitForCount(size_t count, std::optional<MonitoringRecord::Kind> kind,
+                                     std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] {
+        size_t kept = 0;
+        for (const auto& record : records_)
+            if (!kind || record.kind == *kind)
+                ++kept;
+        return kept >= count;
+    });
+}
+
 }  // namespace backend

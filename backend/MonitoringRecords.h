@@ -63,6 +63,10 @@ public:
     // Blocks until a record satisfies the predicate or the time-out passes; answers the record.
     std::optional<MonitoringRecord> waitFor(const std::function<bool(const MonitoringRecord&)>& match,
                                             std::chrono::milliseconds timeout) const;
+    // Blocks until at least `count` records (of one kind, when given) are kept, or the time-out
+    // passes; answers whether they are.
+    bool waitForCount(size_t count, std::optional<MonitoringRecord::Kind> kind,
+                      std::chrono::milliseconds timeout) const;
 
 private:
     mutable std::mutex mutex_;

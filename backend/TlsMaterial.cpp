@@ -13,6 +13,9 @@
 namespace backend {
 namespace {
 
+// A name under the configured service domain that the server certificate must cover.
+constexpr const char* kNamedHostProbe = "account.fieldlark.test";
+
 struct Deleter {
     void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
     void operator()(X509* p) const { X509_free(p); }
@@ -73,7 +76,7 @@ Cert makeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PK
         ok = ok && addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE") &&
              addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature,keyEncipherment") &&
              addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth") &&
-             addExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost") &&
+             addExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost,DNS:*.fieldlark.test") &&
              addExtension(cert.get(), signer, NID_authority_key_identifier, "keyid:always");
     }
     if (!ok || X509_sign(cert.get(), issuerKey ? issuerKey : key, EVP_sha256()) == 0)
@@ -111,6 +114,9 @@ bool usable(const TlsMaterial& m)
     Key key(PEM_read_PrivateKey(keyFile.get(), nullptr, nullptr, nullptr));
     Cert ca(PEM_read_X509(caFile.get(), nullptr, nullptr, nullptr));
     if (!cert || !key || !ca || X509_check_private_key(cert.get(), key.get()) != 1)
+        return false;
+    // The services are also reached by their configured names (the account service's among them).
+    if (X509_check_host(cert.get(), kNamedHostProbe, 0, 0, nullptr) != 1)
         return false;
     time_t tomorrow = time(nullptr) + 24 * 3600;
     return X509_cmp_time(X509_get0_notAfter(cert.get()), &tomorrow) > 0 &&

@@ -2,7 +2,8 @@
 //
 //   fieldlark-backend --data-dir DIR [--seed demo|none] [--delivery-port N] [--gateway-port N]
 //                     [--field-tools-port N] [--update-port N] [--update-tls-port N]
-//                     [--push-port N] [--control-port N] [--push-idle-timeout SECONDS]
+//                     [--push-port N] [--control-port N] [--account-port N]
+//                     [--account-tls-port N] [--monitor-port N] [--push-idle-timeout SECONDS]
 //
 // Prints where each service listens and runs until SIGINT or SIGTERM.
 
@@ -24,9 +25,11 @@ void usage()
                  "usage: fieldlark-backend --data-dir DIR [--seed demo|none]\n"
                  "       [--delivery-port N] [--gateway-port N] [--field-tools-port N]\n"
                  "       [--update-port N] [--update-tls-port N] [--push-port N] [--control-port N]\n"
+                 "       [--account-port N] [--account-tls-port N] [--monitor-port N]\n"
                  "       [--push-idle-timeout SECONDS]\n"
                  "A port of 0 picks a free one. Defaults: delivery 18080, gateway 18081, field tools\n"
-                 "18082, update 18083, update TLS 18443, push 2000, control 18090.\n");
+                 "18082, update 18083, update TLS 18443, push 2000, control 18090, account 18084,\n"
+                 "account TLS 18444, monitor 18085.\n");
 }
 
 }  // namespace
@@ -41,11 +44,15 @@ int main(int argc, char** argv)
     options.updateTlsPort = 18443;
     options.pushPort = 2000;
     options.controlPort = 18090;
+    options.accountPort = 18084;
+    options.accountTlsPort = 18444;
+    options.monitorPort = 18085;
     const std::map<std::string, uint16_t*> portFlags = {
         {"--delivery-port", &options.deliveryPort},   {"--gateway-port", &options.gatewayPort},
         {"--field-tools-port", &options.fieldToolsPort}, {"--update-port", &options.updatePort},
         {"--update-tls-port", &options.updateTlsPort}, {"--push-port", &options.pushPort},
-        {"--control-port", &options.controlPort}};
+        {"--control-port", &options.controlPort},     {"--account-port", &options.accountPort},
+        {"--account-tls-port", &options.accountTlsPort}, {"--monitor-port", &options.monitorPort}};
 
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
@@ -113,6 +120,9 @@ int main(int argc, char** argv)
     std::printf("update TLS  https://127.0.0.1:%u/getPlist/com.test.fieldlarkmgr.action\n", ports.updateTls);
     std::printf("push        127.0.0.1:%u\n", ports.push);
     std::printf("control     http://127.0.0.1:%u/control/health\n", ports.control);
+    std::printf("account     http://127.0.0.1:%u/applogin_v2\n", ports.account);
+    std::printf("account TLS https://127.0.0.1:%u/applogin_v2\n", ports.accountTls);
+    std::printf("monitor     http://127.0.0.1:%u/login_report\n", ports.monitor);
     std::printf("CA file     %s\n", server.caFile().c_str());
     std::printf("ready\n");
     std::fflush(stdout);

@@ -1,0 +1,93 @@
+#include "backend/AccountControlRoutes.h"
+
+#include "backend/AccountRole.h"
+#include "backend/ControlPort.h"
+#include "backend/FormDecoding.h"
+
+#include <httplib.h>
+
+namespace backend {
+
+void AccountControlRoutes::install(ServiceHost& host)
+{
+    installFaults(host);
+    installReports(host);
+}
+
+void AccountControlRoutes::installFaults(ServiceHost& host)
+{
+    // The routes hold the role by reference: the server stops the control host before the role.
+    AccountRole* role = &role_;
+    host.get("/control/account/faults", [role](ServiceCall&) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& fault : role->faults().list())
+            list.push_back(fault.toJson());
+        return controlOk({{"faults", list}});
+    });
+    host.post("/control/account/faults", [role](ServiceCall& call) {
+        const auto body = controlBody(call.body());
+        if (!body)
+            return controlError(400, "body must be a JSON object");
+        std::string why;
+        auto fault = AccountFault::fromJson(*body, why);
+        if (!fault)
+            return controlError(400, why);
+        return controlOk({{"id", role->faults().add(std::move(*fault))}});
+    });
+    host.del("/control/account/faults", [role](ServiceCall&) {
+        role->faults().clear();
+        return controlOk();
+    });
+    host.del(R"(/control/account/faults/(\d+))", [role](ServiceCall& call) {
+        const auto id = FormDecoding::parseInteger(call.request.matches[1].str());
+        if (!id || !role->faults().remove(*id))
+            return controlError(404, "no such fault");
+        return controlOk();
+    });
+    host.get("/control/account/https", [role](ServiceCall&) {
+        return controlOk({{"refused", role->isHttpsRefused()}});
+    });
+    host.post("/control/account/https", [role](ServiceCall& call) {
+        const auto body = controlBody(call.body());
+        if (!body)
+            return controlError(400, "body must be a JSON object");
+        const auto refuse = body->find("refuse");
+        if (refuse == body->end() || !refuse->is_boolean())
+            return controlError(400, "refuse (true or false) is required");
+        if (auto error = role->setHttpsRefused(refuse->get<bool>()))
+            return controlError(500, error->message);
+        return controlOk({{"refused", role->isHttpsRefused()}});
+    });
+}
+
+void AccountControlRoutes::installReports(ServiceHost& host)
+{
+    AccountRole* role = &role_;
+    host.get("/control/reports", [role](ServiceCall& call) {
+        std::optional<MonitoringRecord::Kind> kind;
+        const std::string kindText = call.request.get_param_value("kind");
+        if (kindText == "login")
+            kind = MonitoringRecord::Kind::LoginReport;
+        else if (kindText == "online")
+            kind = MonitoringRecord::Kind::OnlineReport;
+        else if (!kindText.empty())
+            return controlError(400, "kind must be login or online");
+        uint64_t since = 0;
+        if (call.request.has_param("since")) {
+            const auto parsed = FormDecoding::parseInteger(call.request.get_param_value("since"));
+            if (!parsed || *parsed < 0)
+                return controlError(400, "since must be a sequence number");
+            since = static_cast<uint64_t>(*parsed);
+        }
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& record : role->records().since(since, kind))
+            list.push_back(record.toJson());
+        return controlOk({{"reports", list}});
+    });
+    host.del("/control/reports", [role](ServiceCall&) {
+        role->records().clear();
+        return controlOk();
+    });
+}
+
+}  // namespace backend

@@ -1,0 +1,109 @@
+#include "backend/AccountRole.h"
+
+#include "backend/AccountControlRoutes.h"
+#include "backend/AccountService.h"
+#include "backend/BackendContext.h"
+#include "backend/MonitoringEndpoint.h"
+
+namespace backend {
+
+AccountRole::AccountRole(std::shared_ptr<BackendContext> context, std::shared_ptr<RequestLog> log,
+                         std::shared_ptr<FaultTable> faults, size_t maxBodyBytes, ServiceHost::TlsFiles tls)
+    : context_(std::move(context)),
+      log_(std::move(log)),
+      hostFaults_(std::move(faults)),
+      maxBodyBytes_(maxBodyBytes),
+      tls_(std::move(tls)),
+      faults_(std::make_shared<AccountFaults>()),
+      records_(std::make_shared<MonitoringRecords>()),
+      service_(std::make_unique<AccountService>(context_, faults_)),
+      monitoring_(std::make_unique<MonitoringEndpoint>(records_, context_->clock))
+{
+    httpHost_ = std::make_unique<ServiceHost>("account", log_, hostFaults_, maxBodyBytes_);
+    httpsHost_ = makeHttpsHost();
+    monitorHost_ = std::make_unique<ServiceHost>("monitor", log_, hostFaults_, maxBodyBytes_);
+    service_->install(*httpHost_, AccountTransport::Http);
+    monitoring_->install(*monitorHost_);
+}
+
+AccountRole::~AccountRole() { stop(); }
+
+std::unique_ptr<ServiceHost> AccountRole::makeHttpsHost() const
+{
+    auto host = std::make_unique<ServiceHost>("accountTls", log_, hostFaults_, maxBodyBytes_, tls_);
+    service_->install(*host, AccountTransport::Https);
+    return host;
+}
+
+std::optional<BackendError> AccountRole::start(Ports wanted)
+{
+    std::lock_guard lock(mutex_);
+    if (started_)
+        return BackendError{"account role already started"};
+    if (auto error = httpHost_->start(wanted.http))
+        return error;
+    if (auto error = httpsHost_->start(wanted.https))
+        return error;
+    if (auto error = monitorHost_->start(wanted.monitor))
+        return error;
+    ports_ = {httpHost_->port(), httpsHost_->port(), monitorHost_->port()};
+    started_ = true;
+    return std::nullopt;
+}
+
+void AccountRole::stop()
+{
+    faults_->interrupt();
+    std::lock_guard lock(mutex_);
+    for (auto* host : {httpHost_.get(), httpsHost_.get(), monitorHost_.get()})
+        if (host)
+            host->stop();
+    started_ = false;
+}
+
+AccountRole::Ports AccountRole::ports() const
+{
+    std::lock_guard lock(mutex_);
+    return ports_;
+}
+
+std::optional<BackendError> AccountRole::reset()
+{
+    faults_->clear();
+    records_->clear();
+    return setHttpsRefused(false);
+}
+
+std::optional<BackendError> AccountRole::setHttpsRefused(bool refused)
+{
+    std::lock_guard lock(mutex_);
+    if (!started_)
+        return BackendError{"account role not started"};
+    if (refused == httpsRefused_)
+        return std::nullopt;
+    if (refused) {
+        httpsHost_->stop();
+        httpsRefused_ = true;
+        return std::nullopt;
+    }
+    // A stopped listener is not started again; a new one binds the same port.
+    auto host = makeHttpsHost();
+    if (auto error = host->start(ports_.https))
+        return error;
+    httpsHost_ = std::move(host);
+    httpsRefused_ = false;
+    return std::nullopt;
+}
+
+void AccountRole::installControl(ServiceHost& control)
+{
+    AccountControlRoutes(*this).install(control);
+}
+
+bool AccountRole::isHttpsRefused() const
+{
+    std::lock_guard lock(mutex_);
+    return httpsRefused_;
+}
+
+}  // namespace backend
