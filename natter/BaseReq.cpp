@@ -1,0 +1,6 @@
+#include "natter/BaseReq.h"
+
+std::shared_ptr<BaseReq> BaseReq::create()
+{
+    return std::shared_ptr<BaseReq>(new BaseReq());
+}

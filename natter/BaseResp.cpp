@@ -1,0 +1,6 @@
+#include "natter/BaseResp.h"
+
+std::shared_ptr<BaseResp> BaseResp::create()
+{
+    return std::shared_ptr<BaseResp>(new BaseResp());
+}

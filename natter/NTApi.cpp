@@ -1,0 +1,128 @@
+#include "natter/NTApi.h"
+
+#include <map>
+#include <mutex>
+
+#include "natter/BaseResp.h"
+#include "natter/NTApiDelegate.h"
+#include "platform/foundation/NSStringEscaping.h"
+#include "platform/foundation/NSStringSearch.h"
+
+namespace {
+
+struct FacadeState {
+    std::mutex mutex;
+    std::optional<std::string> appID;
+    std::optional<std::string> appDescription;
+    std::vector<std::string> calls;
+    std::function<void(std::string_view)> observer;
+};
+
+FacadeState& state()
+{
+    static FacadeState facadeState;
+    return facadeState;
+}
+
+void record(std::string call)
+{
+    std::function<void(std::string_view)> observer;
+    {
+        std::lock_guard lock(state().mutex);
+        state().calls.push_back(call);
+        observer = state().observer;
+    }
+    if (observer)
+        observer(call);
+}
+
+std::map<std::string, std::string> queryParameters(const std::optional<std::string>& query)
+{
+    std::map<std::string, std::string> parameters;
+    if (!query)
+        return parameters;
+    for (const auto& pair : platform::NSString::componentsSeparatedByString(*query, "&")) {
+        const auto equals = pair.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const auto value = platform::NSString::stringByRemovingPercentEncoding(pair.substr(equals + 1));
+        parameters[pair.substr(0, equals)] = value.value_or(pair.substr(equals + 1));
+    }
+    return parameters;
+}
+
+// The auth return: no "code" is a failure (-1), "authdeny" a refusal (-4), any other code a success.
+bool handleAuthOpenUrl(const platform::NSURL& url, const std::string& appID, NTApiDelegate& delegate)
+{
+    if (!platform::NSString::hasPrefix(url.absoluteString(), appID + "://oauth"))
+        return false;
+    const auto parameters = queryParameters(url.query());
+    auto resp = BaseResp::create();
+    const auto code = parameters.find("code");
+    if (code == parameters.end())
+        resp->setErrCode(-1);
+    else if (code->second == "authdeny")
+        resp->setErrCode(-4);
+    else
+        resp->setErrCode(0);
+    if (const auto reason = parameters.find("reason"); reason != parameters.end())
+        resp->setErrStr(reason->second);
+    delegate.onResp(resp);
+    return true;
+}
+
+} // namespace
+
+bool NTApi::registerAppWithDescription(const std::optional<std::string>& appid,
+    const std::optional<std::string>& appdesc)
+{
+    record("registerApp:withDescription: " + appid.value_or("(null)"));
+    if (!appid || appid->empty())
+        return false;
+    std::lock_guard lock(state().mutex);
+    state().appID = appid;
+    state().appDescription = appdesc;
+    return true;
+}
+
+bool NTApi::handleOpenURL(const std::shared_ptr<platform::NSURL>& url, const std::shared_ptr<NTApiDelegate>& delegate)
+{
+    record("handleOpenURL:delegate: " + (url ? url->absoluteString() : std::string("(null)")));
+    const auto registered = appID();
+    if (!url || !delegate || !registered)
+        return false;
+    return handleAuthOpenUrl(*url, *registered, *delegate);
+}
+
+std::optional<std::string> NTApi::appID()
+{
+    std::lock_guard lock(state().mutex);
+    return state().appID;
+}
+
+std::optional<std::string> NTApi::appDescription()
+{
+    std::lock_guard lock(state().mutex);
+    return state().appDescription;
+}
+
+std::vector<std::string> NTApi::callsForTesting()
+{
+    std::lock_guard lock(state().mutex);
+    return state().calls;
+}
+
+void NTApi::setCallObserverForTesting(std::function<void(std::string_view call)> observer)
+{
+    std::lock_guard lock(state().mutex);
+    state().observer = std::move(observer);
+}
+
+void NTApi::resetForTesting()
+{
+    std::lock_guard lock(state().mutex);
+    state().appID.reset();
+    state().appDescription.reset();
+    state().calls.clear();
+    state().observer = nullptr;
+}
