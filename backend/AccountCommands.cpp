@@ -1,6 +1,7 @@
 #include "backend/AccountCommands.h"
 
 #include "backend/BackendContext.h"
+#include "backend/TicketStore.h"
 
 #include "login/KPLoginTLVPushOrder.h"
 
@@ -23,6 +24,25 @@ const char* const kBusyText = "服务繁忙，请稍后再试";
 const char* const kLockedText = "账户已被锁定，请找回密码后再登录";
 
 }  // namespace
+
+AccountTicketLifetimes::AccountTicketLifetimes() { reset(); }
+
+AccountTicketLifetimes::Lifetimes AccountTicketLifetimes::get() const
+{
+    std::lock_guard lock(mutex_);
+    return lifetimes_;
+}
+
+void AccountTicketLifetimes::set(Lifetimes lifetimes)
+{
+    std::lock_guard lock(mutex_);
+    lifetimes_ = lifetimes;
+}
+
+void AccountTicketLifetimes::reset()
+{
+    set({TicketStore::kDefaultExpiredIntervalS, TicketStore::kDefaultRefreshIntervalS});
+}
 
 AccountAnswer AccountAnswer::refusal(int32_t seq, uint8_t status, const std::string& text)
 {
@@ -86,7 +106,9 @@ AccountAnswer AccountCommands::passwordLogin(const KPLoginDecodedRequest& reques
         return answer;
     }
 
-    auto ticket = context_->tickets->issue(account.id, kTicketIssuer);
+    const AccountTicketLifetimes::Lifetimes lifetimes = ticketLifetimes_->get();
+    auto ticket = context_->tickets->issue(account.id, kTicketIssuer, lifetimes.expiredIntervalS,
+                                           lifetimes.refreshIntervalS);
     if (!ticket.hasValue()) {
         AccountAnswer answer = AccountAnswer::refusal(seq, AccountStatus::kServiceBusy, kBusyText);
         answer.note = ticket.error().message;

@@ -13,12 +13,17 @@
 //
 // Every answer carries only TLV types that clients accept in answers. The account service's side
 // of the wire format is the login library's codec (login_codec), shared with the client.
+//
+// The lifetimes granted with a new ticket are the ticket store's defaults until the control port
+// changes them (AccountTicketLifetimes), so that tests can make tickets that fall due for refresh
+// or expire within a test's reach.
 
 #include "login/KPLoginResponseInfo.h"
 #include "login/KPLoginTLVDecoder.h"
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,11 +53,35 @@ struct AccountAnswer {
     static AccountAnswer refusal(int32_t seq, uint8_t status, const std::string& text);
 };
 
+// The refresh and expiry intervals, in seconds, that the service grants with each new ticket.
+// Thread-safe.
+class AccountTicketLifetimes {
+public:
+    struct Lifetimes {
+        int64_t expiredIntervalS = 0;
+        int64_t refreshIntervalS = 0;
+    };
+
+    // The intervals travel as 32-bit fields of TLV 0x0e.
+    static constexpr int64_t kMaxIntervalS = 0x7fffffff;
+
+    AccountTicketLifetimes();
+    Lifetimes get() const;
+    void set(Lifetimes lifetimes);
+    // Back to the ticket store's defaults.
+    void reset();
+
+private:
+    mutable std::mutex mutex_;
+    Lifetimes lifetimes_;
+};
+
 class AccountCommands {
 public:
     explicit AccountCommands(std::shared_ptr<BackendContext> context) : context_(std::move(context)) {}
 
     AccountAnswer run(const KPLoginDecodedRequest& request) const;
+    AccountTicketLifetimes& ticketLifetimes() const { return *ticketLifetimes_; }
 
     static constexpr int16_t kPasswordLoginMain = 2;
     static constexpr int16_t kPasswordLoginSub = 6;
@@ -62,6 +91,7 @@ private:
     AccountAnswer passwordLogin(const KPLoginDecodedRequest& request) const;
 
     std::shared_ptr<BackendContext> context_;
+    std::shared_ptr<AccountTicketLifetimes> ticketLifetimes_ = std::make_shared<AccountTicketLifetimes>();
 };
 
 }  // namespace backend

@@ -1,6 +1,7 @@
 #include "backend/AccountControlRoutes.h"
 
 #include "backend/AccountRole.h"
+#include "backend/AccountService.h"
 #include "backend/ControlPort.h"
 #include "backend/FormDecoding.h"
 
@@ -11,7 +12,41 @@ namespace backend {
 void AccountControlRoutes::install(ServiceHost& host)
 {
     installFaults(host);
+    installTickets(host);
     installReports(host);
+}
+
+void AccountControlRoutes::installTickets(ServiceHost& host)
+{
+    AccountRole* role = &role_;
+    const auto lifetimesJson = [role] {
+        const auto lifetimes = role->service().ticketLifetimes().get();
+        return nlohmann::json{{"expiredInterval", lifetimes.expiredIntervalS},
+                              {"refreshInterval", lifetimes.refreshIntervalS}};
+    };
+    host.get("/control/account/tickets", [lifetimesJson](ServiceCall&) { return controlOk(lifetimesJson()); });
+    host.post("/control/account/tickets", [role, lifetimesJson](ServiceCall& call) {
+        const auto body = controlBody(call.body());
+        if (!body)
+            return controlError(400, "body must be a JSON object");
+        auto lifetimes = role->service().ticketLifetimes().get();
+        for (auto [key, target] : {std::pair<const char*, int64_t*>{"expiredInterval", &lifetimes.expiredIntervalS},
+                                   std::pair<const char*, int64_t*>{"refreshInterval", &lifetimes.refreshIntervalS}}) {
+            if (!body->contains(key))
+                continue;
+            const auto& value = (*body)[key];
+            if (!value.is_number_integer() || value.get<int64_t>() <= 0 ||
+                value.get<int64_t>() > AccountTicketLifetimes::kMaxIntervalS)
+                return controlError(400, std::string(key) + " must be a positive number of seconds below 2^31");
+            *target = value.get<int64_t>();
+        }
+        role->service().ticketLifetimes().set(lifetimes);
+        return controlOk(lifetimesJson());
+    });
+    host.del("/control/account/tickets", [role, lifetimesJson](ServiceCall&) {
+        role->service().ticketLifetimes().reset();
+        return controlOk(lifetimesJson());
+    });
 }
 
 void AccountControlRoutes::installFaults(ServiceHost& host)

@@ -1,8 +1,8 @@
 #pragma once
 
 // The control port's routes of the account role: its scripted faults per command, its refused
-// HTTPS connections, and the reports that the monitoring endpoint received. Listed in
-// backend/README.md.
+// HTTPS connections, the lifetimes it grants with new tickets, and the reports that the
+// monitoring endpoint received. Listed in backend/README.md.
 
 namespace backend {
 
@@ -17,6 +17,7 @@ public:
 
 private:
     void installFaults(ServiceHost& host);
+    void installTickets(ServiceHost& host);
     void installReports(ServiceHost& host);
 
     AccountRole& role_;

@@ -71,6 +71,7 @@ std::optional<BackendError> AccountRole::reset()
 {
     faults_->clear();
     records_->clear();
+    service_->ticketLifetimes().reset();
     return setHttpsRefused(false);
 }
 

@@ -46,7 +46,8 @@ public:
     void stop();
     Ports ports() const;
 
-    // Scripted faults and received reports back to none; the HTTPS listener open again.
+    // Scripted faults and received reports back to none, the ticket lifetimes back to their
+    // defaults; the HTTPS listener open again.
     std::optional<BackendError> reset();
     // Closes (true) or reopens (false) the HTTPS listener; the port is kept.
     std::optional<BackendError> setHttpsRefused(bool refused);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -30,6 +31,21 @@ TEST(KPLoginRequestCryptorTest, KeysAreSixteenLettersAndDigitsFixedBySecond)
     }
     EXPECT_NE(KPLoginRequestCryptor::getRandomKeyForTesting(kSomeSecond), KPLoginRequestCryptor::getRandomKeyForTesting(kSomeSecond + 1));
     EXPECT_EQ(KPLoginRequestCryptor::getRandomKey().size(), 16u);
+}
+
+// The generator's value is scaled to an index in 64 bits; in 32 bits rand() times 62 overflows and
+// the index goes negative (a read before the table, caught by the sanitizers). Scaled rightly,
+// every one of the 62 characters turns up, the last ones of the table included.
+TEST(KPLoginRequestCryptorTest, KeyCharactersCoverTheWholeTable)
+{
+    std::set<char> seen;
+    for (std::time_t now = kSomeSecond; now < kSomeSecond + 500; ++now) {
+        for (char c : KPLoginRequestCryptor::getRandomKeyForTesting(now))
+            seen.insert(c);
+    }
+    EXPECT_EQ(seen.size(), 62u);
+    EXPECT_TRUE(seen.contains('z'));
+    EXPECT_TRUE(seen.contains('0'));
 }
 
 TEST(KPLoginRequestCryptorTest, RequestBodyIsTheKeyFollowedByTheCiphertext)

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "login/KPLoginBase64.h"
 #include "login/KPLoginBusyFlag.h"
 #include "login/KPLoginEndpoints.h"
@@ -208,6 +212,40 @@ TEST(KPLoginServiceBaseTest, BusyFlagIsClearedOnlyByItsOwner)
     // A stale release of the first owner does not open the gate for the second.
     EXPECT_FALSE(flag->clear(*owner));
     EXPECT_TRUE(flag->isBlocked());
+}
+
+// Guarded operations start on the caller's thread while answers clear the flag on workers: of
+// requests racing for a clear flag exactly one wins, and only its own release opens it again.
+TEST(KPLoginServiceBaseTest, BusyFlagHasOneOwnerUnderRaces)
+{
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 300;
+    auto flag = KPLoginBusyFlag::create();
+    for (int round = 0; round < kRounds; ++round) {
+        std::atomic<int> winners { 0 };
+        std::atomic<int> strayClears { 0 };
+        std::vector<std::optional<KPLoginBusyFlag::Owner>> owners(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                owners[static_cast<size_t>(t)] = flag->tryBlock();
+                if (owners[static_cast<size_t>(t)])
+                    ++winners;
+                else if (flag->clear(static_cast<KPLoginBusyFlag::Owner>(round + 1000000)))
+                    ++strayClears;
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+        ASSERT_EQ(winners.load(), 1) << "round " << round;
+        ASSERT_EQ(strayClears.load(), 0);
+        for (const auto& owner : owners) {
+            if (owner) {
+                ASSERT_TRUE(flag->clear(*owner));
+            }
+        }
+        ASSERT_FALSE(flag->isBlocked());
+    }
 }
 
 TEST(KPLoginServiceBaseTest, DroppedRequestReleasesItsBusyFlag)

@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "backend/FormDecoding.h"
+#include "backend/TlsMaterial.h"
 #include "login/KPLoginBase64.h"
 #include "login/KPLoginBusyFlag.h"
 #include "login/KPLoginError.h"
@@ -57,11 +62,8 @@ TEST_F(KPLoginServiceExchangeTest, DemoPromoterLogsInAndTheTicketOpensTheDeliver
 
 TEST_F(KPLoginServiceExchangeTest, WrongPasswordIsTheServicesRefusalNotAnError)
 {
-    auto t0 = std::chrono::steady_clock::now();
-    auto ms = [&]{ return (long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()-t0).count(); };
     state_->update([](KPLoginTLVInfo& info) { info.setPassword(KPLoginCryptHelper::md5("wrong")); });
     const ExchangeOutcome outcome = runExchange(command(38), kHttpsLogin);
-    fprintf(stderr, "exchange %ld\n", ms());
     ASSERT_TRUE(outcome.response);
     EXPECT_EQ(outcome.response->status(), 1);
     EXPECT_EQ(outcome.response->errorMessage(), "账户名与密码不匹配，请重新输入");
@@ -69,7 +71,6 @@ TEST_F(KPLoginServiceExchangeTest, WrongPasswordIsTheServicesRefusalNotAnError)
     const auto reports = awaitReports("login", 1);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].value("replyCode", -1), 1);
-    fprintf(stderr, "reports %ld\n", ms());
 }
 
 // One retry over plain HTTP when an address written "https" brings no data back; none for an
@@ -123,6 +124,98 @@ TEST_F(KPLoginServiceExchangeTest, RetryRule)
         }
         EXPECT_EQ(commandAttempts(), c.attempts);
     }
+}
+
+// The reported time runs from the first attempt to the end of the retry.
+TEST_F(KPLoginServiceExchangeTest, ReportedTimeSpansTheRetry)
+{
+    platform::RunLoop::main().useRealClock();
+    accountFault({ { "fault", "emptyOverHttps" }, { "delayMs", 300 } });
+    const ExchangeOutcome outcome = runExchange(command(38), kHttpsLogin);
+    ASSERT_TRUE(outcome.response) << (outcome.error ? outcome.error->description() : "");
+    EXPECT_EQ(commandAttempts(), (std::vector<std::string> { "accountTls", "account" }));
+    const auto reports = awaitReports("login", 1);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].value("mainCmd", 0), 2);
+    EXPECT_EQ(reports[0].value("subCmd", 0), 6);
+    EXPECT_EQ(reports[0].value("replyCode", -1), 0);
+    EXPECT_GE(reports[0].value("elapsedMs", 0), 300);
+    EXPECT_LT(reports[0].value("elapsedMs", 0), 15000);
+}
+
+// The lifetimes the service grants are set through the control port, and the ticket it hands out
+// is the one the delivery service checks, expiring by the server's clock.
+TEST_F(KPLoginServiceExchangeTest, TicketLifetimesComeFromTheControlPort)
+{
+    const auto set = control("POST", "/control/account/tickets", { { "refreshInterval", 60 }, { "expiredInterval", 120 } });
+    ASSERT_TRUE(set.value("ok", false)) << set.dump();
+    // The server's clock stands still, so that the ticket's age is what the test moves it by.
+    const int64_t nowMs = control("GET", "/control/clock").value("nowMs", int64_t { 0 });
+    ASSERT_TRUE(control("POST", "/control/clock", { { "nowMs", nowMs }, { "frozen", true } }).value("ok", false));
+    const ExchangeOutcome outcome = runExchange(command(38), kHttpLogin);
+    ASSERT_TRUE(outcome.response) << (outcome.error ? outcome.error->description() : "");
+    EXPECT_EQ(outcome.response->refreshInterval(), 60);
+    EXPECT_EQ(outcome.response->expiredInterval(), 120);
+    ASSERT_TRUE(outcome.response->tgtA2());
+
+    backend::testing::SignedIn signedIn;
+    signedIn.pin = *outcome.response->pin();
+    signedIn.tgt = KPLoginBase64::base64StringFromData(*outcome.response->tgtA2());
+    auto formCode = [&] {
+        auto reply = formCall("validatePztAccountRole", signedIn);
+        return reply ? backend::testing::parseJson(reply->body).value("code", -1) : -1;
+    };
+    EXPECT_EQ(formCode(), 0);
+    ASSERT_TRUE(control("POST", "/control/clock", { { "advanceMs", 120 * 1000 } }).value("ok", false));
+    EXPECT_EQ(formCode(), 0) << "valid until strictly more than the interval has passed";
+    ASSERT_TRUE(control("POST", "/control/clock", { { "advanceMs", 1 } }).value("ok", false));
+    EXPECT_EQ(formCode(), 2003);
+
+    const nlohmann::json refused[] = {
+        { { "expiredInterval", 0 } },
+        { { "refreshInterval", "60" } },
+        { { "expiredInterval", int64_t { 1 } << 31 } },
+        nlohmann::json::array(),
+    };
+    for (const auto& body : refused) {
+        SCOPED_TRACE(body.dump());
+        EXPECT_FALSE(control("POST", "/control/account/tickets", body).value("ok", true));
+    }
+    EXPECT_EQ(control("GET", "/control/account/tickets").value("expiredInterval", 0), 120);
+    ASSERT_FALSE(server_->reset());
+    EXPECT_EQ(control("GET", "/control/account/tickets").value("expiredInterval", 0), 7 * 24 * 3600);
+}
+
+// The certificate authority is made at the first start and kept in the data directory, so that a
+// phone which trusts it keeps trusting the service across restarts; a phone trusting another
+// authority cannot reach the service over HTTPS and falls back to plain HTTP, as for a refusal.
+TEST_F(KPLoginServiceExchangeTest, ServiceCertificateIsCheckedAgainstTheTrustedAuthority)
+{
+    auto readFile = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::filesystem::path caFile = server_->caFile();
+    const std::string ca = readFile(caFile);
+    ASSERT_FALSE(ca.empty());
+    auto again = backend::TlsMaterial::ensure(caFile.parent_path());
+    ASSERT_TRUE(again.hasValue()) << again.error().message;
+    EXPECT_EQ(again.value().caCertificate, caFile);
+    EXPECT_EQ(readFile(caFile), ca) << "a later start reuses the authority";
+
+    const std::filesystem::path otherDir = dir_ / "other-authority";
+    auto other = backend::TlsMaterial::ensure(otherDir);
+    ASSERT_TRUE(other.hasValue()) << other.error().message;
+    EXPECT_NE(readFile(other.value().caCertificate), ca);
+
+    platform::NetworkHostMap::shared().setTrustedCertificateFile(other.value().caCertificate.string());
+    const ExchangeOutcome outcome = runExchange(command(38), kHttpsLogin);
+    ASSERT_TRUE(outcome.response) << (outcome.error ? outcome.error->description() : "");
+    EXPECT_EQ(commandAttempts(), std::vector<std::string> { "account" });
+
+    platform::NetworkHostMap::shared().setTrustedCertificateFile(caFile.string());
+    ASSERT_TRUE(runExchange(command(38), kHttpsLogin).response);
+    EXPECT_EQ(commandAttempts(), (std::vector<std::string> { "account", "accountTls" }));
 }
 
 TEST_F(KPLoginServiceExchangeTest, ErrorMapping)
