@@ -109,10 +109,35 @@ void ServiceHost::get(const std::string& pattern, Handler handler)
 
 void ServiceHost::post(const std::string& pattern, Handler handler)
 {
+    // The body is read through a content reader rather than by the library: its own reading
+    // refuses every form-encoded body past 8 KiB, whatever the payload limit, and the phone's URL
+    // loader sends crash reports (whose call stacks run longer) form-encoded. The payload limit
+    // still holds for the reader. No service here takes multipart bodies.
     server_->Post(pattern, [this, handler = std::move(handler)](const httplib::Request& req,
-                                                               httplib::Response& res) {
-        serve(handler, req, &res);
+                                                               httplib::Response& res,
+                                                               const httplib::ContentReader& reader) {
+        httplib::Request full = req;
+        if (req.is_multipart_form_data()) {
+            refuse(full, res, Envelope::error(ReplyCode::UnsupportedContent, "不支持的请求格式", 415));
+            return;
+        }
+        const bool complete = reader([&full](const char* data, size_t length) {
+            full.body.append(data, length);
+            return true;
+        });
+        if (!complete) {
+            refuse(full, res, replyForLibraryStatus(res.status >= 400 ? res.status : 400));
+            return;
+        }
+        serve(handler, full, &res);
     });
+}
+
+void ServiceHost::refuse(const httplib::Request& req, httplib::Response& res, const HttpReply& reply)
+{
+    res.status = reply.status;
+    res.set_content(reply.body, reply.contentType.c_str());
+    logRequest(req, reply.status, reply.body, nlohmann::json::object(), "refused by the HTTP layer");
 }
 
 void ServiceHost::del(const std::string& pattern, Handler handler)

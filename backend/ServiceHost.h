@@ -23,6 +23,7 @@
 namespace httplib {
 class Server;
 struct Request;
+struct Response;
 }  // namespace httplib
 
 namespace backend {
@@ -77,6 +78,7 @@ public:
 private:
     void install();
     void serve(const Handler& handler, const httplib::Request& req, void* res);
+    void refuse(const httplib::Request& req, httplib::Response& res, const HttpReply& reply);
     void logRequest(const httplib::Request& req, int status, const std::string& responseBody,
                     nlohmann::json decoded, std::string note);
 

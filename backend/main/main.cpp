@@ -1,18 +1,22 @@
 // fieldlark-backend: the retailer's services on loopback, as a program.
 //
-//   fieldlark-backend --data-dir DIR [--seed demo|none] [--delivery-port N] [--gateway-port N]
+//   fieldlark-backend [--data-dir DIR] [--seed demo|none] [--delivery-port N] [--gateway-port N]
 //                     [--field-tools-port N] [--update-port N] [--update-tls-port N]
 //                     [--push-port N] [--control-port N] [--account-port N]
 //                     [--account-tls-port N] [--monitor-port N] [--push-idle-timeout SECONDS]
 //
-// Prints where each service listens and runs until SIGINT or SIGTERM.
+// Prints where each service listens and runs until SIGINT or SIGTERM. Without --data-dir the state
+// lives in the user's data directory ($XDG_DATA_HOME/fieldlark/backend, or
+// ~/.local/share/fieldlark/backend), so the demo data survives restarts.
 
 #include "backend/BackendServer.h"
 #include "backend/FormDecoding.h"
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <pthread.h>
 #include <string>
@@ -22,14 +26,27 @@ namespace {
 void usage()
 {
     std::fprintf(stderr,
-                 "usage: fieldlark-backend --data-dir DIR [--seed demo|none]\n"
+                 "usage: fieldlark-backend [--data-dir DIR] [--seed demo|none]\n"
                  "       [--delivery-port N] [--gateway-port N] [--field-tools-port N]\n"
                  "       [--update-port N] [--update-tls-port N] [--push-port N] [--control-port N]\n"
                  "       [--account-port N] [--account-tls-port N] [--monitor-port N]\n"
                  "       [--push-idle-timeout SECONDS]\n"
                  "A port of 0 picks a free one. Defaults: delivery 18080, gateway 18081, field tools\n"
                  "18082, update 18083, update TLS 18443, push 2000, control 18090, account 18084,\n"
-                 "account TLS 18444, monitor 18085.\n");
+                 "account TLS 18444, monitor 18085. The data directory defaults to\n"
+                 "$XDG_DATA_HOME/fieldlark/backend (or ~/.local/share/fieldlark/backend).\n");
+}
+
+// The user's data directory for the back-end's state; empty when neither variable names one.
+std::filesystem::path defaultDataDirectory()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg && std::filesystem::path(xdg).is_absolute())
+        return std::filesystem::path(xdg) / "fieldlark" / "backend";
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "fieldlark" / "backend";
+    return {};
 }
 
 }  // namespace
@@ -92,8 +109,10 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    if (options.dataDir.empty())
+        options.dataDir = defaultDataDirectory();
     if (options.dataDir.empty()) {
-        usage();
+        std::fprintf(stderr, "fieldlark-backend: no data directory: set HOME or pass --data-dir\n");
         return 2;
     }
 

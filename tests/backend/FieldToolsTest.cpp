@@ -20,10 +20,14 @@ std::string crashBody(const std::vector<std::pair<std::string, std::string>>& fi
 
 TEST_F(FieldToolsTest, CrashReportWithAmpersandsAndEqualsKeepsAllThirteenFields)
 {
-    const std::string report =
+    std::string report =
         "UUID:5D2C3A1B-0000-4000-8000-00000000ABCD\n Exception name：NSRangeException\n Exception reason："
         "index 3 beyond bounds [0 .. 2] for key=value&other=1 && a==b\nException stack：(\n0 CoreFoundation\n"
-        "1 libobjc.A.dylib &userName=fake\n)\n \nis64Bit:NO \n\nbulidCupsubtype:CPU_SUBTYPE_ARM_V7 \n";
+        "1 libobjc.A.dylib &userName=fake\n";
+    // A deep call stack takes the report well past 8 KiB.
+    for (int frame = 2; frame < 200; ++frame)
+        report += std::to_string(frame) + " fieldlark 0x0001a2b3 -[HomePageTableVC tableView:cellForRowAtIndexPath:] + 120\n";
+    report += ")\n \nis64Bit:NO \n\nbulidCupsubtype:CPU_SUBTYPE_ARM_V7 \n";
     const std::vector<std::pair<std::string, std::string>> fields = {
         {"osVersion", "8.1"},
         {"totalexceptionMsg", report},
@@ -39,17 +43,29 @@ TEST_F(FieldToolsTest, CrashReportWithAmpersandsAndEqualsKeepsAllThirteenFields)
         {"createTimeL", "1449900000123"},
         {"userName", "demo_promoter"},
     };
-    auto res = client(ports_.fieldTools)->Post("/crash/ios/handleException?", crashBody(fields), "");
-    ASSERT_TRUE(res);
-    const json reply = parseJson(res->body);
-    EXPECT_EQ(reply["code"], 0);
-    const json crashes = control("GET", "/control/crashes")["crashes"];
-    ASSERT_EQ(crashes.size(), 1u);
-    const json& stored = crashes[0]["fields"];
-    ASSERT_EQ(stored.size(), 13u);
-    for (const auto& [k, v] : fields) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(stored.value(k, "<missing>"), v);
+    ASSERT_GT(crashBody(fields).size(), 16u * 1024);
+    struct Case {
+        const char* name;
+        const char* contentType;
+    };
+    // The upload sets no content type of its own; the phone's URL loader then labels the body
+    // form-encoded.
+    const Case cases[] = {{"no content type", ""}, {"labelled form-encoded", "application/x-www-form-urlencoded"}};
+    size_t expectedStored = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto res = client(ports_.fieldTools)->Post("/crash/ios/handleException?", crashBody(fields), c.contentType);
+        ASSERT_TRUE(res);
+        const json reply = parseJson(res->body);
+        EXPECT_EQ(reply["code"], 0) << res->body;
+        const json crashes = control("GET", "/control/crashes")["crashes"];
+        ASSERT_EQ(crashes.size(), ++expectedStored);
+        const json& stored = crashes.back()["fields"];
+        ASSERT_EQ(stored.size(), 13u);
+        for (const auto& [k, v] : fields) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(stored.value(k, "<missing>"), v);
+        }
     }
 }
 

@@ -40,6 +40,8 @@ TEST_F(HostileInputTest, HostileRequestsGetErrorEnvelopesAndChangeNothing)
          "application/x-www-form-urlencoded", true},
         {"JSON body", d, "POST", "/pzt/index", "{\"qhAccount\":\"demo_promoter\"}", "application/json", true},
         {"oversized body", d, "POST", "/pzt/index", qh + "&pad=" + std::string(300 * 1024, 'a'), "application/x-www-form-urlencoded", true},
+        {"multipart body", d, "POST", "/pzt/index", "--b\r\nContent-Disposition: form-data; name=\"qhAccount\"\r\n\r\ndemo_promoter\r\n--b--\r\n", "multipart/form-data; boundary=b", true},
+        {"oversized crash report", f, "POST", "/crash/ios/handleException", "&totalexceptionMsg=" + std::string(300 * 1024, 'x'), "", false},
         {"unknown call", d, "POST", "/pzt/dropEverything", qh, "application/x-www-form-urlencoded", true},
         {"unknown path", d, "GET", "/etc/passwd", "", "", true},
         {"missing waybill", d, "POST", "/pzt/deliverySign", qh, "application/x-www-form-urlencoded", true},
