@@ -123,7 +123,10 @@ void NSOperationQueue::startReady()
         auto completion = std::make_shared<Completion>();
         completion->queue = self;
         completion->operation = operation;
-        auto job = [completion] {
+        // The job is the completion's only owner: a copy kept here would let this thread, not
+        // the one that ran the job, finish the operation some time after it ran, holding back
+        // the next operation of a one-at-a-time queue.
+        auto job = [completion = std::move(completion)] {
             auto& operation = completion->operation;
             if (!operation->isCancelled()) {
                 try {

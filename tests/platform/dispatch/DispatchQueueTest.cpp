@@ -181,4 +181,24 @@ TEST(NSOperationQueueMainTest, OperationDroppedByALoopResetDoesNotBlockTheQueue)
     EXPECT_FALSE(first);
 }
 
+TEST(NSOperationQueueMainTest, AnOperationAddedFromAWorkerIsFinishedOnceItHasRun)
+{
+    // The main queue runs one operation at a time, so an operation still counted as running after
+    // its block has run holds back the next one. The thread that added it must not be what keeps
+    // it counted: a test that lets the clock run on right after would miss the next operation.
+    RunLoop::main().resetForTesting();
+    auto queue = NSOperationQueue::mainQueue();
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        std::atomic<bool> ran = false;
+        std::thread adder([&] { queue->addOperationWithBlock([&] { ran = true; }); });
+        ASSERT_TRUE(RunLoop::main().runUntil([&] { return ran.load(); }, 10));
+        bool next = false;
+        queue->addOperationWithBlock([&] { next = true; });
+        RunLoop::main().runPending();
+        adder.join();
+        ASSERT_TRUE(next);
+    }
+}
+
 } // namespace

@@ -121,7 +121,8 @@ TEST_F(NSURLSessionEndingTest, TimeOutCountsFromTheLastBytesReceived)
     RunLoop::main().advance(61);
     EXPECT_EQ(log->completions[task->taskIdentifier()], 0);
     RunLoop::main().advance(60);
-    EXPECT_EQ(log->completions[task->taskIdentifier()], 1);
+    ASSERT_EQ(log->completions[task->taskIdentifier()], 1);
+    ASSERT_TRUE(log->errors[task->taskIdentifier()]);
     EXPECT_EQ(log->errors[task->taskIdentifier()]->code(), NSURLErrorTimedOut);
     session->finishTasksAndInvalidate();
 }

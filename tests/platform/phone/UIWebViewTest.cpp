@@ -222,9 +222,12 @@ TEST_F(WebViewTest, ASecondLoadCancelsThePendingOneWithMinus999)
     EXPECT_EQ(delegate->errors[0].userInfo().value(NSURLErrorFailingURLStringErrorKey, ""), server.url("/hold"));
 
     // stopLoading ends a pending load the same way.
+    server.closeGate();
     delegate->events.clear();
+    const std::size_t before = server.arrivals();
     webView->loadRequest(requestFor(server.url("/hold")));
-    ASSERT_TRUE(runUntil([&] { return webView->isLoading(); }));
+    ASSERT_TRUE(runUntil([&] { return server.arrivals() == before + 1; }));
+    EXPECT_TRUE(webView->isLoading());
     webView->stopLoading();
     EXPECT_EQ(delegate->events.back(), "didFail -999");
     EXPECT_FALSE(webView->isLoading());

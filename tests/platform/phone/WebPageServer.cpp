@@ -112,6 +112,12 @@ void WebPageServer::openGate()
     gateOpened_.notify_all();
 }
 
+void WebPageServer::closeGate()
+{
+    std::lock_guard lock(mutex_);
+    gateOpen_ = false;
+}
+
 void WebPageServer::stop()
 {
     openGate();

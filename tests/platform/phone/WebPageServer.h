@@ -48,6 +48,8 @@ public:
     std::size_t arrivals() const;
 
     void openGate();
+    // Holds later "/hold" requests again (those already let through are answered).
+    void closeGate();
     void stop();
 
     // A loopback port nothing listens on (bound and released at once).
