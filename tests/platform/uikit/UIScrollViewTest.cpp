@@ -32,10 +32,16 @@ public:
     {
         log.push_back("didEndScrollingAnimation");
     }
+    void scrollViewDidZoom(const std::shared_ptr<UIScrollView>& view) override
+    {
+        log.push_back("didZoom");
+        zoomTold = view->zoomScale();
+    }
 
     std::vector<std::string> log;
     int scrolls = 0;
     CGPoint last;
+    CGFloat zoomTold = 0;
 };
 
 class UIScrollViewTest : public ::testing::Test {
@@ -168,6 +174,39 @@ TEST_F(UIScrollViewTest, OffsetSetDuringASettleShiftsIt)
     EXPECT_EQ(carousel->turns, 1);
     EXPECT_EQ(scroll->contentOffset().x, 320);
     EXPECT_EQ(carousel->log.back(), "didEndDecelerating");
+}
+
+TEST_F(UIScrollViewTest, ZoomScaleStaysWithinItsLimitsAndEachChangeIsTold)
+{
+    EXPECT_EQ(scroll->zoomScale(), 1);
+    scroll->setMinimumZoomScale(0.5);
+    scroll->setMaximumZoomScale(3);
+    static const struct {
+        const char* name;
+        CGFloat asked;
+        CGFloat expected;
+        bool told;
+    } cases[] = {
+        { "within the limits", 2, 2, true },
+        { "the same again tells nobody", 2, 2, false },
+        { "above the maximum", 10, 3, true },
+        { "below the minimum", 0.1, 0.5, true },
+        { "below the minimum again is no change", 0.2, 0.5, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder->log.clear();
+        scroll->setZoomScale(c.asked, true);
+        EXPECT_EQ(scroll->zoomScale(), c.expected);
+        EXPECT_EQ(recorder->log, c.told ? std::vector<std::string> { "didZoom" } : std::vector<std::string> {});
+        if (c.told) {
+            EXPECT_EQ(recorder->zoomTold, c.expected) << "the delegate reads the clamped scale";
+        }
+    }
+    // A scroll view that nobody lets zoom (both limits 1, the platform's default) stays at 1.
+    auto plain = UIScrollView::create(CGRectMake(0, 0, 320, 100));
+    plain->setZoomScale(2);
+    EXPECT_EQ(plain->zoomScale(), 1);
 }
 
 TEST_F(UIScrollViewTest, ScrollViewGoneDuringAnAnimationRunsNothing)
