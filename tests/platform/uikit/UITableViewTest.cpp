@@ -298,6 +298,18 @@ TEST_F(UITableViewTest, CellAccessoriesSeparatorsAndSelectionLook)
     EXPECT_EQ(CGRectGetMaxX(cell->detailTextLabel()->frame()), 287 - 15);
     EXPECT_EQ(cell->visibleAccessoryView()->layer().sublayers().size(), 1u);
 
+    // A chosen row of a choice list shows the check mark in the same place; no accessory, nothing.
+    auto choice = UITableViewCell::create(UITableViewCellStyleDefault, "Choice");
+    choice->setAccessoryType(UITableViewCellAccessoryCheckmark);
+    choice->layoutIfNeeded();
+    ASSERT_TRUE(choice->visibleAccessoryView());
+    EXPECT_EQ(choice->visibleAccessoryView()->frame().size, (CGSize { 14, 11 }));
+    EXPECT_EQ(CGRectGetMaxX(choice->visibleAccessoryView()->frame()), 320 - 15);
+    choice->setAccessoryType(UITableViewCellAccessoryNone);
+    choice->layoutIfNeeded();
+    EXPECT_FALSE(choice->visibleAccessoryView());
+    EXPECT_EQ(choice->contentView()->frame().size.width, 320);
+
     auto custom = UIView::create(CGRectMake(0, 0, 30, 30));
     cell->setAccessoryView(custom);
     cell->layoutIfNeeded();

@@ -142,6 +142,73 @@ TEST_F(ControllerTest, BadgeOfTheRootScreensTabItemShowsAndClears)
     EXPECT_EQ(driver.findViewByText("3"), nullptr);
 }
 
+// Writes the navigation delegate's calls into the same log as the screens.
+class NavigationWatcher : public UINavigationControllerDelegate {
+public:
+    explicit NavigationWatcher(std::shared_ptr<Log> log) : log_(std::move(log)) { }
+    void navigationControllerWillShowViewController(const std::shared_ptr<UINavigationController>&,
+        const std::shared_ptr<UIViewController>& viewController, bool animated) override
+    {
+        write("willShow", viewController, animated);
+    }
+    void navigationControllerDidShowViewController(const std::shared_ptr<UINavigationController>&,
+        const std::shared_ptr<UIViewController>& viewController, bool animated) override
+    {
+        write("didShow", viewController, animated);
+    }
+
+private:
+    void write(const std::string& call, const std::shared_ptr<UIViewController>& viewController, bool animated)
+    {
+        const auto screen = std::dynamic_pointer_cast<LoggingController>(viewController);
+        log_->push_back("nav." + call + " " + (screen ? screen->name() : "?") + (animated ? " animated" : ""));
+    }
+    std::shared_ptr<Log> log_;
+};
+
+TEST_F(ControllerTest, PopToAScreenSkipsTheOnesBetweenAndTellsTheDelegateOfTheNewTop)
+{
+    showTabs();
+    auto watcher = std::make_shared<NavigationWatcher>(log);
+    navigation->setDelegate(watcher);
+    auto list = screen("list");
+    auto detail = screen("detail");
+    auto edit = screen("edit");
+    navigation->pushViewController(list, false);
+    navigation->pushViewController(detail, false);
+    navigation->pushViewController(edit, false);
+    take();
+
+    const auto popped = navigation->popToViewController(list, true);
+    EXPECT_EQ(popped, (std::vector<std::shared_ptr<UIViewController>> { detail, edit }));
+    EXPECT_EQ(navigation->topViewController(), list);
+    const Log started = take();
+    EXPECT_EQ(std::count(started.begin(), started.end(), "edit.willDisappear"), 1);
+    EXPECT_EQ(std::count(started.begin(), started.end(), "list.willAppear"), 1);
+    EXPECT_EQ(std::count(started.begin(), started.end(), "nav.willShow list animated"), 1);
+    EXPECT_EQ(started.size(), 3u) << "the screen in between hears nothing";
+    RunLoop::main().advance(UINavigationController::transitionDuration + 0.01);
+    const Log ended = take();
+    EXPECT_EQ(std::count(ended.begin(), ended.end(), "edit.didDisappear"), 1);
+    EXPECT_EQ(std::count(ended.begin(), ended.end(), "list.didAppear"), 1);
+    EXPECT_EQ(std::count(ended.begin(), ended.end(), "nav.didShow list animated"), 1);
+    EXPECT_EQ(ended.size(), 3u);
+    EXPECT_FALSE(detail->parentViewController());
+    EXPECT_FALSE(edit->parentViewController());
+    EXPECT_EQ(navigation->navigationBar()->items().size(), 2u);
+
+    // A screen that is not in the stack, or the top itself, pops nothing and tells nobody.
+    EXPECT_TRUE(navigation->popToViewController(edit, true).empty());
+    EXPECT_TRUE(navigation->popToViewController(list, true).empty());
+    EXPECT_FALSE(navigation->isInTransition());
+    EXPECT_EQ(take(), Log {});
+
+    // A delegate that has gone is not called.
+    watcher.reset();
+    navigation->popToRootViewControllerAnimated(false);
+    EXPECT_EQ(take(), (Log { "list.willDisappear", "home.willAppear", "list.didDisappear", "home.didAppear" }));
+}
+
 TEST_F(ControllerTest, WindowRootSwitchTellsBothRootsAndOnlyTheNewViewStays)
 {
     auto login = screen("login");
