@@ -1,6 +1,7 @@
 #include "backend/CrashReportParser.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace backend {
@@ -25,17 +26,35 @@ bool isNumber(const std::string& key)
     return key == "createTimeL" || key == "exceptionType";
 }
 
-long penalty(const std::string& key, const std::string& value)
-{
-    long p = 0;
-    if (isNumber(key)) {
-        if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            p += 100;
+// Counts of characters that make a value implausible, before each position of the body, so that
+// judging one value is two look-ups however long it is: the search below judges up to
+// kMaxCombinations readings of a body that may be a megabyte long.
+class ValueJudge {
+public:
+    explicit ValueJudge(const std::string& body)
+        : nonDigits_(body.size() + 1, 0), breaks_(body.size() + 1, 0)
+    {
+        for (size_t i = 0; i < body.size(); ++i) {
+            const char c = body[i];
+            nonDigits_[i + 1] = nonDigits_[i] + (c < '0' || c > '9');
+            breaks_[i + 1] = breaks_[i] + (c == '\n' || c == '&');
+        }
     }
-    if (!isFreeText(key) && (value.find('\n') != std::string::npos || value.find('&') != std::string::npos))
-        p += 10;
-    return p;
-}
+
+    long penalty(const std::string& key, size_t begin, size_t end) const
+    {
+        long p = 0;
+        if (isNumber(key) && (begin == end || nonDigits_[end] != nonDigits_[begin]))
+            p += 100;
+        if (!isFreeText(key) && breaks_[end] != breaks_[begin])
+            p += 10;
+        return p;
+    }
+
+private:
+    std::vector<uint32_t> nonDigits_;
+    std::vector<uint32_t> breaks_;
+};
 
 }  // namespace
 
@@ -68,12 +87,14 @@ CrashReport CrashReportParser::parse(const std::string& body)
             combinations = std::min(kMaxCombinations + 1, combinations * candidates[k].size());
         }
 
-    CrashReport best;
+    const ValueJudge judge(body);
+    std::vector<Marker> best;
     long bestPenalty = std::numeric_limits<long>::max();
     size_t bestReportLength = 0;
     std::vector<size_t> choice(present.size(), 0);
+    std::vector<Marker> markers;
     for (size_t n = 0; n < std::min(combinations, kMaxCombinations); ++n) {
-        std::vector<Marker> markers;
+        markers.clear();
         for (size_t i = 0; i < present.size(); ++i)
             markers.push_back(candidates[present[i]][choice[i]]);
         std::sort(markers.begin(), markers.end(), [](const Marker& a, const Marker& b) { return a.pos < b.pos; });
@@ -82,21 +103,18 @@ CrashReport CrashReportParser::parse(const std::string& body)
             if (markers[i].pos < markers[i - 1].valueStart)
                 overlapping = true;
         if (!overlapping) {
-            CrashReport report;
             long p = markers.empty() || markers.front().pos == 0 ? 0 : 50;
             size_t reportLength = 0;
             for (size_t i = 0; i < markers.size(); ++i) {
                 const size_t end = i + 1 < markers.size() ? markers[i + 1].pos : body.size();
-                const std::string value = body.substr(markers[i].valueStart, end - markers[i].valueStart);
-                p += penalty(keys[markers[i].key], value);
+                p += judge.penalty(keys[markers[i].key], markers[i].valueStart, end);
                 if (markers[i].key == 0)
-                    reportLength = value.size();
-                report.fields[keys[markers[i].key]] = value;
+                    reportLength = end - markers[i].valueStart;
             }
             if (p < bestPenalty || (p == bestPenalty && reportLength > bestReportLength)) {
                 bestPenalty = p;
                 bestReportLength = reportLength;
-                best = std::move(report);
+                best = markers;
             }
         }
         // Next combination (mixed-radix counter).
@@ -106,10 +124,15 @@ CrashReport CrashReportParser::parse(const std::string& body)
             choice[i] = 0;
         }
     }
+    CrashReport report;
+    for (size_t i = 0; i < best.size(); ++i) {
+        const size_t end = i + 1 < best.size() ? best[i + 1].pos : body.size();
+        report.fields[keys[best[i].key]] = body.substr(best[i].valueStart, end - best[i].valueStart);
+    }
     for (const auto& key : keys)
-        if (!best.fields.contains(key))
-            best.missing.push_back(key);
-    return best;
+        if (!report.fields.contains(key))
+            report.missing.push_back(key);
+    return report;
 }
 
 }  // namespace backend

@@ -167,8 +167,11 @@ void seedStreet(SQLite::Database& db, DemoWorld& world)
         const Category& cat = kStreet[ci];
         const int64_t parent = categoryId++;
         std::string cid3s;
-        for (const auto& kind : cat.kinds)
-            cid3s += (cid3s.empty() ? "" : ",") + std::string(kind.cid3);
+        for (const auto& kind : cat.kinds) {
+            if (!cid3s.empty())
+                cid3s += ',';
+            cid3s += kind.cid3;
+        }
         c.bind(1, parent);
         c.bind(2);
         c.bind(3, cat.name);

@@ -37,7 +37,7 @@ void seedNotices(SQLite::Database& db, DemoWorld& world)
     };
     const std::vector<N> notices = {
         {1, 1, "关于调整乡村推广员佣金结算时间的通知",
-         "各位推广员：自下月起，佣金结算单于每月3日生成，10日前发放至绑定银行卡。详情见 http://127.0.0.1/m/notice/1001.html",
+         "各位推广员：自下月起，佣金结算单于每月3日生成，10日前发放至绑定银行卡。详情见 {host}/m/notice/1001.html",
          "/img/icon/notice1.png", 2 * kHourMs, true, -1},
         {1, 3, "年货节来了！满199减100", "年货节期间，代购订单提成上浮1个百分点，快去推广吧。",
          "/img/icon/sale1.png", 26 * kHourMs, false, -1},

@@ -72,7 +72,7 @@ BackendResult<nlohmann::json> NoticeStore::since(int64_t accountId, int channel,
             nlohmann::json n = {{"id", q.getColumn(0).getInt64()},
                                 {"noticeType", q.getColumn(1).getInt()},
                                 {"noticeTitle", q.getColumn(2).getString()},
-                                {"txtContent", q.getColumn(3).getString()},
+                                {"txtContent", withHost(q.getColumn(3).getString(), base)},
                                 {"imageUrl", absoluteUrl(base, q.getColumn(5).getString())},
                                 {"publishTime", ChinaTime::minuteText(q.getColumn(6).getInt64())},
                                 {"isTop", q.getColumn(7).getInt()}};

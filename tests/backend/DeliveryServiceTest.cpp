@@ -62,6 +62,45 @@ TEST_F(DeliveryServiceTest, EveryFormCallAnswersTheFieldsItsScreenReads)
         for (const char* key : c.keys)
             EXPECT_TRUE(sample->contains(key)) << key;
     }
+
+    // The lists inside the replies carry every key their models read. `path` leads from `data`
+    // to the list, through the first element of any list on the way.
+    struct Nested {
+        const char* name;
+        const char* call;
+        Fields own;
+        std::vector<const char*> path;
+        std::vector<const char*> keys;
+    };
+    const std::vector<const char*> goodsKeys = {"image", "url", "qhPrice", "mPrice", "wareName"};
+    const Nested nested[] = {
+        {"hot goods", "getNewHotGoods", {}, {"rexiao"}, goodsKeys},
+        {"residents' favourites", "getNewHotGoods", {}, {"cunmin"}, goodsKeys},
+        {"activity materials", "getActivities", {{"slotIds", "36"}}, {"materials"},
+         {"id", "name", "url", "unionUrl", "clickUrl"}},
+        {"notices", "getNoticeList", {{"noticeType", "1"}, {"lastRequestTime", "0"}}, {"notices"},
+         {"id", "noticeTitle", "txtContent", "imageUrl", "publishTime", "isTop", "noticeType"}},
+        {"delivery tasks", "getDeliveryTaskList", {{"lastRequestTime", "0"}}, {"deliveries"},
+         {"receiver", "receiverTel", "recevierAddress", "waybillCode", "handoverTimeStr", "receiveMoney"}},
+        {"street kinds", "getCategoryQhStreet", {}, {"children"},
+         {"name", "iconUrl", "remark", "cid1s", "cid2s", "cid3s", "children"}},
+    };
+    for (const auto& c : nested) {
+        SCOPED_TRACE(c.name);
+        const json reply = parseJson(formCall(c.call, s, c.own)->body);
+        ASSERT_EQ(reply.value("code", -1), 0);
+        json at = reply["data"];
+        for (const char* step : c.path) {
+            if (at.is_array() && !at.empty())
+                at = json(at[0]);
+            ASSERT_TRUE(at.is_object() && at.contains(step)) << step;
+            at = json(at[step]);
+        }
+        ASSERT_TRUE(at.is_array());
+        ASSERT_FALSE(at.empty());
+        for (const char* key : c.keys)
+            EXPECT_TRUE(at[0].contains(key)) << key;
+    }
 }
 
 TEST_F(DeliveryServiceTest, FiguresAgreeAcrossCalls)
@@ -216,6 +255,11 @@ TEST_F(DeliveryServiceTest, NoticeListHandsOutEachNoticeOnceSinceTheQueryTime)
     for (const auto& n : first["data"]["notices"])
         kinds.insert(n["noticeType"].get<int>());
     EXPECT_TRUE(kinds.count(1) && kinds.count(2) && kinds.count(3) && kinds.count(4) && kinds.count(11));
+    // A page named in a notice's text is one this service serves.
+    const std::string pages = "http://127.0.0.1:" + std::to_string(ports_.delivery) + "/m/";
+    EXPECT_TRUE(std::any_of(first["data"]["notices"].begin(), first["data"]["notices"].end(), [&](const json& n) {
+        return n["txtContent"].get<std::string>().find(pages) != std::string::npos;
+    }));
     const json system = poll("2", "0");
     EXPECT_FALSE(system["data"]["notices"].empty());
     const std::string queryTime = std::to_string(first["data"]["queryTime"].get<int64_t>());

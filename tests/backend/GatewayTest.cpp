@@ -86,6 +86,12 @@ TEST_F(GatewayTest, EveryMethodAnswersAJsonTextWithItsPayload)
         ASSERT_FALSE(list.empty());
         for (const char* key : c.itemKeys)
             EXPECT_TRUE(list[0].contains(key)) << key;
+        if (std::string(c.method) == "getConfirmedFeeByMonth") {
+            ASSERT_TRUE(list[0]["feeVos"].is_array());
+            ASSERT_FALSE(list[0]["feeVos"].empty());
+            for (const char* key : {"arapType", "billCount", "businessType", "feeType", "money", "settlementId"})
+                EXPECT_TRUE(list[0]["feeVos"][0].contains(key)) << key;
+        }
         if (c.pageBlock) {
             const json& page = std::string(c.pageBlock) == "page" ? payload["page"] : inner["pageUtil"];
             ASSERT_TRUE(page.is_object());
