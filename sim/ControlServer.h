@@ -1,0 +1,60 @@
+#pragma once
+
+// The simulator's HTTP side on one port: the page (/, its script, style and font), the screen
+// stream (/api/events, server-sent events) and the control API (/api/...; see README.md). Each
+// handler runs on a server thread, hands its work to the main loop and waits for the answer,
+// which comes once the loop has settled.
+//
+// Made and stopped on the main thread; `stop` keeps the main loop turning while the handlers
+// still waiting on it finish.
+
+#include "platform/foundation/Result.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace sim {
+
+class Simulator;
+class PhoneActions;
+struct ActionResult;
+
+class ControlServer {
+public:
+    explicit ControlServer(Simulator& simulator);
+    ~ControlServer();
+    ControlServer(const ControlServer&) = delete;
+    ControlServer& operator=(const ControlServer&) = delete;
+
+    // Binds `host`:`port` (0: a free port) and starts serving; answers the port bound.
+    platform::Result<std::uint16_t> start(const std::string& host, std::uint16_t port);
+    void stop();
+
+private:
+    using Action = ActionResult (PhoneActions::*)(const nlohmann::json&);
+
+    void addPageRoutes();
+    void addScreenRoutes();
+    void addActionRoutes();
+    void addLogRoutes();
+    void act(const httplib::Request& request, httplib::Response& response, Action action);
+    void streamScreens(httplib::Response& response);
+
+    // The simulator outlives its server: it destroys the server before anything else it owns.
+    Simulator& simulator_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    std::string fontFile_;
+};
+
+} // namespace sim

@@ -1,0 +1,89 @@
+#include "sim/ServiceHosts.h"
+
+#include "login/KPLoginEndpoints.h"
+#include "platform/net/NetworkHostMap.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+namespace sim {
+
+namespace {
+
+using Ports = backend::BackendServer::Ports;
+
+struct PortKey {
+    const char* key;
+    uint16_t Ports::*port;
+};
+
+constexpr PortKey portKeys[] = {
+    { "delivery", &Ports::delivery },
+    { "gateway", &Ports::gateway },
+    { "fieldTools", &Ports::fieldTools },
+    { "update", &Ports::update },
+    { "updateTls", &Ports::updateTls },
+    { "push", &Ports::push },
+    { "control", &Ports::control },
+    { "account", &Ports::account },
+    { "accountTls", &Ports::accountTls },
+    { "monitor", &Ports::monitor },
+};
+
+} // namespace
+
+const std::vector<ServiceHost>& serviceHosts()
+{
+    // The login library names its own hosts, the application's configuration the others; all sit
+    // under one domain, which the back-end's certificate covers (*.fieldlark.test). The push
+    // channel is a plain TCP connection, outside the host map.
+    static const std::vector<ServiceHost> hosts = {
+        { KPLoginEndpoints::kLoginHost, 80, &Ports::account },
+        { KPLoginEndpoints::kLoginHost, 443, &Ports::accountTls },
+        { KPLoginEndpoints::kMonitorHost, 80, &Ports::monitor },
+        { "delivery.fieldlark.test", 80, &Ports::delivery },
+        { "gateway.fieldlark.test", 80, &Ports::gateway },
+        { "fieldtools.fieldlark.test", 80, &Ports::fieldTools },
+        { "update.fieldlark.test", 80, &Ports::update },
+        { "update.fieldlark.test", 443, &Ports::updateTls },
+    };
+    return hosts;
+}
+
+void mapServiceHosts(const BackendEndpoints& endpoints)
+{
+    auto& map = platform::NetworkHostMap::shared();
+    for (const auto& host : serviceHosts())
+        map.mapHost(host.host, host.port, endpoints.ports.*host.backendPort);
+    if (!endpoints.caFile.empty())
+        map.setTrustedCertificateFile(endpoints.caFile.string());
+}
+
+BackendDescriptionResult readBackendDescription(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    if (!in)
+        return { std::nullopt, "cannot read " + file.string() };
+    std::stringstream text;
+    text << in.rdbuf();
+    const auto json = nlohmann::json::parse(text.str(), nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        return { std::nullopt, file.string() + " is not a JSON object" };
+    BackendEndpoints endpoints;
+    for (const auto& [key, port] : portKeys) {
+        const auto value = json.find(key);
+        if (value == json.end() || !value->is_number_integer() || value->get<long>() <= 0 || value->get<long>() > 65535)
+            return { std::nullopt, std::string(file.string() + ": \"") + key + "\" must be a port number" };
+        endpoints.ports.*port = static_cast<uint16_t>(value->get<long>());
+    }
+    if (const auto ca = json.find("caFile"); ca != json.end()) {
+        if (!ca->is_string())
+            return { std::nullopt, file.string() + ": \"caFile\" must be a path" };
+        endpoints.caFile = ca->get<std::string>();
+    }
+    return { endpoints, {} };
+}
+
+} // namespace sim

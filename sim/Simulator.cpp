@@ -1,0 +1,183 @@
+#include "sim/Simulator.h"
+
+#include "sim/ControlServer.h"
+#include "sim/ApplicationChoice.h"
+#include "sim/StandInApplication.h"
+
+#include "backend/BackendServer.h"
+#include "platform/foundation/NSError.h"
+#include "platform/foundation/NSLog.h"
+#include "platform/phone/SimulatedPhone.h"
+#include "platform/uikit/UIDriver.h"
+
+#include <cstdlib>
+
+namespace sim {
+
+namespace {
+
+// How often the screen is described while the page watches: often enough for animations to
+// show as motion.
+constexpr double watchInterval = 0.04;
+// Turns of quiet in a row, a few milliseconds apart, that count as settled: a reply that is a
+// loopback round trip away lands within them.
+constexpr int quietTurnsToSettle = 3;
+constexpr double quietTurnInterval = 0.01;
+
+platform::NSError simulatorError(std::string message)
+{
+    return platform::NSError("fieldlark.simulator", 1, { { platform::NSLocalizedDescriptionKey, std::move(message) } });
+}
+
+} // namespace
+
+std::filesystem::path Simulator::defaultDeviceDirectory()
+{
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+        return std::filesystem::path(data) / "fieldlark" / "device";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "fieldlark" / "device";
+    return std::filesystem::temp_directory_path() / "fieldlark" / "device";
+}
+
+Simulator::Simulator(Options options)
+    : options_(std::move(options))
+    , log_(std::make_unique<platform::NSLogCapture>())
+{
+}
+
+platform::Result<std::unique_ptr<Simulator>> Simulator::start(Options options)
+{
+    if (options.deviceDirectory.empty())
+        options.deviceDirectory = defaultDeviceDirectory();
+    std::unique_ptr<Simulator> simulator(new Simulator(std::move(options)));
+    auto& loop = platform::RunLoop::main();
+    loop.bindToCurrentThread();
+    if (loop.isVirtualClock())
+        loop.useRealClock();
+    if (simulator->options_.reset) {
+        std::error_code ignored;
+        std::filesystem::remove_all(simulator->options_.deviceDirectory, ignored);
+    }
+    if (auto error = simulator->startBackend())
+        return simulatorError(*error);
+    if (auto error = simulator->startPhone())
+        return simulatorError(*error);
+    simulator->server_ = std::make_unique<ControlServer>(*simulator);
+    auto port = simulator->server_->start(simulator->options_.host, simulator->options_.port);
+    if (!port.hasValue())
+        return port.error();
+    simulator->port_ = port.value();
+    simulator->watchScreen();
+    return simulator;
+}
+
+Simulator::~Simulator()
+{
+    alive_.reset();
+    auto& loop = platform::RunLoop::main();
+    loop.cancel(watchTimer_);
+    feed_.close();
+    // Handlers may be waiting for the main loop: keep it turning until the server has stopped.
+    if (server_)
+        server_->stop();
+    server_.reset();
+    if (phone_ && phone_->application(applicationIdentifier_))
+        phone_->terminateApplication(applicationIdentifier_);
+    loop.runPending();
+    actions_.reset();
+    screen_.reset();
+    phone_.reset();
+    if (backend_)
+        backend_->stop();
+}
+
+std::string Simulator::address() const { return "http://" + options_.host + ":" + std::to_string(port_); }
+
+std::optional<std::string> Simulator::startBackend()
+{
+    if (options_.backendDescription) {
+        auto described = readBackendDescription(*options_.backendDescription);
+        if (!described.endpoints)
+            return described.error;
+        endpoints_ = *described.endpoints;
+    } else {
+        backend::BackendServer::Options backendOptions;
+        backendOptions.dataDir = options_.deviceDirectory / "fieldlark-backend";
+        backendOptions.seedDemo = true;
+        backend_ = std::make_unique<backend::BackendServer>(backendOptions);
+        if (auto error = backend_->start())
+            return "fieldlark-backend did not start: " + error->message;
+        endpoints_ = { backend_->ports(), backend_->caFile() };
+    }
+    mapServiceHosts(endpoints_);
+    return std::nullopt;
+}
+
+std::optional<std::string> Simulator::startPhone()
+{
+    auto phone = platform::SimulatedPhone::create(options_.deviceDirectory);
+    if (!phone.hasValue())
+        return "the device directory " + options_.deviceDirectory.string()
+            + " cannot be used: " + phone.error().localizedDescription();
+    phone_ = phone.value();
+    auto application = options_.standInApplication || !hasFieldlarkApplication() ? standInApplication()
+                                                                                 : fieldlarkApplication();
+    applicationIdentifier_ = application.bundleIdentifier;
+    if (auto installed = phone_->installApplication(std::move(application)); !installed.hasValue())
+        return "the application could not be installed: " + installed.error().localizedDescription();
+    screen_ = std::make_unique<PhoneScreen>(phone_, applicationIdentifier_);
+    actions_ = std::make_unique<PhoneActions>(*screen_);
+    if (!phone_->launchApplication(applicationIdentifier_))
+        return "the application could not be launched";
+    return std::nullopt;
+}
+
+void Simulator::run() { platform::RunLoop::main().run(); }
+
+void Simulator::stop() { platform::RunLoop::main().stop(); }
+
+void Simulator::whenSettled(std::function<void(bool)> then, std::optional<double> timeoutSeconds)
+{
+    const double deadline = platform::RunLoop::main().monotonicNow() + timeoutSeconds.value_or(options_.settleTimeoutSeconds);
+    checkSettled(std::move(then), deadline, 0);
+}
+
+void Simulator::checkSettled(std::function<void(bool)> then, double deadline, int quietTurns)
+{
+    auto& loop = platform::RunLoop::main();
+    const bool quiet = !platform::UIDriver().isBusy() && loop.isIdle();
+    quietTurns = quiet ? quietTurns + 1 : 0;
+    if (quietTurns >= quietTurnsToSettle || loop.monotonicNow() >= deadline) {
+        publishScreen();
+        then(quietTurns >= quietTurnsToSettle);
+        return;
+    }
+    std::weak_ptr<int> alive = alive_;
+    // `this` is guarded by `alive`: the simulator drops it when it goes.
+    loop.postAfter(quietTurnInterval, [this, alive, then = std::move(then), deadline, quietTurns]() mutable {
+        if (alive.lock())
+            checkSettled(std::move(then), deadline, quietTurns);
+    });
+}
+
+nlohmann::json Simulator::publishScreen()
+{
+    auto screen = screen_->describe();
+    feed_.publish(screen.dump());
+    return screen;
+}
+
+void Simulator::watchScreen()
+{
+    if (feed_.watchers() > 0)
+        publishScreen();
+    std::weak_ptr<int> alive = alive_;
+    // `this` is guarded by `alive`, and the destructor cancels the timer as well.
+    watchTimer_ = platform::RunLoop::main().postAfter(watchInterval, [this, alive] {
+        if (alive.lock())
+            watchScreen();
+    });
+}
+
+} // namespace sim

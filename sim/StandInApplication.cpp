@@ -1,0 +1,134 @@
+#include "sim/StandInApplication.h"
+
+#include "platform/phone/UIApplication.h"
+#include "platform/uikit/CALayer.h"
+#include "platform/phone/UIApplicationDelegate.h"
+#include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITextField.h"
+#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIWindow.h"
+
+namespace sim {
+
+namespace {
+
+using namespace platform;
+
+const UIColor barColor = UIColor::rgb255(232, 76, 61);
+
+class GreetingController : public UIViewController, public UITextFieldDelegate {
+public:
+    static std::shared_ptr<GreetingController> create()
+    {
+        std::shared_ptr<GreetingController> controller(new GreetingController);
+        controller->initWithNibName({}, nullptr);
+        controller->setTitle(StandInTitle);
+        return controller;
+    }
+
+    void viewDidLoad() override
+    {
+        auto root = view();
+        root->setBackgroundColor(UIColor::rgb255(242, 242, 242));
+
+        greeting_ = UILabel::create(CGRectMake(20, 90, 280, 50));
+        greeting_->setText("欢迎使用 fieldlark 模拟器。输入名字，然后点“问候”。");
+        greeting_->setNumberOfLines(0);
+        greeting_->setFont(UIFont::systemFontOfSize(15));
+        greeting_->setTextColor(UIColor::darkGrayColor());
+        root->addSubview(greeting_);
+
+        name_ = UITextField::create(CGRectMake(20, 150, 280, 40));
+        name_->setPlaceholder("名字");
+        name_->setBorderStyle(UITextBorderStyleRoundedRect);
+        name_->setBackgroundColor(UIColor::whiteColor());
+        name_->setFont(UIFont::systemFontOfSize(16));
+        name_->layer().setCornerRadius(6);
+        name_->layer().setBorderWidth(1);
+        name_->layer().setBorderColor(UIColor::rgb255(214, 214, 214));
+        name_->setDelegate(std::dynamic_pointer_cast<UITextFieldDelegate>(shared_from_this()));
+        root->addSubview(name_);
+
+        auto button = UIButton::buttonWithType(UIButtonTypeCustom);
+        button->setFrame(CGRectMake(20, 210, 280, 44));
+        button->setTitle("问候", UIControlStateNormal);
+        button->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
+        button->setBackgroundColor(barColor);
+        button->layer().setCornerRadius(6);
+        button->titleLabel()->setFont(UIFont::boldSystemFontOfSize(17));
+        std::weak_ptr<GreetingController> weak = std::static_pointer_cast<GreetingController>(shared_from_this());
+        button->addTarget(
+            [weak](const std::shared_ptr<UIControl>&) {
+                if (auto self = weak.lock())
+                    self->greet();
+            },
+            UIControlEventTouchUpInside);
+        root->addSubview(button);
+    }
+
+    bool textFieldShouldReturn(const std::shared_ptr<UITextField>& field) override
+    {
+        field->resignFirstResponder();
+        greet();
+        return true;
+    }
+
+private:
+    GreetingController() = default;
+
+    void greet()
+    {
+        name_->resignFirstResponder();
+        const std::string name = name_->text();
+        if (name.empty()) {
+            UIAlertView::create("提示", "请输入名字", {}, "确定", {})->show();
+            return;
+        }
+        greeting_->setText("你好，" + name + "！");
+    }
+
+    std::shared_ptr<UILabel> greeting_;
+    std::shared_ptr<UITextField> name_;
+};
+
+class StandInDelegate : public UIApplicationDelegate {
+public:
+    bool applicationDidFinishLaunchingWithOptions(const std::shared_ptr<UIApplication>& application,
+        const nlohmann::json&) override
+    {
+        window_ = UIWindow::create(UIScreen::mainScreen().bounds());
+        auto navigation = UINavigationController::create(GreetingController::create());
+        navigation->navigationBar()->setBarTintColor(barColor);
+        navigation->navigationBar()->setTitleTextAttributes(
+            { UIFont::boldSystemFontOfSize(17), UIColor::whiteColor(), std::nullopt });
+        window_->setRootViewController(navigation);
+        application->setStatusBarStyle(UIStatusBarStyleLightContent);
+        window_->makeKeyAndVisible();
+        return true;
+    }
+
+    std::shared_ptr<UIWindow> window() const override { return window_; }
+
+private:
+    std::shared_ptr<UIWindow> window_;
+};
+
+} // namespace
+
+PhoneApplication standInApplication()
+{
+    PhoneApplication application;
+    application.bundleIdentifier = StandInBundleIdentifier;
+    application.displayName = StandInTitle;
+    application.makeDelegate = [] { return std::make_shared<StandInDelegate>(); };
+    return application;
+}
+
+} // namespace sim

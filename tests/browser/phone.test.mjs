@@ -1,0 +1,186 @@
+// Opens the simulator's page in headless chromium and uses the phone as a person would: clicks into
+// a field, types on the keyboard, clicks a button and waits for the screen to change. Screenshots
+// of each step are kept in artifacts/.
+//
+//   node phone.test.mjs path/to/fieldlark
+
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { chromium } from "playwright-core";
+
+const fieldlark = process.argv[2];
+const scratch = mkdtempSync(join(tmpdir(), "fieldlark-browser-"));
+const artifacts = new URL("./artifacts/", import.meta.url).pathname;
+
+function fail(message) {
+  throw new Error(message);
+}
+
+// Starts the simulator on a free port and answers its address once it prints it.
+function startSimulator(extraArguments) {
+  const child = spawn(fieldlark, ["--port", "0", "--reset", "--device-dir", join(scratch, "device"), ...extraArguments], {
+    stdio: ["ignore", "pipe", "inherit"],
+    env: { ...process.env, ASAN_OPTIONS: process.env.ASAN_OPTIONS || "detect_leaks=0" },
+  });
+  return new Promise((resolve, reject) => {
+    let output = "";
+    const timer = setTimeout(() => reject(new Error("fieldlark did not start:\n" + output)), 120000);
+    child.stdout.on("data", (chunk) => {
+      output += chunk;
+      const found = output.match(/the phone is at (http:\/\/[0-9.]+:\d+)/);
+      if (found) {
+        clearTimeout(timer);
+        resolve({ child, address: found[1] });
+      }
+    });
+    child.on("exit", (code) => reject(new Error(`fieldlark ended (${code}) before it started:\n${output}`)));
+  });
+}
+
+function findNode(node, accept) {
+  if (!node || typeof node !== "object") return null;
+  if (accept(node)) return node;
+  for (const child of node.children || []) {
+    const found = findNode(child, accept);
+    if (found) return found;
+  }
+  return null;
+}
+
+function findInScreen(screen, accept) {
+  for (const window of screen.windows || []) {
+    const found = findNode(window, accept);
+    if (found) return found;
+  }
+  return null;
+}
+
+async function screenOf(page) {
+  return page.evaluate(() => fetch("/api/screen").then((r) => r.json()));
+}
+
+async function waitForScreen(page, accept, what, seconds = 60) {
+  const deadline = Date.now() + seconds * 1000;
+  for (;;) {
+    const screen = await screenOf(page);
+    if (accept(screen)) return screen;
+    if (Date.now() > deadline) fail(`the screen never showed ${what}`);
+  }
+}
+
+// A person's click at the middle of a view, on the page's canvas.
+async function clickNode(page, node) {
+  const box = await page.locator("#display").boundingBox();
+  const [x, y, w, h] = node.frame;
+  await page.mouse.click(box.x + (x + w / 2) * box.width / 320, box.y + (y + h / 2) * box.height / 568);
+}
+
+async function clickIntoField(page, accept, what) {
+  const screen = await screenOf(page);
+  const field = findInScreen(screen, (n) => n.editable && accept(n));
+  if (!field) fail(`no field for ${what} on the screen`);
+  await clickNode(page, field);
+  await page.waitForFunction(() => document.activeElement && document.activeElement.id === "keys");
+  return field;
+}
+
+async function clickText(page, text) {
+  const screen = await screenOf(page);
+  const node = findInScreen(screen, (n) => n.text === text && !n.editable);
+  if (!node) fail(`nothing shows "${text}"`);
+  await clickNode(page, node);
+}
+
+const hasText = (text) => (screen) => !!findInScreen(screen, (n) => n.text === text);
+
+async function loginAsDemoPromoter(page) {
+  await waitForScreen(page, hasText("登录"), "the login screen");
+  await page.screenshot({ path: join(artifacts, "login.png") });
+  await clickIntoField(page, (n) => !n.secure, "the account");
+  await page.keyboard.type("demo_promoter");
+  await clickIntoField(page, (n) => n.secure, "the password");
+  await page.keyboard.type("fieldlark123");
+  await waitForScreen(page, (s) => !!findInScreen(s, (n) => n.secure && n.valueLength === 12), "the typed password");
+  await page.screenshot({ path: join(artifacts, "login-typed.png") });
+  const screen = await screenOf(page);
+  const button = findInScreen(screen, (n) => n.text === "登录" && n.class !== "UILabel" && !n.editable)
+    || findInScreen(screen, (n) => n.text === "登录" && n.frame[1] > 100);
+  if (!button) fail("no login button");
+  await clickNode(page, button);
+  await waitForScreen(page, (s) => !!findInScreen(s, (n) => n.text === "首页" && n.frame[1] > 500), "the home tab", 90);
+  await page.screenshot({ path: join(artifacts, "tabs.png") });
+}
+
+// The simulator's own application, installed while the real one is not built in.
+async function greetWithStandIn(page) {
+  await waitForScreen(page, hasText("问候"), "the stand-in application");
+  await page.screenshot({ path: join(artifacts, "stand-in.png") });
+  await clickIntoField(page, (n) => n.placeholder === "名字", "the name");
+  await page.keyboard.type("小李");
+  await page.keyboard.type("x");
+  await page.keyboard.press("Backspace");
+  await waitForScreen(page, hasText("小李"), "the typed name");
+  await page.screenshot({ path: join(artifacts, "stand-in-typed.png") });
+  await clickText(page, "问候");
+  await waitForScreen(page, hasText("你好，小李！"), "the greeting");
+  await page.screenshot({ path: join(artifacts, "stand-in-greeted.png") });
+
+  // The home button leaves for the home screen and comes back to the same screen.
+  await page.click("#home");
+  await waitForScreen(page, (s) => s.application.front === null, "the home screen");
+  await page.screenshot({ path: join(artifacts, "home.png") });
+  await page.click("#home");
+  await waitForScreen(page, hasText("你好，小李！"), "the application again");
+}
+
+async function stopSimulator(simulator) {
+  const exited = new Promise((resolve) => simulator.child.once("exit", resolve));
+  simulator.child.kill("SIGTERM");
+  await Promise.race([exited, new Promise((resolve) => setTimeout(resolve, 30000))]);
+}
+
+// One run: a fresh simulator and a fresh browser, the page opened, then `use`.
+async function withPhone(extraArguments, use) {
+  let simulator;
+  let context;
+  try {
+    simulator = await startSimulator(extraArguments);
+    context = await chromium.launchPersistentContext(join(scratch, "chromium"), {
+      executablePath: "/usr/bin/chromium",
+      headless: true,
+      viewport: { width: 900, height: 860 },
+      args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+        "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage"],
+    });
+    const page = context.pages()[0] || await context.newPage();
+    page.setDefaultTimeout(60000);
+    await page.goto(simulator.address);
+    await page.waitForFunction(() => document.body.dataset.screenVersion !== undefined);
+    await use(page, await screenOf(page));
+  } finally {
+    if (context) await context.close();
+    if (simulator) await stopSimulator(simulator);
+    rmSync(join(scratch, "chromium"), { recursive: true, force: true });
+  }
+}
+
+try {
+  await withPhone(["--stand-in-app"], (page) => greetWithStandIn(page));
+  await withPhone([], async (page, screen) => {
+    if (screen.application.bundleIdentifier === "fieldlark.simulator.standin") return;
+    if (process.env.FIELDLARK_LOGIN_TESTS) {
+      await loginAsDemoPromoter(page);
+    } else {
+      await waitForScreen(page, hasText("登录"), "the login screen");
+      await page.screenshot({ path: join(artifacts, "login.png") });
+    }
+  });
+  console.log("browser test passed");
+} catch (error) {
+  console.error("browser test failed:", error.message);
+  process.exitCode = 1;
+} finally {
+  rmSync(scratch, { recursive: true, force: true });
+}

@@ -1,0 +1,239 @@
+// The control API end to end: a simulator with its own back-end, driven only through HTTP, as a
+// script or the page drives it.
+
+#include "tests/sim/SimulatorFixture.h"
+
+#include "sim/ScreenStreamReader.h"
+#include "sim/StandInApplication.h"
+
+#include <atomic>
+#include <thread>
+
+namespace sim::testing {
+namespace {
+
+using nlohmann::json;
+
+using SimulatorControlTest = SimulatorFixture;
+
+std::uint64_t idOf(const json* node) { return node ? (*node)["id"].get<std::uint64_t>() : 0; }
+
+const json* findPlaceholder(const json& screen, const std::string& placeholder)
+{
+    return findInScreen(screen, [&](const json& node) { return node.value("placeholder", "") == placeholder; });
+}
+
+TEST_F(SimulatorControlTest, TypingIntoAFieldAndTappingAButtonChangeTheScreen)
+{
+    auto before = screen();
+    ASSERT_TRUE(findText(before, StandInTitle)) << "the navigation bar shows the screen's title";
+    const auto* field = findPlaceholder(before, "名字");
+    ASSERT_TRUE(field);
+    const auto fieldId = idOf(field);
+    EXPECT_EQ((*field)["class"], "UITextField");
+    EXPECT_EQ(before["keyboard"], nullptr);
+
+    EXPECT_EQ(post("/api/tap", { { "id", fieldId } }).status, 200);
+    auto focused = screen();
+    EXPECT_NE(focused["keyboard"], nullptr) << "a tap on a field brings up the keyboard";
+    EXPECT_EQ(post("/api/type", { { "text", "小李" } }).status, 200);
+    EXPECT_EQ(post("/api/type", { { "text", "x" } }).status, 200);
+    EXPECT_EQ(post("/api/type", { { "delete", 1 } }).status, 200);
+    EXPECT_TRUE(findText(screen(), "小李")) << "the field shows what was typed, less what was erased";
+
+    const auto reply = post("/api/tap", { { "text", "问候" } });
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.json["ok"], true);
+    EXPECT_EQ(reply.json["settled"], true);
+    auto after = screen();
+    EXPECT_TRUE(findText(after, "你好，小李！"));
+    EXPECT_EQ(after["keyboard"], nullptr) << "the greeting ends editing";
+    EXPECT_EQ(idOf(findText(after, "小李")), fieldId) << "a view keeps its id while it lives";
+}
+
+TEST_F(SimulatorControlTest, TypingWithAnIdFocusesTheViewFirst)
+{
+    const auto fieldId = idOf(findPlaceholder(screen(), "名字"));
+    ASSERT_NE(fieldId, 0u);
+    EXPECT_EQ(post("/api/type", { { "id", fieldId }, { "text", "老王" } }).status, 200);
+    auto typed = screen();
+    const auto* field = findText(typed, "老王");
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->value("firstResponder", false), true);
+    EXPECT_EQ(post("/api/type", { { "text", "\n" } }).status, 200) << "the return key greets";
+    EXPECT_TRUE(findText(screen(), "你好，老王！"));
+}
+
+TEST_F(SimulatorControlTest, AnAlertShowsWithItsButtonsAndClosesByIndexOrTitle)
+{
+    struct Case {
+        const char* name;
+        json choice;
+    };
+    const Case cases[] = {
+        { "by index", { { "button", 0 } } },
+        { "by title", { { "title", "确定" } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(post("/api/tap", { { "text", "问候" } }).status, 200);
+        auto shown = screen();
+        ASSERT_TRUE(shown["alert"].is_object());
+        EXPECT_EQ(shown["alert"]["title"], "提示");
+        EXPECT_EQ(shown["alert"]["message"], "请输入名字");
+        EXPECT_EQ(shown["alert"]["buttons"], json::array({ "确定" }));
+        EXPECT_TRUE(findText(shown, "请输入名字")) << "the alert's box is drawn from the view tree";
+        EXPECT_EQ(post("/api/alert", c.choice).status, 200);
+        auto closed = screen();
+        EXPECT_EQ(closed["alert"], nullptr);
+        EXPECT_FALSE(findText(closed, "请输入名字"));
+    }
+}
+
+TEST_F(SimulatorControlTest, BadRequestsGetAClearErrorAndLeaveThePhoneAsItWas)
+{
+    struct Case {
+        const char* name;
+        const char* path;
+        std::string body;
+        int status;
+    };
+    const Case cases[] = {
+        { "body not JSON", "/api/tap", "{\"id\": ", 400 },
+        { "body not an object", "/api/tap", "[1, 2]", 400 },
+        { "tap without a target", "/api/tap", "{}", 400 },
+        { "tap on an unknown id", "/api/tap", R"({"id": 999999})", 404 },
+        { "tap with an id of the wrong type", "/api/tap", R"({"id": "3"})", 400 },
+        { "tap on a text nobody shows", "/api/tap", R"({"text": "没有这个"})", 404 },
+        { "tap at a point off the screen", "/api/tap", R"({"x": 900, "y": 900})", 409 },
+        { "typing with nothing focused", "/api/type", R"({"text": "abc"})", 409 },
+        { "typing a number", "/api/type", R"({"text": 5})", 400 },
+        { "erasing a negative count", "/api/type", R"({"delete": -1})", 400 },
+        { "an alert button with no alert", "/api/alert", R"({"button": 0})", 409 },
+        { "an alert button that is no index", "/api/alert", R"({"button": 1.5})", 400 },
+        { "an unknown life-cycle action", "/api/app", R"({"action": "explode"})", 400 },
+        { "an application not installed", "/api/app", R"({"action": "launch", "bundleIdentifier": "no.such.app"})", 404 },
+        { "a URL nobody opens", "/api/openurl", R"({"url": "nobody-knows-this://x"})", 409 },
+        { "a URL that is no text", "/api/openurl", R"({"url": 7})", 400 },
+        { "a pull with no list on screen", "/api/pull", R"({"direction": "down"})", 404 },
+        { "a pull sideways", "/api/pull", R"({"direction": "left"})", 400 },
+        { "a scroll without an id", "/api/scroll", R"({"dy": 10})", 400 },
+        { "a drag without a start", "/api/drag", R"({"dy": 10})", 400 },
+    };
+    const auto before = screen();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reply = call("POST", c.path, c.body);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.json["ok"], false);
+        EXPECT_TRUE(reply.json["error"].is_string() && !reply.json["error"].get<std::string>().empty());
+    }
+    auto after = screen();
+    EXPECT_EQ(after["windows"], before["windows"]);
+    EXPECT_EQ(after["application"], before["application"]);
+}
+
+TEST_F(SimulatorControlTest, TheScrollAndPullRequestsRefuseAViewThatDoesNotScroll)
+{
+    const auto labelId = idOf(findText(screen(), StandInTitle));
+    ASSERT_NE(labelId, 0u);
+    EXPECT_EQ(post("/api/scroll", { { "id", labelId }, { "dy", -40 } }).status, 409);
+    EXPECT_EQ(post("/api/pull", { { "id", labelId }, { "direction", "down" } }).status, 409);
+}
+
+TEST_F(SimulatorControlTest, TheHomeControlSendsTheApplicationAwayAndBackWithItsScreen)
+{
+    EXPECT_EQ(post("/api/type", { { "id", idOf(findPlaceholder(screen(), "名字")) }, { "text", "阿明" } }).status, 200);
+    auto active = screen();
+    EXPECT_EQ(active["application"]["state"], "active");
+    const auto fieldId = idOf(findText(active, "阿明"));
+
+    ASSERT_EQ(post("/api/app", { { "action", "background" } }).status, 200);
+    auto home = screen();
+    EXPECT_EQ(home["application"]["state"], "background");
+    EXPECT_EQ(home["application"]["front"], nullptr);
+    EXPECT_TRUE(home["windows"].empty()) << "the home screen shows instead of the application";
+    ASSERT_EQ(home["home"].size(), 1u);
+    EXPECT_EQ(home["home"][0]["displayName"], StandInTitle);
+    EXPECT_EQ(post("/api/tap", { { "text", "阿明" } }).status, 409);
+
+    ASSERT_EQ(post("/api/app", { { "action", "foreground" } }).status, 200);
+    auto back = screen();
+    EXPECT_EQ(back["application"]["state"], "active");
+    EXPECT_EQ(idOf(findText(back, "阿明")), fieldId) << "the same process, with its views and what was typed";
+
+    ASSERT_EQ(post("/api/app", { { "action", "terminate" } }).status, 200);
+    EXPECT_EQ(screen()["application"]["state"], "notRunning");
+    ASSERT_EQ(post("/api/app", { { "action", "launch" } }).status, 200);
+    auto relaunched = screen();
+    EXPECT_EQ(relaunched["application"]["state"], "active");
+    EXPECT_FALSE(findText(relaunched, "阿明")) << "a fresh process starts from an empty field";
+    EXPECT_TRUE(findPlaceholder(relaunched, "名字"));
+}
+
+TEST_F(SimulatorControlTest, TheScreenStreamSendsTheScreenAndThenEachChange)
+{
+    std::atomic<int> events { 0 };
+    std::atomic<bool> sawGreeting { false };
+    const auto port = simulator_->port();
+    std::thread watcher([&] {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(60);
+        ScreenStreamReader reader;
+        client.Get("/api/events", [&](const char* data, size_t length) {
+            reader.append(data, length, [&](const std::string& screen) {
+                ++events;
+                if (screen.find("你好，小安！") != std::string::npos)
+                    sawGreeting = true;
+            });
+            return !sawGreeting;
+        });
+    });
+    auto& loop = platform::RunLoop::main();
+    EXPECT_TRUE(loop.runUntil([&] { return events > 0; }, 30)) << "a page that opens gets the screen at once";
+    EXPECT_EQ(post("/api/type", { { "id", idOf(findPlaceholder(screen(), "名字")) }, { "text", "小安" } }).status, 200);
+    EXPECT_EQ(post("/api/tap", { { "text", "问候" } }).status, 200);
+    EXPECT_TRUE(loop.runUntil([&] { return sawGreeting.load(); }, 30));
+    if (!sawGreeting)
+        simulator_->feed().close();
+    loop.runUntil([&] { return false; }, 0.05);
+    watcher.join();
+    EXPECT_GE(events.load(), 2);
+}
+
+TEST_F(SimulatorControlTest, ThePageItsFontAndTheLogsAreServed)
+{
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* contentType;
+        const char* contains;
+    };
+    const Case cases[] = {
+        { "the page", "/", "text/html", "phone.js" },
+        { "the script", "/phone.js", "text/javascript", "EventSource" },
+        { "the style", "/phone.css", "text/css", "@font-face" },
+        { "the font", "/font/phone.ttf", "font/ttf", "" },
+        { "the application's log", "/api/log", "application/json", "\"lines\"" },
+        { "the back-end's request log", "/api/backend/requests", "application/json", "\"requests\"" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reply = call("GET", c.path);
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.contentType.rfind(c.contentType, 0), 0u) << reply.contentType;
+        EXPECT_FALSE(reply.body.empty());
+        EXPECT_NE(reply.body.find(c.contains), std::string::npos);
+    }
+    EXPECT_EQ(call("GET", "/api/image/424242").status, 404);
+}
+
+TEST_F(SimulatorControlTest, AURLOfNoApplicationGoesToTheSystemHandlers)
+{
+    const auto reply = post("/api/openurl", { { "url", "https://www.fieldlark.test/help" } });
+    EXPECT_EQ(reply.status, 200) << reply.body;
+    EXPECT_EQ(screen()["application"]["state"], "active") << "the browser records the address and the application stays";
+}
+
+} // namespace
+} // namespace sim::testing
