@@ -1,5 +1,7 @@
 #include "backend/AccountCommands.h"
 
+#include "backend/AccountSessionCommands.h"
+#include "backend/AccountSessions.h"
 #include "backend/BackendContext.h"
 #include "backend/TicketStore.h"
 
@@ -55,12 +57,21 @@ AccountAnswer AccountAnswer::refusal(int32_t seq, uint8_t status, const std::str
     return answer;
 }
 
+AccountCommands::AccountCommands(std::shared_ptr<BackendContext> context)
+    : context_(std::move(context)),
+      security_(AccountSecurity::create(context_->clock)),
+      sessions_(std::make_shared<AccountSessionCommands>(context_, security_, ticketLifetimes_))
+{
+}
+
 AccountAnswer AccountCommands::run(const KPLoginDecodedRequest& request) const
 {
     const int16_t main = request.header.mainCmd();
     const int16_t sub = request.header.subCmd();
     if (main == kPasswordLoginMain && sub == kPasswordLoginSub)
         return passwordLogin(request);
+    if (auto answer = sessions_->run(request))
+        return *answer;
     AccountAnswer answer = AccountAnswer::refusal(request.header.seq(), AccountStatus::kNotOffered, kNotOfferedText);
     answer.note = "command (" + std::to_string(main) + ", " + std::to_string(sub) + ") not offered";
     return answer;
@@ -81,10 +92,13 @@ AccountAnswer AccountCommands::passwordLogin(const KPLoginDecodedRequest& reques
         AccountAnswer answer = AccountAnswer::refusal(seq, AccountStatus::kWrongCredentials, kWrongCredentialsText);
         answer.account = name;
         answer.note = why;
+        sessions_->loginFailed(name);
         return answer;
     };
     if (name.empty() || password.empty())
         return wrongCredentials("account or password empty");
+    if (auto refused = sessions_->gateLogin(request, name))
+        return *refused;
 
     auto found = context_->accounts->findByAccount(name);
     if (!found.hasValue()) {
@@ -106,25 +120,7 @@ AccountAnswer AccountCommands::passwordLogin(const KPLoginDecodedRequest& reques
         return answer;
     }
 
-    const AccountTicketLifetimes::Lifetimes lifetimes = ticketLifetimes_->get();
-    auto ticket = context_->tickets->issue(account.id, kTicketIssuer, lifetimes.expiredIntervalS,
-                                           lifetimes.refreshIntervalS);
-    if (!ticket.hasValue()) {
-        AccountAnswer answer = AccountAnswer::refusal(seq, AccountStatus::kServiceBusy, kBusyText);
-        answer.note = ticket.error().message;
-        return answer;
-    }
-    AccountAnswer answer;
-    answer.responseInfo.setSeq(seq);
-    answer.responseInfo.setStatus(AccountStatus::kOk);
-    answer.responseInfo.setPin(account.pin);
-    answer.responseInfo.setTgtA2(KPLoginBytes(ticket.value().bytes.begin(), ticket.value().bytes.end()));
-    answer.responseInfo.setRefreshInterval(static_cast<int32_t>(ticket.value().refreshIntervalS));
-    answer.responseInfo.setExpiredInterval(static_cast<int32_t>(ticket.value().expiredIntervalS));
-    answer.tlvTypes = {kPinTLV, kA2TLV, kIntervalsTLV};
-    answer.account = name;
-    answer.note = "logged in, ticket " + std::to_string(ticket.value().id);
-    return answer;
+    return sessions_->loginAnswer(seq, account, name);
 }
 
 }  // namespace backend

@@ -9,6 +9,9 @@
 //           delivery service accepts as "tgt", and its refresh and expiry intervals (0x0e);
 //           a wrong account or password answers status 1 with the service's text in 0x03;
 //           a locked account status 103 with a page to unlock it (0x1e) and a text.
+//   (2, 7), (2, 9), (2, 12), (3, 2), (3, 3)  captcha refresh, jump token, web back-to-app login,
+//           ticket refresh and logout (AccountSessionCommands, which also sets the rules a
+//           password login passes first: captcha, limit time, too fast, forced statuses)
 //   other   refused with status 9 and a text, until the service offers them.
 //
 // Every answer carries only TLV types that clients accept in answers. The account service's side
@@ -29,6 +32,8 @@
 
 namespace backend {
 
+struct AccountSecurity;
+class AccountSessionCommands;
 struct BackendContext;
 
 // Status bytes of the account service's answers (the header's last byte).
@@ -78,10 +83,12 @@ private:
 
 class AccountCommands {
 public:
-    explicit AccountCommands(std::shared_ptr<BackendContext> context) : context_(std::move(context)) {}
+    explicit AccountCommands(std::shared_ptr<BackendContext> context);
 
     AccountAnswer run(const KPLoginDecodedRequest& request) const;
     AccountTicketLifetimes& ticketLifetimes() const { return *ticketLifetimes_; }
+    // Captchas, login rules and sessions (AccountSessionCommands).
+    AccountSecurity& security() const { return *security_; }
 
     static constexpr int16_t kPasswordLoginMain = 2;
     static constexpr int16_t kPasswordLoginSub = 6;
@@ -92,6 +99,8 @@ private:
 
     std::shared_ptr<BackendContext> context_;
     std::shared_ptr<AccountTicketLifetimes> ticketLifetimes_ = std::make_shared<AccountTicketLifetimes>();
+    std::shared_ptr<AccountSecurity> security_;
+    std::shared_ptr<AccountSessionCommands> sessions_;
 };
 
 }  // namespace backend

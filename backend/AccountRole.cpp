@@ -1,9 +1,12 @@
 #include "backend/AccountRole.h"
 
 #include "backend/AccountControlRoutes.h"
+#include "backend/AccountPolicyRoutes.h"
 #include "backend/AccountService.h"
 #include "backend/BackendContext.h"
+#include "backend/AccountSessions.h"
 #include "backend/MonitoringEndpoint.h"
+#include "backend/RetailerPages.h"
 
 namespace backend {
 
@@ -17,13 +20,16 @@ AccountRole::AccountRole(std::shared_ptr<BackendContext> context, std::shared_pt
       faults_(std::make_shared<AccountFaults>()),
       records_(std::make_shared<MonitoringRecords>()),
       service_(std::make_unique<AccountService>(context_, faults_)),
-      monitoring_(std::make_unique<MonitoringEndpoint>(records_, context_->clock))
+      monitoring_(std::make_unique<MonitoringEndpoint>(records_, context_->clock)),
+      pages_(std::make_unique<RetailerPages>(context_, service_->security().sessions))
 {
     httpHost_ = std::make_unique<ServiceHost>("account", log_, hostFaults_, maxBodyBytes_);
     httpsHost_ = makeHttpsHost();
     monitorHost_ = std::make_unique<ServiceHost>("monitor", log_, hostFaults_, maxBodyBytes_);
     service_->install(*httpHost_, AccountTransport::Http);
     monitoring_->install(*monitorHost_);
+    pagesHost_ = std::make_unique<ServiceHost>("retailerPages", log_, hostFaults_, maxBodyBytes_);
+    pages_->install(*pagesHost_);
 }
 
 AccountRole::~AccountRole() { stop(); }
@@ -46,7 +52,10 @@ std::optional<BackendError> AccountRole::start(Ports wanted)
         return error;
     if (auto error = monitorHost_->start(wanted.monitor))
         return error;
-    ports_ = {httpHost_->port(), httpsHost_->port(), monitorHost_->port()};
+    if (auto error = pagesHost_->start(wanted.pages))
+        return error;
+    ports_ = {httpHost_->port(), httpsHost_->port(), monitorHost_->port(), pagesHost_->port()};
+    service_->security().sessions->setPagesBase("http://127.0.0.1:" + std::to_string(ports_.pages));
     started_ = true;
     return std::nullopt;
 }
@@ -55,7 +64,7 @@ void AccountRole::stop()
 {
     faults_->interrupt();
     std::lock_guard lock(mutex_);
-    for (auto* host : {httpHost_.get(), httpsHost_.get(), monitorHost_.get()})
+    for (auto* host : {httpHost_.get(), httpsHost_.get(), monitorHost_.get(), pagesHost_.get()})
         if (host)
             host->stop();
     started_ = false;
@@ -72,6 +81,7 @@ std::optional<BackendError> AccountRole::reset()
     faults_->clear();
     records_->clear();
     service_->ticketLifetimes().reset();
+    service_->security().reset();
     return setHttpsRefused(false);
 }
 
@@ -99,6 +109,7 @@ std::optional<BackendError> AccountRole::setHttpsRefused(bool refused)
 void AccountRole::installControl(ServiceHost& control)
 {
     AccountControlRoutes(*this).install(control);
+    AccountPolicyRoutes(*this).install(control);
 }
 
 bool AccountRole::isHttpsRefused() const

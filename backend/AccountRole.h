@@ -24,6 +24,7 @@ namespace backend {
 class AccountService;
 class FaultTable;
 class MonitoringEndpoint;
+class RetailerPages;
 class RequestLog;
 struct BackendContext;
 
@@ -33,6 +34,8 @@ public:
         uint16_t http = 0;
         uint16_t https = 0;
         uint16_t monitor = 0;
+        // The retailer pages that jump keys open (RetailerPages).
+        uint16_t pages = 0;
     };
 
     AccountRole(std::shared_ptr<BackendContext> context, std::shared_ptr<RequestLog> log,
@@ -41,7 +44,7 @@ public:
     AccountRole(const AccountRole&) = delete;
     AccountRole& operator=(const AccountRole&) = delete;
 
-    // Binds the three listeners (0 picks a free port).
+    // Binds the four listeners (0 picks a free port).
     std::optional<BackendError> start(Ports wanted);
     void stop();
     Ports ports() const;
@@ -72,6 +75,7 @@ private:
     std::shared_ptr<MonitoringRecords> records_;
     std::unique_ptr<AccountService> service_;
     std::unique_ptr<MonitoringEndpoint> monitoring_;
+    std::unique_ptr<RetailerPages> pages_;
 
     mutable std::mutex mutex_;
     Ports ports_;
@@ -81,6 +85,7 @@ private:
     std::unique_ptr<ServiceHost> httpHost_;
     std::unique_ptr<ServiceHost> httpsHost_;
     std::unique_ptr<ServiceHost> monitorHost_;
+    std::unique_ptr<ServiceHost> pagesHost_;
 };
 
 }  // namespace backend

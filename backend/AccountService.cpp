@@ -1,5 +1,7 @@
 #include "backend/AccountService.h"
 
+#include "backend/AccountPolicy.h"
+#include "backend/AccountSessions.h"
 #include "backend/BackendContext.h"
 #include "backend/Envelope.h"
 #include "backend/ServiceHost.h"
@@ -84,6 +86,7 @@ AccountReply AccountService::answer(const std::string& body, AccountTransport tr
             answer.account = request->tlvInfo.account().value_or("");
         } else {
             answer = commands_.run(*request);
+            commands_.security().policy->applyOmissions(mainCmd, subCmd, answer.tlvTypes);
             if (fault && fault->status)
                 answer.responseInfo.setStatus(AccountStatus::kOk);
         }

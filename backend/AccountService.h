@@ -42,6 +42,7 @@ public:
     AccountReply answer(const std::string& body, AccountTransport transport) const;
     void install(ServiceHost& host, AccountTransport transport) const;
     AccountTicketLifetimes& ticketLifetimes() const { return commands_.ticketLifetimes(); }
+    AccountSecurity& security() const { return commands_.security(); }
 
     static constexpr char kPath[] = "/applogin_v2";
     // What a "garbageBase64" fault answers: letters that decode to five bytes, no ciphertext.

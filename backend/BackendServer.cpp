@@ -108,7 +108,8 @@ std::optional<BackendError> BackendServer::start()
                                 {"control", ports_.control},
                                 {"account", ports_.account},
                                 {"accountTls", ports_.accountTls},
-                                {"monitor", ports_.monitor}}},
+                                {"monitor", ports_.monitor},
+                                {"retailerPages", ports_.retailerPages}}},
                               {"caFile", caFile_.string()},
                               {"dataDir", options_.dataDir.string()},
                               {"serverTimeMs", context_->clock->nowMs()}};
@@ -136,7 +137,8 @@ std::optional<BackendError> BackendServer::startHosts()
             return error;
     if (auto error = push_->start(options_.pushPort))
         return error;
-    if (auto error = account_->start({options_.accountPort, options_.accountTlsPort, options_.monitorPort}))
+    if (auto error = account_->start(
+            {options_.accountPort, options_.accountTlsPort, options_.monitorPort, options_.retailerPagesPort}))
         return error;
     ports_.delivery = deliveryHost_->port();
     ports_.gateway = gatewayHost_->port();
@@ -149,6 +151,7 @@ std::optional<BackendError> BackendServer::startHosts()
     ports_.account = accountPorts.http;
     ports_.accountTls = accountPorts.https;
     ports_.monitor = accountPorts.monitor;
+    ports_.retailerPages = accountPorts.pages;
     context_->deliveryPort = ports_.delivery;
     update_->setTlsPort(ports_.updateTls);
     return std::nullopt;

@@ -50,6 +50,7 @@ public:
         uint16_t accountPort = 0;
         uint16_t accountTlsPort = 0;
         uint16_t monitorPort = 0;
+        uint16_t retailerPagesPort = 0;
         bool seedDemo = true;
         std::chrono::milliseconds pushIdleTimeout{std::chrono::seconds(180)};
         size_t maxBodyBytes = 1024 * 1024;
@@ -66,6 +67,7 @@ public:
         uint16_t account = 0;
         uint16_t accountTls = 0;
         uint16_t monitor = 0;
+        uint16_t retailerPages = 0;
     };
 
     explicit BackendServer(Options options);

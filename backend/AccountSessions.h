@@ -1,0 +1,87 @@
+#pragma once
+
+// What the account service keeps in memory about signed-in sessions beyond the ticket rows: the
+// jump tokens it issued for the retailer's pages, and which tickets descend from one login
+// through refreshes (so that a logout gives up the whole line, not just the last ticket). Also
+// the address of the retailer pages, known once their listener is bound. Thread-safe; a back-end
+// reset empties it.
+//
+// A jump token stays valid for five minutes by the server clock and may be used more than once
+// within that time (a web view reloads its page); it opens only the page it was issued for.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace backend {
+
+class AccountCaptcha;
+class AccountPolicy;
+class ServerClock;
+
+class AccountSessions {
+public:
+    struct JumpToken {
+        int64_t accountId = 0;
+        std::string pin;
+        int16_t appId = 0;
+        std::string target;
+        int64_t issuedAtMs = 0;
+    };
+
+    // The parts of a jump key (`kpmpkey`): URL-safe unpadded Base64 of the pin's length and bytes,
+    // the application id and the token's length and bytes, big-endian.
+    struct JumpKey {
+        std::string pin;
+        int16_t appId = 0;
+        std::string token;
+    };
+    // Nothing for a text that is not such a key, exactly (no byte left over).
+    static std::optional<JumpKey> decodeJumpKey(const std::string& text);
+    // The live token that a key names, when the key's pin and application id are the token's.
+    std::optional<JumpToken> verifyJumpKey(const std::string& text) const;
+
+    static constexpr int64_t kJumpTokenLifetimeMs = 5 * 60 * 1000;
+    static constexpr size_t kJumpTokenBytes = 24;
+
+    explicit AccountSessions(std::shared_ptr<ServerClock> clock) : clock_(std::move(clock)) {}
+
+    // The token's bytes; nothing when no random bytes could be drawn.
+    std::optional<std::string> issueJumpToken(JumpToken token);
+    // A live token; nothing for an unknown or expired one.
+    std::optional<JumpToken> findJumpToken(const std::string& token) const;
+
+    void recordRefresh(int64_t oldTicketId, int64_t newTicketId);
+    // Every ticket of the line that `ticketId` belongs to, itself included.
+    std::vector<int64_t> lineOf(int64_t ticketId) const;
+
+    void setPagesBase(std::string base);
+    // "http://127.0.0.1:<port>" of the retailer pages.
+    std::string pagesBase() const;
+
+    void reset();
+
+private:
+    std::shared_ptr<ServerClock> clock_;
+    mutable std::mutex mutex_;
+    std::map<std::string, JumpToken> jumpTokens_;
+    // Ticket id to the id of the first ticket of its line.
+    std::map<int64_t, int64_t> lineRoot_;
+    std::string pagesBase_;
+};
+
+// The account service's state besides its database: captchas, login rules and sessions.
+struct AccountSecurity {
+    std::shared_ptr<AccountCaptcha> captcha;
+    std::shared_ptr<AccountPolicy> policy;
+    std::shared_ptr<AccountSessions> sessions;
+
+    static std::shared_ptr<AccountSecurity> create(std::shared_ptr<ServerClock> clock);
+    void reset();
+};
+
+}  // namespace backend

@@ -1,0 +1,129 @@
+#include "backend/RetailerPages.h"
+
+#include "backend/AccountSessions.h"
+#include "backend/BackendContext.h"
+#include "backend/FormDecoding.h"
+
+namespace backend {
+namespace {
+
+std::string escapeHtml(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+HttpReply html(const std::string& title, const std::string& body)
+{
+    HttpReply reply;
+    reply.contentType = "text/html; charset=utf-8";
+    reply.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapeHtml(title) +
+                 "</title></head><body><h1>" + escapeHtml(title) + "</h1>" + body + "</body></html>";
+    return reply;
+}
+
+HttpReply notSignedIn()
+{
+    return html(RetailerPages::kNotSignedInTitle, "<p>您尚未登录，请在禾岭通中重新打开此页面</p>");
+}
+
+// The path of an address ("http://host:port/path?query" or "/path?query"), without its query.
+std::string pathOf(const std::string& address)
+{
+    std::string rest = address;
+    if (const auto scheme = rest.find("://"); scheme != std::string::npos) {
+        const auto slash = rest.find('/', scheme + 3);
+        rest = slash == std::string::npos ? "/" : rest.substr(slash);
+    }
+    if (const auto query = rest.find_first_of("?#"); query != std::string::npos)
+        rest.resize(query);
+    return rest.empty() ? "/" : rest;
+}
+
+}  // namespace
+
+RetailerPages::Query RetailerPages::parseQuery(const std::string& rawQuery)
+{
+    Query query;
+    const auto toAt = rawQuery.starts_with("to=") ? 0 : rawQuery.find("&to=");
+    const std::string head = toAt == std::string::npos ? rawQuery : rawQuery.substr(0, toAt);
+    if (toAt != std::string::npos) {
+        std::string to = rawQuery.substr(toAt + (toAt == 0 ? 3 : 4));
+        if (!to.starts_with("http:") && !to.starts_with("https:") && !to.starts_with("/")) {
+            if (auto decoded = FormDecoding::percentDecode(to, FormDecoding::PlusAsSpace::No))
+                to = *decoded;
+        }
+        query.to = to;
+    }
+    size_t start = 0;
+    while (start <= head.size()) {
+        const auto end = std::min(head.find('&', start), head.size());
+        const std::string field = head.substr(start, end - start);
+        if (field.starts_with("kpmpkey="))
+            query.kpmpkey = FormDecoding::percentDecode(field.substr(8), FormDecoding::PlusAsSpace::No);
+        start = end + 1;
+    }
+    return query;
+}
+
+std::string RetailerPages::titleFor(const std::string& address)
+{
+    const std::string path = pathOf(address);
+    if (path == "/credit")
+        return "农村金融";
+    if (path == "/wallet")
+        return "我的钱包";
+    if (path == "/recharge")
+        return "话费充值";
+    if (path.starts_with("/goods/"))
+        return "商品详情";
+    return "栖槐商城";
+}
+
+HttpReply RetailerPages::page(ServiceCall& call, bool isJump) const
+{
+    const Query query = parseQuery(call.rawQuery());
+    call.decoded = {{"hasKey", query.kpmpkey.has_value()}, {"to", query.to.value_or("")}};
+    if (!query.kpmpkey || (isJump && !query.to))
+        return notSignedIn();
+    const auto token = sessions_->verifyJumpKey(*query.kpmpkey);
+    if (!token) {
+        call.note = "jump key refused";
+        return notSignedIn();
+    }
+    // The key opens only the page it was issued for.
+    const bool forThisPage = query.to ? *query.to == token->target : pathOf(token->target) == call.path();
+    if (!forThisPage) {
+        call.note = "jump key of another page";
+        return notSignedIn();
+    }
+    auto account = context_->accounts->findById(token->accountId);
+    if (!account.hasValue() || !account.value()) {
+        call.note = "account gone";
+        return notSignedIn();
+    }
+    const std::string target = isJump ? *query.to : call.path();
+    call.note = "signed in " + account.value()->account;
+    return html(titleFor(target), "<p class=\"user\">已登录：" + escapeHtml(account.value()->displayName) + "</p>");
+}
+
+void RetailerPages::install(ServiceHost& host) const
+{
+    // The host stops before the role that owns these pages goes.
+    host.get(kJumpPath, [this](ServiceCall& call) { return page(call, true); });
+    for (const char* path : {"/credit", "/wallet", "/recharge", R"(/goods/[A-Za-z0-9_-]+)"})
+        host.get(path, [this](ServiceCall& call) { return page(call, false); });
+    host.get("/m/findpwd", [](ServiceCall&) { return html("找回密码", "<p>请通过绑定手机找回密码</p>"); });
+    host.get("/m/bindphone", [](ServiceCall&) { return html("验证手机", "<p>请验证您绑定的手机</p>"); });
+}
+
+}  // namespace backend

@@ -1,0 +1,59 @@
+#pragma once
+
+// The retailer's own web pages that the application opens in its web views, signed in through a
+// jump key. The account service's jump-token answer names "/mobile/jump" here; the application
+// loads it as "<that>?kpmpkey=<jump key>&to=<page>" with the page address unescaped, so `to` is
+// the whole rest of the query. Pages:
+//
+//   /mobile/jump              the page named by `to`, when the key is live and was issued for it
+//   /credit, /wallet,         the page itself, when opened with a live key issued for it (the
+//   /recharge, /goods/<id>    credit page is opened as "<credit address>&kpmpkey=<key>", without
+//                             `to`); with `to` as well, `to` must be the key's page
+//   /m/findpwd, /m/bindphone  public pages of the lock and risk answers
+//
+// A page opened without a key, with a key that is unknown, expired, of another pin or
+// application, or for another page, is the "not signed in" page (HTTP 200, title "未登录"), as
+// the retailer's site answers a browser. Pages are small HTML documents whose title names them
+// and whose body names the signed-in promoter.
+
+#include "backend/ServiceHost.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace backend {
+
+class AccountSessions;
+struct BackendContext;
+
+class RetailerPages {
+public:
+    RetailerPages(std::shared_ptr<BackendContext> context, std::shared_ptr<AccountSessions> sessions)
+        : context_(std::move(context)), sessions_(std::move(sessions))
+    {
+    }
+
+    void install(ServiceHost& host) const;
+
+    struct Query {
+        std::optional<std::string> kpmpkey;
+        std::optional<std::string> to;
+    };
+    // Reads `kpmpkey` and `to` from a raw query; `to` runs to the end of the query, and is
+    // percent-decoded only when it arrived escaped.
+    static Query parseQuery(const std::string& rawQuery);
+    // The title of the page at an address or path.
+    static std::string titleFor(const std::string& address);
+
+    static constexpr char kNotSignedInTitle[] = "未登录";
+    static constexpr char kJumpPath[] = "/mobile/jump";
+
+private:
+    HttpReply page(ServiceCall& call, bool isJump) const;
+
+    std::shared_ptr<BackendContext> context_;
+    std::shared_ptr<AccountSessions> sessions_;
+};
+
+}  // namespace backend

@@ -1,0 +1,324 @@
+#pragma once
+
+// The login facade end to end: an in-process fieldlark-backend (LoginBackendFixture), a simulated
+// device of the test's own (its keychain) with the application's sandbox (its user defaults),
+// facades made as the application makes its one, and a delegate that records every message it
+// receives in order, with the thread it arrived on.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "login/KPLoginBase64.h"
+#include "login/KPLoginClientService.h"
+#include "login/KPLoginCustomInfo.h"
+#include "login/KPLoginKeychainHelper.h"
+#include "login/KPLoginSSKeychainHelper.h"
+#include "login/KPLoginSharedTLVInfo.h"
+#include "login/KPLoginTGTInfo.h"
+#include "platform/device/Device.h"
+#include "platform/foundation/ApplicationContext.h"
+#include "platform/foundation/NSBundle.h"
+#include "tests/login/LoginBackendFixture.h"
+#include "tests/support/TemporaryDirectory.h"
+
+namespace FacadeSupport {
+
+// Every message of the protocols the tests listen on, as text: the name, then the arguments.
+class RecordingDelegate : public KPLoginQuickLoginProtocol,
+                          public KPLoginVerifyProtocol,
+                          public KPLoginVerificationProtocol,
+                          public KPLoginRefreshRegisterAuthCodeProtocol,
+                          public KPLoginRefreshTGTProtocol,
+                          public KPLoginJumpTokenProtocol,
+                          public KPLoginH5BackToAppProtocol,
+                          public KPLoginBackToAppProtocol {
+public:
+    struct Call {
+        std::string text;
+        std::thread::id thread;
+    };
+
+    std::vector<std::string> calls() const
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> texts;
+        for (const auto& call : calls_)
+            texts.push_back(call.text);
+        return texts;
+    }
+    size_t count() const
+    {
+        std::lock_guard lock(mutex_);
+        return calls_.size();
+    }
+    std::vector<std::thread::id> threads() const
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<std::thread::id> ids;
+        for (const auto& call : calls_)
+            ids.push_back(call.thread);
+        return ids;
+    }
+    void clear()
+    {
+        std::lock_guard lock(mutex_);
+        calls_.clear();
+    }
+    KPLoginBytes lastPicture() const
+    {
+        std::lock_guard lock(mutex_);
+        return picture_;
+    }
+    std::string lastKey() const
+    {
+        std::lock_guard lock(mutex_);
+        return key_;
+    }
+    std::string lastJumpKey() const
+    {
+        std::lock_guard lock(mutex_);
+        return jumpKey_;
+    }
+    std::string lastUrl() const
+    {
+        std::lock_guard lock(mutex_);
+        return url_;
+    }
+    long lastErrorCode() const
+    {
+        std::lock_guard lock(mutex_);
+        return errorCode_;
+    }
+
+    void onQuickLoginSuccess() override { record("onQuickLoginSuccess"); }
+    void onQuickLoginFailed(int status, const std::string& message) override { failed("onQuickLoginFailed", status, message); }
+    void onQuickLoginError(const platform::NSError& error) override { this->error("onQuickLoginError", error); }
+
+    void onVerifySuccess() override { record("onVerifySuccess"); }
+    void onVerifyFailed(int status, const std::string& message) override { failed("onVerifyFailed", status, message); }
+    void onVerifyError(const platform::NSError& error) override { this->error("onVerifyError", error); }
+    void showVerifyPicData(const KPLoginBytes& picture, const std::string& key, int status) override
+    {
+        this->picture("showVerifyPicData", picture, key, status);
+    }
+    void verifyLimitTime(int limit, const std::string& message) override { failed("verifyLimitTime", limit, message); }
+    void verifyRequestAuthCodeTooFast(const std::string& message) override
+    {
+        record("verifyRequestAuthCodeTooFast(" + message + ")");
+    }
+
+    void onVerificationSuccess() override { record("onVerificationSuccess"); }
+    void onVerificationFailed(int status, const std::string& message) override
+    {
+        failed("onVerificationFailed", status, message);
+    }
+    void onVerificationError(const platform::NSError& error) override { this->error("onVerificationError", error); }
+    void showVerificationPicData(const KPLoginBytes& picture, const std::string& key, int status) override
+    {
+        this->picture("showVerificationPicData", picture, key, status);
+    }
+    void verificaitonRequestAuthCodeTooFast(const std::string& message) override
+    {
+        record("verificaitonRequestAuthCodeTooFast(" + message + ")");
+    }
+    void verificationLimitTime(int limit, const std::string& message) override
+    {
+        failed("verificationLimitTime", limit, message);
+    }
+    void verificationRiskWithBindedPhone(const std::string& token, const std::string& url, const std::string& message) override
+    {
+        record("verificationRiskWithBindedPhone(" + token + "," + url + "," + message + ")");
+    }
+    void verificationAccountLockedFindbackPwd(const std::string& url, const std::string& message) override
+    {
+        record("verificationAccountLockedFindbackPwd(" + url + "," + message + ")");
+    }
+    void verificationJumpWithToken(const std::string& token, const std::string& url, const std::string& message) override
+    {
+        record("verificationJumpWithToken(" + token + "," + url + "," + message + ")");
+    }
+
+    void onRefreshAuthCodeSuccessWithEncryptKey(const std::string& key, const KPLoginBytes& picture) override
+    {
+        this->picture("onRefreshAuthCodeSuccessWithEncryptKey", picture, key, 0);
+    }
+    void onRefreshAuthCodeFailed(int status, const std::string& message) override
+    {
+        failed("onRefreshAuthCodeFailed", status, message);
+    }
+    void onRefreshAuthCodeError(const platform::NSError& error) override { this->error("onRefreshAuthCodeError", error); }
+    void refreshRequestAuthCodeTooFast(const std::string& message) override
+    {
+        record("refreshRequestAuthCodeTooFast(" + message + ")");
+    }
+
+    void onRefreshTGTSuccess() override { record("onRefreshTGTSuccess"); }
+    void onRefreshTGTFailed(int status, const std::string& message) override { failed("onRefreshTGTFailed", status, message); }
+    void onRefreshTGTError(const platform::NSError& error) override { this->error("onRefreshTGTError", error); }
+
+    void onJumpTokenSuccess(const std::string& token, const std::string& url) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            jumpKey_ = token;
+            url_ = url;
+        }
+        record("onJumpTokenSuccess");
+    }
+    void onJumpTokenFailed(int status, const std::string& message) override { failed("onJumpTokenFailed", status, message); }
+    void onJumpTokenError(const platform::NSError& error) override { this->error("onJumpTokenError", error); }
+
+    void onH5BackToAppSuccess() override { record("onH5BackToAppSuccess"); }
+    void onH5BackToAppFailed(int status, const std::string& message) override { failed("onH5BackToAppFailed", status, message); }
+    void onH5BackToAppError(const platform::NSError& error) override { this->error("onH5BackToAppError", error); }
+    void onBackToAppError(const platform::NSError& error) override { this->error("onBackToAppError", error); }
+
+private:
+    void record(std::string text)
+    {
+        std::lock_guard lock(mutex_);
+        calls_.push_back({ std::move(text), std::this_thread::get_id() });
+    }
+    void failed(const char* name, int status, const std::string& message)
+    {
+        record(std::string(name) + "(" + std::to_string(status) + (message.empty() ? "" : ",text") + ")");
+    }
+    void error(const char* name, const platform::NSError& error)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            errorCode_ = error.code();
+        }
+        record(std::string(name) + "(" + std::to_string(error.code()) + ")");
+    }
+    void picture(const char* name, const KPLoginBytes& picture, const std::string& key, int status)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            picture_ = picture;
+            key_ = key;
+        }
+        record(std::string(name) + "(" + std::to_string(status) + ")");
+    }
+
+    mutable std::mutex mutex_;
+    std::vector<Call> calls_;
+    KPLoginBytes picture_;
+    std::string key_;
+    std::string jumpKey_;
+    std::string url_;
+    long errorCode_ = 0;
+};
+
+class FacadeFixture : public LoginEngineSupport::LoginBackendFixture {
+protected:
+    void SetUp() override
+    {
+        LoginBackendFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto device = platform::Device::create(deviceDir_.path());
+        ASSERT_TRUE(device.hasValue());
+        platform::Device::setCurrent(device.value());
+        auto sandbox = device.value()->installApplication("com.test.fieldlarkmgr");
+        ASSERT_TRUE(sandbox.hasValue());
+        auto context = platform::ApplicationContext::create(sandbox.value(), platform::NSBundle::create(
+            { { "CFBundleIdentifier", "com.test.fieldlarkmgr" }, { "CFBundleShortVersionString", "1.0.0" } }));
+        ASSERT_TRUE(context.hasValue());
+        scope_ = std::make_unique<platform::ApplicationContext::Scope>(context.value());
+        delegate_ = std::make_shared<RecordingDelegate>();
+        testThread_ = std::this_thread::get_id();
+    }
+
+    void TearDown() override
+    {
+        facades_.clear();
+        scope_.reset();
+        platform::Device::setCurrent(nullptr);
+        LoginBackendFixture::TearDown();
+    }
+
+    // A facade as the application makes it, with the recorder in every slot the tests read.
+    std::shared_ptr<KPLoginClientService> makeFacade()
+    {
+        auto info = KPLoginCustomInfo::create();
+        info->setAppID(123);
+        info->setClientType("apple");
+        info->setClientOSVersion("8.1.2");
+        info->setAppClientVer("1.0.0");
+        info->setScreen("640*1136");
+        info->setAppName("FieldlarkManager");
+        info->setArea("北京");
+        info->setUuid("5f0c9a2e6d3b4c1a8e7f9b0d2c4a6e8f");
+        auto facade = KPLoginClientService::initWithCustomInfo(info);
+        facade->setCustomInfo(info);
+        facade->setIsDevelop(false);
+        facade->setQuickLoginDelegate(delegate_);
+        facade->setVerifyDelegate(delegate_);
+        facade->setVerificationDelegate(delegate_);
+        facade->setRefreshAuthCodeDelegate(delegate_);
+        facade->setRefreshRegisterAuthCodeDelegate(delegate_);
+        facade->setRefreshTGTDelegate(delegate_);
+        facade->setJumpTokenDelegate(delegate_);
+        facade->setH5BackToAppDelegate(delegate_);
+        facade->setBackToAppDelegate(delegate_);
+        facades_.push_back(facade);
+        return facade;
+    }
+
+    // Drives the main loop until the recorder holds `count` messages and the facade is free.
+    bool awaitCalls(size_t count, const std::shared_ptr<KPLoginClientService>& facade = nullptr)
+    {
+        return platform::RunLoop::main().runUntil(
+            [&] { return delegate_->count() >= count && (!facade || !facade->requestBlocked()); }, 40);
+    }
+
+    // Drives the main loop until the number of answered command requests reaches `count`.
+    bool awaitCommands(size_t count)
+    {
+        return platform::RunLoop::main().runUntil([&] { return commandAttempts().size() >= count; }, 40);
+    }
+
+    // Logs the demo promoter in with the login screen's operation and waits for the answer.
+    void logIn(const std::shared_ptr<KPLoginClientService>& facade, const std::string& account = "demo_promoter",
+        const std::string& password = "fieldlark123")
+    {
+        const size_t before = delegate_->count();
+        facade->loginWithAccountPasswordAuthCodeEncryptKey(account, KPLoginCryptHelper::md5(password), "", "");
+        ASSERT_TRUE(awaitCalls(before + 1, facade));
+    }
+
+    // What the delivery service answers a form call signed with this pin and ticket.
+    int formCallCode(const std::string& pin, const KPLoginBytes& ticket)
+    {
+        backend::testing::SignedIn s;
+        s.pin = pin;
+        s.tgt = KPLoginBase64::base64StringFromData(ticket);
+        auto res = formCall("validatePztAccountRole", s);
+        if (!res)
+            return -1;
+        return backend::testing::parseJson(res->body).value("code", -1);
+    }
+
+    void forceStatus(const std::string& account, int status, int count = 1, const std::string& text = "拒绝")
+    {
+        nlohmann::json body = { { "account", account }, { "status", status }, { "count", count } };
+        if (!text.empty())
+            body["errorMessage"] = text;
+        const auto reply = control("POST", "/control/account/status", body);
+        ASSERT_TRUE(reply.value("ok", false)) << reply.dump();
+    }
+
+    TemporaryDirectory deviceDir_;
+    std::unique_ptr<platform::ApplicationContext::Scope> scope_;
+    std::shared_ptr<RecordingDelegate> delegate_;
+    std::vector<std::shared_ptr<KPLoginClientService>> facades_;
+    std::thread::id testThread_;
+};
+
+} // namespace FacadeSupport
