@@ -1,0 +1,66 @@
+#include "Common/TaskDelegate.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/NSJSONSerialization.h"
+
+std::shared_ptr<TaskDelegate> TaskDelegate::create() { return std::shared_ptr<TaskDelegate>(new TaskDelegate()); }
+
+const std::shared_ptr<platform::DispatchQueue>& TaskDelegate::creationQueue()
+{
+    static const auto queue = platform::DispatchQueue::create("qh.hvk.networking.session.manager.creation",
+        platform::DispatchQueue::Kind::Serial);
+    return queue;
+}
+
+const std::shared_ptr<platform::DispatchQueue>& TaskDelegate::processingQueue()
+{
+    static const auto queue = platform::DispatchQueue::create("qh.hvk.networking.session.manager.processing",
+        platform::DispatchQueue::Kind::Concurrent);
+    return queue;
+}
+
+const std::shared_ptr<platform::DispatchGroup>& TaskDelegate::completionGroup()
+{
+    static const auto group = platform::DispatchGroup::create();
+    return group;
+}
+
+void TaskDelegate::URLSessionDataTaskDidReceiveData(const std::shared_ptr<platform::NSURLSession>&,
+    const std::shared_ptr<platform::NSURLSessionDataTask>&, const std::string& data)
+{
+    mutableData_ += data;
+}
+
+void TaskDelegate::URLSessionTaskDidCompleteWithError(const std::shared_ptr<platform::NSURLSession>&,
+    const std::shared_ptr<platform::NSURLSessionTask>&, const std::optional<platform::NSError>& error)
+{
+    CompletionHandler handler = std::move(completionHandler_);
+    completionHandler_ = nullptr;
+    if (error) {
+        deliverError(std::move(handler), *error);
+        return;
+    }
+    processingQueue()->async([body = std::move(mutableData_), handler = std::move(handler)]() mutable {
+        // Deliberately blind to the HTTP status, and a body that is not JSON is no object and no
+        // error: the screens judge the envelope (HVKReplyEnvelope) themselves.
+        std::optional<nlohmann::json> object;
+        auto decoded = platform::NSJSONSerialization::JSONObjectWithData(body);
+        if (decoded.hasValue())
+            object = std::move(decoded).value();
+        completionGroup()->async(platform::DispatchQueue::mainQueue(),
+            [handler = std::move(handler), object = std::move(object)]() mutable {
+                if (handler)
+                    handler(std::move(object), std::nullopt);
+            });
+    });
+    mutableData_.clear();
+}
+
+void TaskDelegate::deliverError(CompletionHandler handler, platform::NSError error)
+{
+    completionGroup()->async(platform::DispatchQueue::mainQueue(),
+        [handler = std::move(handler), error = std::move(error)]() mutable {
+            if (handler)
+                handler(std::nullopt, std::move(error));
+        });
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// The network manager's companion for one request: it collects the reply's body on the manager's
+// delegate queue and, when the transfer ends, hands the decoded JSON (or the transfer error) to
+// the request's completion block on the main queue. It decodes away from the main thread, on the
+// process-wide processing queue, and queues every completion inside one process-wide dispatch
+// group. The completion block is moved out before it is queued, so it runs exactly once; it is
+// released on the main queue, where the screen's captures belong.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/dispatch/DispatchGroup.h"
+#include "platform/foundation/NSError.h"
+#include "platform/net/Forward.h"
+
+class VcNetManager;
+
+class TaskDelegate {
+public:
+    // (decoded reply, no error) after a transfer, whatever its HTTP status; (nothing, nothing)
+    // when the body is empty or not JSON; (nothing, the error) when the transfer failed or was
+    // cancelled.
+    using CompletionHandler =
+        std::function<void(std::optional<nlohmann::json> responseObject, std::optional<platform::NSError> error)>;
+
+    static std::shared_ptr<TaskDelegate> create();
+
+    TaskDelegate(const TaskDelegate&) = delete;
+    TaskDelegate& operator=(const TaskDelegate&) = delete;
+
+    std::shared_ptr<VcNetManager> manager() const { return manager_.lock(); }
+    void setManager(std::weak_ptr<VcNetManager> manager) { manager_ = std::move(manager); }
+    // Only the delegate queue touches it until the transfer has ended.
+    const std::string& mutableData() const { return mutableData_; }
+    void setCompletionHandler(CompletionHandler handler) { completionHandler_ = std::move(handler); }
+
+    // Delegate queue.
+    void URLSessionDataTaskDidReceiveData(const std::shared_ptr<platform::NSURLSession>& session,
+        const std::shared_ptr<platform::NSURLSessionDataTask>& dataTask, const std::string& data);
+    void URLSessionTaskDidCompleteWithError(const std::shared_ptr<platform::NSURLSession>& session,
+        const std::shared_ptr<platform::NSURLSessionTask>& task, const std::optional<platform::NSError>& error);
+
+    // Completes a request that never reached the network with `error`, on the main queue.
+    static void deliverError(CompletionHandler handler, platform::NSError error);
+
+    // The process-wide queues and group every manager shares.
+    static const std::shared_ptr<platform::DispatchQueue>& creationQueue();
+    static const std::shared_ptr<platform::DispatchQueue>& processingQueue();
+    static const std::shared_ptr<platform::DispatchGroup>& completionGroup();
+
+private:
+    TaskDelegate() = default;
+
+    std::weak_ptr<VcNetManager> manager_;
+    std::string mutableData_;
+    CompletionHandler completionHandler_;
+};
