@@ -128,6 +128,37 @@ TEST_F(GatewayTest, SecondPageDiffersFromTheFirst)
     const json counts = parseJson(formCall("getCustomerInfo", s)->body)["data"];
     EXPECT_EQ(count("WEEK"), counts["numOfWeek"].get<int>());
     EXPECT_EQ(count("MONTH"), counts["numOfMonth"].get<int>());
+
+    // The fee lists page through `pageUtil`: this month's lines of one fee type, and the lines of
+    // a settlement sheet long enough for two pages.
+    std::string sheetId;
+    const json firstMonth = call(s, kFinanceService, "getConfirmedFeeByMonth", R"(["HB1306230017","2015-04"])").second;
+    for (const auto& sheet : firstMonth["data"]) {
+        const std::string id = std::to_string(sheet["id"].get<int64_t>());
+        if (call(s, kFinanceService, "getConfirmedFeeDetailBySettlementIdByPage", id + ",1").second["pageUtil"]["totalPage"] >= 2)
+            sheetId = id;
+    }
+    ASSERT_FALSE(sheetId.empty());
+    struct Paged {
+        const char* name;
+        const char* method;
+        std::string firstPage, secondPage;
+    };
+    const Paged paged[] = {
+        {"unsettled lines", "getUnconfirmFeeDetailByTypeByPage", R"(["HB1306230017","CURRENTMONTH","1",1])",
+         R"(["HB1306230017","CURRENTMONTH","1",2])"},
+        {"sheet lines", "getConfirmedFeeDetailBySettlementIdByPage", sheetId + ",1", sheetId + ",2"},
+    };
+    for (const auto& c : paged) {
+        SCOPED_TRACE(c.name);
+        const json one = call(s, kFinanceService, c.method, c.firstPage).second;
+        const json two = call(s, kFinanceService, c.method, c.secondPage).second;
+        ASSERT_FALSE(one["data"].empty());
+        ASSERT_FALSE(two["data"].empty());
+        EXPECT_NE(one["data"][0]["billCode"], two["data"][0]["billCode"]);
+        EXPECT_GE(one["pageUtil"]["totalPage"].get<int>(), 2);
+        EXPECT_EQ(one["pageUtil"]["totalRow"], two["pageUtil"]["totalRow"]);
+    }
 }
 
 TEST_F(GatewayTest, UnsettledSumsAddUpToTheMonthFigure)

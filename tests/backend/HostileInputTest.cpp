@@ -50,6 +50,8 @@ TEST_F(HostileInputTest, HostileRequestsGetErrorEnvelopesAndChangeNothing)
         {"huge page size", d, "POST", "/pzt/getQhStreetList", qh + "&begin=0&size=100000&cid1=1&cid2=1&cid3=1", "application/x-www-form-urlencoded", true},
         {"no ticket", d, "POST", "/pzt/getFee", qh, "application/x-www-form-urlencoded", false},
         {"gateway bad param", g, "POST", "/mvc/rpxHttpGWP", "appId=4416&service=com.qh.vn.pzt.rpx.VnFinanceQueryService&method=getUnconfirmFeeSum&alias=pzt_china&param=%5B%22", "application/x-www-form-urlencoded", true},
+        {"gateway param invalid UTF-8", g, "POST", "/mvc/rpxHttpGWP", "appId=4416&service=com.qh.vn.pzt.rpx.VnFinanceQueryService&method=getUnconfirmFeeSum&alias=pzt_china&param=%5B%22%C3%28%22%5D", "application/x-www-form-urlencoded", true},
+        {"gateway param nested deep", g, "POST", "/mvc/rpxHttpGWP", "appId=4416&service=com.qh.vn.pzt.rpx.VnFinanceQueryService&method=getUnconfirmFeeSum&alias=pzt_china&param=" + std::string(100000, '[') + std::string(100000, ']'), "application/x-www-form-urlencoded", true},
         {"gateway missing param", g, "POST", "/mvc/rpxHttpGWP", "appId=4416&service=x&method=y&alias=pzt_china", "application/x-www-form-urlencoded", true},
         {"gateway GET", g, "GET", "/mvc/rpxHttpGWP", "", "", true},
         {"crash empty", f, "POST", "/crash/ios/handleException", "", "", false},
