@@ -106,16 +106,20 @@ std::shared_ptr<NSURLSessionDataTask> AFHTTPSessionManager::dataTaskWithRequest(
     auto serializer = responseSerializer_;
     auto queue = deliveryQueue();
     // Runs on the session's delegate queue: the reply is judged there, and the caller's handler
-    // goes to the completion queue.
+    // goes to the completion queue. The handler is moved, not copied, into the work posted there:
+    // its captures (a screen that made the request, say) are then released on the completion
+    // queue, never on the delegate queue's worker. The session calls this block once.
     return session_->dataTaskWithRequest(request,
         [serializer = std::move(serializer), queue = std::move(queue), completionHandler = std::move(completionHandler)](
-            std::optional<std::string> data, std::shared_ptr<NSHTTPURLResponse> response, std::optional<NSError> error) {
+            std::optional<std::string> data, std::shared_ptr<NSHTTPURLResponse> response,
+            std::optional<NSError> error) mutable {
             AFSerializedResponse serialized;
             if (error)
                 serialized.error = std::move(error);
             else
                 serialized = serializer->responseObjectForResponse(response, data);
-            queue->async([completionHandler, response = std::move(response), serialized = std::move(serialized)] {
+            queue->async([completionHandler = std::move(completionHandler), response = std::move(response),
+                             serialized = std::move(serialized)] {
                 if (completionHandler)
                     completionHandler(response, serialized.responseObject, serialized.error);
             });
