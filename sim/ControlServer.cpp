@@ -211,6 +211,9 @@ void ControlServer::act(const httplib::Request& request, httplib::Response& resp
     auto answer = callOnMainThread<ActionAnswer>(
         [this, body = std::move(body), action](std::function<void(ActionAnswer)> reply) {
             auto result = (simulator_.actions().*action)(body);
+            // What the action changed at once goes to the page at once; the settled screen follows.
+            if (result.ok())
+                simulator_.publishScreen();
             simulator_.whenSettled([reply, result](bool settled) { reply({ result, settled }); });
         },
         60);

@@ -1,12 +1,14 @@
 #include "sim/StandInApplication.h"
 
 #include "platform/phone/UIApplication.h"
-#include "platform/uikit/CALayer.h"
 #include "platform/phone/UIApplicationDelegate.h"
+#include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
@@ -15,6 +17,10 @@
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
 namespace sim {
 
 namespace {
@@ -22,6 +28,27 @@ namespace {
 using namespace platform;
 
 const UIColor barColor = UIColor::rgb255(232, 76, 61);
+
+// The screen's emblem, drawn in code: a red disc with a white ring, at the phone's scale of 2.
+std::shared_ptr<const UIImage> badgeImage()
+{
+    constexpr int side = 80;
+    std::vector<std::uint8_t> pixels(side * side * 4, 0);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const double distance = std::hypot(x + 0.5 - side / 2.0, y + 0.5 - side / 2.0);
+            if (distance > side / 2.0)
+                continue;
+            const bool ring = distance > side * 0.22 && distance < side * 0.3;
+            auto* pixel = &pixels[static_cast<std::size_t>((y * side + x) * 4)];
+            pixel[0] = ring ? 255 : 232;
+            pixel[1] = ring ? 255 : 76;
+            pixel[2] = ring ? 255 : 61;
+            pixel[3] = 255;
+        }
+    }
+    return UIImage::imageWithRGBA(side, side, 2, std::move(pixels));
+}
 
 class GreetingController : public UIViewController, public UITextFieldDelegate {
 public:
@@ -38,7 +65,11 @@ public:
         auto root = view();
         root->setBackgroundColor(UIColor::rgb255(242, 242, 242));
 
-        greeting_ = UILabel::create(CGRectMake(20, 90, 280, 50));
+        auto emblem = UIImageView::createWithImage(badgeImage());
+        emblem->setFrame(CGRectMake(20, 85, 40, 40));
+        root->addSubview(emblem);
+
+        greeting_ = UILabel::create(CGRectMake(72, 80, 228, 50));
         greeting_->setText("欢迎使用 fieldlark 模拟器。输入名字，然后点“问候”。");
         greeting_->setNumberOfLines(0);
         greeting_->setFont(UIFont::systemFontOfSize(15));

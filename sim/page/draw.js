@@ -208,6 +208,7 @@ const PhoneDraw = (() => {
   function statusBar(ctx, bar, light, now) {
     const color = light ? "#fff" : "#000";
     ctx.save();
+    ctx.textAlign = "left";
     ctx.fillStyle = color;
     ctx.strokeStyle = color;
     for (let i = 0; i < 5; i++) {

@@ -228,6 +228,23 @@ TEST_F(SimulatorControlTest, ThePageItsFontAndTheLogsAreServed)
     EXPECT_EQ(call("GET", "/api/image/424242").status, 404);
 }
 
+TEST_F(SimulatorControlTest, AnImageOnScreenIsServedAsPNG)
+{
+    const auto current = screen();
+    const auto* imageView = findInScreen(current, [](const json& node) { return node.value("class", "") == "UIImageView"; });
+    ASSERT_TRUE(imageView);
+    ASSERT_TRUE((*imageView)["draw"].is_array() && !(*imageView)["draw"].empty());
+    const auto& drawn = (*imageView)["draw"][0];
+    EXPECT_EQ(drawn["op"], "image");
+    EXPECT_EQ(drawn["size"], json::array({ 40.0, 40.0 }));
+    EXPECT_EQ(drawn["scale"], 2.0);
+    const auto reply = call("GET", drawn["src"].get<std::string>());
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.contentType, "image/png");
+    EXPECT_EQ(reply.body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(screen()["windows"], current["windows"]) << "the same image keeps its id";
+}
+
 TEST_F(SimulatorControlTest, AURLOfNoApplicationGoesToTheSystemHandlers)
 {
     const auto reply = post("/api/openurl", { { "url", "https://www.fieldlark.test/help" } });
