@@ -69,6 +69,9 @@ ServiceHost::ServiceHost(std::string name, std::shared_ptr<RequestLog> log,
     server_->set_keep_alive_max_count(100);
     server_->set_read_timeout(std::chrono::seconds(10));
     server_->set_write_timeout(std::chrono::seconds(10));
+    // A reply leaves in more than one write (headers, then a compressed body); without this the
+    // later writes wait for the client's delayed acknowledgement, some 40 ms a reply on loopback.
+    server_->set_tcp_nodelay(true);
     install();
 }
 

@@ -139,7 +139,8 @@ TEST_F(AccountServiceTest, RefusalsCarryTheStatusAndTheServicesText)
     ASSERT_TRUE(context_->accounts->create(locked).hasValue());
 
     KPLoginTLVInfo refresh = LoginEngineSupport::facadeState("demo_promoter", "fieldlark123", kSeq);
-    const std::string ticketRefresh = *KPLoginRequestCryptor::encryptMsg(frameFor(refresh, 50, 3, 2), kKey);
+    // A command pair outside the service's table.
+    const std::string unknownCommand = *KPLoginRequestCryptor::encryptMsg(frameFor(refresh, 50, 9, 9), kKey);
     const std::string loginWithoutAccount
         = *KPLoginRequestCryptor::encryptMsg(frameFor(refresh, 72, 2, 6), kKey);
 
@@ -157,7 +158,7 @@ TEST_F(AccountServiceTest, RefusalsCarryTheStatusAndTheServicesText)
             1, "账户名与密码不匹配，请重新输入", false },
         { "locked account", loginBody("locked_promoter", "fieldlark123"), 103, "账户已被锁定，请找回密码后再登录", true },
         { "login without its TLVs", loginWithoutAccount, 2, "请求格式错误", false },
-        { "command not offered yet", ticketRefresh, 9, "该功能暂未开放", false },
+        { "command not offered", unknownCommand, 9, "该功能暂未开放", false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,12 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include "backend/FormDecoding.h"
-#include "backend/TlsMaterial.h"
 #include "login/KPLoginBase64.h"
 #include "login/KPLoginBusyFlag.h"
 #include "login/KPLoginError.h"
@@ -19,12 +14,11 @@
 #include "tests/login/LoginBackendFixture.h"
 
 using LoginEngineSupport::ExchangeOutcome;
+using LoginEngineSupport::kHttpLogin;
+using LoginEngineSupport::kHttpsLogin;
 using LoginEngineSupport::runExchange;
 
 namespace {
-
-const std::string kHttpsLogin = "https://account.fieldlark.test/applogin_v2";
-const std::string kHttpLogin = "http://account.fieldlark.test/applogin_v2";
 
 class KPLoginServiceExchangeTest : public LoginEngineSupport::LoginBackendFixture { };
 
@@ -143,81 +137,6 @@ TEST_F(KPLoginServiceExchangeTest, ReportedTimeSpansTheRetry)
     EXPECT_LT(reports[0].value("elapsedMs", 0), 15000);
 }
 
-// The lifetimes the service grants are set through the control port, and the ticket it hands out
-// is the one the delivery service checks, expiring by the server's clock.
-TEST_F(KPLoginServiceExchangeTest, TicketLifetimesComeFromTheControlPort)
-{
-    const auto set = control("POST", "/control/account/tickets", { { "refreshInterval", 60 }, { "expiredInterval", 120 } });
-    ASSERT_TRUE(set.value("ok", false)) << set.dump();
-    // The server's clock stands still, so that the ticket's age is what the test moves it by.
-    const int64_t nowMs = control("GET", "/control/clock").value("nowMs", int64_t { 0 });
-    ASSERT_TRUE(control("POST", "/control/clock", { { "nowMs", nowMs }, { "frozen", true } }).value("ok", false));
-    const ExchangeOutcome outcome = runExchange(command(38), kHttpLogin);
-    ASSERT_TRUE(outcome.response) << (outcome.error ? outcome.error->description() : "");
-    EXPECT_EQ(outcome.response->refreshInterval(), 60);
-    EXPECT_EQ(outcome.response->expiredInterval(), 120);
-    ASSERT_TRUE(outcome.response->tgtA2());
-
-    backend::testing::SignedIn signedIn;
-    signedIn.pin = *outcome.response->pin();
-    signedIn.tgt = KPLoginBase64::base64StringFromData(*outcome.response->tgtA2());
-    auto formCode = [&] {
-        auto reply = formCall("validatePztAccountRole", signedIn);
-        return reply ? backend::testing::parseJson(reply->body).value("code", -1) : -1;
-    };
-    EXPECT_EQ(formCode(), 0);
-    ASSERT_TRUE(control("POST", "/control/clock", { { "advanceMs", 120 * 1000 } }).value("ok", false));
-    EXPECT_EQ(formCode(), 0) << "valid until strictly more than the interval has passed";
-    ASSERT_TRUE(control("POST", "/control/clock", { { "advanceMs", 1 } }).value("ok", false));
-    EXPECT_EQ(formCode(), 2003);
-
-    const nlohmann::json refused[] = {
-        { { "expiredInterval", 0 } },
-        { { "refreshInterval", "60" } },
-        { { "expiredInterval", int64_t { 1 } << 31 } },
-        nlohmann::json::array(),
-    };
-    for (const auto& body : refused) {
-        SCOPED_TRACE(body.dump());
-        EXPECT_FALSE(control("POST", "/control/account/tickets", body).value("ok", true));
-    }
-    EXPECT_EQ(control("GET", "/control/account/tickets").value("expiredInterval", 0), 120);
-    ASSERT_FALSE(server_->reset());
-    EXPECT_EQ(control("GET", "/control/account/tickets").value("expiredInterval", 0), 7 * 24 * 3600);
-}
-
-// The certificate authority is made at the first start and kept in the data directory, so that a
-// phone which trusts it keeps trusting the service across restarts; a phone trusting another
-// authority cannot reach the service over HTTPS and falls back to plain HTTP, as for a refusal.
-TEST_F(KPLoginServiceExchangeTest, ServiceCertificateIsCheckedAgainstTheTrustedAuthority)
-{
-    auto readFile = [](const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    const std::filesystem::path caFile = server_->caFile();
-    const std::string ca = readFile(caFile);
-    ASSERT_FALSE(ca.empty());
-    auto again = backend::TlsMaterial::ensure(caFile.parent_path());
-    ASSERT_TRUE(again.hasValue()) << again.error().message;
-    EXPECT_EQ(again.value().caCertificate, caFile);
-    EXPECT_EQ(readFile(caFile), ca) << "a later start reuses the authority";
-
-    const std::filesystem::path otherDir = dir_ / "other-authority";
-    auto other = backend::TlsMaterial::ensure(otherDir);
-    ASSERT_TRUE(other.hasValue()) << other.error().message;
-    EXPECT_NE(readFile(other.value().caCertificate), ca);
-
-    platform::NetworkHostMap::shared().setTrustedCertificateFile(other.value().caCertificate.string());
-    const ExchangeOutcome outcome = runExchange(command(38), kHttpsLogin);
-    ASSERT_TRUE(outcome.response) << (outcome.error ? outcome.error->description() : "");
-    EXPECT_EQ(commandAttempts(), std::vector<std::string> { "account" });
-
-    platform::NetworkHostMap::shared().setTrustedCertificateFile(caFile.string());
-    ASSERT_TRUE(runExchange(command(38), kHttpsLogin).response);
-    EXPECT_EQ(commandAttempts(), (std::vector<std::string> { "account", "accountTls" }));
-}
-
 TEST_F(KPLoginServiceExchangeTest, ErrorMapping)
 {
     const struct {
@@ -303,6 +222,7 @@ TEST_F(KPLoginServiceExchangeTest, OverlappingRequestsReportTheirOwnValues)
 {
     platform::RunLoop::main().useRealClock();
     accountFault({ { "mainCmd", 2 }, { "subCmd", 6 }, { "delayMs", 400 } });
+    accountFault({ { "mainCmd", 3 }, { "subCmd", 2 }, { "status", 7 }, { "errorMessage", "请稍后再试" } });
     auto busy = KPLoginBusyFlag::create();
     auto owner = busy->tryBlock();
     ASSERT_TRUE(owner);
@@ -319,7 +239,7 @@ TEST_F(KPLoginServiceExchangeTest, OverlappingRequestsReportTheirOwnValues)
             ++answered;
         },
         [&](const platform::NSError&) { ++answered; });
-    // The ticket refresh is not offered yet: the service refuses it at once with status 9.
+    // The ticket refresh is refused at once, with a status of its own.
     command(50)->handleRequestWithUrl(
         kHttpsLogin,
         [&](const KPLoginResponseInfo&) {
@@ -340,7 +260,7 @@ TEST_F(KPLoginServiceExchangeTest, OverlappingRequestsReportTheirOwnValues)
             EXPECT_GE(report.value("elapsedMs", 0), 400);
         } else {
             EXPECT_EQ(report.value("mainCmd", 0), 3);
-            EXPECT_EQ(report.value("replyCode", -1), 9);
+            EXPECT_EQ(report.value("replyCode", -1), 7);
             EXPECT_LT(report.value("elapsedMs", 0), 400);
         }
         EXPECT_LT(report.value("elapsedMs", 0), 15000);

@@ -20,6 +20,10 @@
 
 namespace LoginEngineSupport {
 
+// The login endpoint as the engine addresses it in production, and its plain-HTTP form.
+inline const std::string kHttpsLogin = KPLoginEndpoints::loginURL(false);
+inline const std::string kHttpLogin = std::string("http://") + KPLoginEndpoints::kLoginHost + KPLoginEndpoints::kLoginPath;
+
 class LoginBackendFixture : public backend::testing::BackendFixture {
 protected:
     void SetUp() override
