@@ -1,9 +1,12 @@
 #include "sim/StandInApplication.h"
 
+#include "sim/StandInList.h"
+
 #include "platform/phone/UIApplication.h"
 #include "platform/phone/UIApplicationDelegate.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
@@ -12,6 +15,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIViewController.h"
@@ -102,6 +106,12 @@ public:
             },
             UIControlEventTouchUpInside);
         root->addSubview(button);
+
+        navigationItem()->setRightBarButtonItem(UIBarButtonItem::createWithTitle(StandInListTitle, UIBarButtonItemStylePlain,
+            [weak](const std::shared_ptr<UIBarButtonItem>&) {
+                if (auto self = weak.lock())
+                    self->navigationController()->pushViewController(makeStandInList(), true);
+            }));
     }
 
     bool textFieldShouldReturn(const std::shared_ptr<UITextField>& field) override
@@ -137,6 +147,7 @@ public:
         window_ = UIWindow::create(UIScreen::mainScreen().bounds());
         auto navigation = UINavigationController::create(GreetingController::create());
         navigation->navigationBar()->setBarTintColor(barColor);
+        navigation->navigationBar()->setTintColor(UIColor::whiteColor());
         navigation->navigationBar()->setTitleTextAttributes(
             { UIFont::boldSystemFontOfSize(17), UIColor::whiteColor(), std::nullopt });
         window_->setRootViewController(navigation);

@@ -1,9 +1,10 @@
 #pragma once
 
 // The simulator's own small application, installed when the real one is not part of the build:
-// one screen in a navigation controller with a greeting label, a name field and a button that
-// greets the name typed (or asks for one in an alert). It gives the page and the control API a
-// screen with text, typing, a tap and an alert, and nothing more.
+// a screen in a navigation controller with an image, a greeting label, a name field and a button
+// that greets the name typed (or asks for one in an alert), and a list behind the bar's "列表"
+// button (StandInList.h). It gives the page and the control API text, typing, taps, an alert, a
+// navigation transition and a list to scroll and pull, and nothing more.
 
 #include "platform/phone/PhoneApplication.h"
 

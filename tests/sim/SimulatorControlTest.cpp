@@ -5,6 +5,7 @@
 
 #include "sim/ScreenStreamReader.h"
 #include "sim/StandInApplication.h"
+#include "sim/StandInList.h"
 
 #include <atomic>
 #include <thread>
@@ -250,6 +251,63 @@ TEST_F(SimulatorControlTest, AURLOfNoApplicationGoesToTheSystemHandlers)
     const auto reply = post("/api/openurl", { { "url", "https://www.fieldlark.test/help" } });
     EXPECT_EQ(reply.status, 200) << reply.body;
     EXPECT_EQ(screen()["application"]["state"], "active") << "the browser records the address and the application stays";
+}
+
+// The stand-in's list, opened through its navigation bar: a transition, then a table.
+class SimulatorListTest : public SimulatorFixture {
+protected:
+    void SetUp() override
+    {
+        SimulatorFixture::SetUp();
+        ASSERT_EQ(post("/api/tap", { { "text", StandInListTitle } }).status, 200);
+        const auto shown = screen();
+        const auto* table = findInScreen(shown, [](const json& node) { return node.value("class", "") == "UITableView"; });
+        ASSERT_TRUE(table) << "the list is on screen once the push has settled";
+        tableId_ = idOf(table);
+    }
+
+    double offsetY()
+    {
+        const auto current = screen();
+        const auto* table = findInScreen(current, [&](const json& node) { return node.value("id", 0ull) == tableId_; });
+        return table ? (*table)["scroll"]["offset"][1].get<double>() : -1e9;
+    }
+
+    std::uint64_t tableId_ = 0;
+};
+
+TEST_F(SimulatorListTest, ScrollingAndDraggingMoveTheListAndBringRowsIntoView)
+{
+    EXPECT_FALSE(findText(screen(), "第 15 行")) << "below the screen at first";
+    const double start = offsetY();
+    EXPECT_EQ(post("/api/scroll", { { "id", tableId_ }, { "dy", -300 } }).status, 200);
+    const double scrolled = offsetY();
+    EXPECT_GT(scrolled, start + 100) << "a finger moving up shows what lies below";
+    EXPECT_TRUE(findText(screen(), "第 15 行"));
+
+    EXPECT_EQ(post("/api/drag", { { "x", 160 }, { "y", 400 }, { "dx", 0 }, { "dy", 200 } }).status, 200);
+    EXPECT_LT(offsetY(), scrolled) << "a drag on the list scrolls the list under the finger";
+}
+
+TEST_F(SimulatorListTest, PullingDownRefreshesAndPullingUpLoadsMore)
+{
+    struct Case {
+        const char* name;
+        json request;
+        const char* arrives;
+    };
+    const Case cases[] = {
+        { "down, the list named", { { "id", tableId_ }, { "direction", "down" } }, "刷新出的第 1 行" },
+        { "down, the list found", { { "direction", "down" } }, "刷新出的第 2 行" },
+        { "up, at the end", { { "id", tableId_ }, { "direction", "up" } }, "第 21 行" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(post("/api/pull", c.request).status, 200);
+        // The list answers after its fetch; the pull has answered once the loop settled.
+        const auto arrived = screenWhen([&](const json& s) { return findText(s, c.arrives) != nullptr; }, 10);
+        EXPECT_TRUE(arrived);
+    }
 }
 
 } // namespace

@@ -1,0 +1,89 @@
+// Where the phone's service names lead, and the description of a back-end running apart.
+
+#include "sim/ServiceHosts.h"
+
+#include "platform/net/NetworkHostMap.h"
+#include "tests/support/TemporaryDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace sim {
+namespace {
+
+const char* allPorts = R"("delivery": 18080, "gateway": 18081, "fieldTools": 18082, "update": 18083, "updateTls": 18443,
+    "push": 2000, "control": 18090, "account": 18084, "accountTls": 18444, "monitor": 18085)";
+
+class ServiceHostsTest : public ::testing::Test {
+protected:
+    void TearDown() override { platform::NetworkHostMap::shared().resetForTesting(); }
+
+    std::filesystem::path write(const std::string& text)
+    {
+        const auto path = directory_.path() / ("backend-" + std::to_string(++files_) + ".json");
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    TemporaryDirectory directory_;
+    int files_ = 0;
+};
+
+TEST_F(ServiceHostsTest, ADescriptionGivesEveryPortAndTheCertificateAuthority)
+{
+    const auto described = readBackendDescription(write(std::string("{") + allPorts + R"(, "caFile": "/x/ca.pem"})"));
+    ASSERT_TRUE(described.endpoints) << described.error;
+    EXPECT_EQ(described.endpoints->ports.delivery, 18080);
+    EXPECT_EQ(described.endpoints->ports.accountTls, 18444);
+    EXPECT_EQ(described.endpoints->ports.monitor, 18085);
+    EXPECT_EQ(described.endpoints->caFile, "/x/ca.pem");
+}
+
+TEST_F(ServiceHostsTest, ABadDescriptionSaysWhatIsWrong)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        { "not JSON", "{\"delivery\": ", "not a JSON object" },
+        { "an array", "[1, 2]", "not a JSON object" },
+        { "a port missing", R"({"delivery": 18080})", "\"gateway\"" },
+        { "a port as text", std::string("{") + allPorts + R"(, "delivery": "18080"})", "\"delivery\"" },
+        { "a port out of range", std::string("{") + allPorts + R"(, "push": 70000})", "\"push\"" },
+        { "port zero", std::string("{") + allPorts + R"(, "monitor": 0})", "\"monitor\"" },
+        { "a CA file that is no path", std::string("{") + allPorts + R"(, "caFile": 5})", "\"caFile\"" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto described = readBackendDescription(write(c.text));
+        EXPECT_FALSE(described.endpoints);
+        EXPECT_NE(described.error.find(c.mentions), std::string::npos) << described.error;
+    }
+    const auto missing = readBackendDescription(directory_.path() / "none.json");
+    EXPECT_FALSE(missing.endpoints);
+    EXPECT_NE(missing.error.find("cannot read"), std::string::npos);
+}
+
+TEST_F(ServiceHostsTest, EveryServiceNameLeadsToItsBackendPort)
+{
+    BackendEndpoints endpoints;
+    endpoints.ports = { 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010 };
+    mapServiceHosts(endpoints);
+    auto& hosts = platform::NetworkHostMap::shared();
+    EXPECT_EQ(hosts.loopbackPortForHost("account.fieldlark.test", 443), 1009);
+    EXPECT_EQ(hosts.loopbackPortForHost("account.fieldlark.test", 80), 1008);
+    EXPECT_EQ(hosts.loopbackPortForHost("delivery.fieldlark.test", 80), 1001);
+    EXPECT_EQ(hosts.loopbackPortForHost("gateway.fieldlark.test", 80), 1002);
+    EXPECT_EQ(hosts.loopbackPortForHost("fieldtools.fieldlark.test", 80), 1003);
+    EXPECT_EQ(hosts.loopbackPortForHost("update.fieldlark.test", 443), 1005);
+    for (const auto& host : serviceHosts()) {
+        SCOPED_TRACE(host.host + ":" + std::to_string(host.port));
+        EXPECT_EQ(hosts.loopbackPortForHost(host.host, host.port), endpoints.ports.*host.backendPort);
+    }
+}
+
+} // namespace
+} // namespace sim
