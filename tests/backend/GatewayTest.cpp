@@ -132,11 +132,16 @@ TEST_F(GatewayTest, SecondPageDiffersFromTheFirst)
     // The fee lists page through `pageUtil`: this month's lines of one fee type, and the lines of
     // a settlement sheet long enough for two pages.
     std::string sheetId;
-    const json firstMonth = call(s, kFinanceService, "getConfirmedFeeByMonth", R"(["HB1306230017","2015-04"])").second;
-    for (const auto& sheet : firstMonth["data"]) {
-        const std::string id = std::to_string(sheet["id"].get<int64_t>());
-        if (call(s, kFinanceService, "getConfirmedFeeDetailBySettlementIdByPage", id + ",1").second["pageUtil"]["totalPage"] >= 2)
-            sheetId = id;
+    for (int month = 4; month <= 15 && sheetId.empty(); ++month) {
+        char when[32];
+        std::snprintf(when, sizeof when, "%d-%02d", month <= 12 ? 2015 : 2016, month <= 12 ? month : month - 12);
+        const json sheets = call(s, kFinanceService, "getConfirmedFeeByMonth",
+                                 std::string(R"(["HB1306230017",")") + when + R"("])").second;
+        for (const auto& sheet : sheets["data"]) {
+            const std::string id = std::to_string(sheet["id"].get<int64_t>());
+            if (call(s, kFinanceService, "getConfirmedFeeDetailBySettlementIdByPage", id + ",1").second["pageUtil"]["totalPage"] >= 2)
+                sheetId = id;
+        }
     }
     ASSERT_FALSE(sheetId.empty());
     struct Paged {
