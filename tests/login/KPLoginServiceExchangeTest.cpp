@@ -36,6 +36,18 @@ TEST_F(KPLoginServiceExchangeTest, DemoPromoterLogsInAndTheTicketOpensTheDeliver
     EXPECT_GT(outcome.response->expiredInterval(), 0);
     EXPECT_EQ(commandAttempts(), std::vector<std::string> { "accountTls" });
 
+    // What the service read from the engine's frame: the command pair, the sequence number and
+    // the login's TLVs in push order, taken from a body that came as the engine wrote it.
+    const auto entries = server_->requestLog().since(0, "/applogin_v2");
+    ASSERT_EQ(entries.size(), 1u);
+    const nlohmann::json& read = entries[0].decoded;
+    EXPECT_EQ(read.value("mainCmd", 0), 2);
+    EXPECT_EQ(read.value("subCmd", 0), 6);
+    EXPECT_EQ(read.value("seq", 0), state_->read([](const KPLoginTLVInfo& info) { return info.seq(); }));
+    EXPECT_EQ(read.value("tlvTypes", nlohmann::json()), nlohmann::json({ 0x02, 0x04, 0x08 }));
+    EXPECT_EQ(read.value("transport", ""), "https");
+    EXPECT_EQ(entries[0].header("User-Agent"), KPLoginServiceBase::kUserAgent);
+
     // The ticket as the login screen stores it opens the retailer's form calls.
     backend::testing::SignedIn signedIn;
     signedIn.pin = *outcome.response->pin();
