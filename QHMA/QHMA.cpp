@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include "QHMA/QHMAClObject.h"
+#include "QHMA/QHMAPVObject.h"
+
 namespace {
 
 struct FacadeState {
@@ -9,6 +12,8 @@ struct FacadeState {
     QHMA::Settings settings;
     int startCount = 0;
     std::vector<std::string> calls;
+    std::vector<std::shared_ptr<QHMAPVObject>> pageViews;
+    std::vector<std::shared_ptr<QHMAClObject>> clicks;
     std::function<void(std::string_view)> observer;
 };
 
@@ -70,6 +75,34 @@ void QHMA::setAppVersionBuild(const std::optional<std::string>& build)
     record("setAppVersionBuild:", [&](FacadeState& s) { s.settings.appVersionBuild = build; });
 }
 
+void QHMA::sendPagePv(const std::shared_ptr<QHMAPVObject>& pv, const nlohmann::json& /*params*/)
+{
+    record("sendPagePv:params:", [&](FacadeState& s) {
+        if (pv)
+            s.pageViews.push_back(pv);
+    });
+}
+
+void QHMA::sendClick(const std::shared_ptr<QHMAClObject>& click, const nlohmann::json& /*params*/)
+{
+    record("sendClick:params:", [&](FacadeState& s) {
+        if (click)
+            s.clicks.push_back(click);
+    });
+}
+
+std::vector<std::shared_ptr<QHMAPVObject>> QHMA::pendingPageViews()
+{
+    std::lock_guard lock(state().mutex);
+    return state().pageViews;
+}
+
+std::vector<std::shared_ptr<QHMAClObject>> QHMA::pendingClicks()
+{
+    std::lock_guard lock(state().mutex);
+    return state().clicks;
+}
+
 QHMA::Settings QHMA::settings()
 {
     std::lock_guard lock(state().mutex);
@@ -101,5 +134,7 @@ void QHMA::resetForTesting()
     s.settings = {};
     s.startCount = 0;
     s.calls.clear();
+    s.pageViews.clear();
+    s.clicks.clear();
     s.observer = nullptr;
 }

@@ -4,17 +4,24 @@
 // version and build, the debug switch, the analytics key that starts the library's visit record,
 // the platform and the channel. Every setting is kept for the library's common parameters.
 //
-// FIXME: the event records, their store, the upload strategy and the batch upload are not here
-// yet; the facade keeps its settings and the calls it was sent so the application's start-up can
-// be checked, and grows into the full library with its own design.
+// FIXME: the records' store, the upload strategy and the batch upload are not here yet; the
+// facade keeps its settings, the records it was handed and the calls it was sent so the
+// application's start-up and its screens can be checked, and grows into the full library with
+// its own design.
 //
 // Class operations only; main thread.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
+
+class QHMAClObject;
+class QHMAPVObject;
 
 class QHMA {
 public:
@@ -42,7 +49,15 @@ public:
     // +[QHMA setAppVersionBuild:]
     static void setAppVersionBuild(const std::optional<std::string>& build);
 
+    // +[QHMA sendPagePv:params:] and +[QHMA sendClick:params:] — return at once; the record is
+    // held, not copied, and read when the library stores it.
+    static void sendPagePv(const std::shared_ptr<QHMAPVObject>& pv, const nlohmann::json& params);
+    static void sendClick(const std::shared_ptr<QHMAClObject>& click, const nlohmann::json& params);
+
     static Settings settings();
+    // The records handed over and not yet stored, in the order they came.
+    static std::vector<std::shared_ptr<QHMAPVObject>> pendingPageViews();
+    static std::vector<std::shared_ptr<QHMAClObject>> pendingClicks();
     // How many times the visit record was started.
     static int startCount();
 

@@ -1,0 +1,29 @@
+#pragma once
+
+// A click record as the screens fill it: the user, the page the click happened on and its
+// parameters, the page it leads to, the event id and its parameters. Read by the library later,
+// as the page-view record is.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QHMAClObject {
+public:
+    static std::shared_ptr<QHMAClObject> create();
+    QHMAClObject(const QHMAClObject&) = delete;
+    QHMAClObject& operator=(const QHMAClObject&) = delete;
+
+    std::optional<std::string> pin;
+    std::optional<std::string> currentPageUrl;
+    std::optional<std::string> currentPageParams;
+    std::optional<std::string> clstagDirectionUrl;
+    std::optional<std::string> clstagID;
+    std::optional<std::string> clstagParams;
+    std::optional<std::string> skuID;
+    std::optional<std::string> ordID;
+    std::optional<std::string> shopID;
+
+private:
+    QHMAClObject() = default;
+};

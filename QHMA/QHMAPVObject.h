@@ -1,0 +1,34 @@
+#pragma once
+
+// A page-view record as the screens fill it: the user, the page shown and the one before it, how
+// long it took to load, and the page's parameters. The library reads it when it stores it for
+// upload, not when it is handed over, so a screen that reuses one record must not change it until
+// then.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QHMAPVObject {
+public:
+    static std::shared_ptr<QHMAPVObject> create();
+    QHMAPVObject(const QHMAPVObject&) = delete;
+    QHMAPVObject& operator=(const QHMAPVObject&) = delete;
+
+    std::optional<std::string> pin;
+    std::optional<std::string> currentPageUrl;
+    std::optional<std::string> previousPageUrl;
+    std::optional<std::string> loadTime;
+    std::optional<std::string> uidCat;
+    std::optional<std::string> currentPageParams;
+    std::optional<std::string> referParam;
+    std::optional<std::string> lon;
+    std::optional<std::string> lat;
+    std::optional<std::string> skuID;
+    std::optional<std::string> ordID;
+    std::optional<std::string> shopID;
+    std::optional<std::string> preSession;
+
+private:
+    QHMAPVObject() = default;
+};

@@ -1,0 +1,66 @@
+#include "app/FieldlarkApplication.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "Common/ServiceConfig.h"
+#include "app/AppDelegate.h"
+#include "app/UIViewControllerAPSafeTransition.h"
+#include "platform/uikit/UIImageCatalog.h"
+
+namespace FieldlarkApplication {
+
+std::filesystem::path artworkDirectory()
+{
+    if (const char* configured = std::getenv("FIELDLARK_ARTWORK_DIR"); configured && *configured)
+        return configured;
+    std::error_code error;
+    auto folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+    if (error)
+        folder = std::filesystem::current_path(error);
+    for (; !folder.empty(); folder = folder.parent_path()) {
+        const auto candidate = folder / "resources" / "artwork";
+        if (std::filesystem::is_directory(candidate, error))
+            return candidate;
+        if (folder == folder.root_path())
+            break;
+    }
+    return {};
+}
+
+std::string kwCallbackScheme(const std::string& kwAppID)
+{
+    if (kwAppID.empty() || kwAppID.size() > 10 || kwAppID.find_first_not_of("0123456789") != std::string::npos)
+        return {};
+    const unsigned long long value = std::stoull(kwAppID);
+    if (value > 0xFFFFFFFFull)
+        return {};
+    char text[16];
+    std::snprintf(text, sizeof text, "KW%08llX", value);
+    return text;
+}
+
+platform::PhoneApplication description(std::filesystem::path artwork)
+{
+    platform::PhoneApplication application;
+    application.bundleIdentifier = bundleIdentifier;
+    application.displayName = displayName;
+    application.shortVersion = shortVersion;
+    application.bundleVersion = bundleVersion;
+    application.urlSchemes = { ServiceConfig::natterAppID, std::string("zodoruz") + ServiceConfig::kwAppID,
+        kwCallbackScheme(ServiceConfig::kwAppID) };
+    application.bundlePath = artwork;
+    application.makeDelegate = [artwork] { return main(artwork); };
+    return application;
+}
+
+std::shared_ptr<platform::UIApplicationDelegate> main(const std::filesystem::path& artwork)
+{
+    APSafeTransition::load();
+    if (!artwork.empty())
+        platform::UIImageCatalog::shared().registerDirectory(artwork.string());
+    return AppDelegate::create();
+}
+
+} // namespace FieldlarkApplication

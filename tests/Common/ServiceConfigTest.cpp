@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "Common/ServiceConfig.h"
+#include "platform/device/Device.h"
+#include "tests/support/TemporaryDirectory.h"
+
+namespace {
+
+using Role = ServiceConfig::Role;
+
+// A device of its own with no environment overrides; the configuration file is written per case.
+class ServiceConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : kEnvironment)
+            ::unsetenv(name);
+        auto device = platform::Device::create(folder.path() / "device");
+        ASSERT_TRUE(device.hasValue());
+        platform::Device::setCurrent(device.value());
+    }
+
+    void TearDown() override
+    {
+        for (const char* name : kEnvironment)
+            ::unsetenv(name);
+        platform::Device::setCurrent(nullptr);
+    }
+
+    void writeDeviceFile(const std::string& text)
+    {
+        std::filesystem::remove(deviceFile());
+        std::ofstream(deviceFile()) << text;
+    }
+
+    std::filesystem::path deviceFile() const { return folder.path() / "device" / ServiceConfig::configFileName; }
+
+    static constexpr const char* kEnvironment[] = { "FIELDLARK_CONFIG", "FIELDLARK_DELIVERY_URL", "FIELDLARK_GATEWAY_URL",
+        "FIELDLARK_FIELD_TOOLS_URL", "FIELDLARK_UPDATE_URL", "FIELDLARK_UPDATE_MANIFEST_URL", "FIELDLARK_PUSH_HOST" };
+
+    TemporaryDirectory folder;
+};
+
+} // namespace
+
+TEST_F(ServiceConfigTest, TheCompiledInValuesHaveTheirForms)
+{
+    const auto config = ServiceConfig::current();
+    EXPECT_EQ(config.baseURL(Role::Delivery), "http://delivery.fieldlark.test");
+    EXPECT_EQ(config.baseURL(Role::UpdateManifest).rfind("https://", 0), 0u);
+    EXPECT_EQ(config.pushPort(), 2000);
+
+    const std::string natter = ServiceConfig::natterAppID;
+    EXPECT_EQ(natter.size(), 18u);
+    EXPECT_EQ(natter.substr(0, 2), "nt");
+    EXPECT_EQ(natter.find_first_not_of("0123456789abcdef", 2), std::string::npos);
+    const std::string kw = ServiceConfig::kwAppID;
+    EXPECT_EQ(kw.size(), 10u);
+    EXPECT_EQ(kw.find_first_not_of("0123456789"), std::string::npos);
+    const std::string key = ServiceConfig::analyticsKey;
+    ASSERT_EQ(key.size(), 13u);
+    EXPECT_TRUE(std::isalpha(key[0]) && std::isalpha(key[1]));
+    EXPECT_EQ(key.substr(2, 4).find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_EQ(key[6], '_');
+    EXPECT_EQ(key.substr(7).find_first_not_of("0123456789"), std::string::npos);
+}
+
+TEST_F(ServiceConfigTest, TheDeviceFileOverridesTheHostsItNamesAndIgnoresUnusableValues)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string delivery;
+        std::string update;
+        std::string pushHost;
+        uint16_t pushPort;
+    };
+    const std::string delivery = "http://delivery.fieldlark.test";
+    const std::string update = "http://update.fieldlark.test";
+    const Case cases[] = {
+        { "no file", "", delivery, update, "push.fieldlark.test", 2000 },
+        { "two hosts", R"({"hosts":{"delivery":"http://127.0.0.1:18080/","update":"http://127.0.0.1:18083"}})",
+            "http://127.0.0.1:18080", "http://127.0.0.1:18083", "push.fieldlark.test", 2000 },
+        { "push address", R"({"hosts":{"push":"127.0.0.1:23000"}})", delivery, update, "127.0.0.1", 23000 },
+        { "not JSON", "{hosts", delivery, update, "push.fieldlark.test", 2000 },
+        { "a list", R"([1,2])", delivery, update, "push.fieldlark.test", 2000 },
+        { "hosts not an object", R"({"hosts":"http://x"})", delivery, update, "push.fieldlark.test", 2000 },
+        { "wrong types and forms",
+            R"({"hosts":{"delivery":42,"update":"ftp://127.0.0.1","push":"127.0.0.1:99999","gateway":"http://h/path"}})",
+            delivery, update, "push.fieldlark.test", 2000 },
+        { "one good one bad", R"({"hosts":{"delivery":"no address","update":"https://u.example:8443"}})", delivery,
+            "https://u.example:8443", "push.fieldlark.test", 2000 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.file.empty())
+            std::filesystem::remove(deviceFile());
+        else
+            writeDeviceFile(c.file);
+        const auto config = ServiceConfig::current();
+        EXPECT_EQ(config.baseURL(Role::Delivery), c.delivery);
+        EXPECT_EQ(config.baseURL(Role::Update), c.update);
+        EXPECT_EQ(config.baseURL(Role::Gateway), "http://gateway.fieldlark.test");
+        EXPECT_EQ(config.pushHost(), c.pushHost);
+        EXPECT_EQ(config.pushPort(), c.pushPort);
+    }
+}
+
+TEST_F(ServiceConfigTest, TheEnvironmentWinsOverTheDeviceFile)
+{
+    writeDeviceFile(R"({"hosts":{"delivery":"http://127.0.0.1:1","gateway":"http://127.0.0.1:2"}})");
+    const auto other = folder.path() / "other.json";
+    std::ofstream(other) << R"({"hosts":{"gateway":"http://127.0.0.1:3","fieldTools":"http://127.0.0.1:4"}})";
+    ::setenv("FIELDLARK_CONFIG", other.c_str(), 1);
+    ::setenv("FIELDLARK_FIELD_TOOLS_URL", "http://127.0.0.1:5", 1);
+    ::setenv("FIELDLARK_UPDATE_URL", "not an address", 1);
+
+    const auto config = ServiceConfig::current();
+    EXPECT_EQ(config.baseURL(Role::Delivery), "http://127.0.0.1:1");
+    EXPECT_EQ(config.baseURL(Role::Gateway), "http://127.0.0.1:3");
+    EXPECT_EQ(config.baseURL(Role::FieldTools), "http://127.0.0.1:5");
+    EXPECT_EQ(config.baseURL(Role::Update), "http://update.fieldlark.test");
+
+    // Another device reads its own file.
+    auto device = platform::Device::create(folder.path() / "second");
+    ASSERT_TRUE(device.hasValue());
+    platform::Device::setCurrent(device.value());
+    ::unsetenv("FIELDLARK_CONFIG");
+    EXPECT_EQ(ServiceConfig::current().baseURL(Role::Delivery), "http://delivery.fieldlark.test");
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+// The application installed on a simulated phone whose services are an in-process
+// fieldlark-backend: the update host through the configuration file in the device directory, the
+// login library's hosts through the platform's host map (as the login tests set them). The main run loop runs on a virtual
+// clock; the neighbouring libraries' call records, the alerts and the bar appearance start empty,
+// and every call the start-up makes into the neighbouring libraries is written, in order, into
+// `neighbourCalls`.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Common/CatchCrash.h"
+#include "Common/ServiceConfig.h"
+#include "QHMA/QHMA.h"
+#include "app/AppDelegate.h"
+#include "app/FieldlarkApplication.h"
+#include "app/MainTabBarVC.h"
+#include "backend/AccountRole.h"
+#include "backend/AccountService.h"
+#include "backend/MonitoringRecords.h"
+#include "backend/RequestLog.h"
+#include "login/KPLoginEndpoints.h"
+#include "natter/NTApi.h"
+#include "platform/dispatch/NSOperationQueue.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/ApplicationContext.h"
+#include "platform/foundation/DeviceFacts.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/ProcessExit.h"
+#include "platform/net/NetworkHostMap.h"
+#include "platform/phone/SimulatedPhone.h"
+#include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationController.h"
+#include "src/KWApi/KWApiInterface.h"
+#include "src/ZodoruzOpenApi_IOS/ZodoruzOAuth.h"
+#include "tests/login/LoginBackendFixture.h"
+#include "tests/support/TemporaryDirectory.h"
+
+namespace fieldlark::test {
+
+class AppFixture : public LoginEngineSupport::LoginBackendFixture {
+protected:
+    void SetUp() override
+    {
+        LoginBackendFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        platform::DeviceFacts facts = platform::DeviceFacts::current();
+        facts.systemVersion = systemVersion();
+        platform::DeviceFacts::setCurrent(facts);
+        resetLibraries();
+        const auto record = [log = neighbourCalls](std::string_view call) { log->emplace_back(call); };
+        NTApi::setCallObserverForTesting(record);
+        CatchCrash::setCallObserverForTesting(record);
+        ZodoruzOAuth::setCallObserverForTesting(record);
+        QHMA::setCallObserverForTesting(record);
+
+        auto made = platform::SimulatedPhone::create(folder.path() / "device");
+        ASSERT_TRUE(made.hasValue());
+        phone = made.value();
+        std::ofstream(folder.path() / "device" / ServiceConfig::configFileName)
+            << nlohmann::json { { "hosts",
+                   { { "update", "http://127.0.0.1:" + std::to_string(ports_.update) },
+                       { "updateManifest", manifestBase() } } } }
+                   .dump();
+        ASSERT_TRUE(phone->installApplication(FieldlarkApplication::description()).hasValue());
+    }
+
+    void TearDown() override
+    {
+        platform::RunLoop::main().runUntil(
+            [] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; }, 10);
+        phone.reset();
+        platform::ApplicationContext::setCurrent(nullptr);
+        platform::setProcessExitHook(nullptr);
+        platform::RunLoop::main().resetForTesting();
+        platform::DeviceFacts::resetForTesting();
+        resetLibraries();
+        LoginBackendFixture::TearDown();
+    }
+
+    virtual std::string systemVersion() const { return "8.1.2"; }
+
+    std::string manifestBase() const { return "https://127.0.0.1:" + std::to_string(ports_.updateTls); }
+
+    static void resetLibraries()
+    {
+        NTApi::resetForTesting();
+        QHMA::resetForTesting();
+        KWApiInterface::resetForTesting();
+        ZodoruzOAuth::resetForTesting();
+        CatchCrash::resetForTesting();
+        platform::UIAlertView::resetForTesting();
+        platform::UINavigationBar::resetAppearanceForTesting();
+        platform::UIBarButtonItem::resetAppearanceForTesting();
+    }
+
+    // Launches from the home screen; answers the application's delegate.
+    std::shared_ptr<AppDelegate> launch()
+    {
+        EXPECT_TRUE(phone->launchApplication(FieldlarkApplication::bundleIdentifier));
+        app = std::dynamic_pointer_cast<AppDelegate>(phone->applicationDelegate(FieldlarkApplication::bundleIdentifier));
+        EXPECT_TRUE(app);
+        return app;
+    }
+
+    bool isRunning() const { return phone->application(FieldlarkApplication::bundleIdentifier) != nullptr; }
+
+    // Sets the update host's answer.
+    void setUpdateAnswer(const nlohmann::json& answer)
+    {
+        const auto reply = control("POST", "/control/update", answer);
+        ASSERT_TRUE(reply.value("ok", false)) << reply.dump();
+    }
+
+    // Loads the tab bar's view (which starts an update check) and waits until the check has
+    // ended.
+    void loadTabBarAndAwaitUpdateCheck()
+    {
+        const auto tabs = app->rootVC();
+        const auto before = tabs->finishedUpdateChecksForTesting();
+        tabs->view();
+        ASSERT_TRUE(runUntil([&] { return tabs->finishedUpdateChecksForTesting() > before; }));
+    }
+
+    bool runUntil(const std::function<bool()>& predicate, double timeout = 10)
+    {
+        return platform::RunLoop::main().runUntil(predicate, timeout);
+    }
+
+    TemporaryDirectory folder;
+    std::shared_ptr<platform::SimulatedPhone> phone;
+    std::shared_ptr<AppDelegate> app;
+    std::shared_ptr<std::vector<std::string>> neighbourCalls = std::make_shared<std::vector<std::string>>();
+};
+
+} // namespace fieldlark::test
