@@ -67,6 +67,9 @@ ServiceHost::ServiceHost(std::string name, std::shared_ptr<RequestLog> log,
         server_ = std::make_unique<httplib::Server>();
     server_->set_payload_max_length(maxBodyBytes);
     server_->set_keep_alive_max_count(100);
+    // Stopping a host waits for its idle kept-alive connections to time out (the library has no
+    // way to cut them short), so the wait is kept short; a client reconnects on loopback at once.
+    server_->set_keep_alive_timeout(1);
     server_->set_read_timeout(std::chrono::seconds(10));
     server_->set_write_timeout(std::chrono::seconds(10));
     // A reply leaves in more than one write (headers, then a compressed body); without this the
