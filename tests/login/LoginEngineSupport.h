@@ -88,6 +88,13 @@ struct ExchangeOutcome {
     bool finished = false;
 };
 
+// The blocks run on a worker; an empty task makes the main loop look at the outcome at once
+// instead of at the end of its current time slice.
+inline void wakeMainLoop()
+{
+    platform::RunLoop::main().post([] { });
+}
+
 // Starts the request at `url` with both blocks and drives the main loop until one has run.
 inline ExchangeOutcome runExchange(const std::shared_ptr<KPLoginServiceBase>& request, const std::string& url,
     double timeoutSeconds = 40)
@@ -105,12 +112,14 @@ inline ExchangeOutcome runExchange(const std::shared_ptr<KPLoginServiceBase>& re
             shared->outcome.response = response;
             ++shared->outcome.blockCalls;
             shared->done = true;
+            wakeMainLoop();
         },
         [shared](const platform::NSError& error) {
             std::lock_guard lock(shared->mutex);
             shared->outcome.error = error;
             ++shared->outcome.blockCalls;
             shared->done = true;
+            wakeMainLoop();
         });
     const bool finished = platform::RunLoop::main().runUntil([&] { return shared->done.load(); }, timeoutSeconds);
     std::lock_guard lock(shared->mutex);
