@@ -5,11 +5,10 @@
 
 std::shared_ptr<TaskDelegate> TaskDelegate::create() { return std::shared_ptr<TaskDelegate>(new TaskDelegate()); }
 
-const std::shared_ptr<platform::DispatchQueue>& TaskDelegate::creationQueue()
+std::mutex& TaskDelegate::creationLock()
 {
-    static const auto queue = platform::DispatchQueue::create("qh.hvk.networking.session.manager.creation",
-        platform::DispatchQueue::Kind::Serial);
-    return queue;
+    static std::mutex lock;
+    return lock;
 }
 
 const std::shared_ptr<platform::DispatchQueue>& TaskDelegate::processingQueue()

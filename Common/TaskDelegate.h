@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -48,8 +49,12 @@ public:
     // Completes a request that never reached the network with `error`, on the main queue.
     static void deliverError(CompletionHandler handler, platform::NSError error);
 
-    // The process-wide queues and group every manager shares.
-    static const std::shared_ptr<platform::DispatchQueue>& creationQueue();
+    // Data tasks of all managers are made one after another under this process-wide lock
+    // ("qh.hvk.networking.session.manager.creation"). It stands for a synchronous dispatch onto a
+    // serial queue, which runs the block on the sender's thread while the queue is free: the same
+    // one-at-a-time creation, without sending the sender's thread to sleep for a worker.
+    static std::mutex& creationLock();
+    // The process-wide processing queue and completion group every manager shares.
     static const std::shared_ptr<platform::DispatchQueue>& processingQueue();
     static const std::shared_ptr<platform::DispatchGroup>& completionGroup();
 

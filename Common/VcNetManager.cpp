@@ -102,7 +102,10 @@ void VcNetManager::requestWithReqSet(const std::shared_ptr<HVKRequestSetup>& req
         request = built.value();
 
     std::shared_ptr<platform::NSURLSessionDataTask> task;
-    TaskDelegate::creationQueue()->sync([&] { task = session_->dataTaskWithRequest(request); });
+    {
+        std::lock_guard creating(TaskDelegate::creationLock());
+        task = session_->dataTaskWithRequest(request);
+    }
 
     auto delegate = TaskDelegate::create();
     delegate->setManager(weak_from_this());

@@ -4,6 +4,7 @@
 // object, as the application delegate does, with a ticket record for the given pin: what the
 // catalogue and CFunction read the signed-in user from.
 
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/AppDelegateInterface.h"
+#include "Common/ServiceConfig.h"
 #include "login/KPLoginClientService.h"
 #include "login/KPLoginCustomInfo.h"
 #include "login/KPLoginTGTInfo.h"
@@ -67,6 +69,12 @@ public:
     }
 
     void setNetwork(platform::NetworkState state) { phone_->device()->networkMonitor()->setState(std::move(state)); }
+
+    // Points the service hosts of this phone's configuration file at the given addresses.
+    void writeServiceConfig(const nlohmann::json& hosts) const
+    {
+        std::ofstream(directory_.path() / "device" / ServiceConfig::configFileName) << nlohmann::json { { "hosts", hosts } }.dump();
+    }
 
 private:
     TemporaryDirectory directory_;
