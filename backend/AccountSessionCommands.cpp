@@ -149,7 +149,8 @@ std::optional<AccountAnswer> AccountSessionCommands::gateLogin(const KPLoginDeco
 {
     const int32_t seq = request.header.seq();
     AccountPolicy& policy = *security_->policy;
-    if (auto forced = policy.takeForcedStatus(name))
+    // A forced status 0 lets the login run as it would.
+    if (auto forced = policy.takeForcedStatus(name); forced && forced->status != AccountStatus::kOk)
         return forcedAnswer(seq, forced->status, name, forced->errorMessage);
     if (policy.attemptTooFast(name)) {
         AccountAnswer answer = AccountAnswer::refusal(seq, AccountStatus::kTooFast, kTooFastText);

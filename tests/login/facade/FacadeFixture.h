@@ -215,6 +215,72 @@ private:
     long errorCode_ = 0;
 };
 
+// A simulated device of the test's own, current while it lives, with the application installed
+// and its sandbox current: a keychain and user defaults no other test sees. `reinstall` deletes
+// the application and installs it afresh; the keychain stays, as on a phone.
+class DeviceSandbox {
+public:
+    DeviceSandbox()
+    {
+        auto device = platform::Device::create(directory_.path());
+        if (!device.hasValue())
+            return;
+        device_ = device.value();
+        platform::Device::setCurrent(device_);
+        install();
+    }
+    ~DeviceSandbox()
+    {
+        scope_.reset();
+        platform::Device::setCurrent(nullptr);
+    }
+    DeviceSandbox(const DeviceSandbox&) = delete;
+    DeviceSandbox& operator=(const DeviceSandbox&) = delete;
+
+    bool isReady() const { return scope_ != nullptr; }
+
+    void reinstall()
+    {
+        scope_.reset();
+        (void)device_->deleteApplication(kBundleIdentifier);
+        install();
+    }
+
+    static constexpr char kBundleIdentifier[] = "com.test.fieldlarkmgr";
+
+private:
+    void install()
+    {
+        auto sandbox = device_->installApplication(kBundleIdentifier);
+        if (!sandbox.hasValue())
+            return;
+        auto context = platform::ApplicationContext::create(sandbox.value(), platform::NSBundle::create(
+            { { "CFBundleIdentifier", kBundleIdentifier }, { "CFBundleShortVersionString", "1.0.0" } }));
+        if (!context.hasValue())
+            return;
+        scope_ = std::make_unique<platform::ApplicationContext::Scope>(context.value());
+    }
+
+    TemporaryDirectory directory_;
+    std::shared_ptr<platform::Device> device_;
+    std::unique_ptr<platform::ApplicationContext::Scope> scope_;
+};
+
+// The client description the application hands to the library.
+inline std::shared_ptr<KPLoginCustomInfo> applicationCustomInfo()
+{
+    auto info = KPLoginCustomInfo::create();
+    info->setAppID(123);
+    info->setClientType("apple");
+    info->setClientOSVersion("8.1.2");
+    info->setAppClientVer("1.0.0");
+    info->setScreen("640*1136");
+    info->setAppName("FieldlarkManager");
+    info->setArea("北京");
+    info->setUuid("5f0c9a2e6d3b4c1a8e7f9b0d2c4a6e8f");
+    return info;
+}
+
 class FacadeFixture : public LoginEngineSupport::LoginBackendFixture {
 protected:
     void SetUp() override
@@ -222,39 +288,30 @@ protected:
         LoginBackendFixture::SetUp();
         if (HasFatalFailure())
             return;
-        auto device = platform::Device::create(deviceDir_.path());
-        ASSERT_TRUE(device.hasValue());
-        platform::Device::setCurrent(device.value());
-        auto sandbox = device.value()->installApplication("com.test.fieldlarkmgr");
-        ASSERT_TRUE(sandbox.hasValue());
-        auto context = platform::ApplicationContext::create(sandbox.value(), platform::NSBundle::create(
-            { { "CFBundleIdentifier", "com.test.fieldlarkmgr" }, { "CFBundleShortVersionString", "1.0.0" } }));
-        ASSERT_TRUE(context.hasValue());
-        scope_ = std::make_unique<platform::ApplicationContext::Scope>(context.value());
+        sandbox_ = std::make_unique<DeviceSandbox>();
+        ASSERT_TRUE(sandbox_->isReady());
         delegate_ = std::make_shared<RecordingDelegate>();
         testThread_ = std::this_thread::get_id();
     }
 
     void TearDown() override
     {
+        // Requests still running finish against the backend before it stops.
+        platform::RunLoop::main().runUntil([&] {
+            for (const auto& facade : facades_)
+                if (facade->requestBlocked())
+                    return false;
+            return true;
+        }, 40);
         facades_.clear();
-        scope_.reset();
-        platform::Device::setCurrent(nullptr);
+        sandbox_.reset();
         LoginBackendFixture::TearDown();
     }
 
     // A facade as the application makes it, with the recorder in every slot the tests read.
     std::shared_ptr<KPLoginClientService> makeFacade()
     {
-        auto info = KPLoginCustomInfo::create();
-        info->setAppID(123);
-        info->setClientType("apple");
-        info->setClientOSVersion("8.1.2");
-        info->setAppClientVer("1.0.0");
-        info->setScreen("640*1136");
-        info->setAppName("FieldlarkManager");
-        info->setArea("北京");
-        info->setUuid("5f0c9a2e6d3b4c1a8e7f9b0d2c4a6e8f");
+        auto info = applicationCustomInfo();
         auto facade = KPLoginClientService::initWithCustomInfo(info);
         facade->setCustomInfo(info);
         facade->setIsDevelop(false);
@@ -314,8 +371,7 @@ protected:
         ASSERT_TRUE(reply.value("ok", false)) << reply.dump();
     }
 
-    TemporaryDirectory deviceDir_;
-    std::unique_ptr<platform::ApplicationContext::Scope> scope_;
+    std::unique_ptr<DeviceSandbox> sandbox_;
     std::shared_ptr<RecordingDelegate> delegate_;
     std::vector<std::shared_ptr<KPLoginClientService>> facades_;
     std::thread::id testThread_;
