@@ -86,10 +86,10 @@ AccountReply AccountService::answer(const std::string& body, AccountTransport tr
             answer.account = request->tlvInfo.account().value_or("");
         } else {
             answer = commands_.run(*request);
-            commands_.security().policy->applyOmissions(mainCmd, subCmd, answer.tlvTypes);
             if (fault && fault->status)
                 answer.responseInfo.setStatus(AccountStatus::kOk);
         }
+        commands_.security().policy->applyOmissions(mainCmd, subCmd, answer.tlvTypes);
     }
 
     const AccountFaultKind kind = fault ? fault->kind : AccountFaultKind::None;

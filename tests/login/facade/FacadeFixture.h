@@ -36,7 +36,8 @@ class RecordingDelegate : public KPLoginQuickLoginProtocol,
                           public KPLoginRefreshTGTProtocol,
                           public KPLoginJumpTokenProtocol,
                           public KPLoginH5BackToAppProtocol,
-                          public KPLoginBackToAppProtocol {
+                          public KPLoginBackToAppProtocol,
+                          public KPLoginNeedAuthCodeProtocol {
 public:
     struct Call {
         std::string text;
@@ -177,6 +178,7 @@ public:
     void onH5BackToAppFailed(int status, const std::string& message) override { failed("onH5BackToAppFailed", status, message); }
     void onH5BackToAppError(const platform::NSError& error) override { this->error("onH5BackToAppError", error); }
     void onBackToAppError(const platform::NSError& error) override { this->error("onBackToAppError", error); }
+    void onNeedAuthCodeError(const platform::NSError& error) override { this->error("onNeedAuthCodeError", error); }
 
 private:
     void record(std::string text)
@@ -324,6 +326,7 @@ protected:
         facade->setJumpTokenDelegate(delegate_);
         facade->setH5BackToAppDelegate(delegate_);
         facade->setBackToAppDelegate(delegate_);
+        facade->setNeedAuthCodeDeleage(delegate_);
         facades_.push_back(facade);
         return facade;
     }
