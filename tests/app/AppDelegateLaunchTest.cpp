@@ -188,12 +188,15 @@ TEST_F(LaunchTest, BecomingActiveAndEnteringTheBackgroundReportOnlineAndEndEditi
     app->loginNav()->topViewController()->view()->addSubview(field);
     ASSERT_TRUE(field->becomeFirstResponder());
 
+    EXPECT_EQ(onlineReportTypes(2).size(), 2u);
     phone->pressHomeButton();
     EXPECT_FALSE(field->isFirstResponder());
+    // Each report is awaited before the next is asked for: the login library builds a report from
+    // its shared request state when the report's turn comes, so two asked for at once may both
+    // carry the later type.
+    EXPECT_EQ(onlineReportTypes(3).back(), 3);
     launch();
-    const auto types = onlineReportTypes(4);
-    EXPECT_EQ(types.size(), 4u);
-    EXPECT_EQ(std::count(types.begin(), types.end(), 3), 1);
+    EXPECT_EQ(onlineReportTypes(4).back(), 2);
     const auto calls = CatchCrash::callsForTesting();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "uploadExceptionHandler:"), 2);
 }

@@ -2,9 +2,15 @@
 
 #include "Common/CurrentServerTimeManager.h"
 #include "Common/MessageManager.h"
+#include "login/KPLoginClientService.h"
+#include "login/KPLoginTGTInfo.h"
 #include "modules/promoter/MineVC.h"
 #include "app/APBaseNavigationController.h"
+#include "modules/tasks/DeliveryVC.h"
 #include "modules/tasks/MsgVC.h"
+#include "modules/tasks/PickupVC.h"
+#include "platform/libs/CMNavBarNotificationView.h"
+#include "platform/uikit/UIDriver.h"
 #include "platform/uikit/UITabBarItem.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/app/AppTestSupport.h"
@@ -17,6 +23,9 @@ class SessionTest : public AppFixture {
 protected:
     void loginAsDemoPromoter()
     {
+        // What a successful login leaves behind: the library's login and the stored pin.
+        app->loginService()->a2Info()->setPin(std::string("demo_promoter"));
+        app->loginService()->setAccount(std::string("demo_promoter"));
         const auto context = phone->applicationContext(FieldlarkApplication::bundleIdentifier);
         context->userDefaults()->setObject("demo_promoter", "pin");
         app->fieldlarkLogin();
@@ -106,4 +115,59 @@ TEST_F(SessionTest, OnlyTheTwoKnownRootChoicesChangeTheWindow)
     }
     app->setRootViewController(AppDelegate::rootMainTabBar);
     EXPECT_EQ(app->window()->rootViewController(), std::static_pointer_cast<platform::UIViewController>(app->rootVC()));
+}
+
+// The delivery and pickup banners are not sent by anything in this build, but stay working.
+TEST_F(SessionTest, ATappedTaskBannerOpensItsScreenOnTheHomeStack)
+{
+    launch();
+    ASSERT_TRUE(app);
+    loginAsDemoPromoter();
+    platform::CMNavBarNotificationView::resetQueueForTesting();
+    app->rootVC()->setSelectedIndex(3);
+    platform::UIDriver driver(app->window());
+    struct Case {
+        const char* name;
+        std::function<void()> raise;
+        const char* detail;
+        std::function<bool(const std::shared_ptr<platform::UIViewController>&)> isScreen;
+    };
+    const Case cases[] = {
+        { "delivery", [&] { app->receiveDeliveryMessage(); }, "您的待交接订单列表有更新，请点击查看",
+            [](const auto& screen) { return std::dynamic_pointer_cast<DeliveryVC>(screen) != nullptr; } },
+        { "pickup", [&] { app->receivePickupMessage(); }, "您有新的待取货订单，请点击查看",
+            [](const auto& screen) { return std::dynamic_pointer_cast<PickupVC>(screen) != nullptr; } },
+    };
+    const auto home = app->rootVC()->homeNavController();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.raise();
+        platform::RunLoop::main().advance(platform::CMNavBarNotificationView::slideDuration);
+        ASSERT_TRUE(driver.findViewByText(c.detail)) << driver.describeScreen().dump();
+        ASSERT_TRUE(driver.tapText(c.detail)) << driver.lastError();
+        EXPECT_TRUE(c.isScreen(home->topViewController()));
+        EXPECT_EQ(app->rootVC()->selectedIndex(), 3u);
+        for (int step = 0; step < 10; ++step)
+            platform::RunLoop::main().advance(platform::UINavigationController::transitionDuration);
+    }
+}
+
+TEST_F(SessionTest, APickupBannerIsNotRaisedOverThePickupScreen)
+{
+    launch();
+    ASSERT_TRUE(app);
+    loginAsDemoPromoter();
+    platform::CMNavBarNotificationView::resetQueueForTesting();
+    app->rootVC()->pushPickupVC();
+    for (int step = 0; step < 10; ++step)
+        platform::RunLoop::main().advance(platform::UINavigationController::transitionDuration);
+    auto pickup = std::dynamic_pointer_cast<PickupVC>(app->rootVC()->homeNavController()->topViewController());
+    ASSERT_TRUE(pickup);
+    pickup->setUnreadPickupCount(4);
+
+    app->receivePickupMessage();
+    platform::RunLoop::main().advance(platform::CMNavBarNotificationView::slideDuration);
+    EXPECT_FALSE(platform::UIDriver(app->window()).findViewByText("您有新的待取货订单，请点击查看"));
+    EXPECT_EQ(pickup->badge(0), "4");
+    EXPECT_EQ(pickup->badge(1), "0");
 }

@@ -1,0 +1,70 @@
+#include "src/KWApi/KWApiInterface.h"
+
+#include <gtest/gtest.h>
+
+#include "src/KWApi/KWApiInterfaceDelegate.h"
+#include "src/KWApi/KWBaseReq.h"
+#include "src/KWApi/KWBaseResp.h"
+#include "src/ZodoruzOpenApi_IOS/ZodoruzOAuth.h"
+#include "src/ZodoruzOpenApi_IOS/ZodoruzSessionDelegate.h"
+
+namespace {
+
+class RecordingDelegate : public KWApiInterfaceDelegate {
+public:
+    void onReq(const std::shared_ptr<KWBaseReq>& req) override { requests.push_back(req->type()); }
+    void onResp(const std::shared_ptr<KWBaseResp>& resp) override { responses.push_back(resp->type()); }
+
+    std::vector<int32_t> requests;
+    std::vector<int32_t> responses;
+};
+
+} // namespace
+
+TEST(KWApiInterfaceTest, OnlyTheAnswerAndRequestFormsAreHandled)
+{
+    struct Case {
+        const char* name;
+        std::string url;
+        bool handled;
+        std::vector<int32_t> requests;
+        std::vector<int32_t> responses;
+    };
+    const Case cases[] = {
+        { "answer to a share", "KW41DB2F0B://response_from_kw?error=0", true, {}, { 2 } },
+        { "answer without query", "KW41DB2F0B://response_from_kw", true, {}, { 2 } },
+        { "asks for content", "KW41DB2F0B://request_from_kw/pick?x=1", true, { 0 }, {} },
+        { "asks to show content", "KW41DB2F0B://request_from_kw/view?x=1", true, { 2 }, {} },
+        { "request of an unknown kind", "KW41DB2F0B://request_from_kw/other", false, {}, {} },
+        { "unknown host", "KW41DB2F0B://elsewhere?error=0", false, {}, {} },
+        { "no host", "KW41DB2F0B:plain", false, {}, {} },
+        { "login scheme", "zodoruz1104862731://", false, {}, {} },
+    };
+    KWApiInterface::resetForTesting();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto delegate = std::make_shared<RecordingDelegate>();
+        EXPECT_EQ(KWApiInterface::handleOpenURL(platform::NSURL::URLWithString(c.url), delegate), c.handled);
+        EXPECT_EQ(delegate->requests, c.requests);
+        EXPECT_EQ(delegate->responses, c.responses);
+        EXPECT_EQ(KWApiInterface::callsForTesting().back(), "handleOpenURL:delegate: " + c.url);
+    }
+    EXPECT_FALSE(KWApiInterface::handleOpenURL(nullptr, std::make_shared<RecordingDelegate>()));
+    // Without a delegate a recognised URL is still taken, and nobody is told.
+    EXPECT_TRUE(KWApiInterface::handleOpenURL(platform::NSURL::URLWithString("KW1://response_from_kw"), nullptr));
+    KWApiInterface::resetForTesting();
+}
+
+TEST(ZodoruzOAuthTest, MakingTheObjectRegistersTheIdAndKeepsTheDelegateWeakly)
+{
+    ZodoruzOAuth::resetForTesting();
+    auto delegate = std::make_shared<ZodoruzSessionDelegate>();
+    auto oauth = ZodoruzOAuth::initWithAppId(std::string("1104862731"), delegate);
+    EXPECT_EQ(oauth->appId(), "1104862731");
+    EXPECT_EQ(ZodoruzOAuth::registeredAppId(), "1104862731");
+    EXPECT_EQ(oauth->sessionDelegate(), delegate);
+    EXPECT_EQ(ZodoruzOAuth::callsForTesting(), std::vector<std::string> { "initWithAppId:andDelegate: 1104862731" });
+    delegate.reset();
+    EXPECT_FALSE(oauth->sessionDelegate());
+    ZodoruzOAuth::resetForTesting();
+}
