@@ -5,6 +5,7 @@
 #include "QHMA/QHMA.h"
 #include "app/APBaseNavigationController.h"
 #include "app/LoginVC.h"
+#include "login/KPLoginTGTInfo.h"
 #include "modules/tasks/HomePageTableVC.h"
 #include "login/KPLoginClientService.h"
 #include "login/KPLoginCustomInfo.h"
@@ -199,4 +200,35 @@ TEST_F(LaunchTest, BecomingActiveAndEnteringTheBackgroundReportOnlineAndEndEditi
     EXPECT_EQ(onlineReportTypes(4).back(), 2);
     const auto calls = CatchCrash::callsForTesting();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "uploadExceptionHandler:"), 2);
+}
+
+namespace {
+
+class LaunchBelowEightTest : public LaunchTest {
+protected:
+    std::string systemVersion() const override { return "7.1.2"; }
+};
+
+} // namespace
+
+// Below 8 the bars keep the platform's translucency, and the application's stacks serialise their
+// transitions through the hook the process entry installs.
+TEST_F(LaunchBelowEightTest, BarsStayTranslucentAndStacksRunOneTransitionAtATime)
+{
+    launch();
+    ASSERT_TRUE(app);
+    EXPECT_FALSE(platform::UINavigationBar::appearance().translucent.has_value());
+    EXPECT_EQ(app->customInfo()->clientOSVersion(), "7.1.2");
+
+    app->loginService()->a2Info()->setPin(std::string("demo_promoter"));
+    app->fieldlarkLogin();
+    const auto home = std::dynamic_pointer_cast<APBaseNavigationController>(app->rootVC()->homeNavController());
+    ASSERT_TRUE(home);
+    app->rootVC()->pushDeliveryVC();
+    app->rootVC()->pushPickupVC();
+    EXPECT_EQ(home->waitingTransitionCount(), 1u);
+    for (int step = 0; step < 10; ++step)
+        platform::RunLoop::main().advance(platform::UINavigationController::transitionDuration);
+    EXPECT_EQ(home->viewControllers().size(), 3u);
+    EXPECT_FALSE(home->isTransitionInProgress());
 }
