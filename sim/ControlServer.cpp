@@ -15,6 +15,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <sys/socket.h>
 #include <fstream>
 #include <sstream>
 
@@ -84,6 +85,12 @@ ControlServer::ControlServer(Simulator& simulator)
     server_->new_task_queue = [] { return new httplib::ThreadPool(serverThreads); };
     // Without it a reply on a kept-alive connection waits on the client's delayed acknowledgement.
     server_->set_tcp_nodelay(true);
+    // The library's default lets a second simulator share the port (SO_REUSEPORT), and the two
+    // would split the page's connections between them: reuse an address, never a live port.
+    server_->set_socket_options([](socket_t socket) {
+        int yes = 1;
+        ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     addPageRoutes();
     addScreenRoutes();
     addActionRoutes();
@@ -92,7 +99,7 @@ ControlServer::ControlServer(Simulator& simulator)
 
 ControlServer::~ControlServer() { stop(); }
 
-platform::Result<std::uint16_t> ControlServer::start(const std::string& host, std::uint16_t port)
+platform::Result<std::uint16_t> ControlServer::bind(const std::string& host, std::uint16_t port)
 {
     int bound = port;
     if (port == 0)
@@ -103,8 +110,12 @@ platform::Result<std::uint16_t> ControlServer::start(const std::string& host, st
         return platform::NSError("fieldlark.simulator", 2,
             { { platform::NSLocalizedDescriptionKey,
                 "cannot listen on " + host + ":" + std::to_string(port) + " (is another simulator running? --port chooses another)" } });
-    thread_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
     return static_cast<std::uint16_t>(bound);
+}
+
+void ControlServer::listen()
+{
+    thread_ = std::thread([server = server_.get()] { server->listen_after_bind(); });
 }
 
 void ControlServer::stop()

@@ -36,8 +36,11 @@ public:
     ControlServer(const ControlServer&) = delete;
     ControlServer& operator=(const ControlServer&) = delete;
 
-    // Binds `host`:`port` (0: a free port) and starts serving; answers the port bound.
-    platform::Result<std::uint16_t> start(const std::string& host, std::uint16_t port);
+    // Binds `host`:`port` (0: a free port); answers the port bound. Bound first, before the phone
+    // is made, so a simulator that cannot have its port leaves the running one alone.
+    platform::Result<std::uint16_t> bind(const std::string& host, std::uint16_t port);
+    // Serves on the bound port, on the server's own threads.
+    void listen();
     void stop();
 
 private:

@@ -55,6 +55,11 @@ platform::Result<std::unique_ptr<Simulator>> Simulator::start(Options options)
     loop.bindToCurrentThread();
     if (loop.isVirtualClock())
         loop.useRealClock();
+    simulator->server_ = std::make_unique<ControlServer>(*simulator);
+    auto port = simulator->server_->bind(simulator->options_.host, simulator->options_.port);
+    if (!port.hasValue())
+        return port.error();
+    simulator->port_ = port.value();
     if (simulator->options_.reset) {
         std::error_code ignored;
         std::filesystem::remove_all(simulator->options_.deviceDirectory, ignored);
@@ -63,11 +68,7 @@ platform::Result<std::unique_ptr<Simulator>> Simulator::start(Options options)
         return simulatorError(*error);
     if (auto error = simulator->startPhone())
         return simulatorError(*error);
-    simulator->server_ = std::make_unique<ControlServer>(*simulator);
-    auto port = simulator->server_->start(simulator->options_.host, simulator->options_.port);
-    if (!port.hasValue())
-        return port.error();
-    simulator->port_ = port.value();
+    simulator->server_->listen();
     simulator->watchScreen();
     return simulator;
 }

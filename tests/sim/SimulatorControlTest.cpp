@@ -246,6 +246,19 @@ TEST_F(SimulatorControlTest, AnImageOnScreenIsServedAsPNG)
     EXPECT_EQ(screen()["windows"], current["windows"]) << "the same image keeps its id";
 }
 
+TEST_F(SimulatorControlTest, ASecondSimulatorOnTheSamePortIsRefused)
+{
+    TemporaryDirectory other;
+    Simulator::Options options;
+    options.port = simulator_->port();
+    options.deviceDirectory = other.path() / "device";
+    options.standInApplication = true;
+    auto second = Simulator::start(options);
+    ASSERT_FALSE(second.hasValue()) << "two simulators would split the page's connections";
+    EXPECT_NE(second.error().localizedDescription().find(std::to_string(simulator_->port())), std::string::npos);
+    EXPECT_EQ(call("GET", "/api/screen").status, 200) << "the first one serves on";
+}
+
 TEST_F(SimulatorControlTest, AURLOfNoApplicationGoesToTheSystemHandlers)
 {
     const auto reply = post("/api/openurl", { { "url", "https://www.fieldlark.test/help" } });
