@@ -97,16 +97,16 @@ void AccountPolicyRoutes::install(ServiceHost& host)
             security().policy->clearForcedStatus(*account);
             return controlOk(security().policy->toJson());
         }
-        int64_t value = -1, count = -1;
+        int64_t value = -1, times = -1;
         if (auto why = readInteger(*body, "status", 0, 255, value))
             return controlError(400, *why);
         if (value < 0)
             return controlError(400, "status (0 to 255, or null) is required");
-        if (auto why = readInteger(*body, "count", -1, 1000000, count); why || count == 0)
-            return controlError(400, why.value_or("count must not be 0"));
+        if (auto why = readInteger(*body, "times", -1, 1000000, times); why || times == 0)
+            return controlError(400, why.value_or("times must not be 0"));
         AccountPolicy::Forced forced;
         forced.status = static_cast<uint8_t>(value);
-        forced.remaining = count;
+        forced.remaining = times;
         if (const auto text = body->find("errorMessage"); text != body->end() && text->is_string())
             forced.errorMessage = text->get<std::string>();
         security().policy->forceStatus(*account, forced);
@@ -117,18 +117,18 @@ void AccountPolicyRoutes::install(ServiceHost& host)
         const auto body = controlBody(call.body());
         if (!body)
             return controlError(400, "body must be a JSON object");
-        int64_t main = -1, sub = -1, count = 1;
+        int64_t main = -1, sub = -1, times = 1;
         for (auto why : {readInteger(*body, "mainCmd", 0, 0x7fff, main), readInteger(*body, "subCmd", 0, 0x7fff, sub),
-                         readInteger(*body, "count", -1, 1000000, count)})
+                         readInteger(*body, "times", -1, 1000000, times)})
             if (why)
                 return controlError(400, *why);
         const auto types = body->find("types");
-        if (main < 0 || sub < 0 || count == 0 || types == body->end() || !types->is_array())
+        if (main < 0 || sub < 0 || times == 0 || types == body->end() || !types->is_array())
             return controlError(400, "mainCmd, subCmd and types (an array of TLV types) are required");
         AccountPolicy::Omission omission;
         omission.mainCmd = static_cast<int16_t>(main);
         omission.subCmd = static_cast<int16_t>(sub);
-        omission.remaining = count;
+        omission.remaining = times;
         for (const auto& type : *types) {
             if (!type.is_number_integer() || type.get<int64_t>() < 0 || type.get<int64_t>() > 0x7fff)
                 return controlError(400, "types must be TLV types");

@@ -10,10 +10,10 @@
 //                                      jump token forgotten
 //   POST   /control/account/captcha   {account, forced}: every login of the account needs a captcha
 //   GET    /control/account/captcha?key=K   {answer}: the digits the key expects
-//   POST   /control/account/status    {account, status, count?, errorMessage?}: the next `count`
+//   POST   /control/account/status    {account, status, times?, errorMessage?}: the next `times`
 //                                      logins (-1, the default: until cleared) answer `status`;
 //                                      `status` null clears
-//   POST   /control/account/omit      {mainCmd, subCmd, types, count?}: the next `count` (1)
+//   POST   /control/account/omit      {mainCmd, subCmd, types, times?}: the next `times` (1)
 //                                      answers of the command leave out these TLV types
 
 namespace backend {

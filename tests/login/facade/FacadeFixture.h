@@ -367,7 +367,7 @@ protected:
 
     void forceStatus(const std::string& account, int status, int count = 1, const std::string& text = "拒绝")
     {
-        nlohmann::json body = { { "account", account }, { "status", status }, { "count", count } };
+        nlohmann::json body = { { "account", account }, { "status", status }, { "times", count } };
         if (!text.empty())
             body["errorMessage"] = text;
         const auto reply = control("POST", "/control/account/status", body);

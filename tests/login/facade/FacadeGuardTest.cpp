@@ -19,7 +19,7 @@ protected:
     // Starts a jump token whose answer the service holds back, so the guard stays taken.
     void holdGuard(const std::shared_ptr<KPLoginClientService>& facade)
     {
-        accountFault({ { "mainCmd", 2 }, { "subCmd", 9 }, { "delayMs", 1500 }, { "count", 1 } });
+        accountFault({ { "mainCmd", 2 }, { "subCmd", 9 }, { "delayMs", 1500 }, { "times", 1 } });
         facade->requestJumpToken("{\"to\":\"/wallet\"}");
         ASSERT_TRUE(facade->requestBlocked());
     }
@@ -92,13 +92,13 @@ TEST_F(FacadeGuardTest, EveryWayAGuardedRequestEndsFreesTheGuard)
     const Case cases[] = {
         { "no request class for the type", [] {}, [](auto& f) { f.needAuthCode(); }, { "onNeedAuthCodeError(-100)" } },
         { "empty login", [] {}, [](auto& f) { f.loginWithAccount("demo_promoter", ""); }, {} },
-        { "refusal", [this] { accountFault({ { "mainCmd", 3 }, { "subCmd", 2 }, { "status", 20 }, { "count", 1 } }); },
+        { "refusal", [this] { accountFault({ { "mainCmd", 3 }, { "subCmd", 2 }, { "status", 20 }, { "times", 1 } }); },
             [](auto& f) { f.refreshTGTWithA2(std::nullopt, std::nullopt); }, { "onRefreshTGTFailed(20,text)" } },
-        { "bad answer", [this] { accountFault({ { "mainCmd", 2 }, { "subCmd", 9 }, { "fault", "garbageBase64" }, { "count", 2 } }); },
+        { "bad answer", [this] { accountFault({ { "mainCmd", 2 }, { "subCmd", 9 }, { "fault", "garbageBase64" }, { "times", 1 } }); },
             [](auto& f) { f.requestJumpToken("{\"to\":\"/wallet\"}"); }, { "onJumpTokenError(-102)" } },
         { "refusal without text: no outcome",
             [this] {
-                accountFault({ { "mainCmd", 2 }, { "subCmd", 12 }, { "status", 20 }, { "count", 1 } });
+                accountFault({ { "mainCmd", 2 }, { "subCmd", 12 }, { "status", 20 }, { "times", 1 } });
                 control("POST", "/control/account/omit", { { "mainCmd", 2 }, { "subCmd", 12 }, { "types", { 3 } } });
             },
             [](auto& f) { f.H5BackToAppWithToken("t"); }, {} },

@@ -162,7 +162,7 @@ TEST_F(FacadeStatusTablesTest, CaptchaRefreshStatuses)
                 nlohmann::json fault = c.fault;
                 fault["mainCmd"] = 2;
                 fault["subCmd"] = 7;
-                fault["count"] = 1;
+                fault["times"] = 1;
                 accountFault(fault);
             }
             if (c.omitPicture) {

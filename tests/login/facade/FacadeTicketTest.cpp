@@ -169,7 +169,7 @@ TEST_F(FacadeTicketTest, LateLogoutAnswerKeepsALoginMadeMeanwhile)
     auto facade = makeFacade();
     logIn(facade);
     const KPLoginBytes first = *facade->a2Info()->a2();
-    accountFault({ { "mainCmd", 3 }, { "subCmd", 3 }, { "delayMs", 1500 }, { "count", 1 } });
+    accountFault({ { "mainCmd", 3 }, { "subCmd", 3 }, { "delayMs", 1500 }, { "times", 1 } });
     facade->logout();
     delegate_->clear();
     logIn(facade);
