@@ -132,6 +132,11 @@ ServiceConfig ServiceConfig::current()
 
 const std::string& ServiceConfig::baseURL(Role role) const
 {
+    return const_cast<ServiceConfig&>(*this).slot(role);
+}
+
+std::string& ServiceConfig::slot(Role role)
+{
     switch (role) {
     case Role::Delivery:
         return delivery_;
@@ -186,23 +191,7 @@ bool ServiceConfig::setBaseURL(Role role, std::string_view url)
     std::string value(url);
     while (!value.empty() && value.back() == '/')
         value.pop_back();
-    switch (role) {
-    case Role::Delivery:
-        delivery_ = value;
-        break;
-    case Role::Gateway:
-        gateway_ = value;
-        break;
-    case Role::FieldTools:
-        fieldTools_ = value;
-        break;
-    case Role::Update:
-        update_ = value;
-        break;
-    case Role::UpdateManifest:
-        updateManifest_ = value;
-        break;
-    }
+    slot(role) = std::move(value);
     return true;
 }
 

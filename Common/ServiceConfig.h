@@ -75,6 +75,7 @@ public:
 
 private:
     ServiceConfig();
+    std::string& slot(Role role);
 
     std::string delivery_;
     std::string gateway_;
