@@ -137,3 +137,44 @@ TEST_F(FacadeLoginTest, RepeatedWrongPasswordsLeadToACaptchaThenToALimitTime)
 }
 
 } // namespace
+
+namespace {
+
+class FacadeSlotsTest : public FacadeSupport::FacadeFixture { };
+
+// The facade holds its delegates weakly: a delegate gone before the answer hears nothing, and its
+// slot answers nothing.
+TEST_F(FacadeSlotsTest, DelegatesAreHeldWeakly)
+{
+    auto facade = makeFacade();
+    auto screen = std::make_shared<FacadeSupport::RecordingDelegate>();
+    facade->setVerificationDelegate(screen);
+    EXPECT_EQ(facade->verificationDelegate(), screen);
+    std::weak_ptr<FacadeSupport::RecordingDelegate> watch = screen;
+    facade->loginWithAccountPasswordAuthCodeEncryptKey("demo_promoter", KPLoginCryptHelper::md5("fieldlark123"), "", "");
+    screen.reset();
+    EXPECT_TRUE(watch.expired()) << "the facade kept no reference";
+    EXPECT_FALSE(facade->verificationDelegate());
+    ASSERT_TRUE(awaitCommands(1));
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return facade->keychainHelper()->existA2(); }, 40));
+    platform::RunLoop::main().runPending();
+    EXPECT_EQ(delegate_->count(), 0u);
+}
+
+TEST_F(FacadeSlotsTest, OnlineReportsReachTheMonitoringEndpoint)
+{
+    auto facade = makeFacade();
+    for (uint8_t type : { 1, 2, 3 })
+        facade->reportOnlineType(type);
+    const auto reports = awaitReports("online", 3);
+    ASSERT_EQ(reports.size(), 3u);
+    std::vector<int> types;
+    for (const auto& report : reports)
+        types.push_back(report.value("reportType", 0));
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(types, std::vector<int>({ 1, 2, 3 }));
+    EXPECT_FALSE(facade->requestBlocked());
+    EXPECT_EQ(delegate_->count(), 0u);
+}
+
+} // namespace
