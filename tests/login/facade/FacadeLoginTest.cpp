@@ -178,3 +178,31 @@ TEST_F(FacadeSlotsTest, OnlineReportsReachTheMonitoringEndpoint)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FacadeQRCodeKeyTest, KeyOnlyFromTheQRCodeLoginAddress)
+{
+    FacadeSupport::DeviceSandbox sandbox;
+    ASSERT_TRUE(sandbox.isReady());
+    auto facade = KPLoginClientService::initWithCustomInfo(FacadeSupport::applicationCustomInfo());
+    const std::string prefix = std::string("http://") + KPLoginClientService::kQRCodeHost + "/p?k=";
+    struct Case {
+        const char* name;
+        std::optional<std::string> url;
+        std::optional<std::string> key;
+    };
+    const Case cases[] = {
+        { "login address", prefix + "abc123", "abc123" },
+        { "empty key", prefix, "" },
+        { "another host", "http://evil.example/p?k=abc", std::nullopt },
+        { "secure scheme", "https://" + std::string(KPLoginClientService::kQRCodeHost) + "/p?k=abc", std::nullopt },
+        { "nothing", std::nullopt, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(facade->getQRCodeKeyFromUrl(c.url), c.key);
+    }
+}
+
+} // namespace
