@@ -75,14 +75,18 @@ platform::Result<std::unique_ptr<Simulator>> Simulator::start(Options options)
 
 Simulator::~Simulator()
 {
-    alive_.reset();
     auto& loop = platform::RunLoop::main();
-    loop.cancel(watchTimer_);
+    // Calls still waiting answer at once rather than after the phone has settled.
+    stopping_ = true;
     feed_.close();
-    // Handlers may be waiting for the main loop: keep it turning until the server has stopped.
+    // Handlers may be waiting for the main loop: keep it turning until the server has stopped,
+    // then run what handlers that gave up waiting left on it, while its receivers still live.
     if (server_)
         server_->stop();
+    loop.runPending();
     server_.reset();
+    alive_.reset();
+    loop.cancel(watchTimer_);
     if (phone_ && phone_->application(applicationIdentifier_))
         phone_->terminateApplication(applicationIdentifier_);
     loop.runPending();
@@ -149,7 +153,7 @@ void Simulator::checkSettled(std::function<void(bool)> then, double deadline, in
     auto& loop = platform::RunLoop::main();
     const bool quiet = !platform::UIDriver().isBusy() && loop.isIdle();
     quietTurns = quiet ? quietTurns + 1 : 0;
-    if (quietTurns >= quietTurnsToSettle || loop.monotonicNow() >= deadline) {
+    if (quietTurns >= quietTurnsToSettle || loop.monotonicNow() >= deadline || stopping_) {
         publishScreen();
         then(quietTurns >= quietTurnsToSettle);
         return;

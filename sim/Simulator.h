@@ -112,6 +112,7 @@ private:
     std::unique_ptr<ControlServer> server_;
     uint16_t port_ = 0;
     platform::RunLoop::TimerId watchTimer_ = 0;
+    bool stopping_ = false;
     // Work this simulator leaves on the main loop (settle checks, the screen watch) holds this
     // weakly and does nothing once it has gone with the simulator.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -259,6 +259,34 @@ TEST_F(SimulatorControlTest, ASecondSimulatorOnTheSamePortIsRefused)
     EXPECT_EQ(call("GET", "/api/screen").status, 200) << "the first one serves on";
 }
 
+TEST_F(SimulatorControlTest, GoingAwayEndsTheStreamAndAnswersOrDropsTheCallsInFlight)
+{
+    const auto port = simulator_->port();
+    std::atomic<bool> streaming { false };
+    auto stream = std::async(std::launch::async, [port, &streaming] {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(120);
+        client.Get("/api/events", [&](const char*, size_t) {
+            streaming = true;
+            return true;
+        });
+    });
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return streaming.load(); }, 30));
+    // Neither call is served before the simulator goes: this thread is the main loop's and it
+    // does not turn until the destructor turns it.
+    auto tap = std::async(std::launch::async, [port] {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(120);
+        auto result = client.Post("/api/tap", R"({"text": "列表"})", "application/json");
+        return result ? result->status : -1;
+    });
+    simulator_.reset();
+    ASSERT_EQ(stream.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the stream ends with the simulator";
+    ASSERT_EQ(tap.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the call is answered or cut off";
+    const int status = tap.get();
+    EXPECT_TRUE(status == 200 || status == -1) << status;
+}
+
 TEST_F(SimulatorControlTest, AURLOfNoApplicationGoesToTheSystemHandlers)
 {
     const auto reply = post("/api/openurl", { { "url", "https://www.fieldlark.test/help" } });
