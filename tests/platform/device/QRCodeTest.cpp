@@ -3,8 +3,7 @@
 #include "platform/device/PNGImageCodec.h"
 #include "platform/device/QRCode.h"
 #include "platform/foundation/NSData.h"
-
-#include <cstdio>
+#include "tests/support/ZbarReader.h"
 
 using namespace platform;
 
@@ -16,19 +15,7 @@ std::optional<std::string> readWithZbar(const Bitmap& image, const std::filesyst
     std::string png = PNGImageCodec::encode(image).value();
     if (!NSData::writeToFile(png, file, true))
         return std::nullopt;
-    std::string command = "zbarimg --raw -q '" + file.string() + "' 2>/dev/null";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return std::nullopt;
-    std::string output;
-    char buffer[4096];
-    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, got);
-    if (::pclose(pipe) != 0)
-        return std::nullopt;
-    if (!output.empty() && output.back() == '\n')
-        output.pop_back();
-    return output;
+    return readCodeWithZbar(file);
 }
 
 TEST(QRCodeTest, ARealReaderDecodesTheTextBack)
