@@ -2,12 +2,15 @@
 // delivery service to fieldlark-backend in-process, with the ticket headers and the common
 // parameters, for a light call ("getRejectReason", a short list) and for the home page's figures
 // ("index", the call every start of the home page makes).
-//  - through VcNetManager: descriptor built, request serialised, task made on the creation queue,
+//  - through VcNetManager: descriptor built, request serialised, task made under the creation lock,
 //    body collected on the session's delegate queue, decoded on the processing queue, completion
 //    on the main queue with the main run loop driven until it runs;
 //  - with bare libcurl on one reused easy handle: the same headers and form body, the reply
-//    decoded with nlohmann-json on the calling thread.
-// The ratio of the two is the manager's overhead.
+//    decoded with nlohmann-json on the calling thread;
+//  - with the platform's URL session alone, as the manager drives it (a delegate on a one-at-a-time
+//    operation queue), the reply decoded there and the main loop woken: the share of the time
+//    that is the URL loader's rather than the manager's.
+// The ratio of the first two is the manager's overhead.
 
 #include <benchmark/benchmark.h>
 
@@ -30,6 +33,11 @@
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/libs/AFHTTPRequestSerializer.h"
+#include "platform/net/NSMutableURLRequest.h"
+#include "platform/net/NSURLSession.h"
+#include "platform/net/NSURLSessionConfiguration.h"
+#include "platform/net/NSURLSessionDataDelegate.h"
+#include "platform/net/NSURLSessionDataTask.h"
 #include "platform/uikit/UIViewController.h"
 
 namespace {
@@ -151,11 +159,63 @@ void BM_BareCurlFormPost(benchmark::State& state, const char* endpoint)
     curl_slist_free_all(headers);
     curl_easy_cleanup(easy);
 }
+// Collects the body on the delegate queue and posts the decoded reply to the main loop.
+class BodyCollector final : public platform::NSURLSessionDataDelegate {
+public:
+    void URLSessionDataTaskDidReceiveData(const std::shared_ptr<platform::NSURLSession>&,
+        const std::shared_ptr<platform::NSURLSessionDataTask>&, const std::string& data) override
+    {
+        body += data;
+    }
+    void URLSessionTaskDidCompleteWithError(const std::shared_ptr<platform::NSURLSession>&,
+        const std::shared_ptr<platform::NSURLSessionTask>&, const std::optional<platform::NSError>& error) override
+    {
+        auto reply = nlohmann::json::parse(body, nullptr, false);
+        body.clear();
+        const bool succeeded = !error && !reply.is_discarded() && isSuccess(reply);
+        platform::RunLoop::main().post([this, succeeded] {
+            ok = succeeded;
+            done = true;
+        });
+    }
+    std::string body;
+    bool done = false;
+    bool ok = false;
+};
+
+void BM_URLSessionDelegateFormPost(benchmark::State& state, const char* endpoint)
+{
+    using namespace platform;
+    auto& loop = RunLoop::main();
+    loop.bindToCurrentThread();
+    const Backend& backend = backendForBench();
+    auto collector = std::make_shared<BodyCollector>();
+    auto queue = NSOperationQueue::create();
+    queue->setMaxConcurrentOperationCount(1);
+    auto session = NSURLSession::sessionWithConfiguration(NSURLSessionConfiguration::defaultSessionConfiguration(),
+        collector, queue);
+    auto serializer = AFHTTPRequestSerializer::serializer();
+    serializer->setValue(backend.escapedPin, "pin");
+    serializer->setValue(backend.tgt, "tgt");
+    serializer->setValue(backend.tgt, "wsKey");
+    for (auto _ : state) {
+        auto request = serializer->requestWithMethod("POST", backend.base + endpoint, formParameters());
+        collector->done = false;
+        session->dataTaskWithRequest(request.value())->resume();
+        if (!loop.runUntil([&] { return collector->done; }, 10) || !collector->ok)
+            state.SkipWithError("request failed");
+    }
+    session->finishTasksAndInvalidate();
+    loop.runUntil([] { return false; }, 0.05);
+}
+
 // Interleaved, so both sides of each pair see the same load on the machine.
 BENCHMARK_CAPTURE(BM_VcNetManagerFormPost, rejectReasons, "getRejectReason")->UseRealTime();
 BENCHMARK_CAPTURE(BM_BareCurlFormPost, rejectReasons, "getRejectReason")->UseRealTime();
+BENCHMARK_CAPTURE(BM_URLSessionDelegateFormPost, rejectReasons, "getRejectReason")->UseRealTime();
 BENCHMARK_CAPTURE(BM_VcNetManagerFormPost, homeInfo, "index")->UseRealTime();
 BENCHMARK_CAPTURE(BM_BareCurlFormPost, homeInfo, "index")->UseRealTime();
+BENCHMARK_CAPTURE(BM_URLSessionDelegateFormPost, homeInfo, "index")->UseRealTime();
 
 } // namespace
 
