@@ -5,6 +5,15 @@ set(FIELDLARK_PCH_HEADERS
 
 function(fieldlark_apply_common target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # GCC 12 (Debian 12's compiler), once it inlines std::string's own copies at -O2 and above,
+  # reports overflows in ordinary concatenations and assignments (-Warray-bounds,
+  # -Wstringop-overflow, -Wrestrict: its bugs 105329 and 105651), in whichever files its inlining
+  # happens to pick. Optimised builds there leave those three out; Debug builds keep them and run
+  # every test under AddressSanitizer, which checks the same thing for real.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE
+      "$<$<NOT:$<CONFIG:Debug>>:-Wno-array-bounds;-Wno-stringop-overflow;-Wno-restrict>")
+  endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_precompile_headers(${target} PRIVATE ${FIELDLARK_PCH_HEADERS})
 endfunction()
