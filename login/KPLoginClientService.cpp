@@ -129,29 +129,29 @@ bool KPLoginClientService::start(int32_t type, std::optional<KPLoginBusyFlag::Ow
     return true;
 }
 
-template <class Write>
-void KPLoginClientService::startGuarded(int32_t guardType, int32_t type, Write&& write)
+void KPLoginClientService::startGuarded(int32_t guardType, int32_t type,
+    const std::function<void(KPLoginTLVInfo&)>& write)
 {
     const std::optional<KPLoginBusyFlag::Owner> owner = busyFlag_->tryBlock();
     if (!owner) {
         handleErrorWithServiceType(guardType);
         return;
     }
-    tlvInfo_->update(std::forward<Write>(write));
-    if (start(type, owner))
-        return;
-    // No request class for the type: the caller still hears of it, like any request that could
-    // not be built, and never waits for an answer that cannot come.
-    auto self = shared_from_this();
-    platform::DispatchQueue::mainQueue()->async([self, type] {
-        self->sendErrorToSlot(type, KPLoginError::errorWithCode(KPLoginErrorRequestNotBuilt));
-    });
+    tlvInfo_->update(write);
+    startOrAnswer(type, owner);
 }
 
 void KPLoginClientService::startUnguarded(int32_t type)
 {
-    if (start(type, std::nullopt))
+    startOrAnswer(type, std::nullopt);
+}
+
+void KPLoginClientService::startOrAnswer(int32_t type, std::optional<KPLoginBusyFlag::Owner> owner)
+{
+    if (start(type, owner))
         return;
+    // No request class for the type: the caller still hears of it, like any request that could
+    // not be built, and never waits for an answer that cannot come.
     auto self = shared_from_this();
     platform::DispatchQueue::mainQueue()->async([self, type] {
         self->sendErrorToSlot(type, KPLoginError::errorWithCode(KPLoginErrorRequestNotBuilt));
@@ -184,11 +184,7 @@ void KPLoginClientService::loginWithAccount(const std::optional<std::string>& ac
         info.setEncryptKey(std::nullopt);
         info.setRefreshAuthCode(false);
     });
-    if (!start(37, owner)) {
-        auto self = shared_from_this();
-        platform::DispatchQueue::mainQueue()->async(
-            [self] { self->sendErrorToSlot(37, KPLoginError::errorWithCode(KPLoginErrorRequestNotBuilt)); });
-    }
+    startOrAnswer(37, owner);
 }
 
 void KPLoginClientService::loginWithAccountPasswordAuthCodeEncryptKey(const std::optional<std::string>& account,
@@ -246,121 +242,6 @@ void KPLoginClientService::H5BackToAppWithToken(const std::optional<std::string>
     startGuarded(84, 98, [&](KPLoginTLVInfo& info) { info.setToken(token); });
 }
 
-// MARK: - Phone and SMS operations
-
-void KPLoginClientService::getMessagePasswordWithPhoneNumber(const std::optional<std::string>& phoneNumber)
-{
-    startGuarded(65, 65, [&](KPLoginTLVInfo& info) { info.setPhoneNumber(phoneNumber); });
-}
-
-void KPLoginClientService::registerWithPhoneNumber(const std::optional<std::string>& phoneNumber,
-    const std::optional<std::string>& messagePassword)
-{
-    startGuarded(66, 66, [&](KPLoginTLVInfo& info) {
-        info.setPhoneNumber(phoneNumber);
-        info.setMessagePwd(messagePassword);
-    });
-}
-
-void KPLoginClientService::verifyPhoneNumber(const std::optional<std::string>& phoneNumber,
-    const std::optional<std::string>& authCode, const std::optional<std::string>& encryptKey)
-{
-    startGuarded(67, 67, [&](KPLoginTLVInfo& info) {
-        info.setEncryptKey(encryptKey);
-        info.setAuthCode(authCode);
-        info.setPhoneNumber(phoneNumber);
-        info.setRefreshAuthCode(false);
-    });
-}
-
-void KPLoginClientService::getMessageCodeWithPhoneNumber(const std::optional<std::string>& phoneNumber)
-{
-    startGuarded(68, 68, [&](KPLoginTLVInfo& info) { info.setPhoneNumber(phoneNumber); });
-}
-
-void KPLoginClientService::verifyMessageCode(const std::optional<std::string>& code,
-    const std::optional<std::string>& phoneNumber)
-{
-    startGuarded(69, 69, [&](KPLoginTLVInfo& info) {
-        info.setPhoneNumber(phoneNumber);
-        info.setMessagePwd(code);
-    });
-}
-
-void KPLoginClientService::setLoginPassword(const std::optional<std::string>& password,
-    const std::optional<std::string>& phoneNumber)
-{
-    startGuarded(70, 70, [&](KPLoginTLVInfo& info) {
-        info.setPhoneNumber(phoneNumber);
-        info.setMessagePwd(password);
-    });
-}
-
-void KPLoginClientService::unbindPhoneNumber(const std::optional<std::string>& phoneNumber)
-{
-    startGuarded(71, 71, [&](KPLoginTLVInfo& info) { info.setPhoneNumber(phoneNumber); });
-}
-
-void KPLoginClientService::needAuthCode()
-{
-    startGuarded(72, 72, [](KPLoginTLVInfo&) { });
-}
-
-// MARK: - Social logins
-
-void KPLoginClientService::qhntLoginWithCode(const std::optional<std::string>& code)
-{
-    startGuarded(81, 81, [&](KPLoginTLVInfo& info) { info.setNtCode(code); });
-}
-
-void KPLoginClientService::backToAppWithToken(const std::optional<std::string>& token)
-{
-    startGuarded(84, 84, [&](KPLoginTLVInfo& info) { info.setToken(token); });
-}
-
-void KPLoginClientService::qhkwLoginWithOpenID(const std::optional<std::string>& openID,
-    const std::optional<std::string>& accessToken)
-{
-    startGuarded(87, 87, [&](KPLoginTLVInfo& info) {
-        info.setKwOpenID(openID);
-        info.setKwAccessToken(accessToken);
-    });
-}
-
-void KPLoginClientService::ntLoginWithCode(const std::optional<std::string>& code)
-{
-    startGuarded(88, 88, [&](KPLoginTLVInfo& info) { info.setNtCode(code); });
-}
-
-void KPLoginClientService::kwLoginWithOpenID(const std::optional<std::string>& openID,
-    const std::optional<std::string>& accessToken)
-{
-    startGuarded(89, 89, [&](KPLoginTLVInfo& info) {
-        info.setKwOpenID(openID);
-        info.setKwAccessToken(accessToken);
-    });
-}
-
-// MARK: - QR-code login
-
-void KPLoginClientService::confirmQRCodeScanned(const std::optional<std::string>& qrCodeKey)
-{
-    startGuarded(96, 96, [&](KPLoginTLVInfo& info) { info.setQrCodeKey(qrCodeKey); });
-}
-
-void KPLoginClientService::confirmQRCodeLogined()
-{
-    startGuarded(97, 97, [](KPLoginTLVInfo& info) {
-        info.setTgtA2(KPLoginSSKeychainHelper::getA2());
-        info.setPin(KPLoginSSKeychainHelper::getPIN());
-    });
-}
-
-void KPLoginClientService::confirmQRCodeloginCanceled(const std::optional<std::string>& qrCodeKey)
-{
-    startGuarded(99, 99, [&](KPLoginTLVInfo& info) { info.setQrCodeKey(qrCodeKey); });
-}
-
 std::optional<std::string> KPLoginClientService::getQRCodeKeyFromUrl(const std::optional<std::string>& url) const
 {
     const std::string prefix = std::string("http://") + kQRCodeHost + "/p?k=";
@@ -387,8 +268,15 @@ void KPLoginClientService::logout()
 
 void KPLoginClientService::reportOnlineType(uint8_t type)
 {
-    tlvInfo_->update([&](KPLoginTLVInfo& info) { info.setReportType(type); });
-    start(2, std::nullopt);
+    // The report encodes from its own copy of the state: its frame is built later, on a worker,
+    // and a report asked for meanwhile (launch, then becoming active) must not change its type.
+    KPLoginTLVInfo reported;
+    tlvInfo_->update([&](KPLoginTLVInfo& info) {
+        info.setReportType(type);
+        reported = info;
+    });
+    if (auto request = KPLoginServiceFactory::serviceWithType(2, KPLoginSharedTLVInfo::create(std::move(reported))))
+        request->serviceWithService(shared_from_this());
 }
 
 void KPLoginClientService::checkLogin()

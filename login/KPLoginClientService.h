@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -185,10 +186,12 @@ private:
 
     // Guarded start: refuses (answering on `guardType`'s slot) while busy; otherwise writes the
     // state and starts a request of `type`, which holds the flag until its answer.
-    template <class Write>
-    void startGuarded(int32_t guardType, int32_t type, Write&& write);
+    void startGuarded(int32_t guardType, int32_t type, const std::function<void(KPLoginTLVInfo&)>& write);
     // Unguarded start.
     void startUnguarded(int32_t type);
+    // Starts a request of `type`; when none can be made, answers -100 on the type's slot from the
+    // main queue.
+    void startOrAnswer(int32_t type, std::optional<KPLoginBusyFlag::Owner> owner);
     // Starts a request of `type` holding `owner`'s mark of the busy flag, if any. Answers false
     // when no request of that type can be made.
     bool start(int32_t type, std::optional<KPLoginBusyFlag::Owner> owner);
