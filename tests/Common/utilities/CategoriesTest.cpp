@@ -17,6 +17,7 @@
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/CAShapeLayer.h"
 #include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageCatalog.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIViewController.h"
@@ -330,4 +331,33 @@ TEST_F(UtilitiesTest, RoundImageViewWithARingAndAShake)
     EXPECT_TRUE(imageView->layer().animationForKey(UIViewUivew_lockAnimation::animationKey));
     advance(0.02);
     EXPECT_FALSE(imageView->layer().animationForKey(UIViewUivew_lockAnimation::animationKey)) << "3 × 2 × 0.08 s";
+}
+
+TEST_F(UtilitiesTest, NamedImagesStretchAroundTheirCapsAndScaleFromTheirFiles)
+{
+    TemporaryDirectory folder;
+    auto& catalogue = platform::UIImageCatalog::shared();
+    catalogue.registerImage("bubble", 2, 60, 40);   // 30 by 20 points
+    const auto stretched = UIImageTool::resizedImageNamed("bubble");
+    ASSERT_TRUE(stretched);
+    EXPECT_EQ(stretched->capInsets().left, 15);
+    EXPECT_EQ(stretched->capInsets().top, 10);
+    const auto leftThird = UIImageTool::resizedImageNamedLeftScaleTopScale("bubble", 0.34f, 0.26f);
+    ASSERT_TRUE(leftThird);
+    EXPECT_EQ(leftThird->capInsets().left, 10) << "10.2 truncated";
+    EXPECT_EQ(leftThird->capInsets().top, 5) << "5.2 truncated";
+    EXPECT_FALSE(UIImageTool::resizedImageNamed("no such image"));
+
+    // An image known only by its file is decoded to be redrawn.
+    const auto file = folder.path() / "dot.png";
+    ASSERT_TRUE(platform::NSData::writeToFile(
+        platform::PNGImageCodec::encode(platform::Bitmap(10, 10, { 0, 0, 255, 255 })).value(), file, true));
+    ASSERT_TRUE(catalogue.registerFile(file.string()));
+    const auto dot = platform::UIImage::imageNamed("dot");
+    ASSERT_TRUE(dot);
+    const auto doubled = UIImageTool::scaleToScale(dot, 2);
+    ASSERT_TRUE(doubled);
+    EXPECT_EQ(doubled->bitmap().width(), 20);
+    EXPECT_EQ(doubled->bitmap().pixelAt(19, 19), (platform::Rgba { 0, 0, 255, 255 }));
+    catalogue.removeAllForTesting();
 }
