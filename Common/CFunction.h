@@ -16,6 +16,7 @@
 // Class operations only; main thread (the alerts create views, `showMessage` relies on the main
 // run loop to dismiss its alert).
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>

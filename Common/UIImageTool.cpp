@@ -1,5 +1,6 @@
 #include "Common/UIImageTool.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/device/JPEGImageCodec.h"
