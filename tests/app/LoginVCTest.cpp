@@ -1,0 +1,465 @@
+// The login screen on the simulated phone against fieldlark-backend, driven as a person drives
+// it: taps hit-tested through the window, typing into the focused field, alerts answered by
+// their buttons.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "Common/CurrentServerTimeManager.h"
+#include "app/APBaseNavigationController.h"
+#include "app/LoginVC.h"
+#include "login/KPLoginBase64.h"
+#include "login/KPLoginClientService.h"
+#include "login/KPLoginCryptHelper.h"
+#include "login/KPLoginCustomInfoHelper.h"
+#include "login/KPLoginSSKeychainHelper.h"
+#include "login/KPLoginTGTInfo.h"
+#include "platform/device/SSKeychain.h"
+#include "platform/foundation/NSLog.h"
+#include "platform/libs/MBProgressHUD.h"
+#include "platform/uikit/CALayer.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIDriver.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIWindow.h"
+#include "tests/app/AppTestSupport.h"
+
+using fieldlark::test::AppFixture;
+
+namespace {
+
+constexpr char kWrongPasswordMessage[] = "账户名与密码不匹配，请重新输入";
+constexpr char kNotPromoterMessage[] = "该账号不是乡村推广员，无法登录禾岭通";
+// Long enough for the login button's double-tap guard and for a fading notice to have gone.
+constexpr double kPause = 2.5;
+constexpr double kHudFade = 0.35;
+
+class LoginScreenTest : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        const auto base = [](uint16_t port) { return "http://127.0.0.1:" + std::to_string(port); };
+        std::ofstream(folder.path() / "device" / ServiceConfig::configFileName)
+            << nlohmann::json { { "hosts",
+                   { { "delivery", base(ports_.delivery) }, { "gateway", base(ports_.gateway) },
+                       { "fieldTools", base(ports_.fieldTools) }, { "update", base(ports_.update) },
+                       { "updateManifest", manifestBase() } } } }
+                   .dump();
+        KPLoginCustomInfoHelper::resetFastClickedForTesting();
+        launch();
+        ASSERT_TRUE(app);
+        screen = std::dynamic_pointer_cast<LoginVC>(app->loginNav()->topViewController());
+        ASSERT_TRUE(screen);
+        driver = std::make_unique<platform::UIDriver>(app->window());
+    }
+
+    void TearDown() override
+    {
+        driver.reset();
+        screen.reset();
+        app.reset();
+        KPLoginCustomInfoHelper::resetFastClickedForTesting();
+        AppFixture::TearDown();
+    }
+
+    std::shared_ptr<platform::NSUserDefaults> defaults() const
+    {
+        return phone->applicationContext(FieldlarkApplication::bundleIdentifier)->userDefaults();
+    }
+    std::optional<std::string> stored(const std::string& key) const { return defaults()->stringForKey(key); }
+
+    // Taps the field, empties it and types the text, as a person would.
+    void typeInto(const std::shared_ptr<platform::UITextField>& field, const std::string& text)
+    {
+        ASSERT_TRUE(driver->tap(field)) << driver->lastError();
+        ASSERT_TRUE(field->isFirstResponder());
+        if (!field->text().empty()) {
+            ASSERT_TRUE(driver->deleteBackward(static_cast<int>(field->text().size())));
+        }
+        ASSERT_TRUE(driver->typeText(text)) << driver->lastError();
+        EXPECT_EQ(field->text(), text);
+    }
+
+    void typeCredentials(const std::string& account, const std::string& password)
+    {
+        typeInto(screen->userNameTF(), account);
+        typeInto(screen->pwTF(), password);
+    }
+
+    void tapLogin() { ASSERT_TRUE(driver->tapText("登录")) << driver->describeScreen().dump(); }
+
+    bool showsTabs() const
+    {
+        return app->window()->rootViewController() == std::static_pointer_cast<platform::UIViewController>(app->rootVC());
+    }
+    bool showsLogin() const
+    {
+        return app->window()->rootViewController()
+            == std::static_pointer_cast<platform::UIViewController>(app->loginNav());
+    }
+
+    // Waits for an alert and answers the message it shows (after closing it with its button, when
+    // it has one).
+    std::optional<std::string> awaitAlert()
+    {
+        if (!runUntil([] { return platform::UIAlertView::visibleAlert() != nullptr; }))
+            return std::nullopt;
+        auto alert = platform::UIAlertView::visibleAlert();
+        auto message = alert->message();
+        if (alert->numberOfButtons() > 0) {
+            EXPECT_TRUE(driver->chooseAlertButton("确定")) << driver->lastError();
+        }
+        return message;
+    }
+
+    void logInAs(const std::string& account, const std::string& password)
+    {
+        typeCredentials(account, password);
+        tapLogin();
+        ASSERT_TRUE(runUntil([&] { return showsTabs(); })) << driver->describeScreen().dump();
+    }
+
+    void logOut()
+    {
+        app->fieldlarkLogout();
+        ASSERT_TRUE(showsLogin());
+        driver->advance(kPause);
+    }
+
+    // Lets a hide of the progress view finish its fade, then answers whether it is gone.
+    bool progressViewGone()
+    {
+        driver->advance(kHudFade);
+        return !screen->loginHUD()->isShowing();
+    }
+
+    size_t loginRequests() const { return commandAttempts().size(); }
+
+    std::string userDefaultsFileText() const
+    {
+        defaults()->synchronize();
+        std::string all;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+            if (!entry.is_regular_file() || entry.path().string().find("Preferences") == std::string::npos)
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            all += text.str();
+        }
+        return all;
+    }
+
+    std::shared_ptr<LoginVC> screen;
+    std::unique_ptr<platform::UIDriver> driver;
+};
+
+} // namespace
+
+TEST_F(LoginScreenTest, FirstStartShowsEmptyFieldsTheSwitchOffAndTheRememberRow)
+{
+    EXPECT_EQ(screen->title(), "登录");
+    EXPECT_TRUE(screen->userNameTF()->text().empty());
+    EXPECT_TRUE(screen->pwTF()->text().empty());
+    EXPECT_TRUE(screen->pwTF()->isSecureTextEntry());
+    EXPECT_EQ(stored("keeppassword"), "0");
+    EXPECT_TRUE(driver->findViewByText("请输入账号"));
+    EXPECT_TRUE(driver->findViewByText("请输入密码"));
+    EXPECT_TRUE(driver->findViewByText("记住密码"));
+    EXPECT_FALSE(driver->isVisible(*screen->codeView()));
+    EXPECT_TRUE(progressViewGone());
+
+    const auto switchImage = screen->keepPasswordBtn()->imageForState(platform::UIControlStateNormal);
+    ASSERT_TRUE(switchImage) << "the switch's image is part of the application";
+    EXPECT_EQ(switchImage->name(), "remember");
+
+    // The login button: 40 points high, as wide as the input panel, right below the remember row.
+    const auto button = screen->loginBtn()->frame();
+    const auto panel = screen->inputView()->frame();
+    EXPECT_EQ(button.size.height, LoginVC::loginButtonHeight);
+    EXPECT_EQ(button.origin.x, panel.origin.x);
+    EXPECT_EQ(button.size.width, panel.size.width);
+    EXPECT_EQ(button.origin.y, platform::CGRectGetMaxY(screen->keepPasswordView()->frame()));
+    EXPECT_EQ(screen->inputView()->layer().cornerRadius(), 5);
+    EXPECT_EQ(screen->loginBtn()->titleForState(platform::UIControlStateNormal), "登录");
+    EXPECT_EQ(driver->findViewsByClass("UITextField").size(), 2u) << "the captcha field is hidden";
+}
+
+TEST_F(LoginScreenTest, APromoterLogsInWithTheDigestAndReachesTheHomeTab)
+{
+    ASSERT_TRUE(control("POST", "/control/clock", { { "nowMs", 1765500000000LL }, { "frozen", true } }).is_object());
+    struct Case {
+        const char* name;
+        const char* account;
+        const char* escapedPin;
+    };
+    const Case cases[] = {
+        { "ascii pin", "demo_promoter", "demo_promoter" },
+        { "pin with Chinese characters", "li_chunhua", "%E6%9D%8E%E6%98%A5%E8%8A%B1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::NSLogCapture log;
+        typeCredentials(c.account, "fieldlark123");
+        tapLogin();
+        EXPECT_TRUE(screen->loginHUD()->isShowing());
+        ASSERT_TRUE(runUntil([&] { return showsTabs(); })) << driver->describeScreen().dump();
+
+        // The library signed in with the digest, which it keeps.
+        EXPECT_EQ(KPLoginSSKeychainHelper::getPassword(), KPLoginCryptHelper::md5("fieldlark123"));
+        EXPECT_EQ(stored("pin"), c.escapedPin);
+        const auto a2 = app->loginService()->a2Info()->a2();
+        ASSERT_TRUE(a2);
+        const auto tgt = stored("tgt");
+        ASSERT_TRUE(tgt);
+        EXPECT_EQ(*tgt, KPLoginBase64::base64StringFromData(*a2));
+        EXPECT_EQ(tgt->find_first_of("+/=\n"), std::string::npos) << *tgt;
+        EXPECT_EQ(stored("fieldlarkusername"), c.account);
+        EXPECT_EQ(stored("isLogin"), "YES");
+        EXPECT_EQ(app->rootVC()->selectedIndex(), 0u);
+        EXPECT_TRUE(progressViewGone());
+        // Recorded for the user fieldlarkLogin bound the record to, so after it.
+        EXPECT_EQ(CurrentServerTimeManager::sharedCurrentServerTimeManager()->userPin(), c.escapedPin);
+        EXPECT_EQ(CurrentServerTimeManager::sharedCurrentServerTimeManager()->getCurrentServerTime(), "1765500000000");
+
+        // The role check went out with the stored ticket and was answered with success.
+        const auto checks = control("GET", "/control/requests?path=/pzt/validatePztAccountRole");
+        const auto entries = checks.value("entries", nlohmann::json::array());
+        ASSERT_FALSE(entries.empty()) << checks.dump();
+        EXPECT_EQ(entries.back().value("status", 0), 200);
+        EXPECT_NE(entries.back().value("responseBody", "").find("\"isCountrySpreaderRole\":true"), std::string::npos);
+
+        // Remembering is off: the password is nowhere, and neither it nor its digest is logged.
+        EXPECT_FALSE(platform::SSKeychain::passwordForService(LoginVC::passwordKeychainService(),
+            LoginVC::passwordKeychainAccount));
+        EXPECT_EQ(stored("fieldlarkpassword"), std::nullopt);
+        EXPECT_EQ(userDefaultsFileText().find("fieldlark123"), std::string::npos);
+        EXPECT_FALSE(log.contains("fieldlark123"));
+        EXPECT_FALSE(log.contains(KPLoginCryptHelper::md5("fieldlark123")));
+        logOut();
+        EXPECT_EQ(screen->userNameTF()->text(), c.account);
+        EXPECT_TRUE(screen->pwTF()->text().empty());
+    }
+}
+
+TEST_F(LoginScreenTest, AWrongPasswordShowsTheServicesMessageAndStays)
+{
+    typeCredentials("demo_promoter", "not-the-password");
+    tapLogin();
+    EXPECT_EQ(awaitAlert(), kWrongPasswordMessage);
+    EXPECT_TRUE(showsLogin());
+    EXPECT_TRUE(progressViewGone());
+    EXPECT_EQ(stored("pin"), std::nullopt);
+    EXPECT_EQ(stored("isLogin"), std::nullopt);
+    EXPECT_EQ(screen->userNameTF()->text(), "demo_promoter") << "the typed texts stay for another try";
+}
+
+TEST_F(LoginScreenTest, AForcedCaptchaReplacesTheRememberRowRefreshesOnATapAndTheRightAnswerLogsIn)
+{
+    ASSERT_TRUE(control("POST", "/control/account/captcha", { { "account", "demo_promoter" }, { "forced", true } })
+                    .value("ok", false));
+    EXPECT_FALSE(driver->tap(screen->codeBtn())) << "no captcha row yet";
+
+    typeCredentials("demo_promoter", "fieldlark123");
+    tapLogin();
+    ASSERT_TRUE(awaitAlert());
+    EXPECT_TRUE(progressViewGone());
+    ASSERT_TRUE(driver->isVisible(*screen->codeView()));
+    EXPECT_FALSE(driver->isVisible(*screen->keepPasswordView()));
+    EXPECT_EQ(screen->loginBtn()->frame().origin.y,
+        platform::CGRectGetMaxY(screen->codeView()->frame()) + LoginVC::codeRowGap);
+    EXPECT_EQ(screen->loginBtn()->frame().size.height, LoginVC::loginButtonHeight);
+    const auto firstPicture = screen->codeBtn()->backgroundImageForState(platform::UIControlStateNormal);
+    ASSERT_TRUE(firstPicture);
+    EXPECT_GT(firstPicture->size().width, 0);
+    const auto firstKey = screen->encryptKey();
+    ASSERT_TRUE(firstKey && !firstKey->empty());
+    EXPECT_TRUE(screen->codeTF()->isEnabled());
+
+    // A tap on the picture: a new picture and key (the screen then asks the service again, which
+    // answers with the picture to use).
+    const auto before = loginRequests();
+    ASSERT_TRUE(driver->tap(screen->codeBtn())) << driver->lastError();
+    ASSERT_TRUE(awaitAlert());
+    EXPECT_GT(loginRequests(), before);
+    const auto picture = screen->codeBtn()->backgroundImageForState(platform::UIControlStateNormal);
+    ASSERT_TRUE(picture);
+    EXPECT_NE(picture, firstPicture);
+    const auto key = screen->encryptKey();
+    ASSERT_TRUE(key);
+    EXPECT_NE(*key, *firstKey);
+    EXPECT_TRUE(progressViewGone());
+
+    const auto answer = control("GET", "/control/account/captcha?key=" + *key).value("answer", "");
+    ASSERT_FALSE(answer.empty());
+    typeInto(screen->codeTF(), answer);
+    driver->advance(kPause);
+    tapLogin();
+    ASSERT_TRUE(runUntil([&] { return showsTabs(); })) << driver->describeScreen().dump();
+    EXPECT_EQ(screen->authCode(), answer);
+    EXPECT_EQ(stored("isLogin"), "YES");
+
+    // Back on the screen, the remember row is shown again in place of the captcha row.
+    logOut();
+    EXPECT_FALSE(driver->isVisible(*screen->codeView()));
+    EXPECT_TRUE(driver->isVisible(*screen->keepPasswordView()));
+}
+
+TEST_F(LoginScreenTest, AnAccountWithoutThePromoterRoleIsRefusedWithTheRepliesMessage)
+{
+    typeCredentials("plain_user", "fieldlark123");
+    tapLogin();
+    ASSERT_TRUE(runUntil([&] { return driver->findViewByText(kNotPromoterMessage) != nullptr; }))
+        << driver->describeScreen().dump();
+    EXPECT_TRUE(showsLogin());
+    EXPECT_TRUE(progressViewGone());
+    // The library's login is kept, as the screen stores it before the role check.
+    EXPECT_EQ(stored("pin"), "plain_user");
+    EXPECT_TRUE(stored("tgt"));
+    EXPECT_EQ(stored("isLogin"), std::nullopt);
+    EXPECT_EQ(stored("fieldlarkusername"), std::nullopt);
+    driver->advance(kPause);
+    EXPECT_FALSE(driver->findViewByText(kNotPromoterMessage)) << "the notice fades away";
+}
+
+TEST_F(LoginScreenTest, TheRoleChecksReplyDecidesAdmission)
+{
+    struct Case {
+        const char* name;
+        nlohmann::json body;
+        bool admitted;
+        const char* notice;
+    };
+    const Case cases[] = {
+        { "non-zero code as text", { { "code", "3" }, { "msg", "系统维护中" } }, false, "系统维护中" },
+        { "no data", { { "code", 0 }, { "msg", "没有数据" } }, false, "没有数据" },
+        { "null data", { { "code", 0 }, { "msg", "空数据" }, { "data", nullptr } }, false, "空数据" },
+        { "role absent", { { "code", 0 }, { "msg", "缺少角色" }, { "data", nlohmann::json::object() } }, false,
+            "缺少角色" },
+        { "role null", { { "code", 0 }, { "msg", "角色为空" }, { "data", { { "isCountrySpreaderRole", nullptr } } } },
+            false, "角色为空" },
+        { "role false", { { "code", 0 }, { "msg", "不是推广员" }, { "data", { { "isCountrySpreaderRole", false } } } },
+            false, "不是推广员" },
+        { "role text NO", { { "code", 0 }, { "msg", "否" }, { "data", { { "isCountrySpreaderRole", "NO" } } } }, false,
+            "否" },
+        { "role text 0", { { "code", 0 }, { "msg", "零" }, { "data", { { "isCountrySpreaderRole", "0" } } } }, false,
+            "零" },
+        { "role text YES", { { "code", 0 }, { "data", { { "isCountrySpreaderRole", "YES" }, { "currentServerTime", "7" } } } },
+            true, nullptr },
+        { "role number 1", { { "code", 0 }, { "data", { { "isCountrySpreaderRole", 1 }, { "currentServerTime", 8 } } } },
+            true, nullptr },
+        { "role text +007", { { "code", "0" }, { "data", { { "isCountrySpreaderRole", " +007" } } } }, true, nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(control("POST", "/control/faults",
+            { { "path", "/pzt/validatePztAccountRole" }, { "body", c.body.dump() },
+                { "contentType", "application/json" }, { "times", 1 } })
+                        .is_object());
+        typeCredentials("demo_promoter", "fieldlark123");
+        tapLogin();
+        if (c.admitted) {
+            ASSERT_TRUE(runUntil([&] { return showsTabs(); })) << driver->describeScreen().dump();
+            EXPECT_EQ(stored("isLogin"), "YES");
+            logOut();
+            defaults()->removeObjectForKey("isLogin");
+            continue;
+        }
+        ASSERT_TRUE(runUntil([&] { return driver->findViewByText(c.notice) != nullptr; }))
+            << driver->describeScreen().dump();
+        EXPECT_TRUE(showsLogin());
+        EXPECT_TRUE(progressViewGone());
+        EXPECT_EQ(stored("isLogin"), std::nullopt);
+        driver->advance(kPause);
+    }
+}
+
+TEST_F(LoginScreenTest, ASecondTapWithinHalfASecondSendsNothingAndOneAt600msSends)
+{
+    typeCredentials("demo_promoter", "not-the-password");
+    tapLogin();
+    EXPECT_EQ(awaitAlert(), kWrongPasswordMessage);
+    const auto sent = loginRequests();
+    EXPECT_EQ(sent, 1u);
+
+    platform::NSLogCapture log;
+    driver->advance(0.4);
+    tapLogin();
+    EXPECT_FALSE(screen->loginHUD()->isShowing()) << "the tap was ignored";
+    EXPECT_TRUE(log.contains("短时间内连续点击，退出登录操作!"));
+    // Let anything the tap might have started reach the service.
+    ASSERT_TRUE(runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; }));
+    EXPECT_EQ(loginRequests(), sent);
+
+    driver->advance(0.2);
+    tapLogin();
+    EXPECT_TRUE(screen->loginHUD()->isShowing()) << "600 ms after the first tap";
+    EXPECT_EQ(awaitAlert(), kWrongPasswordMessage);
+    EXPECT_EQ(loginRequests(), sent + 1);
+}
+
+TEST_F(LoginScreenTest, ARememberedPasswordComesBackAfterLogoutAndIsDeletedWhenSwitchedOff)
+{
+    ASSERT_TRUE(driver->tapText("记住密码")) << driver->lastError();
+    EXPECT_EQ(stored("keeppassword"), "1");
+    EXPECT_EQ(screen->keepPasswordBtn()->imageForState(platform::UIControlStateNormal)->name(), "hook");
+
+    logInAs("demo_promoter", "fieldlark123");
+    EXPECT_EQ(platform::SSKeychain::passwordForService(LoginVC::passwordKeychainService(), LoginVC::passwordKeychainAccount),
+        "fieldlark123");
+    EXPECT_EQ(stored("fieldlarkpassword"), std::nullopt) << "never in the user defaults";
+    EXPECT_EQ(userDefaultsFileText().find("fieldlark123"), std::string::npos);
+
+    logOut();
+    EXPECT_EQ(screen->userNameTF()->text(), "demo_promoter");
+    EXPECT_EQ(screen->pwTF()->text(), "fieldlark123");
+
+    // Switched off: the password is deleted at once, and a login with the switch off keeps none.
+    ASSERT_TRUE(driver->tapText("记住密码")) << driver->lastError();
+    EXPECT_EQ(stored("keeppassword"), "0");
+    EXPECT_FALSE(platform::SSKeychain::passwordForService(LoginVC::passwordKeychainService(),
+        LoginVC::passwordKeychainAccount));
+    tapLogin();
+    ASSERT_TRUE(runUntil([&] { return showsTabs(); })) << driver->describeScreen().dump();
+    logOut();
+    EXPECT_EQ(screen->userNameTF()->text(), "demo_promoter");
+    EXPECT_TRUE(screen->pwTF()->text().empty());
+    EXPECT_FALSE(platform::SSKeychain::passwordForService(LoginVC::passwordKeychainService(),
+        LoginVC::passwordKeychainAccount));
+    EXPECT_EQ(userDefaultsFileText().find("fieldlark123"), std::string::npos);
+}
+
+// Outcomes that lead to pages the application does not open must not leave the progress view up.
+TEST_F(LoginScreenTest, LibraryOutcomesWithoutAPageOfTheirOwnHideTheProgressViewAndSayWhy)
+{
+    struct Case {
+        const char* name;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "account locked", 103, "账号已锁定" },
+        { "phone binding needed", 128, "请绑定手机" },
+        { "jump to a page", 130, "请在网页中继续" },
+    };
+    typeCredentials("demo_promoter", "fieldlark123");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(control("POST", "/control/account/status",
+            { { "account", "demo_promoter" }, { "status", c.status }, { "times", 1 }, { "errorMessage", c.message } })
+                        .value("ok", false));
+        tapLogin();
+        EXPECT_EQ(awaitAlert(), c.message);
+        EXPECT_TRUE(progressViewGone());
+        EXPECT_TRUE(showsLogin());
+        // A binding request also comes as a page to open: the same message, once more.
+        while (platform::UIAlertView::visibleAlert())
+            EXPECT_EQ(awaitAlert(), c.message);
+        driver->advance(kPause);
+    }
+}
