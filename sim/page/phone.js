@@ -98,11 +98,11 @@
     Object.assign(keys.style, { left: x + "px", top: y + "px", width: w + "px", height: h + "px",
       fontSize: (field.fontSize || 16) + "px" });
     keys.type = field.secure ? "password" : "text";
-    if (!editing || editing.id !== field.id || (pendingTyping === 0 && keys.value !== shownValue(field))) {
-      editing = { id: field.id };
-      keys.value = shownValue(field);
+    const composing = editing && editing.composing;
+    if (!editing || editing.id !== field.id || (!composing && pendingTyping === 0 && keys.value !== shownValue(field))) {
+      editing = { id: field.id, value: shownValue(field) };
+      keys.value = editing.value;
     }
-    editing.value = keys.value;
     if (document.activeElement !== keys) keys.focus({ preventScroll: true });
   }
 
@@ -116,12 +116,21 @@
     send("/api/type", { delete: erase, text }).finally(() => { pendingTyping--; });
   }
 
-  keys.addEventListener("input", () => {
+  // An input method's composition (pinyin on its way to 汉字) goes to the phone only once chosen.
+  keys.addEventListener("input", (event) => {
+    if (!editing || event.isComposing) return;
+    typeChange(editing.value, keys.value);
+    editing.value = keys.value;
+  });
+  keys.addEventListener("compositionend", () => {
     if (!editing) return;
     typeChange(editing.value, keys.value);
     editing.value = keys.value;
   });
+  keys.addEventListener("compositionstart", () => { if (editing) editing.composing = true; });
+  keys.addEventListener("compositionend", () => { if (editing) editing.composing = false; }, true);
   keys.addEventListener("keydown", (event) => {
+    if (event.isComposing) return;
     if (event.key === "Enter") {
       event.preventDefault();
       send("/api/type", { text: "\n" });
