@@ -65,6 +65,8 @@ inline const nlohmann::json* findText(const nlohmann::json& screen, const std::s
 class SimulatorFixture : public ::testing::Test {
 protected:
     virtual bool useStandInApplication() const { return true; }
+    // A fixture's own choices, made before the simulator starts.
+    virtual void configure(Simulator::Options&) { }
 
     void SetUp() override
     {
@@ -72,6 +74,7 @@ protected:
         options.port = 0;
         options.deviceDirectory = directory_.path() / "device";
         options.standInApplication = useStandInApplication();
+        configure(options);
         auto started = Simulator::start(options);
         ASSERT_TRUE(started.hasValue()) << started.error().localizedDescription();
         simulator_ = std::move(started).value();
