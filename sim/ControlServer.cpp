@@ -110,6 +110,7 @@ platform::Result<std::uint16_t> ControlServer::bind(const std::string& host, std
         return platform::NSError("fieldlark.simulator", 2,
             { { platform::NSLocalizedDescriptionKey,
                 "cannot listen on " + host + ":" + std::to_string(port) + " (is another simulator running? --port chooses another)" } });
+    bound_ = true;
     return static_cast<std::uint16_t>(bound);
 }
 
@@ -120,16 +121,26 @@ void ControlServer::listen()
 
 void ControlServer::stop()
 {
+    // A port bound by a simulator that failed to start is let go the way a served one is.
+    if (!thread_.joinable() && bound_)
+        listen();
     if (!thread_.joinable())
         return;
-    server_->stop();
+    bound_ = false;
     // The server's pool joins its handlers, and a handler may be waiting for the main loop.
     std::atomic<bool> stopped { false };
     std::thread joiner([&] {
         thread_.join();
         stopped = true;
     });
-    platform::RunLoop::main().runUntil([&] { return stopped.load(); }, 60);
+    // A server told to stop before its listening has begun would not hear it: tell it until the
+    // listening ends.
+    platform::RunLoop::main().runUntil(
+        [&] {
+            server_->stop();
+            return stopped.load();
+        },
+        60);
     joiner.join();
 }
 

@@ -57,6 +57,7 @@ private:
     Simulator& simulator_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
+    bool bound_ = false;
     std::string fontFile_;
 };
 
