@@ -463,3 +463,58 @@ TEST_F(LoginScreenTest, LibraryOutcomesWithoutAPageOfTheirOwnHideTheProgressView
         driver->advance(kPause);
     }
 }
+
+TEST_F(LoginScreenTest, TheRememberedPasswordIsFilledInAgainAfterARestart)
+{
+    ASSERT_TRUE(driver->tapText("记住密码")) << driver->lastError();
+    logInAs("demo_promoter", "fieldlark123");
+
+    phone->terminateApplication(FieldlarkApplication::bundleIdentifier);
+    ASSERT_TRUE(launch());
+    screen = std::dynamic_pointer_cast<LoginVC>(app->loginNav()->topViewController());
+    ASSERT_TRUE(screen);
+    screen->view();
+    EXPECT_EQ(screen->userNameTF()->text(), "demo_promoter");
+    EXPECT_EQ(screen->pwTF()->text(), "fieldlark123");
+    EXPECT_EQ(screen->keepPasswordBtn()->imageForState(platform::UIControlStateNormal)->name(), "hook");
+}
+
+TEST_F(LoginScreenTest, EditingMovesTheScreenAboveTheKeyboardAndATapOnTheBackgroundEndsIt)
+{
+    const auto identity = screen->view()->frame();
+    ASSERT_TRUE(driver->tap(screen->userNameTF())) << driver->lastError();
+    EXPECT_TRUE(app->window()->isKeyboardShown());
+    // A 568-point screen moves up by 100 points: the fields and the login button stay above the
+    // keyboard.
+    EXPECT_EQ(screen->view()->frame().origin.y, identity.origin.y - 100);
+    const auto button = screen->loginBtn()->convertRectToView(screen->loginBtn()->bounds(), nullptr);
+    EXPECT_LE(platform::CGRectGetMaxY(button), app->window()->keyboardFrame().origin.y);
+    ASSERT_TRUE(driver->typeText("demo\n")) << driver->lastError();
+    EXPECT_FALSE(screen->userNameTF()->isFirstResponder()) << "the return key ends editing";
+    EXPECT_EQ(screen->view()->frame(), identity);
+
+    ASSERT_TRUE(driver->tap(screen->pwTF())) << driver->lastError();
+    ASSERT_TRUE(driver->tapAt({ 10, 30 })) << driver->lastError();
+    EXPECT_FALSE(app->window()->isKeyboardShown());
+    EXPECT_EQ(screen->view()->frame(), identity);
+}
+
+// A screen that goes while its role check is under way hears nothing of it, and nobody is let in.
+TEST_F(LoginScreenTest, AScreenGoneDuringTheRoleCheckIsLeftAlone)
+{
+    ASSERT_TRUE(control("POST", "/control/faults",
+        { { "path", "/pzt/validatePztAccountRole" }, { "delayMs", 300 }, { "times", 1 } })
+                    .is_object());
+    auto other = LoginVC::create();
+    other->view();
+    other->userNameTF()->setText("demo_promoter");
+    other->pwTF()->setText("fieldlark123");
+    other->loginBtnClicked();
+    // The library's login is stored as the role check is sent, which the service holds back.
+    ASSERT_TRUE(runUntil([&] { return stored("tgt").has_value(); }));
+    other.reset();
+    ASSERT_TRUE(runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; }));
+    driver->advance(kPause);
+    EXPECT_TRUE(showsLogin());
+    EXPECT_EQ(stored("isLogin"), std::nullopt);
+}
