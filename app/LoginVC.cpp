@@ -6,6 +6,7 @@
 #include "Common/NetHUDView.h"
 #include "Common/VcNetManager.h"
 #include "Common/YRSafeCategory.h"
+#include "app/FieldlarkApplication.h"
 #include "login/KPLoginClientService.h"
 #include "login/KPLoginCryptHelper.h"
 #include "login/KPLoginCustomInfoHelper.h"
@@ -88,7 +89,7 @@ void LoginVC::initLoginServiceDelegates()
 
 std::string LoginVC::passwordKeychainService()
 {
-    return platform::NSBundle::mainBundle()->bundleIdentifier().value_or("com.test.fieldlarkmgr");
+    return platform::NSBundle::mainBundle()->bundleIdentifier().value_or(FieldlarkApplication::bundleIdentifier);
 }
 
 void LoginVC::viewDidLoad()

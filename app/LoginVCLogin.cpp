@@ -78,7 +78,7 @@ void LoginVC::handleRoleReply(const std::optional<nlohmann::json>& reply)
     if (YRSafeCategory::integerForKeySafe(envelope, "code") != 0)
         return refuse();
     const auto data = YRSafeCategory::dictionaryForKeySafe(envelope, "data");
-    if (!data || data->is_null())
+    if (!data)
         return refuse();
     const auto role = YRSafeCategory::stringForKeySafe(*data, "isCountrySpreaderRole");
     if (!role || !YRSafeCategory::boolValueSafe(role))
@@ -88,6 +88,7 @@ void LoginVC::handleRoleReply(const std::optional<nlohmann::json>& reply)
 
 void LoginVC::admit(const nlohmann::json& data)
 {
+    // fieldlarkLogin takes this screen off the window; it stays alive for the server time below.
     const auto keep = shared_from_this();
     defaults()->setObject(userNameTF_->text(), "fieldlarkusername");
     defaults()->synchronize();

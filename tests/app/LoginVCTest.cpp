@@ -518,3 +518,36 @@ TEST_F(LoginScreenTest, AScreenGoneDuringTheRoleCheckIsLeftAlone)
     EXPECT_TRUE(showsLogin());
     EXPECT_EQ(stored("isLogin"), std::nullopt);
 }
+
+// A password an earlier build kept in the user defaults leaves them at the next start, into the
+// keychain only while remembering is on.
+TEST_F(LoginScreenTest, APasswordLeftInTheUserDefaultsMovesToTheKeychainOrIsDropped)
+{
+    struct Case {
+        const char* name;
+        const char* keep;
+        std::optional<std::string> remembered;
+    };
+    const Case cases[] = {
+        { "remembering on", "1", "old-secret" },
+        { "remembering off", "0", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::SSKeychain::deletePasswordForService(LoginVC::passwordKeychainService(), LoginVC::passwordKeychainAccount);
+        defaults()->setObject("old-secret", "fieldlarkpassword");
+        defaults()->setObject(c.keep, "keeppassword");
+        defaults()->synchronize();
+        phone->terminateApplication(FieldlarkApplication::bundleIdentifier);
+        ASSERT_TRUE(launch());
+        screen = std::dynamic_pointer_cast<LoginVC>(app->loginNav()->topViewController());
+        ASSERT_TRUE(screen);
+        screen->view();
+        EXPECT_EQ(stored("fieldlarkpassword"), std::nullopt);
+        EXPECT_EQ(userDefaultsFileText().find("old-secret"), std::string::npos);
+        EXPECT_EQ(platform::SSKeychain::passwordForService(LoginVC::passwordKeychainService(),
+                      LoginVC::passwordKeychainAccount),
+            c.remembered);
+        EXPECT_EQ(screen->pwTF()->text(), c.remembered.value_or(""));
+    }
+}
