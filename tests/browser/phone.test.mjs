@@ -1,6 +1,8 @@
-// Opens the simulator's page in headless chromium and uses the phone as a person would: clicks into
-// a field, types on the keyboard, clicks a button and waits for the screen to change. Screenshots
-// of each step are kept in artifacts/.
+// Opens the simulator's page in headless chromium and uses the phone as a person would: on the
+// simulator's stand-in application it clicks into a field, types, clicks a button, waits for the
+// screen to change and uses the home button; on the application (when the simulator has it built
+// in) the demo promoter logs in and the tabs come up. Screenshots of each step are kept in
+// artifacts/.
 //
 //   node phone.test.mjs path/to/fieldlark
 
@@ -170,14 +172,7 @@ try {
   await withPhone(["--stand-in-app"], (page) => greetWithStandIn(page));
   await withPhone([], async (page, screen) => {
     if (screen.application.bundleIdentifier === "fieldlark.simulator.standin") return;
-    // FIXME: the login screen does not sign in yet (the login screen and the demo login are built
-    // later); FIELDLARK_LOGIN_TESTS=1 runs the login, and becomes the default then.
-    if (process.env.FIELDLARK_LOGIN_TESTS) {
-      await loginAsDemoPromoter(page);
-    } else {
-      await waitForScreen(page, (s) => s.application.state === "active" && s.windows.length > 0, "the application's window");
-      await page.screenshot({ path: join(artifacts, "launch.png") });
-    }
+    await loginAsDemoPromoter(page);
   });
   console.log("browser test passed");
 } catch (error) {

@@ -4,6 +4,8 @@
 
 #include "sim/ApplicationChoice.h"
 
+#include <algorithm>
+
 namespace sim::testing {
 namespace {
 
@@ -14,9 +16,7 @@ protected:
     bool useStandInApplication() const override { return false; }
 };
 
-// FIXME: the login screen does not sign in yet (the login screen and the demo login are built
-// later); enable this case then.
-TEST_F(SimulatorLoginTest, DISABLED_TheDemoPromoterLogsInAndSeesTheTabs)
+TEST_F(SimulatorLoginTest, TheDemoPromoterLogsInAndSeesTheTabs)
 {
     if (!hasFieldlarkApplication())
         GTEST_SKIP() << "the application is not built into the simulator";
@@ -42,7 +42,12 @@ TEST_F(SimulatorLoginTest, DISABLED_TheDemoPromoterLogsInAndSeesTheTabs)
         60);
     ASSERT_TRUE(tabs) << "the tab bar with the home tab";
     const auto requests = call("GET", "/api/backend/requests").json;
-    EXPECT_FALSE(requests["requests"].empty()) << "the login went to the back-end";
+    const auto& entries = requests["requests"];
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const json& entry) {
+        return entry.value("path", "").find("applogin") != std::string::npos;
+    })) << "the login went to the back-end's account service";
+    EXPECT_FALSE(findInScreen(*tabs, [](const json& n) { return n.value("secure", false); }))
+        << "the login screen has gone";
 }
 
 } // namespace
