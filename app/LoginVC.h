@@ -111,7 +111,7 @@ public:
     const std::shared_ptr<platform::MBProgressHUD>& loginHUD() const { return loginHUD_; }
     const std::shared_ptr<KPLoginClientService>& loginService() const { return loginService_; }
 
-    // The last login attempt and the captcha key now shown.
+    // The last login attempt, and the key of the captcha on screen.
     const std::optional<std::string>& account() const { return account_; }
     const std::optional<std::string>& authCode() const { return authCode_; }
     const std::optional<std::string>& encryptKey() const { return encryptKey_; }

@@ -13,14 +13,14 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 def load_writer():
     # make_artwork.py draws its own images when it is loaded; only its PNG writer is wanted here,
     # so it is loaded with its drawing calls pointed at a scratch folder.
-    spec = importlib.util.spec_from_file_location("make_artwork", os.path.join(HERE, "make_artwork.py"))
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_file_location("make_artwork", os.path.join(HERE, "make_artwork.py"))
+    module = importlib.util.module_from_spec(found)
     cwd = os.getcwd()
     scratch = os.path.join(HERE, ".scratch")
     os.makedirs(scratch, exist_ok=True)
     try:
         os.chdir(scratch)
-        spec.loader.exec_module(module)
+        found.loader.exec_module(module)
     finally:
         os.chdir(cwd)
         for name in os.listdir(scratch):
