@@ -12,7 +12,7 @@ namespace platform::detail {
 
 namespace {
 
-struct Specification {
+struct Directive {
     std::string flags;
     std::string width;      // digits, after any "*" has been resolved
     std::string precision;  // "" when none, else ".digits"
@@ -125,7 +125,7 @@ void appendPrintf(std::string& out, const std::string& spec, Value value)
     out += buffer;
 }
 
-std::string cSpec(const Specification& spec, std::string_view length, char conversion)
+std::string cSpec(const Directive& spec, std::string_view length, char conversion)
 {
     std::string text = "%";
     text += spec.flags;
@@ -141,7 +141,7 @@ bool isLong(const std::string& length)
     return length == "l" || length == "ll" || length == "q" || length == "z" || length == "t" || length == "j";
 }
 
-void appendSigned(std::string& out, const Specification& spec, long long value)
+void appendSigned(std::string& out, const Directive& spec, long long value)
 {
     if (spec.length == "hh")
         value = static_cast<signed char>(value);
@@ -152,7 +152,7 @@ void appendSigned(std::string& out, const Specification& spec, long long value)
     appendPrintf(out, cSpec(spec, "ll", 'd'), value);
 }
 
-void appendUnsigned(std::string& out, const Specification& spec, unsigned long long value)
+void appendUnsigned(std::string& out, const Directive& spec, unsigned long long value)
 {
     if (spec.length == "hh")
         value = static_cast<unsigned char>(value);
@@ -163,7 +163,7 @@ void appendUnsigned(std::string& out, const Specification& spec, unsigned long l
     appendPrintf(out, cSpec(spec, "ll", spec.conversion), value);
 }
 
-void appendConversion(std::string& out, const Specification& spec, const FormatArgument& argument)
+void appendConversion(std::string& out, const Directive& spec, const FormatArgument& argument)
 {
     switch (spec.conversion) {
     case '@':
@@ -246,7 +246,7 @@ std::string formatWithArguments(std::string_view format, std::span<const FormatA
             ++pos;
             continue;
         }
-        Specification spec;
+        Directive spec;
         while (pos < format.size() && std::string_view("-+ #0'").find(format[pos]) != std::string_view::npos)
             spec.flags.push_back(format[pos++]);
         if (pos < format.size() && format[pos] == '*') {

@@ -196,10 +196,13 @@ TEST(PasteboardSecondProcess, AddsItemsToTheSharedBoard)
     const char* directory = std::getenv("FIELDLARK_PASTEBOARD_PEER_DIR");
     if (!directory)
         GTEST_SKIP() << "started by UIPasteboardTest.TwoProcessesAddingAtOnceLoseNoChange";
-    auto device = Device::create(directory).value();
+    auto created = Device::create(directory);
+    ASSERT_TRUE(created.hasValue());
+    auto device = created.value();
     auto board = UIPasteboard::pasteboardWithNameOnDevice(*device, "shared", true);
     for (int i = 0; i < 40; ++i)
         board->addItems({ { { "peer", std::to_string(i) } } });
+    EXPECT_GE(board->numberOfItems(), 40) << "this process's own items are all on the board";
 }
 
 TEST_F(UIPasteboardTest, TwoProcessesAddingAtOnceLoseNoChange)
