@@ -551,3 +551,35 @@ TEST_F(LoginScreenTest, APasswordLeftInTheUserDefaultsMovesToTheKeychainOrIsDrop
         EXPECT_EQ(screen->pwTF()->text(), c.remembered.value_or(""));
     }
 }
+
+TEST_F(LoginScreenTest, LimitsAndTooFastRefusalsAreShownAndTooFastEmptiesTheFields)
+{
+    struct Case {
+        const char* name;
+        int status;
+        const char* message;
+        const char* shownPrefix;
+        bool fieldsEmptied;
+    };
+    const Case cases[] = {
+        { "limited", 8, "登录过于频繁", "登录过于频繁\nLimit Time: ", false },
+        { "too fast", 18, "请求验证码过快", "请求验证码过快", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        typeCredentials("demo_promoter", "fieldlark123");
+        ASSERT_TRUE(control("POST", "/control/account/status",
+            { { "account", "demo_promoter" }, { "status", c.status }, { "times", 1 }, { "errorMessage", c.message } })
+                        .value("ok", false));
+        tapLogin();
+        const auto shown = awaitAlert();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->rfind(c.shownPrefix, 0), 0u) << *shown;
+        EXPECT_TRUE(progressViewGone());
+        EXPECT_EQ(screen->userNameTF()->text().empty(), c.fieldsEmptied);
+        EXPECT_EQ(screen->pwTF()->text().empty(), c.fieldsEmptied);
+        EXPECT_TRUE(showsLogin());
+        driver->advance(kPause);
+        EXPECT_FALSE(platform::UIAlertView::visibleAlert()) << "both alerts have gone";
+    }
+}
