@@ -1,9 +1,9 @@
 // The simulator as a person meets it:
-//  - from starting it (back-end, phone, application, HTTP server) to the first screen with the
-//    application's window served at /api/screen;
+//  - from starting it (back-end, phone, application, HTTP server) to the first screen served at
+//    /api/screen: the stand-in's, and the application's login screen;
 //  - from a tap sent to /api/tap to the changed screen arriving on the page's stream
 //    (/api/events).
-// Both run the stand-in application, whose screen and tap are the same in every build.
+// The tap runs on the stand-in application, whose screen and tap are the same in every build.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/dispatch/RunLoop.h"
+#include "sim/ApplicationChoice.h"
 #include "sim/ScreenStreamReader.h"
 #include "sim/Simulator.h"
 #include "sim/StandInApplication.h"
@@ -35,13 +36,13 @@ std::filesystem::path benchDirectory()
     return std::filesystem::temp_directory_path() / ("fieldlark-sim-bench-" + std::to_string(::getpid()));
 }
 
-std::unique_ptr<sim::Simulator> startSimulator()
+std::unique_ptr<sim::Simulator> startSimulator(bool standIn = true)
 {
     sim::Simulator::Options options;
     options.port = 0;
     options.reset = true;
     options.deviceDirectory = benchDirectory();
-    options.standInApplication = true;
+    options.standInApplication = standIn;
     auto started = sim::Simulator::start(options);
     if (!started.hasValue()) {
         std::fprintf(stderr, "the simulator did not start: %s\n", started.error().localizedDescription().c_str());
@@ -64,19 +65,28 @@ std::string call(uint16_t port, const std::string& method, const std::string& pa
     return answer.get();
 }
 
+// Argument 1: the stand-in application; 0: the application itself, timed to its login screen
+// (skipped when the simulator is built without it).
 void BM_StartToFirstScreen(benchmark::State& state)
 {
+    const bool standIn = state.range(0) == 1;
+    if (!standIn && !sim::hasFieldlarkApplication()) {
+        state.SkipWithError("the simulator is built without the application");
+        return;
+    }
+    // The stand-in's button, or the login screen's.
+    const std::string awaited = standIn ? "问候" : "登录";
     for (auto _ : state) {
         const auto start = Clock::now();
-        auto simulator = startSimulator();
+        auto simulator = startSimulator(standIn);
         if (!simulator) {
             state.SkipWithError("the simulator did not start");
             return;
         }
-        const auto screen = nlohmann::json::parse(call(simulator->port(), "GET", "/api/screen"), nullptr, false);
+        const auto screen = call(simulator->port(), "GET", "/api/screen");
         const auto elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        if (screen.is_discarded() || screen["windows"].empty()) {
-            state.SkipWithError("the first screen had no window");
+        if (screen.find("\"" + awaited + "\"") == std::string::npos) {
+            state.SkipWithError("the first screen served was not the one awaited");
             return;
         }
         state.SetIterationTime(elapsed);
@@ -84,7 +94,7 @@ void BM_StartToFirstScreen(benchmark::State& state)
         std::filesystem::remove_all(benchDirectory());
     }
 }
-BENCHMARK(BM_StartToFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartToFirstScreen)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Watches the screen stream and notes when a frame showing the awaited text arrives.
 class StreamWatcher {
