@@ -199,17 +199,27 @@ void VcNetManager::setDelegate(const std::shared_ptr<TaskDelegate>& delegate,
         taskDelegatesKeyedByTaskId_[forTask->taskIdentifier()] = delegate;
         showSetKeyedByTaskId_[forTask->taskIdentifier()] = showSet;
     }
-    platform::DispatchQueue::mainQueue()->async([self = shared_from_this()] { self->checkHud(); });
+    // Only a request that wants the progress view can change whether it is wanted.
+    if (showSet && showSet->showHUD())
+        platform::DispatchQueue::mainQueue()->async([self = shared_from_this()] { self->checkHud(); });
 }
 
 void VcNetManager::removeDelegateForTask(const std::shared_ptr<platform::NSURLSessionTask>& task)
 {
+    bool wantedHud = false;
     {
         std::lock_guard guard(lock_);
         taskDelegatesKeyedByTaskId_.erase(task->taskIdentifier());
-        showSetKeyedByTaskId_.erase(task->taskIdentifier());
+        const auto found = showSetKeyedByTaskId_.find(task->taskIdentifier());
+        if (found != showSetKeyedByTaskId_.end()) {
+            wantedHud = found->second && found->second->showHUD();
+            showSetKeyedByTaskId_.erase(found);
+        }
     }
-    platform::DispatchQueue::mainQueue()->async([self = shared_from_this()] { self->checkHud(); });
+    // A request without the progress view leaves it as it was: no main-queue pass is needed, and
+    // the main thread is not woken for one while the reply is still being decoded.
+    if (wantedHud)
+        platform::DispatchQueue::mainQueue()->async([self = shared_from_this()] { self->checkHud(); });
 }
 
 void VcNetManager::removeAllDelegates()

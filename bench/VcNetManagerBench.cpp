@@ -1,27 +1,36 @@
-// The screens' network manager against libcurl on its own, in one run: one form POST of the
-// delivery service to fieldlark-backend in-process, with the ticket headers and the common
-// parameters, for a light call ("getRejectReason", a short list) and for the home page's figures
-// ("index", the call every start of the home page makes).
+// The screens' network manager against libcurl on its own: one form POST of the delivery service
+// to fieldlark-backend in-process, with the ticket headers and the common parameters, for a light
+// call ("getRejectReason", a short list) and for the home page's figures ("index", the call every
+// start of the home page makes).
 //  - through VcNetManager: descriptor built, request serialised, task made under the creation lock,
 //    body collected on the session's delegate queue, decoded on the processing queue, completion
 //    on the main queue with the main run loop driven until it runs;
-//  - with bare libcurl on one reused easy handle: the same headers and form body, the reply
-//    decoded with nlohmann-json on the calling thread;
+//  - with bare libcurl on one reused easy handle: the same request on the wire (the loader's
+//    header fields, accepted encodings and form body, so the reply is compressed for both), the
+//    reply decoded with nlohmann-json on the calling thread;
 //  - with the platform's URL session alone, as the manager drives it (a delegate on a one-at-a-time
 //    operation queue), the reply decoded there and the main loop woken: the share of the time
 //    that is the URL loader's rather than the manager's.
-// The ratio of the first two is the manager's overhead.
+// Both the manager and bare curl keep their connection: the loader's multi handle pools it, the
+// bare side reuses its easy handle (the server closes either after 100 requests, alike).
+//
+// BM_ManagerOverBareCurl is the overhead figure: each iteration makes one request each way,
+// alternating which goes first, so both see the same load on the machine; its counters give the
+// median microseconds of each and `ratio` = manager / bare curl.
 
 #include <benchmark/benchmark.h>
 
 #include <curl/curl.h>
 #include <httplib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -90,35 +99,50 @@ bool isSuccess(const std::optional<nlohmann::json>& reply)
     return reply && reply->is_object() && reply->value("code", -1) == 0;
 }
 
-void BM_VcNetManagerFormPost(benchmark::State& state, const char* endpoint)
-{
-    using namespace platform;
-    auto& loop = RunLoop::main();
-    loop.bindToCurrentThread();
-    const Backend& backend = backendForBench();
-    auto defaults = NSUserDefaults::standardUserDefaults();
-    defaults->setObject(nlohmann::json(backend.escapedPin), "pin");
-    defaults->setObject(nlohmann::json(backend.tgt), "tgt");
-    auto screen = UIViewController::create();
-    auto manager = VcNetManager::initWithVc(screen);
-    for (auto _ : state) {
+// One form POST through the manager, the main loop run until its completion.
+class ManagerClient {
+public:
+    ManagerClient()
+    {
+        using namespace platform;
+        RunLoop::main().bindToCurrentThread();
+        auto defaults = NSUserDefaults::standardUserDefaults();
+        defaults->setObject(nlohmann::json(backendForBench().escapedPin), "pin");
+        defaults->setObject(nlohmann::json(backendForBench().tgt), "tgt");
+        screen_ = UIViewController::create();
+        manager_ = VcNetManager::initWithVc(screen_);
+    }
+
+    ~ManagerClient()
+    {
+        auto& loop = platform::RunLoop::main();
+        manager_->invalidateSessionCancelingTasks(false);
+        loop.runUntil([&] { return manager_->runningRequestCount() == 0; }, 10);
+        loop.runUntil([] { return false; }, 0.05);
+    }
+
+    // Empty when the request succeeded, else what went wrong.
+    const char* post(const char* endpoint)
+    {
         auto setup = HVKRequestSetup::create();
-        setup->setFullURL(backend.base + endpoint);
+        setup->setFullURL(backendForBench().base + endpoint);
         setup->setParams(formParameters());
         bool done = false;
-        manager->requestWithReqSet(setup, HVKNetShowSetup::create(),
-            [&](std::optional<nlohmann::json> reply, std::optional<NSError>) {
-                if (!isSuccess(reply))
-                    state.SkipWithError("request failed");
+        bool ok = false;
+        manager_->requestWithReqSet(setup, HVKNetShowSetup::create(),
+            [&](std::optional<nlohmann::json> reply, std::optional<platform::NSError>) {
+                ok = isSuccess(reply);
                 done = true;
             });
-        if (!loop.runUntil([&] { return done; }, 10))
-            state.SkipWithError("no completion");
+        if (!platform::RunLoop::main().runUntil([&] { return done; }, 10))
+            return "no completion";
+        return ok ? nullptr : "request failed";
     }
-    manager->invalidateSessionCancelingTasks(false);
-    loop.runUntil([&] { return manager->runningRequestCount() == 0; }, 10);
-    loop.runUntil([] { return false; }, 0.05);
-}
+
+private:
+    std::shared_ptr<platform::UIViewController> screen_;
+    std::shared_ptr<VcNetManager> manager_;
+};
 
 size_t collectBody(char* data, size_t size, size_t count, void* body)
 {
@@ -126,39 +150,125 @@ size_t collectBody(char* data, size_t size, size_t count, void* body)
     return size * count;
 }
 
+// The same request with libcurl alone, on one easy handle kept for every request.
+class BareCurlClient {
+public:
+    explicit BareCurlClient(const char* endpoint)
+        : address_(backendForBench().base + endpoint)
+    {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        // The header fields the loader sends for a manager's request, taken from the same
+        // serialiser once, outside the timing.
+        auto serializer = platform::AFHTTPRequestSerializer::serializer();
+        serializer->setValue(backendForBench().escapedPin, "pin");
+        serializer->setValue(backendForBench().tgt, "tgt");
+        serializer->setValue(backendForBench().tgt, "wsKey");
+        const auto model = serializer->requestWithMethod("POST", address_, formParameters()).value();
+        for (const auto& [name, value] : model->allHTTPHeaderFields())
+            headers_ = curl_slist_append(headers_, (name + ": " + value).c_str());
+        headers_ = curl_slist_append(headers_, "Expect:");
+        easy_ = curl_easy_init();
+        curl_easy_setopt(easy_, CURLOPT_URL, address_.c_str());
+        curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
+        curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+        curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+        curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &collectBody);
+        curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &body_);
+    }
+
+    ~BareCurlClient()
+    {
+        curl_slist_free_all(headers_);
+        curl_easy_cleanup(easy_);
+    }
+
+    const char* post()
+    {
+        const std::string form = platform::AFQueryStringFromParameters(formParameters());
+        curl_easy_setopt(easy_, CURLOPT_COPYPOSTFIELDS, form.c_str());
+        body_.clear();
+        if (curl_easy_perform(easy_) != CURLE_OK)
+            return "request failed";
+        const auto reply = nlohmann::json::parse(body_, nullptr, false);
+        return isSuccess(reply.is_discarded() ? std::nullopt : std::optional<nlohmann::json>(reply)) ? nullptr
+                                                                                                   : "request refused";
+    }
+
+private:
+    std::string address_;
+    std::string body_;
+    curl_slist* headers_ = nullptr;
+    CURL* easy_ = nullptr;
+};
+
+void BM_VcNetManagerFormPost(benchmark::State& state, const char* endpoint)
+{
+    ManagerClient manager;
+    for (auto _ : state) {
+        if (const char* failure = manager.post(endpoint))
+            state.SkipWithError(failure);
+    }
+}
+
 void BM_BareCurlFormPost(benchmark::State& state, const char* endpoint)
 {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    const Backend& backend = backendForBench();
-    CURL* easy = curl_easy_init();
-    std::string body;
-    curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, ("pin: " + backend.escapedPin).c_str());
-    headers = curl_slist_append(headers, ("tgt: " + backend.tgt).c_str());
-    headers = curl_slist_append(headers, ("wsKey: " + backend.tgt).c_str());
-    headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded; charset=utf-8");
-    const std::string address = backend.base + endpoint;
-    curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collectBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    BareCurlClient curl(endpoint);
     for (auto _ : state) {
-        const std::string form = platform::AFQueryStringFromParameters(formParameters());
-        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, form.c_str());
-        body.clear();
-        if (curl_easy_perform(easy) != CURLE_OK) {
-            state.SkipWithError("request failed");
+        if (const char* failure = curl.post()) {
+            state.SkipWithError(failure);
             break;
         }
-        const auto reply = nlohmann::json::parse(body, nullptr, false);
-        if (!isSuccess(reply.is_discarded() ? std::nullopt : std::optional<nlohmann::json>(reply)))
-            state.SkipWithError("request refused");
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(easy);
 }
+
+double medianMicroseconds(std::vector<double>& samples)
+{
+    if (samples.empty())
+        return 0;
+    const auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+    std::nth_element(samples.begin(), middle, samples.end());
+    return *middle;
+}
+
+void BM_ManagerOverBareCurl(benchmark::State& state, const char* endpoint)
+{
+    using Clock = std::chrono::steady_clock;
+    ManagerClient manager;
+    BareCurlClient curl(endpoint);
+    // Connections opened and pools warmed before the timing.
+    if (manager.post(endpoint) || curl.post()) {
+        state.SkipWithError("warm-up failed");
+        return;
+    }
+    std::vector<double> managerTimes;
+    std::vector<double> curlTimes;
+    bool managerFirst = true;
+    const auto timed = [](auto&& request, std::vector<double>& into) {
+        const auto start = Clock::now();
+        const char* failure = request();
+        into.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        return failure;
+    };
+    for (auto _ : state) {
+        const auto viaManager = [&] { return timed([&] { return manager.post(endpoint); }, managerTimes); };
+        const auto viaCurl = [&] { return timed([&] { return curl.post(); }, curlTimes); };
+        const char* failure = managerFirst ? (viaManager() ? "manager request failed" : viaCurl())
+                                           : (viaCurl() ? "bare request failed" : viaManager());
+        managerFirst = !managerFirst;
+        if (failure) {
+            state.SkipWithError(failure);
+            break;
+        }
+    }
+    const double managerMedian = medianMicroseconds(managerTimes);
+    const double curlMedian = medianMicroseconds(curlTimes);
+    state.counters["manager_us"] = managerMedian;
+    state.counters["curl_us"] = curlMedian;
+    state.counters["ratio"] = curlMedian > 0 ? managerMedian / curlMedian : 0;
+}
+
 // Collects the body on the delegate queue and posts the decoded reply to the main loop.
 class BodyCollector final : public platform::NSURLSessionDataDelegate {
 public:
@@ -209,7 +319,9 @@ void BM_URLSessionDelegateFormPost(benchmark::State& state, const char* endpoint
     loop.runUntil([] { return false; }, 0.05);
 }
 
-// Interleaved, so both sides of each pair see the same load on the machine.
+BENCHMARK_CAPTURE(BM_ManagerOverBareCurl, rejectReasons, "getRejectReason")->UseRealTime();
+BENCHMARK_CAPTURE(BM_ManagerOverBareCurl, homeInfo, "index")->UseRealTime();
+// Each way on its own, and the URL session alone, for where the time goes.
 BENCHMARK_CAPTURE(BM_VcNetManagerFormPost, rejectReasons, "getRejectReason")->UseRealTime();
 BENCHMARK_CAPTURE(BM_BareCurlFormPost, rejectReasons, "getRejectReason")->UseRealTime();
 BENCHMARK_CAPTURE(BM_URLSessionDelegateFormPost, rejectReasons, "getRejectReason")->UseRealTime();

@@ -1,6 +1,7 @@
 #include "platform/net/CurlEngine.h"
 
 #include "platform/net/CurlTransfer.h"
+#include "platform/net/URLTaskDelivery.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,11 +53,14 @@ void CurlEngine::run()
             starting.swap(starting_);
             aborting.swap(aborting_);
         }
-        addStarting(starting);
-        removeAborted(aborting);
-        int stillRunning = 0;
-        curl_multi_perform(multi_, &stillRunning);
-        collectFinished();
+        {
+            URLTaskDelivery::Batch batch;
+            addStarting(starting);
+            removeAborted(aborting);
+            int stillRunning = 0;
+            curl_multi_perform(multi_, &stillRunning);
+            collectFinished();
+        }
         // Transfers released above (and the observers they hold) go here, before waiting.
         starting.clear();
         aborting.clear();
@@ -71,9 +75,9 @@ void CurlEngine::addStarting(std::vector<std::shared_ptr<CurlTransfer>>& startin
             transfer->finish(CURLE_ABORTED_BY_CALLBACK);
             continue;
         }
-        CURL* easy = transfer->open();
+        CURL* easy = transfer->open(takeHandle());
         if (!easy || curl_multi_add_handle(multi_, easy) != CURLM_OK) {
-            transfer->close();
+            recycleHandle(transfer->release());
             transfer->finish(CURLE_FAILED_INIT);
             continue;
         }
@@ -90,7 +94,7 @@ void CurlEngine::removeAborted(std::vector<std::shared_ptr<CurlTransfer>>& abort
             continue;  // never added, or already finished
         curl_multi_remove_handle(multi_, easy);
         running_.erase(found);
-        transfer->close();
+        recycleHandle(transfer->release());
         transfer->finish(CURLE_ABORTED_BY_CALLBACK);
     }
 }
@@ -110,9 +114,33 @@ void CurlEngine::collectFinished()
             continue;
         std::shared_ptr<CurlTransfer> transfer = std::move(found->second);
         running_.erase(found);
-        transfer->close();
+        recycleHandle(transfer->release());
         transfer->finish(result);
     }
+}
+
+CURL* CurlEngine::takeHandle()
+{
+    if (idleHandles_.empty())
+        return curl_easy_init();
+    CURL* easy = idleHandles_.back();
+    idleHandles_.pop_back();
+    return easy;
+}
+
+void CurlEngine::recycleHandle(CURL* easy)
+{
+    if (!easy)
+        return;
+    // A few are enough for the transfers a phone runs at once; past them, handles go.
+    constexpr std::size_t kIdleHandles = 8;
+    if (idleHandles_.size() >= kIdleHandles) {
+        curl_easy_cleanup(easy);
+        return;
+    }
+    // Every option goes back to its default, so nothing of one exchange reaches the next.
+    curl_easy_reset(easy);
+    idleHandles_.push_back(easy);
 }
 
 } // namespace platform::detail

@@ -6,6 +6,10 @@
 // the engine at once; an aborted transfer leaves the multi handle on the next turn, even in the
 // middle of a reply.
 //
+// Easy handles are reset and kept for the next transfer rather than made and freed for each:
+// connections live in the multi handle either way, and a kept handle spares every request the
+// making of a handle and its buffers on the engine thread.
+//
 // Every transfer started finishes exactly once through its observer: with curl's outcome, or, when
 // aborted, with a cancellation that its mailbox ignores because whoever aborted it has already
 // decided the task's outcome.
@@ -38,6 +42,8 @@ private:
     void addStarting(std::vector<std::shared_ptr<CurlTransfer>>& starting);
     void removeAborted(std::vector<std::shared_ptr<CurlTransfer>>& aborting);
     void collectFinished();
+    CURL* takeHandle();
+    void recycleHandle(CURL* easy);
 
     std::mutex mutex_;
     std::vector<std::shared_ptr<CurlTransfer>> starting_;
@@ -46,6 +52,7 @@ private:
     // Engine thread only.
     CURLM* multi_ = nullptr;
     std::unordered_map<CURL*, std::shared_ptr<CurlTransfer>> running_;
+    std::vector<CURL*> idleHandles_;
 };
 
 } // namespace platform::detail

@@ -107,14 +107,15 @@ Result<std::shared_ptr<CurlTransfer>> CurlTransfer::create(const NSURLRequest& r
 
 CurlTransfer::~CurlTransfer()
 {
-    close();
+    if (easy_)
+        curl_easy_cleanup(easy_);
     curl_slist_free_all(headerList_);
     curl_slist_free_all(connectToList_);
 }
 
-CURL* CurlTransfer::open()
+CURL* CurlTransfer::open(CURL* easy)
 {
-    easy_ = curl_easy_init();
+    easy_ = easy;
     if (!easy_)
         return nullptr;
     for (const auto& line : headerLines_)
@@ -172,12 +173,11 @@ CURL* CurlTransfer::open()
     return easy_;
 }
 
-void CurlTransfer::close()
+CURL* CurlTransfer::release()
 {
-    if (easy_) {
-        curl_easy_cleanup(easy_);
-        easy_ = nullptr;
-    }
+    CURL* easy = easy_;
+    easy_ = nullptr;
+    return easy;
 }
 
 size_t CurlTransfer::onHeader(char* buffer, size_t size, size_t count, void* self)

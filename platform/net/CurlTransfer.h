@@ -52,11 +52,12 @@ public:
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
 
-    // Engine thread: makes and configures the easy handle (null when curl cannot), releases it,
+    // Engine thread: configures `easy` (a fresh or reset handle; null when curl could not make
+    // one) for this exchange, hands the handle back once the transfer is off the multi handle,
     // and reports the outcome curl gave.
-    CURL* open();
+    CURL* open(CURL* easy);
     CURL* handle() const { return easy_; }
-    void close();
+    CURL* release();
     void finish(CURLcode result);
 
     // Any thread: asks the engine to stop the transfer; curl's callbacks also refuse to go on.

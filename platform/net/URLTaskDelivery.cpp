@@ -1,11 +1,29 @@
 #include "platform/net/URLTaskDelivery.h"
 
+#include <vector>
+
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/net/CurlEngine.h"
 #include "platform/net/NSURLError.h"
 #include "platform/net/NSURLSessionTask.h"
 
 namespace platform::detail {
+
+namespace {
+// Engine thread: whether a batch is open, and the mailboxes whose drain waits for it to close.
+thread_local bool batchOpen = false;
+thread_local std::vector<std::shared_ptr<URLTaskDelivery>> drainsAtBatchEnd;
+} // namespace
+
+URLTaskDelivery::Batch::Batch() { batchOpen = true; }
+
+URLTaskDelivery::Batch::~Batch()
+{
+    batchOpen = false;
+    for (const auto& mailbox : drainsAtBatchEnd)
+        mailbox->scheduleDrain();
+    drainsAtBatchEnd.clear();
+}
 
 std::shared_ptr<URLTaskDelivery> URLTaskDelivery::create(std::weak_ptr<NSURLSessionTask> task,
     std::shared_ptr<NSOperationQueue> queue, Mode mode)
@@ -153,6 +171,10 @@ bool URLTaskDelivery::enqueueLocked(Item item)
 
 void URLTaskDelivery::scheduleDrain()
 {
+    if (batchOpen) {
+        drainsAtBatchEnd.push_back(shared_from_this());
+        return;
+    }
     // The operation holds the mailbox, not the task: the task is taken on the delivery queue.
     // FIXME: a caller that cancels every operation of its own delegate queue also cancels this
     // drain, and the task's remaining items are never delivered; nothing in the application does.

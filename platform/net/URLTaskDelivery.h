@@ -69,6 +69,17 @@ public:
     // Arms the time-out for a started transfer.
     void startTimeout(double interval, const std::shared_ptr<CurlTransfer>& transfer);
 
+    // Engine thread: while one is open, mailboxes that need a drain start it when the batch
+    // closes, so a reply whose response, body and end arrive in one turn of the engine is handed
+    // over by one operation on the delivery queue, not one for each.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
+
 private:
     struct Item {
         enum class Kind { Response, Data, Completion } kind;

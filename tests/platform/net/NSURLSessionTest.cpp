@@ -34,6 +34,8 @@ TEST_F(NSURLSessionTest, RequestsArriveAsTheyWereMade)
         std::string expectedBody;
         std::vector<std::pair<std::string, std::string>> expectedHeaders;  // lower-case names
         std::optional<std::multimap<std::string, std::string>> expectedParams;  // form bodies are read as parameters too
+        // Fields of the cases before that must not reach this one (lower-case names).
+        std::vector<std::string> absentHeaders = {};
     } cases[] = {
         { "form POST with the login headers", "POST", local + "/echo",
             { { "pin", "jd_u1" }, { "tgt", "AAEA-b_c" }, { "wsKey", "AAEA-b_c" } }, formBody, {}, formBody,
@@ -41,8 +43,9 @@ TEST_F(NSURLSessionTest, RequestsArriveAsTheyWereMade)
                 { "content-type", "application/x-www-form-urlencoded" } },
             Params {
                 { "client", "iOS" }, { "empty", "" }, { "qhAccount", "u1" }, { "remark", "好 x" } } },
-        { "GET with a query", "GET", local + "/echo?noticeType=1&lastRequestTime=0", {}, {}, {}, "", {},
-            Params { { "lastRequestTime", "0" }, { "noticeType", "1" } } },
+        { "GET with a query, nothing of the POST before it", "GET", local + "/echo?noticeType=1&lastRequestTime=0", {},
+            {}, {}, "", {}, Params { { "lastRequestTime", "0" }, { "noticeType", "1" } },
+            { "pin", "tgt", "wskey", "content-type" } },
         { "mapped host on the default port", "GET", "http://delivery.fieldlark.test/echo", {}, {}, {}, "",
             { { "host", "delivery.fieldlark.test" } }, none },
         { "mapped host on its own port, any case", "GET", "http://gateway.FIELDLARK.test:8080/echo?x=1", {}, {}, {}, "",
@@ -54,7 +57,8 @@ TEST_F(NSURLSessionTest, RequestsArriveAsTheyWereMade)
         { "session fields under the request's own", "GET", local + "/echo", { { "pin", "request" } }, {},
             { { "PIN", "session" }, { "User-Agent", "iOS KPLoginSDK 1.3.0" } }, "",
             { { "pin", "request" }, { "user-agent", "iOS KPLoginSDK 1.3.0" } }, none },
-        { "other method", "DELETE", local + "/echo", {}, {}, {}, "", {}, none },
+        { "other method, nothing of the session before it", "DELETE", local + "/echo", {}, {}, {}, "", {}, none,
+            { "pin", "user-agent", "content-type" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,6 +91,8 @@ TEST_F(NSURLSessionTest, RequestsArriveAsTheyWereMade)
             EXPECT_EQ(received.headerCount(name), 1u) << name;
             EXPECT_EQ(received.header(name), value) << name;
         }
+        for (const auto& name : c.absentHeaders)
+            EXPECT_EQ(received.headerCount(name), 0u) << name;
         session->finishTasksAndInvalidate();
     }
 }
