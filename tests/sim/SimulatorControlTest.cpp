@@ -197,7 +197,6 @@ TEST_F(SimulatorControlTest, TheScreenStreamSendsTheScreenAndThenEachChange)
     EXPECT_TRUE(loop.runUntil([&] { return sawGreeting.load(); }, 30));
     if (!sawGreeting)
         simulator_->feed().close();
-    loop.runUntil([&] { return false; }, 0.05);
     watcher.join();
     EXPECT_GE(events.load(), 2);
 }
@@ -338,17 +337,24 @@ TEST_F(SimulatorListTest, PullingDownRefreshesAndPullingUpLoadsMore)
         const char* arrives;
     };
     const Case cases[] = {
-        { "down, the list named", { { "id", tableId_ }, { "direction", "down" } }, "刷新出的第 1 行" },
-        { "down, the list found", { { "direction", "down" } }, "刷新出的第 2 行" },
-        { "up, at the end", { { "id", tableId_ }, { "direction", "up" } }, "第 21 行" },
+        { "the list named", { { "id", tableId_ }, { "direction", "down" } }, "刷新出的第 1 行" },
+        { "the list found", { { "direction", "down" } }, "刷新出的第 2 行" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(post("/api/pull", c.request).status, 200);
         // The list answers after its fetch; the pull has answered once the loop settled.
-        const auto arrived = screenWhen([&](const json& s) { return findText(s, c.arrives) != nullptr; }, 10);
-        EXPECT_TRUE(arrived);
+        EXPECT_TRUE(screenWhen([&](const json& s) { return findText(s, c.arrives) != nullptr; }, 10));
     }
+
+    const auto contentHeight = [this](const json& s) {
+        const auto* table = findInScreen(s, [&](const json& node) { return node.value("id", 0ull) == tableId_; });
+        return table ? (*table)["scroll"]["size"][1].get<double>() : 0.0;
+    };
+    const double before = contentHeight(screen());
+    EXPECT_EQ(post("/api/pull", { { "id", tableId_ }, { "direction", "up" } }).status, 200);
+    EXPECT_TRUE(screenWhen([&](const json& s) { return contentHeight(s) >= before + 20 * 44; }, 10))
+        << "a pull up at the end loads the next twenty rows";
 }
 
 } // namespace
