@@ -2,6 +2,7 @@
 
 #include "backend/BarCode.h"
 #include "backend/FormDecoding.h"
+#include "backend/HtmlPage.h"
 #include "backend/PngWriter.h"
 #include "backend/ServiceHost.h"
 
@@ -49,21 +50,6 @@ std::optional<std::string> placeholder(const std::string& kind, const std::strin
     return PngWriter::rgb(size.width, size.height, pixels);
 }
 
-std::string htmlEscape(const std::string& text)
-{
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 HttpReply barCode(ServiceCall& call)
 {
     auto parsed = FormDecoding::parseForm(call.rawQuery());
@@ -100,12 +86,7 @@ void DeliveryDownloads::install(ServiceHost& host)
         return reply;
     });
     const auto page = [](ServiceCall& call) {
-        HttpReply reply;
-        reply.contentType = "text/html; charset=utf-8";
-        reply.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>栖槐</title></head>"
-                     "<body><h1>栖槐</h1><p>" +
-                     htmlEscape(FormDecoding::sanitizeUtf8(call.path())) + "</p></body></html>";
-        return reply;
+        return HtmlPage::reply("栖槐", "<p>" + HtmlPage::escape(FormDecoding::sanitizeUtf8(call.path())) + "</p>");
     };
     host.get(R"(/m/.*)", page);
     host.get(R"(/pc/.*)", page);

@@ -3,37 +3,14 @@
 #include "backend/AccountSessions.h"
 #include "backend/BackendContext.h"
 #include "backend/FormDecoding.h"
+#include "backend/HtmlPage.h"
 
 namespace backend {
 namespace {
 
-std::string escapeHtml(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-HttpReply html(const std::string& title, const std::string& body)
-{
-    HttpReply reply;
-    reply.contentType = "text/html; charset=utf-8";
-    reply.body = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapeHtml(title) +
-                 "</title></head><body><h1>" + escapeHtml(title) + "</h1>" + body + "</body></html>";
-    return reply;
-}
-
 HttpReply notSignedIn()
 {
-    return html(RetailerPages::kNotSignedInTitle, "<p>您尚未登录，请在禾岭通中重新打开此页面</p>");
+    return HtmlPage::reply(RetailerPages::kNotSignedInTitle, "<p>您尚未登录，请在禾岭通中重新打开此页面</p>");
 }
 
 // The path of an address ("http://host:port/path?query" or "/path?query"), without its query.
@@ -113,7 +90,7 @@ HttpReply RetailerPages::page(ServiceCall& call, bool isJump) const
     }
     const std::string target = isJump ? *query.to : call.path();
     call.note = "signed in " + account.value()->account;
-    return html(titleFor(target), "<p class=\"user\">已登录：" + escapeHtml(account.value()->displayName) + "</p>");
+    return HtmlPage::reply(titleFor(target), "<p class=\"user\">已登录：" + HtmlPage::escape(account.value()->displayName) + "</p>");
 }
 
 void RetailerPages::install(ServiceHost& host) const
@@ -122,8 +99,8 @@ void RetailerPages::install(ServiceHost& host) const
     host.get(kJumpPath, [this](ServiceCall& call) { return page(call, true); });
     for (const char* path : {"/credit", "/wallet", "/recharge", R"(/goods/[A-Za-z0-9_-]+)"})
         host.get(path, [this](ServiceCall& call) { return page(call, false); });
-    host.get("/m/findpwd", [](ServiceCall&) { return html("找回密码", "<p>请通过绑定手机找回密码</p>"); });
-    host.get("/m/bindphone", [](ServiceCall&) { return html("验证手机", "<p>请验证您绑定的手机</p>"); });
+    host.get("/m/findpwd", [](ServiceCall&) { return HtmlPage::reply("找回密码", "<p>请通过绑定手机找回密码</p>"); });
+    host.get("/m/bindphone", [](ServiceCall&) { return HtmlPage::reply("验证手机", "<p>请验证您绑定的手机</p>"); });
 }
 
 }  // namespace backend
