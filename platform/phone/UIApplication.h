@@ -122,7 +122,13 @@ private:
     void enterForeground();
     void terminate();
     void receiveMemoryWarning();
-    void post(const char* name);
+    // One of the steps above: the state the platform gives the application before telling it, the
+    // delegate's hook, the notification, the state after it, and (for the steps that can bring
+    // windows up) the claim of the visible windows. Nothing happens once the context is gone.
+    using DelegateHook = void (UIApplicationDelegate::*)(const std::shared_ptr<UIApplication>&);
+    enum class ClaimWindows { No, Yes };
+    void runLifeCycleStep(DelegateHook hook, const char* notification, std::optional<UIApplicationState> stateBefore,
+        std::optional<UIApplicationState> stateAfter, ClaimWindows claim);
 
     // Gives the visible windows no application has claimed yet to the current application, and
     // remembers the current application's key window.

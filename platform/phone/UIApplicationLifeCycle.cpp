@@ -27,13 +27,24 @@ void runApplicationCode(Call&& call)
 
 } // namespace
 
-void UIApplication::post(const char* name)
+void UIApplication::runLifeCycleStep(DelegateHook hook, const char* notification,
+    std::optional<UIApplicationState> stateBefore, std::optional<UIApplicationState> stateAfter,
+    ClaimWindows claim)
 {
+    const auto self = sharedAs<UIApplication>();
     const auto context = context_.lock();
     if (!context)
         return;
-    const auto self = sharedAs<UIApplication>();
-    runApplicationCode([&] { context->notificationCenter()->postNotificationName(name, self); });
+    ApplicationContext::Scope scope(context);
+    if (stateBefore)
+        state_ = *stateBefore;
+    if (const auto appDelegate = delegate())
+        runApplicationCode([&] { ((*appDelegate).*hook)(self); });
+    runApplicationCode([&] { context->notificationCenter()->postNotificationName(notification, self); });
+    if (stateAfter)
+        state_ = *stateAfter;
+    if (claim == ClaimWindows::Yes)
+        claimVisibleWindows();
 }
 
 bool UIApplication::finishLaunching(const nlohmann::json& launchOptions)
@@ -75,80 +86,38 @@ void UIApplication::deliverOpenURL(const std::shared_ptr<NSURL>& url, const std:
 
 void UIApplication::becomeActive()
 {
-    const auto self = sharedAs<UIApplication>();
-    const auto context = context_.lock();
-    if (!context)
-        return;
-    ApplicationContext::Scope scope(context);
-    state_ = UIApplicationStateActive;
-    if (const auto appDelegate = delegate())
-        runApplicationCode([&] { appDelegate->applicationDidBecomeActive(self); });
-    post(UIApplicationDidBecomeActiveNotification);
-    claimVisibleWindows();
+    runLifeCycleStep(&UIApplicationDelegate::applicationDidBecomeActive, UIApplicationDidBecomeActiveNotification,
+        UIApplicationStateActive, std::nullopt, ClaimWindows::Yes);
 }
 
 void UIApplication::resignActive()
 {
-    const auto self = sharedAs<UIApplication>();
-    const auto context = context_.lock();
-    if (!context)
-        return;
-    ApplicationContext::Scope scope(context);
-    if (const auto appDelegate = delegate())
-        runApplicationCode([&] { appDelegate->applicationWillResignActive(self); });
-    post(UIApplicationWillResignActiveNotification);
-    state_ = UIApplicationStateInactive;
-    claimVisibleWindows();
+    runLifeCycleStep(&UIApplicationDelegate::applicationWillResignActive, UIApplicationWillResignActiveNotification,
+        std::nullopt, UIApplicationStateInactive, ClaimWindows::Yes);
 }
 
 void UIApplication::enterBackground()
 {
-    const auto self = sharedAs<UIApplication>();
-    const auto context = context_.lock();
-    if (!context)
-        return;
-    ApplicationContext::Scope scope(context);
-    state_ = UIApplicationStateBackground;
-    if (const auto appDelegate = delegate())
-        runApplicationCode([&] { appDelegate->applicationDidEnterBackground(self); });
-    post(UIApplicationDidEnterBackgroundNotification);
+    runLifeCycleStep(&UIApplicationDelegate::applicationDidEnterBackground, UIApplicationDidEnterBackgroundNotification,
+        UIApplicationStateBackground, std::nullopt, ClaimWindows::No);
 }
 
 void UIApplication::enterForeground()
 {
-    const auto self = sharedAs<UIApplication>();
-    const auto context = context_.lock();
-    if (!context)
-        return;
-    ApplicationContext::Scope scope(context);
-    if (const auto appDelegate = delegate())
-        runApplicationCode([&] { appDelegate->applicationWillEnterForeground(self); });
-    post(UIApplicationWillEnterForegroundNotification);
-    state_ = UIApplicationStateInactive;
+    runLifeCycleStep(&UIApplicationDelegate::applicationWillEnterForeground,
+        UIApplicationWillEnterForegroundNotification, std::nullopt, UIApplicationStateInactive, ClaimWindows::No);
 }
 
 void UIApplication::terminate()
 {
-    const auto self = sharedAs<UIApplication>();
-    const auto context = context_.lock();
-    if (!context)
-        return;
-    ApplicationContext::Scope scope(context);
-    if (const auto appDelegate = delegate())
-        runApplicationCode([&] { appDelegate->applicationWillTerminate(self); });
-    post(UIApplicationWillTerminateNotification);
+    runLifeCycleStep(&UIApplicationDelegate::applicationWillTerminate, UIApplicationWillTerminateNotification,
+        std::nullopt, std::nullopt, ClaimWindows::No);
 }
 
 void UIApplication::receiveMemoryWarning()
 {
-    const auto self = sharedAs<UIApplication>();
-    const auto context = context_.lock();
-    if (!context)
-        return;
-    ApplicationContext::Scope scope(context);
-    if (const auto appDelegate = delegate())
-        runApplicationCode([&] { appDelegate->applicationDidReceiveMemoryWarning(self); });
-    post(UIApplicationDidReceiveMemoryWarningNotification);
+    runLifeCycleStep(&UIApplicationDelegate::applicationDidReceiveMemoryWarning,
+        UIApplicationDidReceiveMemoryWarningNotification, std::nullopt, std::nullopt, ClaimWindows::No);
 }
 
 } // namespace platform
