@@ -153,61 +153,11 @@ std::optional<AccountFault> AccountFault::fromJson(const nlohmann::json& value, 
     return fault;
 }
 
-int64_t AccountFaults::add(AccountFault fault)
-{
-    std::lock_guard lock(mutex_);
-    fault.id = nextId_++;
-    faults_.push_back(fault);
-    return fault.id;
-}
-
-bool AccountFaults::remove(int64_t id)
-{
-    std::lock_guard lock(mutex_);
-    const auto before = faults_.size();
-    std::erase_if(faults_, [id](const AccountFault& f) { return f.id == id; });
-    return faults_.size() != before;
-}
-
-void AccountFaults::clear()
-{
-    std::lock_guard lock(mutex_);
-    faults_.clear();
-}
-
-std::vector<AccountFault> AccountFaults::list() const
-{
-    std::lock_guard lock(mutex_);
-    return faults_;
-}
-
 std::optional<AccountFault> AccountFaults::take(int16_t mainCmd, int16_t subCmd, AccountTransport transport)
 {
-    std::lock_guard lock(mutex_);
-    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-        if (!it->matches(mainCmd, subCmd) || !it->appliesTo(transport))
-            continue;
-        AccountFault hit = *it;
-        if (it->remaining > 0 && --it->remaining == 0)
-            faults_.erase(it);
-        return hit;
-    }
-    return std::nullopt;
-}
-
-void AccountFaults::sleepFor(int64_t ms)
-{
-    std::unique_lock lock(mutex_);
-    wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return interrupted_; });
-}
-
-void AccountFaults::interrupt()
-{
-    {
-        std::lock_guard lock(mutex_);
-        interrupted_ = true;
-    }
-    wake_.notify_all();
+    return takeFirst([&](const AccountFault& fault) {
+        return fault.matches(mainCmd, subCmd) && fault.appliesTo(transport);
+    });
 }
 
 }  // namespace backend

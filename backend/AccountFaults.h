@@ -21,11 +21,11 @@
 // Refused connections are not per command (the command is inside the enciphered body): the
 // account role closes its HTTPS listener for that (AccountRole). Thread-safe.
 
+#include "backend/ScriptedFaults.h"
+
 #include <nlohmann/json.hpp>
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,31 +55,10 @@ struct AccountFault {
     static std::optional<AccountFault> fromJson(const nlohmann::json& value, std::string& why);
 };
 
-class AccountFaults {
+class AccountFaults : public ScriptedFaults<AccountFault> {
 public:
-    static constexpr int64_t kMaxDelayMs = 120000;
-
-    AccountFaults() = default;
-    AccountFaults(const AccountFaults&) = delete;
-    AccountFaults& operator=(const AccountFaults&) = delete;
-
-    int64_t add(AccountFault fault);
-    bool remove(int64_t id);
-    void clear();
-    std::vector<AccountFault> list() const;
     // The first fault for this command that applies to the transport, counting the hit.
     std::optional<AccountFault> take(int16_t mainCmd, int16_t subCmd, AccountTransport transport);
-
-    // Waits out a delay; returns early once `interrupt` is called (shutdown).
-    void sleepFor(int64_t ms);
-    void interrupt();
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    bool interrupted_ = false;
-    std::vector<AccountFault> faults_;
-    int64_t nextId_ = 1;
 };
 
 const char* accountFaultKindName(AccountFaultKind kind);

@@ -102,64 +102,11 @@ std::optional<Fault> Fault::fromJson(const nlohmann::json& value, std::string& w
     return fault;
 }
 
-int64_t FaultTable::add(Fault fault)
-{
-    std::lock_guard lock(mutex_);
-    fault.id = nextId_++;
-    faults_.push_back(std::move(fault));
-    return faults_.back().id;
-}
-
-bool FaultTable::remove(int64_t id)
-{
-    std::lock_guard lock(mutex_);
-    for (auto it = faults_.begin(); it != faults_.end(); ++it)
-        if (it->id == id) {
-            faults_.erase(it);
-            return true;
-        }
-    return false;
-}
-
-void FaultTable::clear()
-{
-    std::lock_guard lock(mutex_);
-    faults_.clear();
-}
-
-std::vector<Fault> FaultTable::list() const
-{
-    std::lock_guard lock(mutex_);
-    return faults_;
-}
-
 std::optional<Fault> FaultTable::take(const std::string& method, const std::string& path)
 {
-    std::lock_guard lock(mutex_);
-    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-        if (!pathMatches(it->path, path) || (!it->method.empty() && it->method != method))
-            continue;
-        Fault hit = *it;
-        if (it->remaining > 0 && --it->remaining == 0)
-            faults_.erase(it);
-        return hit;
-    }
-    return std::nullopt;
-}
-
-void FaultTable::sleepFor(int64_t ms)
-{
-    std::unique_lock lock(mutex_);
-    wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return interrupted_; });
-}
-
-void FaultTable::interrupt()
-{
-    {
-        std::lock_guard lock(mutex_);
-        interrupted_ = true;
-    }
-    wake_.notify_all();
+    return takeFirst([&](const Fault& fault) {
+        return pathMatches(fault.path, path) && (fault.method.empty() || fault.method == method);
+    });
 }
 
 }  // namespace backend

@@ -6,12 +6,12 @@
 // before the body. A fault names a path (exact, or a prefix ending in "*"), optionally a method,
 // and how many requests it hits (-1: until removed). Thread-safe.
 
+#include "backend/ScriptedFaults.h"
+
 #include <nlohmann/json.hpp>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,31 +37,10 @@ struct Fault {
     static std::optional<Fault> fromJson(const nlohmann::json& value, std::string& why);
 };
 
-class FaultTable {
+class FaultTable : public ScriptedFaults<Fault> {
 public:
-    static constexpr int64_t kMaxDelayMs = 120000;
-
-    FaultTable() = default;
-    FaultTable(const FaultTable&) = delete;
-    FaultTable& operator=(const FaultTable&) = delete;
-
-    int64_t add(Fault fault);
-    bool remove(int64_t id);
-    void clear();
-    std::vector<Fault> list() const;
     // The fault for this request, if any, counting the hit.
     std::optional<Fault> take(const std::string& method, const std::string& path);
-
-    // Waits out a fault's delay; returns early when `interrupt` is called (shutdown).
-    void sleepFor(int64_t ms);
-    void interrupt();
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    bool interrupted_ = false;
-    std::vector<Fault> faults_;
-    int64_t nextId_ = 1;
 };
 
 }  // namespace backend

@@ -1,0 +1,96 @@
+#pragma once
+
+// The list behind each kind of scripted fault (the HTTP services' and the account service's):
+// faults added through the control port get an id, are listed, removed or cleared, and are taken
+// by the request they match, each hit counted so that a fault with a count leaves the list when it
+// is used up (a count of -1 stays until removed). Faults that delay an answer wait here, and
+// `interrupt` ends every such wait at shutdown. Thread-safe: request handlers run on the hosts'
+// worker threads while the control port changes the list.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace backend {
+
+// `FaultT` has the members `id` and `remaining`.
+template <class FaultT>
+class ScriptedFaults {
+public:
+    static constexpr int64_t kMaxDelayMs = 120000;
+
+    ScriptedFaults() = default;
+    ScriptedFaults(const ScriptedFaults&) = delete;
+    ScriptedFaults& operator=(const ScriptedFaults&) = delete;
+
+    int64_t add(FaultT fault)
+    {
+        std::lock_guard lock(mutex_);
+        fault.id = nextId_++;
+        faults_.push_back(std::move(fault));
+        return faults_.back().id;
+    }
+
+    bool remove(int64_t id)
+    {
+        std::lock_guard lock(mutex_);
+        return std::erase_if(faults_, [id](const FaultT& fault) { return fault.id == id; }) > 0;
+    }
+
+    void clear()
+    {
+        std::lock_guard lock(mutex_);
+        faults_.clear();
+    }
+
+    std::vector<FaultT> list() const
+    {
+        std::lock_guard lock(mutex_);
+        return faults_;
+    }
+
+    // Waits out a fault's delay; returns early once `interrupt` is called (shutdown).
+    void sleepFor(int64_t ms)
+    {
+        std::unique_lock lock(mutex_);
+        wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return interrupted_; });
+    }
+
+    void interrupt()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            interrupted_ = true;
+        }
+        wake_.notify_all();
+    }
+
+protected:
+    // The first fault that `matches` accepts, counting the hit.
+    template <class Match>
+    std::optional<FaultT> takeFirst(const Match& matches)
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+            if (!matches(*it))
+                continue;
+            FaultT hit = *it;
+            if (it->remaining > 0 && --it->remaining == 0)
+                faults_.erase(it);
+            return hit;
+        }
+        return std::nullopt;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool interrupted_ = false;
+    std::vector<FaultT> faults_;
+    int64_t nextId_ = 1;
+};
+
+}  // namespace backend
