@@ -28,8 +28,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -38,6 +40,7 @@
 #include "Common/HVKRequestSetup.h"
 #include "Common/VcNetManager.h"
 #include "backend/BackendServer.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -318,6 +321,46 @@ void BM_URLSessionDelegateFormPost(benchmark::State& state, const char* endpoint
     session->finishTasksAndInvalidate();
     loop.runUntil([] { return false; }, 0.05);
 }
+
+// What hand-overs between threads cost on this machine, with no network at all: the main thread
+// sends work to a worker, each worker sends it on to the next, and the last sends it back to the
+// main run loop: `hand-overs` thread switches in all. Between iterations every thread sleeps for
+// `idle` microseconds, outside the timing, as they do while a request is on the wire: a thread
+// woken after a pause costs more than one kept busy. Once the reply has been read, a request
+// through the manager is handed over three times (to the delegate queue, the processing queue and
+// the main queue), one through the URL session alone twice (delegate queue, main queue), and bare
+// curl not at all.
+void BM_ThreadHandOffs(benchmark::State& state)
+{
+    using namespace platform;
+    auto& loop = RunLoop::main();
+    loop.bindToCurrentThread();
+    const int handOvers = static_cast<int>(state.range(0));
+    const auto idle = std::chrono::microseconds(state.range(1));
+    for (auto _ : state) {
+        if (idle.count() > 0) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(idle);
+            state.ResumeTiming();
+        }
+        bool done = false;
+        std::function<void(int)> step = [&](int left) {
+            if (left == 0) {
+                loop.post([&] { done = true; });
+                return;
+            }
+            DispatchQueue::globalQueue()->async([&step, left] { step(left - 1); });
+        };
+        step(handOvers - 1);
+        if (!loop.runUntil([&] { return done; }, 10))
+            state.SkipWithError("no hand-over");
+    }
+}
+
+BENCHMARK(BM_ThreadHandOffs)
+    ->ArgNames({ "hand-overs", "idle" })
+    ->ArgsProduct({ { 2, 3, 4 }, { 0, 500 } })
+    ->UseRealTime();
 
 BENCHMARK_CAPTURE(BM_ManagerOverBareCurl, rejectReasons, "getRejectReason")->UseRealTime();
 BENCHMARK_CAPTURE(BM_ManagerOverBareCurl, homeInfo, "index")->UseRealTime();

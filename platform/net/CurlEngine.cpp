@@ -3,10 +3,31 @@
 #include "platform/net/CurlTransfer.h"
 #include "platform/net/URLTaskDelivery.h"
 
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace platform::detail {
+
+namespace {
+
+std::int64_t steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The longest the engine thread sleeps without looking at curl's timer again.
+constexpr int kLongestWaitMs = 1000;
+
+} // namespace
 
 CurlEngine& CurlEngine::shared()
 {
@@ -17,89 +38,119 @@ CurlEngine& CurlEngine::shared()
 
 CurlEngine::CurlEngine()
 {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK || !(multi_ = curl_multi_init())) {
+    epoll_ = epoll_create1(EPOLL_CLOEXEC);
+    wakeEvent_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event wake {};
+    wake.events = EPOLLIN;
+    wake.data.fd = wakeEvent_;
+    if (epoll_ < 0 || wakeEvent_ < 0 || epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeEvent_, &wake) != 0
+        || curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK || !(multi_ = curl_multi_init())) {
         std::fprintf(stderr, "*** URL loading: libcurl could not start\n");
         std::abort();
     }
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlEngine::onSocket);
+    curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
     std::thread([this] { run(); }).detach();
 }
 
 void CurlEngine::start(std::shared_ptr<CurlTransfer> transfer)
 {
+    Transfers done;
+    bool wake = false;
     {
+        URLTaskDelivery::Batch batch;
         std::lock_guard lock(mutex_);
-        starting_.push_back(std::move(transfer));
+        if (transfer->isAbortRequested()) {
+            transfer->finish(CURLE_ABORTED_BY_CALLBACK);
+            return;
+        }
+        CURL* easy = transfer->open(takeHandleLocked());
+        if (!easy || curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+            recycleHandleLocked(transfer->release());
+            transfer->finish(CURLE_FAILED_INIT);
+            return;
+        }
+        running_.emplace(easy, std::move(transfer));
+        // Adding the handle asked for the timer at once: running it sends the request.
+        driveLocked(CURL_SOCKET_TIMEOUT, 0, done);
+        wake = timerNeedsEngineLocked();
     }
-    curl_multi_wakeup(multi_);
+    if (wake)
+        wakeEngine();
 }
 
 void CurlEngine::abort(const std::shared_ptr<CurlTransfer>& transfer)
 {
     transfer->requestAbort();
+    Transfers released;
     {
+        URLTaskDelivery::Batch batch;
         std::lock_guard lock(mutex_);
-        aborting_.push_back(transfer);
-    }
-    curl_multi_wakeup(multi_);
-}
-
-void CurlEngine::run()
-{
-    for (;;) {
-        std::vector<std::shared_ptr<CurlTransfer>> starting;
-        std::vector<std::shared_ptr<CurlTransfer>> aborting;
-        {
-            std::lock_guard lock(mutex_);
-            starting.swap(starting_);
-            aborting.swap(aborting_);
-        }
-        {
-            URLTaskDelivery::Batch batch;
-            addStarting(starting);
-            removeAborted(aborting);
-            int stillRunning = 0;
-            curl_multi_perform(multi_, &stillRunning);
-            collectFinished();
-        }
-        // Transfers released above (and the observers they hold) go here, before waiting.
-        starting.clear();
-        aborting.clear();
-        curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
-    }
-}
-
-void CurlEngine::addStarting(std::vector<std::shared_ptr<CurlTransfer>>& starting)
-{
-    for (auto& transfer : starting) {
-        if (transfer->isAbortRequested()) {
-            transfer->finish(CURLE_ABORTED_BY_CALLBACK);
-            continue;
-        }
-        CURL* easy = transfer->open(takeHandle());
-        if (!easy || curl_multi_add_handle(multi_, easy) != CURLM_OK) {
-            recycleHandle(transfer->release());
-            transfer->finish(CURLE_FAILED_INIT);
-            continue;
-        }
-        running_.emplace(easy, transfer);
-    }
-}
-
-void CurlEngine::removeAborted(std::vector<std::shared_ptr<CurlTransfer>>& aborting)
-{
-    for (auto& transfer : aborting) {
         CURL* easy = transfer->handle();
         const auto found = easy ? running_.find(easy) : running_.end();
         if (found == running_.end())
-            continue;  // never added, or already finished
+            return;  // never added (`start` sees the request), or already finished
         curl_multi_remove_handle(multi_, easy);
+        released.push_back(std::move(found->second));
         running_.erase(found);
-        recycleHandle(transfer->release());
+        recycleHandleLocked(transfer->release());
         transfer->finish(CURLE_ABORTED_BY_CALLBACK);
     }
 }
 
-void CurlEngine::collectFinished()
+void CurlEngine::run()
+{
+    epoll_event events[32];
+    for (;;) {
+        int waitMs = kLongestWaitMs;
+        {
+            std::lock_guard lock(mutex_);
+            if (const long due = timerLocked(); due >= 0)
+                waitMs = static_cast<int>(std::min<long>(due, kLongestWaitMs));
+            engineWakesAt_ = steadyMilliseconds() + waitMs;
+        }
+        const int count = epoll_wait(epoll_, events, 32, waitMs);
+        if (count < 0 && errno != EINTR) {
+            std::fprintf(stderr, "*** URL loading: waiting on sockets failed\n");
+            std::abort();
+        }
+        // Transfers finished in this turn are let go last, after their deliveries are handed over.
+        Transfers done;
+        {
+            URLTaskDelivery::Batch batch;
+            std::lock_guard lock(mutex_);
+            engineWakesAt_ = 0;
+            for (int i = 0; i < count; ++i) {
+                const int fd = events[i].data.fd;
+                if (fd == wakeEvent_) {
+                    std::uint64_t ignored;
+                    while (read(wakeEvent_, &ignored, sizeof ignored) > 0) {
+                    }
+                    continue;
+                }
+                int flags = 0;
+                if (events[i].events & EPOLLIN)
+                    flags |= CURL_CSELECT_IN;
+                if (events[i].events & EPOLLOUT)
+                    flags |= CURL_CSELECT_OUT;
+                if (events[i].events & (EPOLLERR | EPOLLHUP))
+                    flags |= CURL_CSELECT_ERR;
+                driveLocked(fd, flags, done);
+            }
+            if (timerLocked() == 0)
+                driveLocked(CURL_SOCKET_TIMEOUT, 0, done);
+        }
+    }
+}
+
+void CurlEngine::driveLocked(curl_socket_t socket, int events, Transfers& done)
+{
+    int stillRunning = 0;
+    curl_multi_socket_action(multi_, socket, events, &stillRunning);
+    collectFinishedLocked(done);
+}
+
+void CurlEngine::collectFinishedLocked(Transfers& done)
 {
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
@@ -114,12 +165,52 @@ void CurlEngine::collectFinished()
             continue;
         std::shared_ptr<CurlTransfer> transfer = std::move(found->second);
         running_.erase(found);
-        recycleHandle(transfer->release());
+        recycleHandleLocked(transfer->release());
         transfer->finish(result);
+        done.push_back(std::move(transfer));
     }
 }
 
-CURL* CurlEngine::takeHandle()
+long CurlEngine::timerLocked()
+{
+    long due = -1;
+    curl_multi_timeout(multi_, &due);
+    return due;
+}
+
+bool CurlEngine::timerNeedsEngineLocked()
+{
+    const long due = timerLocked();
+    return due >= 0 && engineWakesAt_ != 0 && steadyMilliseconds() + due < engineWakesAt_;
+}
+
+void CurlEngine::wakeEngine()
+{
+    const std::uint64_t one = 1;
+    // A full counter already wakes the engine; nothing else can go wrong with an eventfd.
+    [[maybe_unused]] const auto written = write(wakeEvent_, &one, sizeof one);
+}
+
+int CurlEngine::onSocket(CURL*, curl_socket_t socket, int what, void* engine, void*)
+{
+    auto* self = static_cast<CurlEngine*>(engine);
+    if (what == CURL_POLL_REMOVE) {
+        epoll_ctl(self->epoll_, EPOLL_CTL_DEL, socket, nullptr);
+        return 0;
+    }
+    epoll_event interest {};
+    interest.data.fd = socket;
+    if (what & CURL_POLL_IN)
+        interest.events |= EPOLLIN;
+    if (what & CURL_POLL_OUT)
+        interest.events |= EPOLLOUT;
+    // The engine thread may be waiting on the set right now: epoll takes the change as it waits.
+    if (epoll_ctl(self->epoll_, EPOLL_CTL_MOD, socket, &interest) != 0 && errno == ENOENT)
+        epoll_ctl(self->epoll_, EPOLL_CTL_ADD, socket, &interest);
+    return 0;
+}
+
+CURL* CurlEngine::takeHandleLocked()
 {
     if (idleHandles_.empty())
         return curl_easy_init();
@@ -128,7 +219,7 @@ CURL* CurlEngine::takeHandle()
     return easy;
 }
 
-void CurlEngine::recycleHandle(CURL* easy)
+void CurlEngine::recycleHandleLocked(CURL* easy)
 {
     if (!easy)
         return;

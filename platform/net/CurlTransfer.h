@@ -6,7 +6,8 @@
 // resume and the engine (CurlEngine) runs it.
 //
 // Threads: `create`, `requestAbort`, `isAbortRequested` and `activityCount` may be called
-// anywhere; everything else, and every observer call, happens on the engine thread. The
+// anywhere; everything else, and every observer call, happens under the engine's lock, on the
+// thread that drives curl at that moment. The
 // transfer holds no object of the application: its observer is the task's delivery mailbox.
 
 #include <atomic>
@@ -25,7 +26,7 @@
 
 namespace platform::detail {
 
-// Receives what a transfer yields, on the engine thread, in this order: at most one response,
+// Receives what a transfer yields, under the engine's lock, in this order: at most one response,
 // then body chunks, then exactly one finish.
 class TransferObserver {
 public:
@@ -52,7 +53,7 @@ public:
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
 
-    // Engine thread: configures `easy` (a fresh or reset handle; null when curl could not make
+    // Under the engine's lock: configures `easy` (a fresh or reset handle; null when curl could not make
     // one) for this exchange, hands the handle back once the transfer is off the multi handle,
     // and reports the outcome curl gave.
     CURL* open(CURL* easy);
@@ -95,7 +96,7 @@ private:
     curl_slist* connectToList_ = nullptr;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
 
-    // Engine thread: the reply being read.
+    // Under the engine's lock: the reply being read.
     long statusCode_ = 0;
     std::string httpVersion_;
     HTTPHeaderFields responseHeaders_;

@@ -10,19 +10,22 @@
 namespace platform::detail {
 
 namespace {
-// Engine thread: whether a batch is open, and the mailboxes whose drain waits for it to close.
-thread_local bool batchOpen = false;
+// How many batches this thread has open, and the mailboxes whose drain waits for the outermost to
+// close.
+thread_local int batchesOpen = 0;
 thread_local std::vector<std::shared_ptr<URLTaskDelivery>> drainsAtBatchEnd;
 } // namespace
 
-URLTaskDelivery::Batch::Batch() { batchOpen = true; }
+URLTaskDelivery::Batch::Batch() { ++batchesOpen; }
 
 URLTaskDelivery::Batch::~Batch()
 {
-    batchOpen = false;
-    for (const auto& mailbox : drainsAtBatchEnd)
+    if (--batchesOpen > 0)
+        return;
+    std::vector<std::shared_ptr<URLTaskDelivery>> drains;
+    drains.swap(drainsAtBatchEnd);
+    for (const auto& mailbox : drains)
         mailbox->scheduleDrain();
-    drainsAtBatchEnd.clear();
 }
 
 std::shared_ptr<URLTaskDelivery> URLTaskDelivery::create(std::weak_ptr<NSURLSessionTask> task,
@@ -171,7 +174,7 @@ bool URLTaskDelivery::enqueueLocked(Item item)
 
 void URLTaskDelivery::scheduleDrain()
 {
-    if (batchOpen) {
+    if (batchesOpen > 0) {
         drainsAtBatchEnd.push_back(shared_from_this());
         return;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-// A task's mailbox: what its transfer yields (on the engine thread), its cancellation (on any
+// A task's mailbox: what its transfer yields (from the engine), its cancellation (on any
 // thread) and its time-out (on the main run loop) all go through here, and come out on the
 // task's delivery queue in order, one at a time, with the task's outcome decided exactly once.
 //
@@ -12,7 +12,7 @@
 //   concurrent queue still sees a task's items in order.
 // - Once a task has been resumed or cancelled the mailbox holds it until its completion has been
 //   delivered, so a task whose caller keeps no reference still completes; the hold ends on the
-//   delivery queue, and the engine thread never holds the task at all. Items are taken to the
+//   delivery queue, and the engine never holds the task at all. Items are taken to the
 //   task on the delivery queue, so the task and what it holds (its session, the session's
 //   delegate, the completion block's captures) are released where they are used. An item is
 //   dropped only for a task that was never started and is gone.
@@ -50,7 +50,7 @@ public:
     URLTaskDelivery(const URLTaskDelivery&) = delete;
     URLTaskDelivery& operator=(const URLTaskDelivery&) = delete;
 
-    // TransferObserver, engine thread.
+    // TransferObserver, under the engine's lock.
     void transferDidReceiveResponse(std::shared_ptr<NSHTTPURLResponse> response) override;
     void transferDidReceiveData(std::string_view bytes) override;
     void transferDidFinish(std::optional<NSError> error) override;
@@ -69,9 +69,10 @@ public:
     // Arms the time-out for a started transfer.
     void startTimeout(double interval, const std::shared_ptr<CurlTransfer>& transfer);
 
-    // Engine thread: while one is open, mailboxes that need a drain start it when the batch
-    // closes, so a reply whose response, body and end arrive in one turn of the engine is handed
-    // over by one operation on the delivery queue, not one for each.
+    // Opened by the engine on the thread that drives curl: while one is open there, mailboxes
+    // that need a drain start it when the batch closes, so a reply whose response, body and end
+    // arrive in one turn of the engine is handed over by one operation on the delivery queue, not
+    // one for each, and no queue is handed work while the engine holds its lock.
     class Batch {
     public:
         Batch();

@@ -64,6 +64,12 @@ LoopbackServer::LoopbackServer(std::optional<TLSFiles> tls)
     server_->Put("/echo", echo);
     server_->Delete("/echo", echo);
 
+    // Answers with the body it was sent, so a test can tell which reply went to which request.
+    server_->Post("/mirror", [this](const httplib::Request& request, httplib::Response& response) {
+        record(snapshot(request));
+        response.set_content(request.body, "text/plain");
+    });
+
     server_->Post("/status/500", [this](const httplib::Request& request, httplib::Response& response) {
         record(snapshot(request));
         response.status = 500;

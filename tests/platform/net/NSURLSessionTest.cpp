@@ -5,7 +5,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 using namespace platform;
 using namespace fieldlark::test;
@@ -112,6 +115,51 @@ TEST_F(NSURLSessionTest, ProxySettingsOfTheEnvironmentAreIgnored)
         unsetenv(name);
     EXPECT_FALSE(completion->error);
     EXPECT_EQ(server->arrivals(), 1u);
+}
+
+TEST_F(NSURLSessionTest, TasksResumedOnSeveralThreadsAtOnceEachGetTheirOwnReply)
+{
+    // Each resume puts its request on the wire from the thread that calls it, so threads drive
+    // the shared connections side by side; no reply may reach another task or be lost.
+    constexpr int kThreads = 4;
+    constexpr int kTasksPerThread = 12;
+    constexpr int kTasks = kThreads * kTasksPerThread;
+    auto session = mainQueueSession();
+    std::vector<std::shared_ptr<NSURLSessionDataTask>> tasks;
+    std::vector<std::shared_ptr<Completion>> completions;
+    for (int i = 0; i < kTasks; ++i) {
+        auto request = requestFor(url("/mirror"));
+        request->setHTTPMethod("POST");
+        request->setHTTPBody("task " + std::to_string(i));
+        completions.push_back(std::make_shared<Completion>());
+        tasks.push_back(session->dataTaskWithRequest(request, recordInto(completions.back())));
+    }
+    auto start = std::make_shared<std::atomic<bool>>(false);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&tasks, start, t] {
+            while (!*start)
+                std::this_thread::yield();
+            for (int i = t; i < kTasks; i += kThreads)
+                tasks[i]->resume();
+        });
+    }
+    *start = true;
+    for (auto& thread : threads)
+        thread.join();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] {
+        return std::all_of(completions.begin(), completions.end(), [](const auto& c) { return c->calls > 0; });
+    }));
+    RunLoop::main().runPending();
+
+    for (int i = 0; i < kTasks; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(completions[i]->calls, 1);
+        ASSERT_FALSE(completions[i]->error) << completions[i]->error->description();
+        EXPECT_EQ(completions[i]->data, "task " + std::to_string(i));
+    }
+    EXPECT_EQ(server->arrivals(), static_cast<std::size_t>(kTasks));
+    session->finishTasksAndInvalidate();
 }
 
 TEST_F(NSURLSessionTest, ReplyOfAnyStatusReachesTheMainQueueWithItsBody)
