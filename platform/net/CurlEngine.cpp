@@ -82,7 +82,8 @@ void CurlEngine::start(std::shared_ptr<CurlTransfer> transfer)
 void CurlEngine::abort(const std::shared_ptr<CurlTransfer>& transfer)
 {
     transfer->requestAbort();
-    Transfers released;
+    // The engine's own reference is let go last, once the lock is released.
+    std::shared_ptr<CurlTransfer> released;
     {
         URLTaskDelivery::Batch batch;
         std::lock_guard lock(mutex_);
@@ -91,7 +92,7 @@ void CurlEngine::abort(const std::shared_ptr<CurlTransfer>& transfer)
         if (found == running_.end())
             return;  // never added (`start` sees the request), or already finished
         curl_multi_remove_handle(multi_, easy);
-        released.push_back(std::move(found->second));
+        released = std::move(found->second);
         running_.erase(found);
         recycleHandleLocked(transfer->release());
         transfer->finish(CURLE_ABORTED_BY_CALLBACK);
