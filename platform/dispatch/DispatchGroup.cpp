@@ -17,7 +17,7 @@ void DispatchGroup::enter()
 
 void DispatchGroup::leave()
 {
-    std::vector<std::pair<std::shared_ptr<DispatchQueue>, DispatchQueue::Task>> ready;
+    std::vector<Notification> ready;
     {
         std::lock_guard lock(mutex_);
         if (count_ <= 0)
@@ -27,22 +27,30 @@ void DispatchGroup::leave()
         ready.swap(notifications_);
         emptied_.notify_all();
     }
-    for (auto& [queue, task] : ready)
-        queue->async(std::move(task));
+    for (auto& notification : ready) {
+        // Queued for the process that asked to be notified, whichever thread left last.
+        Process::Scope scope(std::move(notification.owner));
+        notification.queue->async(std::move(notification.task));
+    }
 }
 
 void DispatchGroup::async(const std::shared_ptr<DispatchQueue>& queue, DispatchQueue::Task task)
 {
     enter();
     auto self = shared_from_this();
-    queue->async([self, task = std::move(task)] {
-        // Leave even when the item throws, or the group would never empty.
-        struct Leave {
-            std::shared_ptr<DispatchGroup> group;
-            ~Leave() { group->leave(); }
-        } leave { self };
-        task();
-    });
+    // The group is left when the block goes: after it ran, when it threw, or when it was dropped
+    // unrun with an ended process. Otherwise the group would never empty.
+    struct Leave {
+        std::shared_ptr<DispatchGroup> group;
+        ~Leave()
+        {
+            if (group)
+                group->leave();
+        }
+    };
+    auto leave = std::make_shared<Leave>();
+    leave->group = self;
+    queue->async([leave = std::move(leave), task = std::move(task)] { task(); });
 }
 
 void DispatchGroup::notify(const std::shared_ptr<DispatchQueue>& queue, DispatchQueue::Task task)
@@ -50,7 +58,7 @@ void DispatchGroup::notify(const std::shared_ptr<DispatchQueue>& queue, Dispatch
     {
         std::lock_guard lock(mutex_);
         if (count_ > 0) {
-            notifications_.emplace_back(queue, std::move(task));
+            notifications_.push_back({ queue, std::move(task), Process::current() });
             return;
         }
     }

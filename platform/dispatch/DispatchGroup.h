@@ -31,7 +31,12 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable emptied_;
     long count_ = 0;
-    std::vector<std::pair<std::shared_ptr<DispatchQueue>, DispatchQueue::Task>> notifications_;
+    struct Notification {
+        std::shared_ptr<DispatchQueue> queue;
+        DispatchQueue::Task task;
+        std::shared_ptr<Process> owner;
+    };
+    std::vector<Notification> notifications_;
 };
 
 using dispatch_group_t = std::shared_ptr<DispatchGroup>;

@@ -1,5 +1,6 @@
 #include "platform/dispatch/DispatchQueue.h"
 
+#include "platform/dispatch/LiveObjects.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/dispatch/UncaughtException.h"
 #include "platform/dispatch/WorkerPool.h"
@@ -36,11 +37,18 @@ struct Waiter {
         done.wait(lock, [&] { return finished; });
     }
 };
+
+// Serial queues, so an ending process's items can be taken out of them.
+detail::LiveObjects<DispatchQueue>& serialQueues()
+{
+    static auto* queues = new detail::LiveObjects<DispatchQueue>();
+    return *queues;
+}
 } // namespace
 
 struct DispatchQueue::SerialState {
     std::mutex mutex;
-    std::deque<Task> pending;
+    std::deque<detail::OwnedTask> pending;
     bool draining = false;
 };
 
@@ -52,7 +60,11 @@ DispatchQueue::DispatchQueue(std::string label, Kind kind)
         serial_ = std::make_unique<SerialState>();
 }
 
-DispatchQueue::~DispatchQueue() = default;
+DispatchQueue::~DispatchQueue()
+{
+    if (serial_)
+        serialQueues().remove(this);
+}
 
 std::shared_ptr<DispatchQueue> DispatchQueue::mainQueue()
 {
@@ -75,7 +87,30 @@ std::shared_ptr<DispatchQueue> DispatchQueue::create(std::string label, Kind kin
 {
     if (kind == Kind::Main)
         kind = Kind::Serial;
-    return std::shared_ptr<DispatchQueue>(new DispatchQueue(std::move(label), kind));
+    std::shared_ptr<DispatchQueue> queue(new DispatchQueue(std::move(label), kind));
+    if (kind == Kind::Serial) {
+        static std::once_flag registered;
+        std::call_once(registered, [] { Process::addEndListener(&DispatchQueue::dropWorkOf); });
+        // Any process may queue work on it.
+        serialQueues().add(queue, nullptr);
+    }
+    return queue;
+}
+
+void DispatchQueue::dropWorkOf(Process& process)
+{
+    for (const auto& queue : serialQueues().liveFor(process)) {
+        std::vector<detail::OwnedTask> dropped;
+        std::lock_guard lock(queue->serial_->mutex);
+        for (auto it = queue->serial_->pending.begin(); it != queue->serial_->pending.end();) {
+            if (it->owner.get() == &process) {
+                dropped.push_back(std::move(*it));
+                it = queue->serial_->pending.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
 }
 
 std::shared_ptr<DispatchQueue> DispatchQueue::current()
@@ -100,35 +135,39 @@ bool DispatchQueue::isCurrent() const
     return false;
 }
 
-void DispatchQueue::runItem(const Task& task)
+void DispatchQueue::runItem(const detail::OwnedTask& item)
 {
+    if (item.isDropped())
+        return;
     CurrentQueueScope scope(this);
-    try {
-        task();
-    } catch (...) {
-        reportUncaughtException(std::current_exception());
-    }
+    item.run();
 }
 
 void DispatchQueue::async(Task task)
 {
     if (!task)
         return;
+    detail::OwnedTask item = detail::OwnedTask::capture(std::move(task));
+    if (item.isDropped())
+        return;
     switch (kind_) {
     case Kind::Main:
-        RunLoop::main().post(std::move(task));
+        // The run loop captures the same process again: it is current on this thread.
+        RunLoop::main().post(std::move(item.task));
         return;
     case Kind::Concurrent: {
         // The queue outlives its items: a queue that is released with work pending still runs it.
         auto self = shared_from_this();
-        detail::WorkerPool::shared().submit([self, task = std::move(task)] { self->runItem(task); });
+        auto owner = item.owner;
+        detail::WorkerPool::shared().submit(
+            { std::move(owner), [self, item = std::move(item)] { self->runItem(item); } });
         return;
     }
     case Kind::Serial: {
         bool startDrain = false;
         {
             std::lock_guard lock(serial_->mutex);
-            serial_->pending.push_back(std::move(task));
+            serial_->pending.push_back(std::move(item));
             if (!serial_->draining) {
                 serial_->draining = true;
                 startDrain = true;
@@ -136,7 +175,8 @@ void DispatchQueue::async(Task task)
         }
         if (startDrain) {
             auto self = shared_from_this();
-            detail::WorkerPool::shared().submit([self] { self->runSerialBatch(); });
+            // The drain belongs to no process: it runs the items of whoever queued them.
+            detail::WorkerPool::shared().submit(detail::OwnedTask::unowned([self] { self->runSerialBatch(); }));
         }
         return;
     }
@@ -146,17 +186,17 @@ void DispatchQueue::async(Task task)
 void DispatchQueue::runSerialBatch()
 {
     for (;;) {
-        Task task;
+        detail::OwnedTask item;
         {
             std::lock_guard lock(serial_->mutex);
             if (serial_->pending.empty()) {
                 serial_->draining = false;
                 return;
             }
-            task = std::move(serial_->pending.front());
+            item = std::move(serial_->pending.front());
             serial_->pending.pop_front();
         }
-        runItem(task);
+        runItem(item);
     }
 }
 
@@ -169,18 +209,26 @@ void DispatchQueue::sync(Task task)
             task();
             return;
         }
-        runItem(task);
-        return;
-    }
-    auto waiter = std::make_shared<Waiter>();
-    async([waiter, &task] {
+        CurrentQueueScope scope(this);
         try {
             task();
         } catch (...) {
-            waiter->signal();
-            throw;
+            reportUncaughtException(std::current_exception());
         }
-        waiter->signal();
+        return;
+    }
+    // The waiter is signalled when the queued block goes, whether it ran or was dropped with an
+    // ended process: the caller never waits for ever.
+    struct SignalWhenGone {
+        std::shared_ptr<Waiter> waiter = std::make_shared<Waiter>();
+        ~SignalWhenGone() { waiter->signal(); }
+    };
+    auto signal = std::make_shared<SignalWhenGone>();
+    const std::shared_ptr<Waiter> waiter = signal->waiter;
+    // `task` lives on this frame until the waiter is signalled, which is after the block has run.
+    async([signal = std::move(signal), &task]() mutable {
+        const auto done = std::move(signal);
+        task();
     });
     waiter->wait();
 }

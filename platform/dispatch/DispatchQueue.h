@@ -5,6 +5,9 @@
 // of worker threads. `after` measures its delay on the main run loop's clock, so a virtual clock
 // drives it in tests.
 //
+// Every item carries the process that queued it (see Process.h): it runs with that process
+// current, and is dropped unrun once that process has ended. `sync` returns even then.
+//
 // The free functions below keep the platform's names for the same operations
 // (`dispatch_async(dispatch_get_main_queue(), ...)`).
 
@@ -13,6 +16,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include "platform/dispatch/Process.h"
 
 namespace platform {
 
@@ -50,7 +55,8 @@ public:
 private:
     DispatchQueue(std::string label, Kind kind);
     void runSerialBatch();
-    void runItem(const Task& task);
+    void runItem(const detail::OwnedTask& item);
+    static void dropWorkOf(Process& process);
 
     struct SerialState;
     std::string label_;

@@ -4,7 +4,29 @@
 #include "platform/dispatch/UncaughtException.h"
 #include "platform/dispatch/WorkerPool.h"
 
+#include <vector>
+
+#include "platform/dispatch/LiveObjects.h"
+
 namespace platform {
+
+namespace {
+// Operation queues, so an ending process's waiting operations can be taken out of them.
+detail::LiveObjects<NSOperationQueue>& liveQueues()
+{
+    static auto* queues = new detail::LiveObjects<NSOperationQueue>();
+    return *queues;
+}
+
+std::shared_ptr<NSOperationQueue> remember(std::shared_ptr<NSOperationQueue> queue)
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { Process::addEndListener([](Process& process) { NSOperationQueue::dropWorkOf(process); }); });
+    // Any process may add operations to it.
+    liveQueues().add(queue, nullptr);
+    return queue;
+}
+} // namespace
 
 std::shared_ptr<NSOperation> NSOperation::blockOperationWithBlock(Block block)
 {
@@ -13,7 +35,7 @@ std::shared_ptr<NSOperation> NSOperation::blockOperationWithBlock(Block block)
 
 std::shared_ptr<NSOperationQueue> NSOperationQueue::create()
 {
-    return std::shared_ptr<NSOperationQueue>(new NSOperationQueue(false));
+    return remember(std::shared_ptr<NSOperationQueue>(new NSOperationQueue(false)));
 }
 
 std::shared_ptr<NSOperationQueue> NSOperationQueue::mainQueue()
@@ -22,12 +44,12 @@ std::shared_ptr<NSOperationQueue> NSOperationQueue::mainQueue()
         auto q = std::shared_ptr<NSOperationQueue>(new NSOperationQueue(true));
         q->name_ = "NSOperationQueue Main Queue";
         q->maxConcurrent_ = 1;
-        return q;
+        return remember(std::move(q));
     }();
     return queue;
 }
 
-NSOperationQueue::~NSOperationQueue() = default;
+NSOperationQueue::~NSOperationQueue() { liveQueues().remove(this); }
 
 long NSOperationQueue::maxConcurrentOperationCount() const
 {
@@ -52,6 +74,8 @@ void NSOperationQueue::addOperation(std::shared_ptr<NSOperation> operation)
         return;
     {
         std::lock_guard lock(mutex_);
+        if (!operation->owner_)
+            operation->owner_ = Process::current();
         waiting_.push_back(std::move(operation));
     }
     startReady();
@@ -90,8 +114,9 @@ void NSOperationQueue::startReady()
         std::lock_guard lock(mutex_);
         while (!waiting_.empty()) {
             auto& front = waiting_.front();
-            if (front->isCancelled()) {
-                // A cancelled operation that never started finishes without running.
+            if (front->isCancelled() || (front->owner_ && front->owner_->hasEnded())) {
+                // A cancelled operation, or one of an ended process, that never started finishes
+                // without running.
                 front->finished_ = true;
                 waiting_.pop_front();
                 continue;
@@ -136,10 +161,36 @@ void NSOperationQueue::startReady()
                 }
             }
         };
-        if (isMain_)
+        if (isMain_) {
+            Process::Scope scope(operation->owner_);
             RunLoop::main().post(std::move(job));
-        else
-            detail::WorkerPool::shared().submit(std::move(job));
+        } else {
+            detail::WorkerPool::shared().submit({ operation->owner_, std::move(job) });
+        }
+    }
+}
+
+void NSOperationQueue::dropWorkOf(Process& process)
+{
+    for (const auto& queue : liveQueues().liveFor(process)) {
+        std::vector<std::shared_ptr<NSOperation>> dropped;
+        {
+            std::lock_guard lock(queue->mutex_);
+            for (auto it = queue->waiting_.begin(); it != queue->waiting_.end();) {
+                if ((*it)->owner_.get() == &process) {
+                    (*it)->finished_ = true;
+                    dropped.push_back(std::move(*it));
+                    it = queue->waiting_.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            if (queue->waiting_.empty() && queue->running_ == 0)
+                queue->drained_.notify_all();
+        }
+        // The operations' blocks are released here, outside the queue's lock.
+        for (const auto& operation : dropped)
+            operation->block_ = nullptr;
     }
 }
 

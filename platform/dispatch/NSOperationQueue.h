@@ -3,6 +3,9 @@
 // Operation queues: named queues of block operations with a maximum concurrency. Cancelling
 // marks every waiting operation cancelled so it never starts; an operation already running is
 // left alone (it can read `isCancelled`). The main operation queue runs on the main run loop.
+//
+// An operation belongs to the process that added it (see Process.h): it runs with that process
+// current, and one that has not started when its process ends is dropped (it counts as finished).
 
 #include <atomic>
 #include <deque>
@@ -11,6 +14,8 @@
 #include <mutex>
 #include <string>
 #include <condition_variable>
+
+#include "platform/dispatch/Process.h"
 
 namespace platform {
 
@@ -28,6 +33,7 @@ private:
     explicit NSOperation(Block block) : block_(std::move(block)) {}
     friend class NSOperationQueue;
     Block block_;
+    std::shared_ptr<Process> owner_;
     std::atomic<bool> cancelled_{false};
     std::atomic<bool> executing_{false};
     std::atomic<bool> finished_{false};
@@ -56,6 +62,10 @@ public:
     void waitUntilAllOperationsAreFinished();
     // Operations waiting or running.
     long operationCount() const;
+
+    // Takes the waiting operations of an ending process out of every queue (Process's end
+    // listener).
+    static void dropWorkOf(Process& process);
 
 private:
     explicit NSOperationQueue(bool isMain) : isMain_(isMain) {}

@@ -1,10 +1,21 @@
 #include "platform/dispatch/NSTimer.h"
 
+#include "platform/dispatch/LiveObjects.h"
+#include "platform/dispatch/Process.h"
 #include "platform/dispatch/RunLoop.h"
 
 #include <cmath>
 
 namespace platform {
+
+namespace {
+// Scheduled timers, so an ending process's can be invalidated.
+detail::LiveObjects<NSTimer>& scheduledTimers()
+{
+    static auto* timers = new detail::LiveObjects<NSTimer>();
+    return *timers;
+}
+} // namespace
 
 std::shared_ptr<NSTimer> NSTimer::scheduledTimerWithTimeInterval(double interval, std::shared_ptr<void> target,
     Block block, bool repeats)
@@ -32,14 +43,26 @@ NSTimer::NSTimer(double interval, std::shared_ptr<void> target, Block block, boo
     dueMonotonic_ = RunLoop::main().monotonicNow() + interval_;
 }
 
-NSTimer::~NSTimer() = default;
+NSTimer::~NSTimer() { scheduledTimers().remove(this); }
 
 void NSTimer::addToRunLoop()
 {
     if (!valid_ || scheduled_)
         return;
     scheduled_ = true;
+    owner_ = Process::current();
+    if (owner_) {
+        static std::once_flag registered;
+        std::call_once(registered, [] { Process::addEndListener(&NSTimer::invalidateTimersOf); });
+        scheduledTimers().add(shared_from_this(), owner_.get());
+    }
     scheduleAt(dueMonotonic_);
+}
+
+void NSTimer::invalidateTimersOf(Process& process)
+{
+    for (const auto& timer : scheduledTimers().liveFor(process))
+        timer->invalidate();
 }
 
 void NSTimer::scheduleAt(double monotonicDue)
@@ -51,8 +74,10 @@ void NSTimer::scheduleAt(double monotonicDue)
     dueMonotonic_ = monotonicDue;
     if (!valid_ || !scheduled_ || !std::isfinite(monotonicDue))
         return;
-    // The run loop holds the timer strongly while it is scheduled, as the platform's does.
+    // The run loop holds the timer strongly while it is scheduled, as the platform's does; the
+    // firing is the scheduling process's work, whoever moves the fire date.
     auto self = shared_from_this();
+    Process::Scope scope(owner_);
     timerId_ = loop.postAt(monotonicDue, [self] { self->timerFired(); });
 }
 
@@ -99,6 +124,7 @@ void NSTimer::invalidate()
         RunLoop::main().cancel(timerId_);
         timerId_ = 0;
     }
+    scheduledTimers().remove(this);
     // Releasing the target and block here is what breaks a target-owns-timer cycle.
     auto target = std::move(target_);
     auto block = std::move(block_);

@@ -6,12 +6,17 @@
 // be released. Fire dates are wall-clock dates (seconds since 1970); setting one far in the future
 // pauses the timer and setting it to now resumes it.
 //
+// A timer belongs to the process that scheduled it: it fires with that process current, and is
+// invalidated (its target and block released) when that process ends.
+//
 //   timer_ = NSTimer::scheduledTimerWithTimeInterval(1800, self, [](NSTimer&) { ... }, true);
 
 #include <functional>
 #include <memory>
 
 namespace platform {
+
+class Process;
 
 class NSTimer : public std::enable_shared_from_this<NSTimer> {
 public:
@@ -45,6 +50,7 @@ private:
     NSTimer(double interval, std::shared_ptr<void> target, Block block, bool repeats);
     void scheduleAt(double monotonicDue);
     void timerFired();
+    static void invalidateTimersOf(Process& process);
 
     double interval_ = 0;
     bool repeats_ = false;
@@ -54,6 +60,7 @@ private:
     unsigned long long timerId_ = 0;
     std::shared_ptr<void> target_;
     Block block_;
+    std::shared_ptr<Process> owner_;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/dispatch/PerformRequests.h"
 
+#include "platform/dispatch/Process.h"
 #include "platform/dispatch/RunLoop.h"
 
 #include <mutex>
@@ -12,6 +13,8 @@ struct PendingCall {
     const void* target;
     std::string selector;
     RunLoop::TimerId id;
+    // The process that asked; its calls are dropped with it (the run loop drops the call itself).
+    const Process* owner;
 };
 
 std::mutex pendingMutex;
@@ -53,6 +56,14 @@ void performSelectorAfterDelay(std::shared_ptr<void> target, std::string selecto
     double delaySeconds)
 {
     const void* key = target.get();
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        Process::addEndListener([](Process& process) {
+            std::lock_guard lock(pendingMutex);
+            std::erase_if(pendingCalls(), [&](const PendingCall& c) { return c.owner == &process; });
+        });
+    });
+    const std::shared_ptr<Process> owner = Process::current();
     auto idHolder = std::make_shared<RunLoop::TimerId>(0);
     // Held while posting so the call, should it run at once on another thread, finds its record.
     std::lock_guard lock(pendingMutex);
@@ -62,7 +73,7 @@ void performSelectorAfterDelay(std::shared_ptr<void> target, std::string selecto
         call();
     });
     *idHolder = id;
-    pendingCalls().push_back({ key, std::move(selector), id });
+    pendingCalls().push_back({ key, std::move(selector), id, owner.get() });
 }
 
 void cancelPreviousPerformRequestsWithTarget(const void* target)

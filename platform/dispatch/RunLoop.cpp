@@ -1,6 +1,6 @@
 #include "platform/dispatch/RunLoop.h"
 
-#include "platform/dispatch/UncaughtException.h"
+#include "platform/dispatch/Process.h"
 
 #include <asio.hpp>
 
@@ -38,7 +38,7 @@ struct RunLoop::Impl {
     SteadyClock::time_point steadyOrigin = SteadyClock::now();
 
     mutable std::mutex mutex;
-    std::map<ItemKey, Task> items;
+    std::map<ItemKey, detail::OwnedTask> items;
     std::unordered_map<TimerId, ItemKey> keysById;
     std::uint64_t nextSeq = 1;
     bool wakePosted = false;
@@ -56,11 +56,11 @@ struct RunLoop::Impl {
     }
 
     // Runs, one at a time, every item due by now. Items posted meanwhile that are due run too,
-    // in their order.
+    // in their order. An item of a process that has ended is dropped instead.
     void drainReady()
     {
         for (;;) {
-            Task task;
+            detail::OwnedTask item;
             {
                 std::lock_guard lock(mutex);
                 if (items.empty())
@@ -68,23 +68,32 @@ struct RunLoop::Impl {
                 auto first = items.begin();
                 if (first->first.first > monotonicNowLocked())
                     break;
-                task = std::move(first->second);
+                item = std::move(first->second);
                 keysById.erase(first->first.second);
                 items.erase(first);
             }
-            runTask(task);
+            // An exception raised by the item must not unwind io_context::run: `run` hands it to
+            // the platform's uncaught-exception path.
+            if (!item.isDropped())
+                item.run();
         }
     }
 
-    static void runTask(const Task& task)
+    // Everything waiting for `process`, taken out under the lock and destroyed by the caller.
+    std::vector<detail::OwnedTask> takeWorkOf(const Process& process)
     {
-        try {
-            task();
-        } catch (...) {
-            // An exception must not unwind io_context::run; it goes where the platform sends
-            // uncaught exceptions.
-            reportUncaughtException(std::current_exception());
+        std::vector<detail::OwnedTask> taken;
+        std::lock_guard lock(mutex);
+        for (auto it = items.begin(); it != items.end();) {
+            if (it->second.owner.get() == &process) {
+                keysById.erase(it->first.second);
+                taken.push_back(std::move(it->second));
+                it = items.erase(it);
+            } else {
+                ++it;
+            }
         }
+        return taken;
     }
 
     // Real clock: arms the one asio timer for the earliest future item.
@@ -133,12 +142,17 @@ struct RunLoop::Impl {
 
     TimerId insert(double due, Task task)
     {
+        detail::OwnedTask item = detail::OwnedTask::capture(std::move(task));
         TimerId id;
         {
             std::lock_guard lock(mutex);
             id = nextSeq++;
+            // Work an ended process queues (from a worker that was still running) is dropped at
+            // once; its id stays unknown, so cancelling it is harmless.
+            if (item.isDropped())
+                return id;
             ItemKey key { due, id };
-            items.emplace(key, std::move(task));
+            items.emplace(key, std::move(item));
             keysById.emplace(id, key);
         }
         wake();
@@ -149,7 +163,14 @@ struct RunLoop::Impl {
 RunLoop& RunLoop::main()
 {
     // Never destroyed: worker threads may still post to it while the process exits.
-    static RunLoop* loop = new RunLoop();
+    static RunLoop* loop = [] {
+        auto* made = new RunLoop();
+        Process::addEndListener([](Process& process) {
+            // Destroyed here, outside the loop's lock: captures may post or cancel in turn.
+            std::vector<detail::OwnedTask> dropped = RunLoop::main().impl_->takeWorkOf(process);
+        });
+        return made;
+    }();
     return *loop;
 }
 
@@ -261,7 +282,7 @@ RunLoop::TimerId RunLoop::postAfter(double delaySeconds, Task task)
 
 void RunLoop::cancel(TimerId id)
 {
-    Task dropped;
+    detail::OwnedTask dropped;
     {
         std::lock_guard lock(impl_->mutex);
         auto found = impl_->keysById.find(id);
@@ -348,7 +369,7 @@ double RunLoop::nextDueTime() const
 
 void RunLoop::resetForTesting(double wallStart)
 {
-    std::map<ItemKey, Task> dropped;
+    std::map<ItemKey, detail::OwnedTask> dropped;
     {
         std::lock_guard lock(impl_->mutex);
         dropped.swap(impl_->items);

@@ -1,11 +1,10 @@
 #include "platform/dispatch/WorkerPool.h"
 
-#include "platform/dispatch/UncaughtException.h"
-
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace platform::detail {
 
@@ -15,7 +14,7 @@ constexpr int kMaxThreads = 64;
 struct PoolState {
     std::mutex mutex;
     std::condition_variable hasJob;
-    std::deque<std::function<void()>> jobs;
+    std::deque<OwnedTask> jobs;
     int threads = 0;
     int idle = 0;
 };
@@ -30,12 +29,30 @@ PoolState& state()
 
 WorkerPool& WorkerPool::shared()
 {
-    static WorkerPool* pool = new WorkerPool();
+    static WorkerPool* pool = [] {
+        Process::addEndListener([](Process& process) {
+            std::vector<OwnedTask> dropped;
+            auto& s = state();
+            std::lock_guard lock(s.mutex);
+            for (auto it = s.jobs.begin(); it != s.jobs.end();) {
+                if (it->owner.get() == &process) {
+                    dropped.push_back(std::move(*it));
+                    it = s.jobs.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            // Dropped jobs are destroyed after the lock is let go (declared first, destroyed last).
+        });
+        return new WorkerPool();
+    }();
     return *pool;
 }
 
-void WorkerPool::submit(std::function<void()> job)
+void WorkerPool::submit(OwnedTask job)
 {
+    if (job.isDropped())
+        return;
     auto& s = state();
     bool spawn = false;
     {
@@ -56,7 +73,7 @@ void WorkerPool::workerLoop()
 {
     auto& s = state();
     for (;;) {
-        std::function<void()> job;
+        OwnedTask job;
         {
             std::unique_lock lock(s.mutex);
             s.hasJob.wait(lock, [&] { return !s.jobs.empty(); });
@@ -64,12 +81,9 @@ void WorkerPool::workerLoop()
             s.jobs.pop_front();
             --s.idle;
         }
-        try {
-            job();
-        } catch (...) {
-            reportUncaughtException(std::current_exception());
-        }
-        job = nullptr;
+        if (!job.isDropped())
+            job.run();
+        job = {};
         std::lock_guard lock(s.mutex);
         ++s.idle;
     }

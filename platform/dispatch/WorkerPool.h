@@ -4,14 +4,16 @@
 // its threads are busy, since queue items may block (the login library sends synchronously on a
 // global queue), and its threads live for the whole process.
 
-#include <functional>
+#include "platform/dispatch/Process.h"
 
 namespace platform::detail {
 
 class WorkerPool {
 public:
     static WorkerPool& shared();
-    void submit(std::function<void()> job);
+    // A job of a process that has ended by the time a thread takes it is dropped unrun; jobs still
+    // waiting when their process ends are dropped then.
+    void submit(OwnedTask job);
 
 private:
     WorkerPool() = default;

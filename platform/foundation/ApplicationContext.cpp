@@ -14,18 +14,6 @@ namespace platform {
 
 namespace {
 
-std::mutex& currentMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<ApplicationContext>& currentStorage()
-{
-    static std::shared_ptr<ApplicationContext> context;
-    return context;
-}
-
 std::filesystem::path& defaultSandboxPath()
 {
     static std::filesystem::path path;
@@ -84,31 +72,31 @@ std::shared_ptr<ApplicationContext> ApplicationContext::defaultContext()
 
 std::shared_ptr<ApplicationContext> ApplicationContext::current()
 {
-    {
-        std::lock_guard lock(currentMutex());
-        if (currentStorage())
-            return currentStorage();
-    }
+    if (auto context = std::dynamic_pointer_cast<ApplicationContext>(Process::current()))
+        return context;
     return defaultContext();
 }
 
 void ApplicationContext::setCurrent(std::shared_ptr<ApplicationContext> context)
 {
-    std::lock_guard lock(currentMutex());
-    currentStorage() = std::move(context);
+    Process::setMainThreadProcess(std::move(context));
 }
 
-ApplicationContext::Scope::Scope(std::shared_ptr<ApplicationContext> context)
+void ApplicationContext::processWillEnd()
 {
-    std::lock_guard lock(currentMutex());
-    previous_ = std::move(currentStorage());
-    currentStorage() = std::move(context);
-}
-
-ApplicationContext::Scope::~Scope()
-{
-    std::lock_guard lock(currentMutex());
-    currentStorage() = std::move(previous_);
+    std::shared_ptr<NSUserDefaults> defaults;
+    std::shared_ptr<NSNotificationCenter> center;
+    {
+        std::lock_guard lock(mutex_);
+        defaults = userDefaults_;
+        center = notificationCenter_;
+    }
+    // What the application set reaches its file, as the platform saves the defaults at the end.
+    if (defaults)
+        defaults->synchronize();
+    sandboxClosed_.store(true, std::memory_order_release);
+    if (center)
+        center->removeAllObservers();
 }
 
 std::filesystem::path ApplicationContext::preferencesFile() const
@@ -136,5 +124,18 @@ std::shared_ptr<NSNotificationCenter> ApplicationContext::notificationCenter()
         notificationCenter_ = NSNotificationCenter::create();
     return notificationCenter_;
 }
+
+namespace detail {
+
+std::optional<NSError> writeRefusedAfterProcessEnd(const std::filesystem::path& path)
+{
+    const std::shared_ptr<Process> process = Process::current();
+    const auto* context = dynamic_cast<const ApplicationContext*>(process.get());
+    if (!context || !context->isSandboxClosed())
+        return std::nullopt;
+    return fileError(std::make_error_code(std::errc::permission_denied), path, FileAccess::Write);
+}
+
+} // namespace detail
 
 } // namespace platform

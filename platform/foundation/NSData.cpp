@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/FileError.h"
 
 namespace platform::NSData {
@@ -66,6 +67,8 @@ bool writeToFile(std::string_view data, const std::filesystem::path& path, bool 
 
 Result<void> writeToFileOptions(std::string_view data, const std::filesystem::path& path, unsigned options)
 {
+    if (auto refused = platform::detail::writeRefusedAfterProcessEnd(path))
+        return *refused;
     if (path.empty())
         return detail::fileError(std::make_error_code(std::errc::no_such_file_or_directory), path,
             detail::FileAccess::Write);

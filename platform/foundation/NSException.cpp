@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/dispatch/UncaughtException.h"
+#include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/ProcessExit.h"
 
@@ -14,16 +15,16 @@ namespace platform {
 
 namespace {
 
-std::mutex& handlerMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
+// The handler an application installed lives in its process, as the platform's does: another
+// application's exceptions never reach it, and it goes when its process ends.
+struct HandlerSlot {
+    std::mutex mutex;
+    NSUncaughtExceptionHandler handler;
+};
 
-NSUncaughtExceptionHandler& handlerStorage()
+std::shared_ptr<HandlerSlot> handlerSlot()
 {
-    static NSUncaughtExceptionHandler handler;
-    return handler;
+    return ApplicationContext::current()->shared<HandlerSlot>([] { return std::make_shared<HandlerSlot>(); });
 }
 
 std::string demangle(const char* name)
@@ -113,16 +114,18 @@ std::vector<std::string> NSException::currentCallStack()
 void NSSetUncaughtExceptionHandler(NSUncaughtExceptionHandler handler)
 {
     {
-        std::lock_guard lock(handlerMutex());
-        handlerStorage() = std::move(handler);
+        const auto slot = handlerSlot();
+        std::lock_guard lock(slot->mutex);
+        slot->handler = std::move(handler);
     }
     setUncaughtExceptionHook(handleUncaughtException);
 }
 
 NSUncaughtExceptionHandler NSGetUncaughtExceptionHandler()
 {
-    std::lock_guard lock(handlerMutex());
-    return handlerStorage();
+    const auto slot = handlerSlot();
+    std::lock_guard lock(slot->mutex);
+    return slot->handler;
 }
 
 } // namespace platform

@@ -8,7 +8,8 @@
 // with `raise()` as it was (with the call stack of the raise); any other C++ exception with the
 // name of its type ("std::out_of_range"), its `what()` as reason and the call stack where it was
 // caught. After the handler the process ends through `terminateAfterUncaughtException` (see
-// ProcessExit.h), as the platform ends it; the handler must not throw.
+// ProcessExit.h), as the platform ends it; the handler must not throw. The handler is the
+// current application's: each process installs its own, and it goes with the process.
 //
 //   NSSetUncaughtExceptionHandler([](const NSException& exception) { writeCrashReport(exception); });
 //   NSException::exceptionWithName(NSRangeException, "index 3 beyond bounds [0 .. 1]").raise();

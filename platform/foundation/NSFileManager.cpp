@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/FileError.h"
 #include "platform/foundation/NSData.h"
 
@@ -44,6 +45,8 @@ bool NSFileManager::fileExistsAtPath(const std::filesystem::path& path, bool* is
 
 Result<void> NSFileManager::createDirectoryAtPath(const std::filesystem::path& path, bool withIntermediateDirectories)
 {
+    if (auto refused = detail::writeRefusedAfterProcessEnd(path))
+        return *refused;
     std::error_code error;
     if (withIntermediateDirectories) {
         std::filesystem::create_directories(path, error);
@@ -59,6 +62,8 @@ Result<void> NSFileManager::createDirectoryAtPath(const std::filesystem::path& p
 
 Result<void> NSFileManager::removeItemAtPath(const std::filesystem::path& path)
 {
+    if (auto refused = detail::writeRefusedAfterProcessEnd(path))
+        return *refused;
     std::error_code error;
     const std::uintmax_t removed = std::filesystem::remove_all(path, error);
     if (!error && removed == 0)
@@ -70,6 +75,8 @@ Result<void> NSFileManager::removeItemAtPath(const std::filesystem::path& path)
 
 Result<void> NSFileManager::moveItemAtPath(const std::filesystem::path& from, const std::filesystem::path& to)
 {
+    if (auto refused = detail::writeRefusedAfterProcessEnd(to))
+        return *refused;
     std::error_code error;
     if (std::filesystem::exists(to, error))
         return fileError(std::make_error_code(std::errc::file_exists), to, FileAccess::Write);

@@ -76,6 +76,18 @@ void NSNotificationCenter::removeObserver(const void* observer, const std::optio
     });
 }
 
+void NSNotificationCenter::removeAllObservers()
+{
+    std::vector<std::shared_ptr<Registration>> removed;
+    {
+        std::lock_guard lock(mutex_);
+        removed.swap(registrations_);
+        for (const auto& registration : removed)
+            registration->removed = true;
+    }
+    // The handlers and what they captured are released here, outside the lock.
+}
+
 void NSNotificationCenter::postNotification(const NSNotification& notification)
 {
     std::vector<std::shared_ptr<Registration>> matching;

@@ -49,6 +49,8 @@ public:
     // from the observer's destructor.
     void removeObserver(const void* observer);
     void removeObserver(const void* observer, const std::optional<std::string>& name, const void* object = nullptr);
+    // Every registration, as when the process that made them ends.
+    void removeAllObservers();
 
     void postNotification(const NSNotification& notification);
     void postNotificationName(std::string name, std::shared_ptr<void> object = nullptr,

@@ -1,10 +1,10 @@
 #include "platform/libs/SDImageCache.h"
 
+#include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSFileManager.h"
 #include "platform/foundation/NSPathUtilities.h"
 #include "platform/libs/SDWebImageDecoder.h"
 #include "platform/libs/SDWebImageOperation.h"
-#include "platform/libs/detail/PerApplication.h"
 #include "platform/uikit/UIImage.h"
 
 #include <openssl/evp.h>
@@ -20,8 +20,7 @@ constexpr char kCacheFolder[] = "WebImageCache.default";
 
 std::shared_ptr<SDImageCache> SDImageCache::sharedImageCache()
 {
-    static detail::PerApplication<SDImageCache> instances;
-    return instances.get([] {
+    return ApplicationContext::current()->shared<SDImageCache>([] {
         const auto caches = NSSearchPathForDirectoriesInDomains(NSCachesDirectory, NSUserDomainMask, true);
         const std::filesystem::path root = caches.empty() ? std::filesystem::path(NSTemporaryDirectory()) : std::filesystem::path(caches[0]);
         return create(root / kCacheFolder);

@@ -2,7 +2,7 @@
 
 #include "platform/libs/SDWebImageDownloader.h"
 #include "platform/libs/SDWebImageOperation.h"
-#include "platform/libs/detail/PerApplication.h"
+#include "platform/foundation/ApplicationContext.h"
 #include "platform/net/NSURL.h"
 #include "platform/net/NSURLError.h"
 
@@ -53,8 +53,7 @@ private:
 
 std::shared_ptr<SDWebImageManager> SDWebImageManager::sharedManager()
 {
-    static detail::PerApplication<SDWebImageManager> instances;
-    return instances.get([] { return create(SDImageCache::sharedImageCache(), SDWebImageDownloader::sharedDownloader()); });
+    return ApplicationContext::current()->shared<SDWebImageManager>([] { return create(SDImageCache::sharedImageCache(), SDWebImageDownloader::sharedDownloader()); });
 }
 
 std::shared_ptr<SDWebImageManager> SDWebImageManager::create(std::shared_ptr<SDImageCache> imageCache,

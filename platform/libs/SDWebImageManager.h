@@ -6,7 +6,7 @@
 // retry (a missing network, a time-out or a cancellation does not count as a failure).
 //
 // Main thread: asks are made and complete there. Each ask returns an operation; once it is
-// cancelled its completion never runs. One manager per application (see PerApplication.h).
+// cancelled its completion never runs. One manager per application process (see Process.h).
 
 #include "platform/foundation/NSError.h"
 #include "platform/libs/SDImageCache.h"

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/dispatch/LiveObjects.h"
+
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/net/CurlEngine.h"
 #include "platform/net/NSURLError.h"
@@ -14,6 +16,14 @@ namespace {
 // close.
 thread_local int batchesOpen = 0;
 thread_local std::vector<std::shared_ptr<URLTaskDelivery>> drainsAtBatchEnd;
+
+
+// Mailboxes of tasks made inside an application, so an ending process's tasks can be abandoned.
+LiveObjects<URLTaskDelivery>& ownedMailboxes()
+{
+    static auto* mailboxes = new LiveObjects<URLTaskDelivery>();
+    return *mailboxes;
+}
 } // namespace
 
 URLTaskDelivery::Batch::Batch() { ++batchesOpen; }
@@ -31,14 +41,54 @@ URLTaskDelivery::Batch::~Batch()
 std::shared_ptr<URLTaskDelivery> URLTaskDelivery::create(std::weak_ptr<NSURLSessionTask> task,
     std::shared_ptr<NSOperationQueue> queue, Mode mode)
 {
-    return std::shared_ptr<URLTaskDelivery>(new URLTaskDelivery(std::move(task), std::move(queue), mode));
+    std::shared_ptr<URLTaskDelivery> mailbox(new URLTaskDelivery(std::move(task), std::move(queue), mode));
+    if (mailbox->owner_) {
+        static std::once_flag registered;
+        std::call_once(registered, [] { Process::addEndListener(&URLTaskDelivery::abandonTasksOf); });
+        ownedMailboxes().add(mailbox, mailbox->owner_.get());
+    }
+    return mailbox;
 }
 
 URLTaskDelivery::URLTaskDelivery(std::weak_ptr<NSURLSessionTask> task, std::shared_ptr<NSOperationQueue> queue, Mode mode)
     : task_(std::move(task))
     , queue_(std::move(queue))
     , mode_(mode)
+    , owner_(Process::current())
 {
+}
+
+URLTaskDelivery::~URLTaskDelivery()
+{
+    if (owner_)
+        ownedMailboxes().remove(this);
+}
+
+void URLTaskDelivery::abandonTasksOf(Process& process)
+{
+    for (const auto& mailbox : ownedMailboxes().liveFor(process))
+        mailbox->abandon();
+}
+
+void URLTaskDelivery::abandon()
+{
+    std::shared_ptr<NSURLSessionTask> released;
+    std::deque<Item> dropped;
+    std::shared_ptr<CurlTransfer> transfer;
+    {
+        std::lock_guard lock(mutex_);
+        completed_ = true;
+        delivered_ = true;
+        waitingForDelegate_ = false;
+        dropped.swap(items_);
+        body_.clear();
+        released.swap(keepAlive_);
+        transfer = transfer_.lock();
+    }
+    cancelTimer();
+    if (transfer)
+        CurlEngine::shared().abort(transfer);
+    // The task, and the completion block it holds, are released here on the main thread.
 }
 
 void URLTaskDelivery::transferDidReceiveResponse(std::shared_ptr<NSHTTPURLResponse> response)
@@ -178,6 +228,8 @@ void URLTaskDelivery::scheduleDrain()
         drainsAtBatchEnd.push_back(shared_from_this());
         return;
     }
+    // The drain is the owning process's work, whichever thread the transfer reported on.
+    Process::Scope scope(owner_);
     // The operation holds the mailbox, not the task: the task is taken on the delivery queue.
     // FIXME: a caller that cancels every operation of its own delegate queue also cancels this
     // drain, and the task's remaining items are never delivered; nothing in the application does.
@@ -241,7 +293,9 @@ void URLTaskDelivery::startTimeout(double interval, const std::shared_ptr<CurlTr
     {
         std::lock_guard lock(mutex_);
         failingURL_ = transfer->URLString();
+        transfer_ = transfer;
     }
+    Process::Scope scope(owner_);
     armTimer(weak_from_this(), transfer, interval, transfer->activityCount());
 }
 

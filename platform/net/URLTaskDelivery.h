@@ -20,6 +20,11 @@
 //   handed over with the completion; with `Mode::Delegate` each chunk goes to the delegate, and
 //   after the response delivery waits until the delegate allows the task to go on.
 //
+// A task belongs to the process that made it (see Process.h): its deliveries run with that
+// process current, and when the process ends the task is abandoned: its transfer is aborted (the
+// connection closed), nothing more is delivered, and the task and its completion block are
+// released.
+//
 // The time-out is measured on the main run loop's clock: a timer that fires after the interval
 // without a byte of the reply having arrived completes the task with "timed out" and aborts its
 // transfer; one that finds that bytes arrived waits another interval.
@@ -31,6 +36,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/dispatch/Process.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/net/CurlTransfer.h"
 
@@ -69,6 +75,8 @@ public:
     // Arms the time-out for a started transfer.
     void startTimeout(double interval, const std::shared_ptr<CurlTransfer>& transfer);
 
+    ~URLTaskDelivery() override;
+
     // Opened by the engine on the thread that drives curl: while one is open there, mailboxes
     // that need a drain start it when the batch closes, so a reply whose response, body and end
     // arrive in one turn of the engine is handed over by one operation on the delivery queue, not
@@ -99,10 +107,14 @@ private:
     void cancelTimer();
     static void armTimer(std::weak_ptr<URLTaskDelivery> delivery, std::weak_ptr<CurlTransfer> transfer,
         double interval, std::uint64_t activitySeen);
+    // The owning process has ended: nothing more is delivered and the transfer stops.
+    void abandon();
+    static void abandonTasksOf(Process& process);
 
     const std::weak_ptr<NSURLSessionTask> task_;
     const std::shared_ptr<NSOperationQueue> queue_;
     const Mode mode_;
+    const std::shared_ptr<Process> owner_;
 
     mutable std::mutex mutex_;
     std::deque<Item> items_;
@@ -115,6 +127,7 @@ private:
     std::string body_;
     std::optional<RunLoop::TimerId> timer_;
     std::string failingURL_;
+    std::weak_ptr<CurlTransfer> transfer_;
 };
 
 } // namespace platform::detail

@@ -3,14 +3,13 @@
 #include <algorithm>
 
 #include "platform/dispatch/RunLoop.h"
-#include "platform/phone/detail/PerApplication.h"
+#include "platform/foundation/ApplicationContext.h"
 
 namespace platform {
 
 std::shared_ptr<NSHTTPCookieStorage> NSHTTPCookieStorage::sharedHTTPCookieStorage()
 {
-    static detail::PerApplication<NSHTTPCookieStorage> storages;
-    return storages.forCurrent([] { return std::shared_ptr<NSHTTPCookieStorage>(new NSHTTPCookieStorage()); });
+    return ApplicationContext::current()->shared<NSHTTPCookieStorage>([] { return std::shared_ptr<NSHTTPCookieStorage>(new NSHTTPCookieStorage()); });
 }
 
 void NSHTTPCookieStorage::dropExpiredLocked(double now) const

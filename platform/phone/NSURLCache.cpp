@@ -1,14 +1,13 @@
 #include "platform/phone/NSURLCache.h"
 
 #include "platform/net/NSURL.h"
-#include "platform/phone/detail/PerApplication.h"
+#include "platform/foundation/ApplicationContext.h"
 
 namespace platform {
 
 std::shared_ptr<NSURLCache> NSURLCache::sharedURLCache()
 {
-    static detail::PerApplication<NSURLCache> caches;
-    return caches.forCurrent([] { return std::shared_ptr<NSURLCache>(new NSURLCache()); });
+    return ApplicationContext::current()->shared<NSURLCache>([] { return std::shared_ptr<NSURLCache>(new NSURLCache()); });
 }
 
 std::optional<std::string> NSURLCache::keyFor(const NSURLRequest& request)

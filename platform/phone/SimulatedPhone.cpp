@@ -37,10 +37,7 @@ Result<std::shared_ptr<SimulatedPhone>> SimulatedPhone::create(std::filesystem::
     Device::setCurrent(phone->device_);
     currentPhone() = phone;
     // The hook holds the phone weakly: a phone that has gone leaves the exit to do nothing more.
-    setProcessExitHook([weak = std::weak_ptr<SimulatedPhone>(phone)](ProcessEnd, int) {
-        if (const auto self = weak.lock())
-            self->applicationAskedToExit();
-    });
+    setProcessExitHook([weak = std::weak_ptr<SimulatedPhone>(phone)](ProcessEnd, int) { applicationAskedToExit(weak); });
     return phone;
 }
 
@@ -134,7 +131,7 @@ void SimulatedPhone::terminateApplication(const std::string& bundleIdentifier)
 {
     FL_ASSERT_MAIN_THREAD();
     const auto process = running(bundleIdentifier);
-    if (!process || process->ending)
+    if (!process || process->context->hasEnded())
         return;
     const auto self = shared_from_this();
     if (front_ == bundleIdentifier)
@@ -145,7 +142,7 @@ void SimulatedPhone::terminateApplication(const std::string& bundleIdentifier)
 
 void SimulatedPhone::simulateMemoryWarning()
 {
-    if (const auto process = running(front_); process && !process->ending)
+    if (const auto process = running(front_); process && !process->context->hasEnded())
         process->application->receiveMemoryWarning();
 }
 
@@ -240,21 +237,24 @@ void SimulatedPhone::endProcess(const std::string& bundleIdentifier)
     if (front_ == bundleIdentifier)
         front_.clear();
     const std::shared_ptr<ApplicationContext> context = process->context;
+    if (Process::mainThreadProcess() == context)
+        ApplicationContext::setCurrent(nullptr);
+    // Nothing more of it runs from here. The delegate and the application object go first, with
+    // the windows and controllers they hold, then the rest of the process: its queued work,
+    // timers, URL tasks and shared instances, and the defaults are written one last time.
+    context->markEnded();
     {
         ApplicationContext::Scope scope(context);
-        // What the application set reaches its file, as the platform saves the defaults at the end.
-        context->userDefaults()->synchronize();
         process.reset();
     }
-    if (ApplicationContext::current() == context)
-        ApplicationContext::setCurrent(nullptr);
+    context->end();
 }
 
 void SimulatedPhone::leaveFront()
 {
     const auto process = running(front_);
     front_.clear();
-    if (!process || process->ending)
+    if (!process || process->context->hasEnded())
         return;
     // Windows shown since the application last came to the front are its own.
     UIApplication::claimVisibleWindows();
@@ -268,14 +268,14 @@ void SimulatedPhone::bringToFront(const std::string& bundleIdentifier, const std
     const auto self = shared_from_this();
     if (front_ == bundleIdentifier) {
         const auto process = running(bundleIdentifier);
-        if (process && !process->ending && url)
+        if (process && !process->context->hasEnded() && url)
             process->application->deliverOpenURL(url, sourceApplication);
         return;
     }
     leaveFront();
 
     auto process = running(bundleIdentifier);
-    if (process && process->ending)
+    if (process && process->context->hasEnded())
         return;
     if (!process) {
         nlohmann::json options = nlohmann::json::object();
@@ -292,38 +292,47 @@ void SimulatedPhone::bringToFront(const std::string& bundleIdentifier, const std
             return;
         }
         ApplicationContext::setCurrent(process->context);
-        if (launched && url && !process->ending)
+        if (launched && url && !process->context->hasEnded())
             process->application->deliverOpenURL(url, sourceApplication);
     } else {
         front_ = bundleIdentifier;
         ApplicationContext::setCurrent(process->context);
         process->application->enterForeground();
-        if (url && !process->ending)
+        if (url && !process->context->hasEnded())
             process->application->deliverOpenURL(url, sourceApplication);
     }
-    if (process->ending || front_ != bundleIdentifier)
+    if (process->context->hasEnded() || front_ != bundleIdentifier)
         return;
     process->application->restoreKeyWindow();
     process->application->becomeActive();
 }
 
-void SimulatedPhone::applicationAskedToExit()
+void SimulatedPhone::applicationAskedToExit(const std::weak_ptr<SimulatedPhone>& weak)
 {
-    const auto context = ApplicationContext::current();
-    for (auto& [identifier, application] : applications_) {
-        if (!application.running || application.running->context != context || application.running->ending)
-            continue;
-        application.running->ending = true;
-        // The exit is called from inside the application's code, which is still on the stack: the
-        // process goes on the next turn of the loop.
-        RunLoop::main().post([weak = weak_from_this(), identifier = identifier, process = std::weak_ptr(application.running)] {
-            const auto self = weak.lock();
-            if (!self || self->running(identifier) != process.lock())
-                return;
-            self->endProcess(identifier);
-        });
+    // Any thread: the exit comes from inside the application's code, on whichever queue raised or
+    // called it. From now on nothing more of the process runs; the rest of its end is the main
+    // thread's, on the next turn of the loop. The phone is not locked here: a worker must never
+    // hold the last reference to it.
+    const auto context = std::dynamic_pointer_cast<ApplicationContext>(Process::current());
+    if (!context || !context->markEnded())
         return;
+    Process::Scope outsideAnyApplication(nullptr);
+    RunLoop::main().post([weak, context] {
+        if (const auto self = weak.lock())
+            self->processEnded(context);
+    });
+}
+
+void SimulatedPhone::processEnded(const std::shared_ptr<ApplicationContext>& context)
+{
+    for (const auto& [identifier, application] : applications_) {
+        if (application.running && application.running->context == context) {
+            endProcess(identifier);
+            return;
+        }
     }
+    // A context the phone no longer runs still drops what it owns.
+    context->end();
 }
 
 } // namespace platform

@@ -32,10 +32,12 @@
 // the system's handlers, which record what they were asked and leave the caller in front. URLs
 // nobody registered answer NO.
 //
-// An application that ends itself (`platform::exit`, or an uncaught exception) loses its process
-// on the next turn of the main run loop, without further calls, as the platform's exit does: the
-// phone installs the process-exit hook when it is made (see ProcessExit.h), and the hook does
-// nothing once the phone has gone.
+// Ending a process (terminate, delete, `platform::exit`, an uncaught exception in any of its
+// tasks) ends its context (ApplicationContext, Process): its queued work, timers, URL tasks and
+// shared instances go, and the other applications go on. An application that ends itself, from
+// any thread, gets no further calls from that moment and loses the rest of its process on the
+// next turn of the main run loop, as the platform's exit does: the phone installs the process-exit
+// hook when it is made (see ProcessExit.h), and the hook does nothing once the phone has gone.
 //
 // The phone owns its Device and makes it the process's current device; the latest phone made is
 // `current`. Main thread only.
@@ -134,8 +136,6 @@ private:
         std::shared_ptr<ApplicationContext> context;
         std::shared_ptr<UIApplicationDelegate> delegate;
         std::shared_ptr<UIApplication> application;
-        // Set once the application has asked to end: it gets no further calls.
-        bool ending = false;
     };
     struct Installed {
         PhoneApplication description;
@@ -158,7 +158,8 @@ private:
     // Brings the application to the front, launching it when needed, and delivers the URL.
     void bringToFront(const std::string& bundleIdentifier, const std::shared_ptr<NSURL>& url,
         const std::optional<std::string>& sourceApplication);
-    void applicationAskedToExit();
+    static void applicationAskedToExit(const std::weak_ptr<SimulatedPhone>& weak);
+    void processEnded(const std::shared_ptr<ApplicationContext>& context);
 
     std::shared_ptr<Device> device_;
     std::map<std::string, Installed> applications_;

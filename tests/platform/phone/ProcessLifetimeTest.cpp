@@ -1,0 +1,377 @@
+// Each application on the simulated phone is its own process: the work it queues runs as it,
+// whichever application is in front; ending it drops its timers, queued work, URL tasks and shared
+// instances; an uncaught exception in any of its tasks ends it alone.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/NSOperationQueue.h"
+#include "platform/dispatch/NSTimer.h"
+#include "platform/dispatch/PerformRequests.h"
+#include "platform/foundation/NSData.h"
+#include "platform/foundation/NSException.h"
+#include "platform/foundation/NSPathUtilities.h"
+#include "platform/foundation/NSUserDefaults.h"
+#include "platform/net/NSURL.h"
+#include "platform/net/NSURLRequest.h"
+#include "platform/net/NSURLSession.h"
+#include "platform/net/NSURLSessionConfiguration.h"
+#include "platform/net/NSURLSessionDataTask.h"
+#include "tests/platform/phone/PhoneTestSupport.h"
+
+namespace fieldlark::test {
+namespace {
+
+using platform::ApplicationContext;
+using platform::RunLoop;
+
+// A process-wide shared instance whose constructions and destructions are counted.
+struct CountedInstance {
+    static inline std::atomic<int> made { 0 };
+    static inline std::atomic<int> destroyed { 0 };
+    CountedInstance() { ++made; }
+    ~CountedInstance() { ++destroyed; }
+};
+
+std::shared_ptr<CountedInstance> countedInstance()
+{
+    return ApplicationContext::current()->shared<CountedInstance>([] { return std::make_shared<CountedInstance>(); });
+}
+
+// A one-connection HTTP peer that takes the request, answers only when told, and reports whether
+// the client closed the connection. Its waits are for events on the socket, bounded in real time.
+class SlowServer {
+public:
+    SlowServer()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 4);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+
+    ~SlowServer()
+    {
+        answer();
+        thread_.join();
+        ::close(listener_);
+    }
+
+    int port() const { return port_; }
+    bool requestArrived() const { return arrived_; }
+    void answer()
+    {
+        std::lock_guard lock(mutex_);
+        mayAnswer_ = true;
+        changed_.notify_all();
+    }
+    // Waits (real time) for the serving thread to finish with the connection.
+    bool waitUntilDone()
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return done_; });
+    }
+    bool clientClosed() const { return clientClosed_; }
+
+private:
+    void serve()
+    {
+        pollfd waiting { listener_, POLLIN, 0 };
+        if (::poll(&waiting, 1, 10000) <= 0)
+            return finish();
+        const int connection = ::accept(listener_, nullptr, nullptr);
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            request.append(buffer, static_cast<std::size_t>(got));
+        }
+        arrived_ = true;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait_for(lock, std::chrono::seconds(10), [&] { return mayAnswer_; });
+        }
+        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Type: text/plain\r\n\r\nlate!";
+        ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+        // The client has closed when reading gives the end of the stream (or a reset).
+        pollfd readable { connection, POLLIN, 0 };
+        if (::poll(&readable, 1, 10000) > 0)
+            clientClosed_ = ::recv(connection, buffer, sizeof buffer, 0) <= 0;
+        ::close(connection);
+        finish();
+    }
+
+    void finish()
+    {
+        std::lock_guard lock(mutex_);
+        done_ = true;
+        changed_.notify_all();
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> arrived_ { false };
+    std::atomic<bool> clientClosed_ { false };
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool mayAnswer_ = false;
+    bool done_ = false;
+};
+
+class ProcessLifetimeTest : public PhoneTest {
+protected:
+    void SetUp() override
+    {
+        PhoneTest::SetUp();
+        CountedInstance::made = 0;
+        CountedInstance::destroyed = 0;
+    }
+
+    // Installs an application whose every launch runs its entry of `launchHooks_` with its context
+    // current.
+    void install(const std::string& identifier, std::function<void()> onLaunch = nullptr)
+    {
+        launchHooks_[identifier] = std::move(onLaunch);
+        // The fixture outlives the phone, which it resets in its tear-down.
+        auto installed = phone->installApplication(testApplication(identifier, {}, [this, identifier] {
+            auto delegate = std::make_shared<TestApplicationDelegate>(identifier, log);
+            delegate->onLaunch = [hook = launchHooks_[identifier]](const std::shared_ptr<platform::UIApplication>&) {
+                if (hook)
+                    hook();
+            };
+            return delegate;
+        }));
+        ASSERT_TRUE(installed.hasValue());
+    }
+
+    bool launch(const std::string& identifier) { return phone->launchApplication(identifier); }
+
+    std::map<std::string, std::function<void()>> launchHooks_;
+};
+
+TEST_F(ProcessLifetimeTest, EndingAProcessDropsItsTimersWorkAndURLTasksAndARelaunchGetsFreshSharedInstances)
+{
+    SlowServer server;
+    std::atomic<int> ran { 0 };
+    std::atomic<bool> completionDelivered { false };
+    std::weak_ptr<int> timerTarget;
+
+    install("fl.test.a", [&] {
+        countedInstance();
+        auto target = std::make_shared<int>(0);
+        timerTarget = target;
+        platform::NSTimer::scheduledTimerWithTimeInterval(60, target, [&](platform::NSTimer&) { ++ran; }, true);
+        platform::performSelectorAfterDelay(std::make_shared<int>(0), "refresh", [&] { ++ran; }, 30);
+        platform::dispatch_after(10, platform::dispatch_get_main_queue(), [&] { ++ran; });
+        platform::dispatch_after(20, platform::dispatch_get_global_queue(0), [&] { ++ran; });
+        auto session = platform::NSURLSession::sessionWithConfiguration(
+            platform::NSURLSessionConfiguration::defaultSessionConfiguration(), nullptr,
+            platform::NSOperationQueue::mainQueue());
+        const auto url = platform::NSURL::URLWithString("http://127.0.0.1:" + std::to_string(server.port()) + "/slow");
+        session->dataTaskWithRequest(platform::NSURLRequest::requestWithURL(url),
+                   [&](auto, auto, auto) { completionDelivered = true; })
+            ->resume();
+    });
+    ASSERT_TRUE(launch("fl.test.a"));
+    EXPECT_EQ(CountedInstance::made, 1);
+    ASSERT_TRUE(runUntil([&] { return server.requestArrived(); }));
+
+    phone->terminateApplication("fl.test.a");
+    EXPECT_EQ(CountedInstance::destroyed, 1) << "the shared instance goes with its process";
+    EXPECT_TRUE(timerTarget.expired()) << "the timer is invalidated and its target released";
+    server.answer();
+    ASSERT_TRUE(server.waitUntilDone());
+    EXPECT_TRUE(server.clientClosed()) << "the process's connection is closed";
+
+    RunLoop::main().advance(600);
+    RunLoop::main().runUntil([] { return false; }, 0.05);
+    EXPECT_EQ(ran, 0) << "nothing of the ended process runs";
+    EXPECT_FALSE(completionDelivered);
+
+    ASSERT_TRUE(launch("fl.test.a"));
+    EXPECT_EQ(CountedInstance::made, 2) << "a relaunch makes its own shared instance";
+    EXPECT_EQ(CountedInstance::destroyed, 1);
+    phone->terminateApplication("fl.test.a");
+}
+
+TEST_F(ProcessLifetimeTest, WorkQueuedByAnApplicationWritesIntoItsOwnSandboxWhileAnotherIsInFront)
+{
+    std::mutex gateMutex;
+    std::condition_variable gateOpened;
+    bool gateOpen = false;
+    std::atomic<bool> workerDone { false };
+    std::atomic<bool> mainBlockRan { false };
+    std::shared_ptr<ApplicationContext> contextOnMain;
+
+    install("fl.test.a", [&] {
+        platform::dispatch_async(platform::dispatch_get_global_queue(0), [&] {
+            {
+                std::unique_lock lock(gateMutex);
+                gateOpened.wait_for(lock, std::chrono::seconds(10), [&] { return gateOpen; });
+            }
+            platform::NSUserDefaults::standardUserDefaults()->setObject(nlohmann::json("from a"), "writer");
+            platform::NSUserDefaults::standardUserDefaults()->synchronize();
+            const auto documents = platform::NSSearchPathForDirectoriesInDomains(
+                platform::NSDocumentDirectory, platform::NSUserDomainMask, true);
+            (void)platform::NSData::writeToFileOptions("a's notes", std::filesystem::path(documents.at(0)) / "notes.txt", 0);
+            platform::dispatch_async(platform::dispatch_get_main_queue(), [&] {
+                contextOnMain = ApplicationContext::current();
+                mainBlockRan = true;
+            });
+            workerDone = true;
+        });
+    });
+    install("fl.test.b");
+    ASSERT_TRUE(launch("fl.test.a"));
+    const auto contextA = phone->applicationContext("fl.test.a");
+    ASSERT_TRUE(launch("fl.test.b"));
+    const auto contextB = phone->applicationContext("fl.test.b");
+    ASSERT_EQ(ApplicationContext::current(), contextB) << "B is in front";
+    {
+        std::lock_guard lock(gateMutex);
+        gateOpen = true;
+        gateOpened.notify_all();
+    }
+    ASSERT_TRUE(runUntil([&] { return workerDone && mainBlockRan; }));
+
+    EXPECT_EQ(contextA->userDefaults()->stringForKey("writer"), "from a");
+    EXPECT_EQ(contextB->userDefaults()->stringForKey("writer"), std::nullopt);
+    EXPECT_TRUE(std::filesystem::exists(contextA->sandboxRoot() / "Documents" / "notes.txt"));
+    EXPECT_FALSE(std::filesystem::exists(contextB->sandboxRoot() / "Documents" / "notes.txt"));
+    EXPECT_EQ(contextOnMain, contextA) << "a block A queues to the main queue runs with A current";
+}
+
+TEST_F(ProcessLifetimeTest, WorkAWorkerQueuesAfterItsProcessEndedIsDroppedAndItsWritesAreRefused)
+{
+    std::mutex gateMutex;
+    std::condition_variable gateOpened;
+    bool gateOpen = false;
+    std::atomic<bool> workerDone { false };
+    std::atomic<bool> queuedBlockRan { false };
+    std::atomic<bool> writeRefused { false };
+    std::atomic<bool> workerStarted { false };
+    std::filesystem::path notes;
+
+    install("fl.test.a", [&] {
+        const auto documents = platform::NSSearchPathForDirectoriesInDomains(
+            platform::NSDocumentDirectory, platform::NSUserDomainMask, true);
+        notes = std::filesystem::path(documents.at(0)) / "late.txt";
+        platform::dispatch_async(platform::dispatch_get_global_queue(0), [&] {
+            workerStarted = true;
+            {
+                std::unique_lock lock(gateMutex);
+                gateOpened.wait_for(lock, std::chrono::seconds(10), [&] { return gateOpen; });
+            }
+            writeRefused = !platform::NSData::writeToFileOptions("too late", notes, 0).hasValue();
+            platform::dispatch_async(platform::dispatch_get_main_queue(), [&] { queuedBlockRan = true; });
+            workerDone = true;
+        });
+    });
+    ASSERT_TRUE(launch("fl.test.a"));
+    // Work that has not started when its process ends never does; this one is under way.
+    ASSERT_TRUE(runUntil([&] { return workerStarted.load(); }));
+    phone->terminateApplication("fl.test.a");
+    {
+        std::lock_guard lock(gateMutex);
+        gateOpen = true;
+        gateOpened.notify_all();
+    }
+    ASSERT_TRUE(runUntil([&] { return workerDone.load(); })) << "running work finishes";
+    RunLoop::main().advance(1);
+    EXPECT_FALSE(queuedBlockRan);
+    EXPECT_TRUE(writeRefused);
+    EXPECT_FALSE(std::filesystem::exists(notes));
+}
+
+struct ExceptionCase {
+    const char* name;
+    // Raises NSException("FLTestException", "boom") from inside a task of the current application.
+    std::function<void()> raiseFromATask;
+};
+
+class UncaughtExceptionTest : public ProcessLifetimeTest, public ::testing::WithParamInterface<ExceptionCase> { };
+
+[[noreturn]] void raiseTestException()
+{
+    platform::NSException::exceptionWithName("FLTestException", "boom").raise();
+}
+
+TEST_P(UncaughtExceptionTest, EndsOnlyTheApplicationThatRaisedAfterItsHandler)
+{
+    std::mutex handledMutex;
+    std::vector<std::string> handled;
+    install("fl.test.a", [&] {
+        platform::NSSetUncaughtExceptionHandler([&](const platform::NSException& exception) {
+            std::lock_guard lock(handledMutex);
+            handled.push_back(exception.name() + ": " + exception.reason());
+        });
+        GetParam().raiseFromATask();
+    });
+    bool bHandlerCalled = false;
+    install("fl.test.b", [&] {
+        platform::NSSetUncaughtExceptionHandler([&](const platform::NSException&) { bHandlerCalled = true; });
+    });
+    ASSERT_TRUE(launch("fl.test.b"));
+    ASSERT_TRUE(launch("fl.test.a"));
+
+    RunLoop::main().advance(10);
+    ASSERT_TRUE(runUntil([&] { return !phone->application("fl.test.a"); }));
+    RunLoop::main().advance(120);
+    {
+        std::lock_guard lock(handledMutex);
+        EXPECT_EQ(handled, std::vector<std::string> { "FLTestException: boom" });
+    }
+    EXPECT_FALSE(bHandlerCalled);
+    EXPECT_NE(phone->application("fl.test.b"), nullptr) << "the other application keeps running";
+    EXPECT_EQ(phone->frontApplicationIdentifier(), std::nullopt) << "the home screen shows";
+
+    // A relaunch works; this time the task does not raise.
+    launchHooks_["fl.test.a"] = nullptr;
+    ASSERT_TRUE(launch("fl.test.a"));
+    EXPECT_NE(phone->application("fl.test.a"), nullptr);
+    EXPECT_EQ(phone->frontApplicationIdentifier(), "fl.test.a");
+}
+
+INSTANTIATE_TEST_SUITE_P(Tasks, UncaughtExceptionTest,
+    ::testing::Values(
+        ExceptionCase { "MainQueueBlock",
+            [] { platform::dispatch_async(platform::dispatch_get_main_queue(), [] { raiseTestException(); }); } },
+        ExceptionCase { "GlobalQueueBlock",
+            [] { platform::dispatch_async(platform::dispatch_get_global_queue(0), [] { raiseTestException(); }); } },
+        ExceptionCase { "SerialQueueBlock",
+            [] {
+                platform::dispatch_async(platform::dispatch_queue_create("fl.test.serial", platform::DISPATCH_QUEUE_SERIAL),
+                    [] { raiseTestException(); });
+            } },
+        ExceptionCase { "Timer",
+            [] {
+                platform::NSTimer::scheduledTimerWithTimeInterval(
+                    5, nullptr, [](platform::NSTimer&) { raiseTestException(); }, false);
+            } },
+        ExceptionCase { "Operation",
+            [] { platform::NSOperationQueue::create()->addOperationWithBlock([] { raiseTestException(); }); } }),
+    [](const ::testing::TestParamInfo<ExceptionCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace fieldlark::test
