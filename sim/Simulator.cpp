@@ -2,6 +2,7 @@
 
 #include "sim/ControlServer.h"
 #include "sim/ApplicationChoice.h"
+#include "sim/DeviceDirectoryLock.h"
 #include "sim/StandInApplication.h"
 
 #include "backend/BackendServer.h"
@@ -51,6 +52,10 @@ platform::Result<std::unique_ptr<Simulator>> Simulator::start(Options options)
     if (options.deviceDirectory.empty())
         options.deviceDirectory = defaultDeviceDirectory();
     std::unique_ptr<Simulator> simulator(new Simulator(std::move(options)));
+    auto lock = DeviceDirectoryLock::acquire(simulator->options_.deviceDirectory);
+    if (!lock.hasValue())
+        return lock.error();
+    simulator->deviceLock_ = std::move(lock).value();
     auto& loop = platform::RunLoop::main();
     loop.bindToCurrentThread();
     if (loop.isVirtualClock())
@@ -60,10 +65,8 @@ platform::Result<std::unique_ptr<Simulator>> Simulator::start(Options options)
     if (!port.hasValue())
         return port.error();
     simulator->port_ = port.value();
-    if (simulator->options_.reset) {
-        std::error_code ignored;
-        std::filesystem::remove_all(simulator->options_.deviceDirectory, ignored);
-    }
+    if (simulator->options_.reset)
+        simulator->resetDeviceDirectory();
     if (auto error = simulator->startBackend())
         return simulatorError(*error);
     if (auto error = simulator->startPhone())
@@ -95,6 +98,18 @@ Simulator::~Simulator()
     phone_.reset();
     if (backend_)
         backend_->stop();
+}
+
+void Simulator::resetDeviceDirectory()
+{
+    // Everything goes but the lock this simulator holds.
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(options_.deviceDirectory, error)) {
+        if (entry.path().filename() == DeviceDirectoryLock::fileName)
+            continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
 }
 
 std::string Simulator::address() const { return "http://" + options_.host + ":" + std::to_string(port_); }

@@ -39,6 +39,7 @@ class SimulatedPhone;
 namespace sim {
 
 class ControlServer;
+class DeviceDirectoryLock;
 
 class Simulator {
 public:
@@ -96,10 +97,13 @@ private:
     explicit Simulator(Options options);
     std::optional<std::string> startBackend();
     std::optional<std::string> startPhone();
+    void resetDeviceDirectory();
     void checkSettled(std::function<void(bool)> then, double deadline, int quietTurns);
     void watchScreen();
 
     Options options_;
+    // Declared first so it is let go last, once the phone and the back-end have stopped writing.
+    std::unique_ptr<DeviceDirectoryLock> deviceLock_;
     // Captures the application's log before anything runs, so /api/log has every line.
     std::unique_ptr<platform::NSLogCapture> log_;
     std::unique_ptr<backend::BackendServer> backend_;

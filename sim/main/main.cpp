@@ -72,6 +72,11 @@ int main(int argc, char** argv)
         } else if (flag == "--backend" && hasValue) {
             options.backendDescription = std::filesystem::path(argv[++i]);
         } else {
+            const bool known = flag == "--port" || flag == "--host" || flag == "--device-dir" || flag == "--backend";
+            if (known)
+                std::fprintf(stderr, "fieldlark: %s needs a value\n", flag.c_str());
+            else
+                std::fprintf(stderr, "fieldlark: unknown flag %s\n", flag.c_str());
             usage(stderr);
             return 2;
         }

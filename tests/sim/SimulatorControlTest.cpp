@@ -8,6 +8,8 @@
 #include "sim/StandInList.h"
 
 #include <atomic>
+#include <cstdio>
+#include <sys/wait.h>
 #include <thread>
 
 namespace sim::testing {
@@ -256,6 +258,56 @@ TEST_F(SimulatorControlTest, ASecondSimulatorOnTheSamePortIsRefused)
     ASSERT_FALSE(second.hasValue()) << "two simulators would split the page's connections";
     EXPECT_NE(second.error().localizedDescription().find(std::to_string(simulator_->port())), std::string::npos);
     EXPECT_EQ(call("GET", "/api/screen").status, 200) << "the first one serves on";
+}
+
+TEST_F(SimulatorControlTest, ASecondSimulatorOnTheSameDeviceDirectoryIsRefusedAndResetsNothing)
+{
+    const auto device = directory_.path() / "device";
+    const auto sandboxes = device / "apps";
+    ASSERT_TRUE(std::filesystem::exists(sandboxes));
+    Simulator::Options options;
+    options.port = 0;
+    options.deviceDirectory = device;
+    options.standInApplication = true;
+    options.reset = true;
+    auto second = Simulator::start(options);
+    ASSERT_FALSE(second.hasValue()) << "two phones would write one sandbox";
+    const std::string message = second.error().localizedDescription();
+    EXPECT_NE(message.find(device.string()), std::string::npos) << message;
+    EXPECT_NE(message.find("in use"), std::string::npos) << message;
+    EXPECT_TRUE(std::filesystem::exists(sandboxes)) << "the refused one's reset wiped nothing";
+    EXPECT_EQ(call("GET", "/api/screen").status, 200) << "the first one serves on";
+
+    // Once the first has gone, the directory is free again.
+    simulator_.reset();
+    options.reset = false;
+    auto third = Simulator::start(options);
+    ASSERT_TRUE(third.hasValue()) << third.error().localizedDescription();
+}
+
+TEST(SimulatorProgramTest, ARefusedFlagIsNamed)
+{
+    static const struct {
+        const char* arguments;
+        const char* expected;
+    } cases[] = {
+        { "--bogus", "unknown flag --bogus" },
+        { "--port", "--port needs a value" },
+        { "--port 99999", "--port takes a port number" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string command = std::string(FIELDLARK_SIM_PROGRAM) + " " + c.arguments + " 2>&1";
+        std::FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[512];
+        while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+            output.append(buffer, got);
+        const int status = ::pclose(pipe);
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        EXPECT_NE(output.find(c.expected), std::string::npos) << output;
+    }
 }
 
 TEST_F(SimulatorControlTest, GoingAwayEndsTheStreamAndAnswersOrDropsTheCallsInFlight)

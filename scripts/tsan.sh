@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the threaded parts' tests (dispatch, URL loading, the phone's processes) with
+# ThreadSanitizer and runs them. Not part of ./test.sh: run it by hand after changing the dispatch
+# layer, the URL loader or the process model. Extra arguments go to each test program
+# (e.g. --gtest_filter=...).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+fieldlark_install_deps
+
+BUILD_DIR=${BUILD_DIR:-build/tsan}
+TESTS=(platform_dispatch_tests platform_net_tests platform_phone_tests)
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFIELDLARK_TSAN=ON -DFIELDLARK_TESTS=ON \
+  -DFIELDLARK_BENCH=OFF -DFIELDLARK_SIM_APP=OFF
+cmake --build "$BUILD_DIR" -j "$(nproc)" --target "${TESTS[@]}"
+
+# halt_on_error: the first race fails the run; second_deadlock_stack: both stacks of a lock-order
+# report.
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+status=0
+for test in "${TESTS[@]}"; do
+  echo "== $test"
+  "$BUILD_DIR/tests/$test" "$@" || status=1
+done
+exit $status
