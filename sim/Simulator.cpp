@@ -6,6 +6,7 @@
 #include "sim/StandInApplication.h"
 
 #include "backend/BackendServer.h"
+#include "platform/dispatch/Process.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/phone/SimulatedPhone.h"
@@ -174,6 +175,9 @@ void Simulator::checkSettled(std::function<void(bool)> then, double deadline, in
         return;
     }
     std::weak_ptr<int> alive = alive_;
+    // The simulator's own work belongs to no application: it must go on when the one in front
+    // ends.
+    platform::Process::Scope outsideAnyApplication(nullptr);
     // `this` is guarded by `alive`: the simulator drops it when it goes.
     loop.postAfter(quietTurnInterval, [this, alive, then = std::move(then), deadline, quietTurns]() mutable {
         if (alive.lock())
@@ -193,6 +197,7 @@ void Simulator::watchScreen()
     if (feed_.watchers() > 0)
         publishScreen();
     std::weak_ptr<int> alive = alive_;
+    platform::Process::Scope outsideAnyApplication(nullptr);
     // `this` is guarded by `alive`, and the destructor cancels the timer as well.
     watchTimer_ = platform::RunLoop::main().postAfter(watchInterval, [this, alive] {
         if (alive.lock())
