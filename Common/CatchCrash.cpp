@@ -4,35 +4,38 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSPathUtilities.h"
 
 namespace {
 
-struct CallLog {
+// The calls the current application made, kept in its process beside its catcher. Main thread
+// only, as the catcher's operations.
+struct CatchCrashCallLog {
     std::vector<std::string> calls;
     std::function<void(std::string_view)> observer;
 };
 
-// Main thread only, as the catcher's operations.
-CallLog& callLog()
+std::shared_ptr<CatchCrashCallLog> callLog()
 {
-    static CallLog log;
-    return log;
+    return platform::ApplicationContext::current()->shared<CatchCrashCallLog>(
+        [] { return std::make_shared<CatchCrashCallLog>(); });
 }
 
 void record(std::string call)
 {
-    callLog().calls.push_back(call);
-    if (callLog().observer)
-        callLog().observer(call);
+    const auto log = callLog();
+    log->calls.push_back(call);
+    if (log->observer)
+        log->observer(call);
 }
 
 } // namespace
 
 std::shared_ptr<CatchCrash> CatchCrash::sharedCatchCrash()
 {
-    static std::shared_ptr<CatchCrash> shared(new CatchCrash());
-    return shared;
+    return platform::ApplicationContext::current()->shared<CatchCrash>(
+        [] { return std::shared_ptr<CatchCrash>(new CatchCrash()); });
 }
 
 void CatchCrash::registExceptionHandlerWithRigistId(const std::optional<std::string>& rigistId, bool develop)
@@ -65,19 +68,10 @@ std::string CatchCrash::reportFilePath()
 
 std::vector<std::string> CatchCrash::callsForTesting()
 {
-    return callLog().calls;
+    return callLog()->calls;
 }
 
 void CatchCrash::setCallObserverForTesting(std::function<void(std::string_view call)> observer)
 {
-    callLog().observer = std::move(observer);
-}
-
-void CatchCrash::resetForTesting()
-{
-    callLog() = {};
-    auto shared = sharedCatchCrash();
-    shared->rigistId_.reset();
-    shared->isDevelop_ = false;
-    shared->handlerInstalled_ = false;
+    callLog()->observer = std::move(observer);
 }

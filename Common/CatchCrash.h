@@ -8,7 +8,8 @@
 // are not here yet. The catcher keeps what it was given at launch, and an upload request with no
 // report waiting does nothing and never calls its block, as the full catcher does.
 //
-// Main thread only.
+// One catcher per application process, made on first use; a relaunched application starts with a
+// catcher that has installed nothing. Main thread only.
 
 #include <functional>
 #include <memory>
@@ -39,7 +40,6 @@ public:
     // Every operation, as "selector argument", in order.
     static std::vector<std::string> callsForTesting();
     static void setCallObserverForTesting(std::function<void(std::string_view call)> observer);
-    static void resetForTesting();
 
 private:
     CatchCrash() = default;

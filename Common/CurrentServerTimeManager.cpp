@@ -1,6 +1,7 @@
 #include "Common/CurrentServerTimeManager.h"
 
 #include "Common/CFunction.h"
+#include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSStringNumbers.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -17,8 +18,8 @@ constexpr char kNoTime[] = "0";
 
 std::shared_ptr<CurrentServerTimeManager> CurrentServerTimeManager::sharedCurrentServerTimeManager()
 {
-    static const std::shared_ptr<CurrentServerTimeManager> shared(new CurrentServerTimeManager());
-    return shared;
+    return platform::ApplicationContext::current()->shared<CurrentServerTimeManager>(
+        [] { return std::shared_ptr<CurrentServerTimeManager>(new CurrentServerTimeManager()); });
 }
 
 void CurrentServerTimeManager::initCurrentPinTime()

@@ -6,9 +6,10 @@
 // pin ("currentServerTime", "lastRequestTime", "messageRequestTiem"); records of other users are
 // left as they are, so a user who logs in again finds their times back.
 //
-// The shared instance is bound at each login (`initCurrentPinTime`) to the pin of the user signed
-// in then; logout leaves the binding alone. Before the first binding every getter answers "0" and
-// writes are ignored, since there is no user to write for.
+// The shared instance, one per application process, is bound at each login (`initCurrentPinTime`)
+// to the pin of the user signed in then; logout leaves the binding alone. Before the first binding
+// (in a relaunched application too) every getter answers "0" and writes are ignored, since there
+// is no user to write for.
 //
 //   auto times = CurrentServerTimeManager::sharedCurrentServerTimeManager();
 //   request.params["queryTime"] = times->getMessageLastRequestTime();

@@ -1,11 +1,12 @@
 #include "Common/MessageManager.h"
 
 #include "Common/AppDelegateInterface.h"
+#include "platform/foundation/ApplicationContext.h"
 
 std::shared_ptr<MessageManager> MessageManager::sharedMessageManager()
 {
-    static std::shared_ptr<MessageManager> shared(new MessageManager());
-    return shared;
+    return platform::ApplicationContext::current()->shared<MessageManager>(
+        [] { return std::shared_ptr<MessageManager>(new MessageManager()); });
 }
 
 void MessageManager::initMessageData()

@@ -8,7 +8,7 @@
 // keeps the delegate it reports to and whether it is polling, which is what the login and logout
 // steps rely on.
 //
-// Main thread only.
+// One store per application process, made on first use. Main thread only.
 
 #include <memory>
 

@@ -1,7 +1,25 @@
 #include "Common/TaskDelegate.h"
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSJSONSerialization.h"
+
+namespace {
+
+// The queue and the group are the application's, made once in its process and gone with it.
+struct SessionManagerQueues {
+    const std::shared_ptr<platform::DispatchQueue> processing = platform::DispatchQueue::create(
+        "qh.hvk.networking.session.manager.processing", platform::DispatchQueue::Kind::Concurrent);
+    const std::shared_ptr<platform::DispatchGroup> completion = platform::DispatchGroup::create();
+};
+
+std::shared_ptr<SessionManagerQueues> sessionManagerQueues()
+{
+    return platform::ApplicationContext::current()->shared<SessionManagerQueues>(
+        [] { return std::make_shared<SessionManagerQueues>(); });
+}
+
+} // namespace
 
 std::shared_ptr<TaskDelegate> TaskDelegate::create() { return std::shared_ptr<TaskDelegate>(new TaskDelegate()); }
 
@@ -11,17 +29,14 @@ std::mutex& TaskDelegate::creationLock()
     return lock;
 }
 
-const std::shared_ptr<platform::DispatchQueue>& TaskDelegate::processingQueue()
+std::shared_ptr<platform::DispatchQueue> TaskDelegate::processingQueue()
 {
-    static const auto queue = platform::DispatchQueue::create("qh.hvk.networking.session.manager.processing",
-        platform::DispatchQueue::Kind::Concurrent);
-    return queue;
+    return sessionManagerQueues()->processing;
 }
 
-const std::shared_ptr<platform::DispatchGroup>& TaskDelegate::completionGroup()
+std::shared_ptr<platform::DispatchGroup> TaskDelegate::completionGroup()
 {
-    static const auto group = platform::DispatchGroup::create();
-    return group;
+    return sessionManagerQueues()->completion;
 }
 
 void TaskDelegate::URLSessionDataTaskDidReceiveData(const std::shared_ptr<platform::NSURLSession>&,

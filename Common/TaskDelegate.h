@@ -3,9 +3,9 @@
 // The network manager's companion for one request: it collects the reply's body on the manager's
 // delegate queue and, when the transfer ends, hands the decoded JSON (or the transfer error) to
 // the request's completion block on the main queue. It decodes away from the main thread, on the
-// process-wide processing queue, and queues every completion inside one process-wide dispatch
-// group. The completion block is moved out before it is queued, so it runs exactly once; it is
-// released on the main queue, where the screen's captures belong.
+// application process's processing queue, and queues every completion inside one dispatch group
+// of that process. The completion block is moved out before it is queued, so it runs exactly
+// once; it is released on the main queue, where the screen's captures belong.
 
 #include <functional>
 #include <memory>
@@ -54,9 +54,10 @@ public:
     // serial queue, which runs the block on the sender's thread while the queue is free: the same
     // one-at-a-time creation, without sending the sender's thread to sleep for a worker.
     static std::mutex& creationLock();
-    // The process-wide processing queue and completion group every manager shares.
-    static const std::shared_ptr<platform::DispatchQueue>& processingQueue();
-    static const std::shared_ptr<platform::DispatchGroup>& completionGroup();
+    // The processing queue and completion group every manager of the current application's
+    // process shares.
+    static std::shared_ptr<platform::DispatchQueue> processingQueue();
+    static std::shared_ptr<platform::DispatchGroup> completionGroup();
 
 private:
     TaskDelegate() = default;

@@ -2,16 +2,19 @@
 
 #include <map>
 
+#include "platform/foundation/ApplicationContext.h"
 #include "platform/uikit/UIAlertView.h"
 
 namespace {
 
 class BlockAlertDelegate : public platform::UIAlertViewDelegate {
 public:
-    static const std::shared_ptr<BlockAlertDelegate>& shared()
+    // The blocks belong to the application that registered them, so their holder lives in its
+    // process and goes, with the blocks, when the process ends.
+    static std::shared_ptr<BlockAlertDelegate> shared()
     {
-        static const auto delegate = std::make_shared<BlockAlertDelegate>();
-        return delegate;
+        return platform::ApplicationContext::current()->shared<BlockAlertDelegate>(
+            [] { return std::make_shared<BlockAlertDelegate>(); });
     }
 
     void setBlock(const std::shared_ptr<platform::UIAlertView>& alert, UIAlertViewBlock::Block block)
@@ -53,9 +56,10 @@ std::shared_ptr<platform::UIAlertView> alertWithTitle(const std::optional<std::s
 
 void handleBlock(const std::shared_ptr<platform::UIAlertView>& alert, Block block)
 {
-    if (!alert || !block || alert->delegate() != BlockAlertDelegate::shared())
+    const auto delegate = BlockAlertDelegate::shared();
+    if (!alert || !block || alert->delegate() != delegate)
         return;
-    BlockAlertDelegate::shared()->setBlock(alert, std::move(block));
+    delegate->setBlock(alert, std::move(block));
 }
 
 } // namespace UIAlertViewBlock

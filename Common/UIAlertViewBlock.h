@@ -11,8 +11,9 @@
 //
 // Each alert keeps its own block, so alerts waiting at the same time answer with their own
 // handlers. A block runs at most once, on the first press, and is dropped with its alert. The
-// blocks are held by one delegate object that every block alert shares (as the alert class
-// itself is their delegate); an alert is held weakly there. Main thread only.
+// blocks are held by one delegate object that every block alert of the application's process
+// shares (as the alert class itself is their delegate); an alert is held weakly there, and the
+// blocks go with the process. Main thread only.
 
 #include <functional>
 #include <memory>

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSStringFormat.h"
 #include "platform/uikit/UILabel.h"
 
@@ -16,27 +18,35 @@ struct LabelValues {
     UILabelNumberAnimation::NumberSizeBlock numberSizeBlock;
 };
 
-// The values attached to labels, keyed by the label's own control block so an entry never passes
-// to a later label at the same address; entries of labels that have gone are dropped as new ones
-// are attached. Main thread only, like the labels.
-std::map<std::weak_ptr<const platform::UIResponder>, LabelValues, std::owner_less<>>& attachedValues()
+// The values attached to the current application's labels, keyed by the label's own control block
+// so an entry never passes to a later label at the same address; entries of labels that have gone
+// are dropped as new ones are attached. The blocks belong to the application, so the values live
+// in its process and go when it ends. Main thread only, like the labels.
+struct AttachedLabelValues {
+    std::map<std::weak_ptr<const platform::UIResponder>, LabelValues, std::owner_less<>> values;
+};
+
+std::shared_ptr<AttachedLabelValues> attachedValues()
 {
-    static std::map<std::weak_ptr<const platform::UIResponder>, LabelValues, std::owner_less<>> values;
-    return values;
+    return platform::ApplicationContext::current()->shared<AttachedLabelValues>(
+        [] { return std::make_shared<AttachedLabelValues>(); });
 }
 
-LabelValues* valuesOf(const platform::UILabel& label)
+std::optional<LabelValues> valuesOf(const platform::UILabel& label)
 {
-    auto& values = attachedValues();
-    const auto found = values.find(label.weak_from_this());
-    return found == values.end() ? nullptr : &found->second;
+    const auto attached = attachedValues();
+    const auto found = attached->values.find(label.weak_from_this());
+    if (found == attached->values.end())
+        return std::nullopt;
+    return found->second;
 }
 
-LabelValues& attachValues(const platform::UILabel& label)
+template <class Change>
+void attachValues(const platform::UILabel& label, Change&& change)
 {
-    auto& values = attachedValues();
-    std::erase_if(values, [](const auto& entry) { return entry.first.expired(); });
-    return values[label.weak_from_this()];
+    const auto attached = attachedValues();
+    std::erase_if(attached->values, [](const auto& entry) { return entry.first.expired(); });
+    change(attached->values[label.weak_from_this()]);
 }
 
 } // namespace
@@ -78,21 +88,24 @@ void autochangeFontsize(const platform::UILabel& label, double number)
 
 double animationSpeed(const platform::UILabel& label)
 {
-    const auto* values = valuesOf(label);
+    const auto values = valuesOf(label);
     return values && values->speed != 0 ? values->speed : kDefaultSpeed;
 }
 
-void setAnimationSpeed(const platform::UILabel& label, double speed) { attachValues(label).speed = speed; }
+void setAnimationSpeed(const platform::UILabel& label, double speed)
+{
+    attachValues(label, [speed](LabelValues& values) { values.speed = speed; });
+}
 
 NumberSizeBlock numberSizeBlock(const platform::UILabel& label)
 {
-    const auto* values = valuesOf(label);
+    const auto values = valuesOf(label);
     return values ? values->numberSizeBlock : nullptr;
 }
 
 void setNumberSizeBlock(const platform::UILabel& label, NumberSizeBlock block)
 {
-    attachValues(label).numberSizeBlock = std::move(block);
+    attachValues(label, [&block](LabelValues& values) { values.numberSizeBlock = std::move(block); });
 }
 
 } // namespace UILabelNumberAnimation

@@ -11,7 +11,7 @@
 //
 // Two values hang on each label: the speed (0 or never set reads 100.0) and the block that adapts
 // the label to the number shown, called before every step's text. They are dropped with the
-// label. Main thread only.
+// label, or with the application's process. Main thread only.
 
 #include <functional>
 #include <memory>

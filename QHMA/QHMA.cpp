@@ -4,10 +4,13 @@
 
 #include "QHMA/QHMAClObject.h"
 #include "QHMA/QHMAPVObject.h"
+#include "platform/foundation/ApplicationContext.h"
 
 namespace {
 
-struct FacadeState {
+// Everything the facade keeps belongs to the application that set it, so it lives in the
+// application's process and goes when the process ends.
+struct QHMAFacadeState {
     std::mutex mutex;
     QHMA::Settings settings;
     int startCount = 0;
@@ -17,10 +20,10 @@ struct FacadeState {
     std::function<void(std::string_view)> observer;
 };
 
-FacadeState& state()
+std::shared_ptr<QHMAFacadeState> state()
 {
-    static FacadeState facadeState;
-    return facadeState;
+    return platform::ApplicationContext::current()->shared<QHMAFacadeState>(
+        [] { return std::make_shared<QHMAFacadeState>(); });
 }
 
 // Records the call and hands it to the observer outside the lock, so an observer may read the
@@ -28,13 +31,13 @@ FacadeState& state()
 template <class Change>
 void record(std::string_view call, Change&& change)
 {
-    auto& s = state();
+    const auto s = state();
     std::function<void(std::string_view)> observer;
     {
-        std::lock_guard lock(s.mutex);
-        change(s);
-        s.calls.emplace_back(call);
-        observer = s.observer;
+        std::lock_guard lock(s->mutex);
+        change(*s);
+        s->calls.emplace_back(call);
+        observer = s->observer;
     }
     if (observer)
         observer(call);
@@ -44,17 +47,17 @@ void record(std::string_view call, Change&& change)
 
 void QHMA::setAppVersionBundle(const std::optional<std::string>& version)
 {
-    record("setAppVersionBundle:", [&](FacadeState& s) { s.settings.appVersionBundle = version; });
+    record("setAppVersionBundle:", [&](QHMAFacadeState& s) { s.settings.appVersionBundle = version; });
 }
 
 void QHMA::setDebugMode(bool debugMode)
 {
-    record("setDebugMode:", [&](FacadeState& s) { s.settings.debugMode = debugMode; });
+    record("setDebugMode:", [&](QHMAFacadeState& s) { s.settings.debugMode = debugMode; });
 }
 
 void QHMA::startAppID(const std::optional<std::string>& appID)
 {
-    record("startAppID:", [&](FacadeState& s) {
+    record("startAppID:", [&](QHMAFacadeState& s) {
         s.settings.appID = appID;
         ++s.startCount;
     });
@@ -62,22 +65,22 @@ void QHMA::startAppID(const std::optional<std::string>& appID)
 
 void QHMA::setAppOsPlant(const std::optional<std::string>& platform)
 {
-    record("setAppOsPlant:", [&](FacadeState& s) { s.settings.appOsPlant = platform; });
+    record("setAppOsPlant:", [&](QHMAFacadeState& s) { s.settings.appOsPlant = platform; });
 }
 
 void QHMA::setAppChannel(const std::optional<std::string>& channel)
 {
-    record("setAppChannel:", [&](FacadeState& s) { s.settings.appChannel = channel; });
+    record("setAppChannel:", [&](QHMAFacadeState& s) { s.settings.appChannel = channel; });
 }
 
 void QHMA::setAppVersionBuild(const std::optional<std::string>& build)
 {
-    record("setAppVersionBuild:", [&](FacadeState& s) { s.settings.appVersionBuild = build; });
+    record("setAppVersionBuild:", [&](QHMAFacadeState& s) { s.settings.appVersionBuild = build; });
 }
 
 void QHMA::sendPagePv(const std::shared_ptr<QHMAPVObject>& pv, const nlohmann::json& /*params*/)
 {
-    record("sendPagePv:params:", [&](FacadeState& s) {
+    record("sendPagePv:params:", [&](QHMAFacadeState& s) {
         if (pv)
             s.pageViews.push_back(pv);
     });
@@ -85,7 +88,7 @@ void QHMA::sendPagePv(const std::shared_ptr<QHMAPVObject>& pv, const nlohmann::j
 
 void QHMA::sendClick(const std::shared_ptr<QHMAClObject>& click, const nlohmann::json& /*params*/)
 {
-    record("sendClick:params:", [&](FacadeState& s) {
+    record("sendClick:params:", [&](QHMAFacadeState& s) {
         if (click)
             s.clicks.push_back(click);
     });
@@ -93,48 +96,42 @@ void QHMA::sendClick(const std::shared_ptr<QHMAClObject>& click, const nlohmann:
 
 std::vector<std::shared_ptr<QHMAPVObject>> QHMA::pendingPageViews()
 {
-    std::lock_guard lock(state().mutex);
-    return state().pageViews;
+    const auto s = state();
+    std::lock_guard lock(s->mutex);
+    return s->pageViews;
 }
 
 std::vector<std::shared_ptr<QHMAClObject>> QHMA::pendingClicks()
 {
-    std::lock_guard lock(state().mutex);
-    return state().clicks;
+    const auto s = state();
+    std::lock_guard lock(s->mutex);
+    return s->clicks;
 }
 
 QHMA::Settings QHMA::settings()
 {
-    std::lock_guard lock(state().mutex);
-    return state().settings;
+    const auto s = state();
+    std::lock_guard lock(s->mutex);
+    return s->settings;
 }
 
 int QHMA::startCount()
 {
-    std::lock_guard lock(state().mutex);
-    return state().startCount;
+    const auto s = state();
+    std::lock_guard lock(s->mutex);
+    return s->startCount;
 }
 
 std::vector<std::string> QHMA::callsForTesting()
 {
-    std::lock_guard lock(state().mutex);
-    return state().calls;
+    const auto s = state();
+    std::lock_guard lock(s->mutex);
+    return s->calls;
 }
 
 void QHMA::setCallObserverForTesting(std::function<void(std::string_view call)> observer)
 {
-    std::lock_guard lock(state().mutex);
-    state().observer = std::move(observer);
-}
-
-void QHMA::resetForTesting()
-{
-    std::lock_guard lock(state().mutex);
-    auto& s = state();
-    s.settings = {};
-    s.startCount = 0;
-    s.calls.clear();
-    s.pageViews.clear();
-    s.clicks.clear();
-    s.observer = nullptr;
+    const auto s = state();
+    std::lock_guard lock(s->mutex);
+    s->observer = std::move(observer);
 }

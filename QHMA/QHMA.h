@@ -9,7 +9,8 @@
 // application's start-up and its screens can be checked, and grows into the full library with
 // its own design.
 //
-// Class operations only; main thread.
+// Class operations only; main thread. The settings, records, calls and observer are the current
+// application's: each process starts with none of them.
 
 #include <functional>
 #include <memory>
@@ -65,5 +66,4 @@ public:
     static std::vector<std::string> callsForTesting();
     // Also told each selector as it is sent, so a test can see the order across libraries.
     static void setCallObserverForTesting(std::function<void(std::string_view call)> observer);
-    static void resetForTesting();
 };

@@ -13,6 +13,7 @@
 #include "login/KPLoginSharedTLVInfo.h"
 #include "login/KPLoginTGTInfo.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/UIDevice.h"
 
@@ -48,10 +49,8 @@ std::shared_ptr<KPLoginClientService> KPLoginClientService::initWithCustomInfo(
 std::shared_ptr<KPLoginClientService> KPLoginClientService::sharedLoginServiceWithCustomInfo(
     const std::shared_ptr<KPLoginCustomInfo>& customInfo)
 {
-    static std::once_flag once;
-    static std::shared_ptr<KPLoginClientService> shared;
-    std::call_once(once, [&] { shared = initWithCustomInfo(customInfo); });
-    return shared;
+    return platform::ApplicationContext::current()->shared<KPLoginClientService>(
+        [&] { return initWithCustomInfo(customInfo); });
 }
 
 void KPLoginClientService::clearLastInstalledUserInfo()

@@ -60,7 +60,8 @@ public:
     // Creation: the first-run rule, then the stored login, then the request state from the
     // description's values (copied once; the description itself is not kept, see setCustomInfo).
     static std::shared_ptr<KPLoginClientService> initWithCustomInfo(const std::shared_ptr<KPLoginCustomInfo>& customInfo);
-    // One process-wide facade, made on the first call; later calls ignore their argument.
+    // The current application's one facade, made on its process's first call; later calls in that
+    // process ignore their argument.
     static std::shared_ptr<KPLoginClientService> sharedLoginServiceWithCustomInfo(
         const std::shared_ptr<KPLoginCustomInfo>& customInfo);
 

@@ -7,34 +7,38 @@
 
 #include "platform/device/Reachability.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSDateFormatter.h"
 #include "platform/foundation/NSStringNumbers.h"
 #include "platform/foundation/NSStringSearch.h"
 
 namespace {
 
-const platform::NSDateFormatter& sharedDateFormatter()
+// The formatter takes the device's time zone when it is made, so each application process makes
+// its own, as a relaunched application would.
+struct LoginDateFormatter {
+    platform::NSDateFormatter formatter;
+};
+
+std::shared_ptr<const LoginDateFormatter> sharedDateFormatter()
 {
-    // Made on first use under the once-only guard of a function-local static; kept for the
-    // life of the process.
-    static const platform::NSDateFormatter formatter = [] {
-        platform::NSDateFormatter made;
-        made.setDateFormat(KPLoginCustomInfoHelper::kDateFormat);
+    return platform::ApplicationContext::current()->shared<LoginDateFormatter>([] {
+        auto made = std::make_shared<LoginDateFormatter>();
+        made->formatter.setDateFormat(KPLoginCustomInfoHelper::kDateFormat);
         return made;
-    }();
-    return formatter;
+    });
 }
 
+// The last accepted tap is the application's: a relaunched application accepts its first tap.
 struct TapGuard {
     std::mutex mutex;
     // Seconds on the monotonic clock; nothing before the first accepted tap.
     std::optional<double> lastAcceptedTap;
 };
 
-TapGuard& tapGuard()
+std::shared_ptr<TapGuard> tapGuard()
 {
-    static TapGuard guard;
-    return guard;
+    return platform::ApplicationContext::current()->shared<TapGuard>([] { return std::make_shared<TapGuard>(); });
 }
 
 } // namespace
@@ -73,14 +77,14 @@ std::optional<std::string> KPLoginCustomInfoHelper::stringFromDate(const std::op
 {
     if (!date)
         return std::nullopt;
-    return sharedDateFormatter().stringFromDate(*date);
+    return sharedDateFormatter()->formatter.stringFromDate(*date);
 }
 
 std::optional<platform::NSDate> KPLoginCustomInfoHelper::dateFromString(const std::optional<std::string>& text)
 {
     if (!text || text->empty())
         return std::nullopt;
-    return sharedDateFormatter().dateFromString(*text);
+    return sharedDateFormatter()->formatter.dateFromString(*text);
 }
 
 uint32_t KPLoginCustomInfoHelper::getIntFromIP4(const std::optional<std::string>& text)
@@ -108,22 +112,15 @@ bool KPLoginCustomInfoHelper::fastClicked(double intervalMs)
     if (intervalMs < 0)
         intervalMs = kDefaultTapIntervalMs;
     const double now = platform::RunLoop::main().monotonicNow();
-    TapGuard& guard = tapGuard();
-    std::lock_guard lock(guard.mutex);
-    if (guard.lastAcceptedTap && (now - *guard.lastAcceptedTap) * 1000 < intervalMs)
+    const auto guard = tapGuard();
+    std::lock_guard lock(guard->mutex);
+    if (guard->lastAcceptedTap && (now - *guard->lastAcceptedTap) * 1000 < intervalMs)
         return true;
-    guard.lastAcceptedTap = now;
+    guard->lastAcceptedTap = now;
     return false;
 }
 
 bool KPLoginCustomInfoHelper::fastClicked()
 {
     return fastClicked(kDefaultTapIntervalMs);
-}
-
-void KPLoginCustomInfoHelper::resetFastClickedForTesting()
-{
-    TapGuard& guard = tapGuard();
-    std::lock_guard lock(guard.mutex);
-    guard.lastAcceptedTap.reset();
 }

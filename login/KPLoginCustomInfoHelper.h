@@ -4,10 +4,10 @@
 // network type text, the date text of the keychain store, IPv4 texts, and the double-tap guard of
 // the login screen.
 //
-// The date operations share one formatter ("yyyy-MM-dd HH:mm:ss", the device's time zone), made
-// once for the life of the process. The double-tap guard keeps one process-wide time, the last
-// accepted tap, on the platform's monotonic clock: setting the device's clock back or forward
-// neither blocks every tap nor lets a quick second one through.
+// The date operations share one formatter ("yyyy-MM-dd HH:mm:ss", the device's time zone when it
+// is made), made once for the life of the application's process. The double-tap guard keeps one
+// time per application process, the last accepted tap, on the platform's monotonic clock: setting
+// the device's clock back or forward neither blocks every tap nor lets a quick second one through.
 
 #include <cstdint>
 #include <optional>
@@ -37,9 +37,6 @@ public:
     // the accepted tap's time is kept, a refused one changes nothing.
     static bool fastClicked(double intervalMs);
     static bool fastClicked();
-
-    // Forgets the last accepted tap.
-    static void resetFastClickedForTesting();
 
     static constexpr double kDefaultTapIntervalMs = 500;
     static constexpr char kDateFormat[] = "yyyy-MM-dd HH:mm:ss";

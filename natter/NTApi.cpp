@@ -5,12 +5,15 @@
 
 #include "natter/BaseResp.h"
 #include "natter/NTApiDelegate.h"
+#include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSStringEscaping.h"
 #include "platform/foundation/NSStringSearch.h"
 
 namespace {
 
-struct FacadeState {
+// The registration and the calls belong to the application that made them, so they live in its
+// process and go when the process ends.
+struct NTApiFacadeState {
     std::mutex mutex;
     std::optional<std::string> appID;
     std::optional<std::string> appDescription;
@@ -18,19 +21,20 @@ struct FacadeState {
     std::function<void(std::string_view)> observer;
 };
 
-FacadeState& state()
+std::shared_ptr<NTApiFacadeState> state()
 {
-    static FacadeState facadeState;
-    return facadeState;
+    return platform::ApplicationContext::current()->shared<NTApiFacadeState>(
+        [] { return std::make_shared<NTApiFacadeState>(); });
 }
 
 void record(std::string call)
 {
+    const auto s = state();
     std::function<void(std::string_view)> observer;
     {
-        std::lock_guard lock(state().mutex);
-        state().calls.push_back(call);
-        observer = state().observer;
+        std::lock_guard lock(s->mutex);
+        s->calls.push_back(call);
+        observer = s->observer;
     }
     if (observer)
         observer(call);
@@ -79,9 +83,10 @@ bool NTApi::registerAppWithDescription(const std::optional<std::string>& appid,
     record("registerApp:withDescription: " + appid.value_or("(null)"));
     if (!appid || appid->empty())
         return false;
-    std::lock_guard lock(state().mutex);
-    state().appID = appid;
-    state().appDescription = appdesc;
+    const auto s = state();
+    std::lock_guard lock(s->mutex);
+    s->appID = appid;
+    s->appDescription = appdesc;
     return true;
 }
 
@@ -96,33 +101,28 @@ bool NTApi::handleOpenURL(const std::shared_ptr<platform::NSURL>& url, const std
 
 std::optional<std::string> NTApi::appID()
 {
-    std::lock_guard lock(state().mutex);
-    return state().appID;
+    const auto s = state();
+    std::lock_guard lock(s->mutex);
+    return s->appID;
 }
 
 std::optional<std::string> NTApi::appDescription()
 {
-    std::lock_guard lock(state().mutex);
-    return state().appDescription;
+    const auto s = state();
+    std::lock_guard lock(s->mutex);
+    return s->appDescription;
 }
 
 std::vector<std::string> NTApi::callsForTesting()
 {
-    std::lock_guard lock(state().mutex);
-    return state().calls;
+    const auto s = state();
+    std::lock_guard lock(s->mutex);
+    return s->calls;
 }
 
 void NTApi::setCallObserverForTesting(std::function<void(std::string_view call)> observer)
 {
-    std::lock_guard lock(state().mutex);
-    state().observer = std::move(observer);
-}
-
-void NTApi::resetForTesting()
-{
-    std::lock_guard lock(state().mutex);
-    state().appID.reset();
-    state().appDescription.reset();
-    state().calls.clear();
-    state().observer = nullptr;
+    const auto s = state();
+    std::lock_guard lock(s->mutex);
+    s->observer = std::move(observer);
 }

@@ -7,7 +7,8 @@
 // pasteboard, the pay and card returns, sending and the statistics module come with the rest of
 // the library. A URL it does not recognise answers NO, as the full library does.
 //
-// Class operations only; main thread.
+// Class operations only; main thread. The registration, the calls and the observer are the current
+// application's: each process starts unregistered.
 
 #include <functional>
 #include <memory>
@@ -38,5 +39,4 @@ public:
     // Every operation above, as "selector argument", in the order it was sent.
     static std::vector<std::string> callsForTesting();
     static void setCallObserverForTesting(std::function<void(std::string_view call)> observer);
-    static void resetForTesting();
 };

@@ -1,5 +1,6 @@
 #include "src/KWApi/KWApiInterface.h"
 
+#include "platform/foundation/ApplicationContext.h"
 #include "src/KWApi/KWApiInterfaceDelegate.h"
 #include "src/KWApi/KWBaseReq.h"
 #include "src/KWApi/KWBaseResp.h"
@@ -7,10 +8,17 @@
 
 namespace {
 
-KWCallRecord& callRecord()
+// The facade's calls belong to the application that made them, so the record lives in its process
+// and goes when the process ends. A type of its own, since the authorisation object keeps a
+// record too.
+struct KWApiInterfaceState {
+    KWCallRecord calls;
+};
+
+std::shared_ptr<KWApiInterfaceState> state()
 {
-    static KWCallRecord record;
-    return record;
+    return platform::ApplicationContext::current()->shared<KWApiInterfaceState>(
+        [] { return std::make_shared<KWApiInterfaceState>(); });
 }
 
 // Request types of the share side: KW asks for content (0) or asks the application to show it (2).
@@ -24,7 +32,7 @@ constexpr int32_t kSendMessageToKW = 2;
 bool KWApiInterface::handleOpenURL(const std::shared_ptr<platform::NSURL>& url,
     const std::shared_ptr<KWApiInterfaceDelegate>& delegate)
 {
-    callRecord().record("handleOpenURL:delegate: " + (url ? url->absoluteString() : std::string("(null)")));
+    state()->calls.record("handleOpenURL:delegate: " + (url ? url->absoluteString() : std::string("(null)")));
     if (!url || !url->host())
         return false;
     const std::string& host = *url->host();
@@ -50,15 +58,10 @@ bool KWApiInterface::handleOpenURL(const std::shared_ptr<platform::NSURL>& url,
 
 std::vector<std::string> KWApiInterface::callsForTesting()
 {
-    return callRecord().calls();
+    return state()->calls.calls();
 }
 
 void KWApiInterface::setCallObserverForTesting(std::function<void(std::string_view call)> observer)
 {
-    callRecord().setObserver(std::move(observer));
-}
-
-void KWApiInterface::resetForTesting()
-{
-    callRecord().reset();
+    state()->calls.setObserver(std::move(observer));
 }

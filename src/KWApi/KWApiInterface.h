@@ -8,7 +8,7 @@
 // hosts by name and tells the delegate, which is what the application relies on. A URL it does
 // not recognise answers NO, as the full library does.
 //
-// Class operations only; main thread.
+// Class operations only; main thread. The calls and the observer are the current application's.
 
 #include <functional>
 #include <memory>
@@ -33,5 +33,4 @@ public:
     // Every operation above, as "selector argument", in the order it was sent.
     static std::vector<std::string> callsForTesting();
     static void setCallObserverForTesting(std::function<void(std::string_view call)> observer);
-    static void resetForTesting();
 };

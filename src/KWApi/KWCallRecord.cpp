@@ -23,10 +23,3 @@ void KWCallRecord::setObserver(std::function<void(std::string_view call)> observ
     std::lock_guard lock(mutex_);
     observer_ = std::move(observer);
 }
-
-void KWCallRecord::reset()
-{
-    std::lock_guard lock(mutex_);
-    calls_.clear();
-    observer_ = nullptr;
-}

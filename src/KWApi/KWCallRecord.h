@@ -1,8 +1,9 @@
 #pragma once
 
 // The KW library's record of the calls the application made into it, for tests that check the
-// application's start-up and routing on the real library classes. One record per facade class;
-// the observer is called outside the lock, so it may read the library's state.
+// application's start-up and routing on the real library classes. One record per facade class in
+// each application's process; the observer is called outside the lock, so it may read the
+// library's state.
 
 #include <functional>
 #include <mutex>
@@ -15,7 +16,6 @@ public:
     void record(std::string call);
     std::vector<std::string> calls() const;
     void setObserver(std::function<void(std::string_view call)> observer);
-    void reset();
 
 private:
     mutable std::mutex mutex_;

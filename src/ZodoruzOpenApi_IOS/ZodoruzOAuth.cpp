@@ -2,25 +2,23 @@
 
 #include <mutex>
 
+#include "platform/foundation/ApplicationContext.h"
 #include "src/KWApi/KWCallRecord.h"
 
 namespace {
 
-KWCallRecord& callRecord()
-{
-    static KWCallRecord record;
-    return record;
-}
-
-struct Registration {
+// The registration and the calls belong to the application that made them, so they live in its
+// process and go when the process ends.
+struct ZodoruzOAuthState {
+    KWCallRecord calls;
     std::mutex mutex;
-    std::optional<std::string> appId;
+    std::optional<std::string> registeredAppId;
 };
 
-Registration& registration()
+std::shared_ptr<ZodoruzOAuthState> state()
 {
-    static Registration value;
-    return value;
+    return platform::ApplicationContext::current()->shared<ZodoruzOAuthState>(
+        [] { return std::make_shared<ZodoruzOAuthState>(); });
 }
 
 } // namespace
@@ -35,33 +33,28 @@ std::shared_ptr<ZodoruzOAuth> ZodoruzOAuth::initWithAppId(const std::optional<st
     std::weak_ptr<ZodoruzSessionDelegate> delegate)
 {
     std::shared_ptr<ZodoruzOAuth> oauth(new ZodoruzOAuth(appId, std::move(delegate)));
+    const auto s = state();
     {
-        std::lock_guard lock(registration().mutex);
-        registration().appId = appId;
+        std::lock_guard lock(s->mutex);
+        s->registeredAppId = appId;
     }
-    callRecord().record("initWithAppId:andDelegate: " + appId.value_or("(null)"));
+    s->calls.record("initWithAppId:andDelegate: " + appId.value_or("(null)"));
     return oauth;
 }
 
 std::optional<std::string> ZodoruzOAuth::registeredAppId()
 {
-    std::lock_guard lock(registration().mutex);
-    return registration().appId;
+    const auto s = state();
+    std::lock_guard lock(s->mutex);
+    return s->registeredAppId;
 }
 
 std::vector<std::string> ZodoruzOAuth::callsForTesting()
 {
-    return callRecord().calls();
+    return state()->calls.calls();
 }
 
 void ZodoruzOAuth::setCallObserverForTesting(std::function<void(std::string_view call)> observer)
 {
-    callRecord().setObserver(std::move(observer));
-}
-
-void ZodoruzOAuth::resetForTesting()
-{
-    callRecord().reset();
-    std::lock_guard lock(registration().mutex);
-    registration().appId.reset();
+    state()->calls.setObserver(std::move(observer));
 }

@@ -31,14 +31,13 @@ public:
     const std::optional<std::string>& appId() const { return appId_; }
     std::shared_ptr<ZodoruzSessionDelegate> sessionDelegate() const { return delegate_.lock(); }
 
-    // The application id the library registered last (the process-wide registration), absent
-    // before the first authorisation object.
+    // The application id the library registered last (the registration of the current
+    // application's process), absent before the process's first authorisation object.
     static std::optional<std::string> registeredAppId();
 
     // Every creation, as "initWithAppId:andDelegate: <id>", in order.
     static std::vector<std::string> callsForTesting();
     static void setCallObserverForTesting(std::function<void(std::string_view call)> observer);
-    static void resetForTesting();
 
 private:
     ZodoruzOAuth(std::optional<std::string> appId, std::weak_ptr<ZodoruzSessionDelegate> delegate);

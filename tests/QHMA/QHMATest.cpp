@@ -4,13 +4,14 @@
 
 #include "QHMA/QHMAClObject.h"
 #include "QHMA/QHMAPVObject.h"
+#include "tests/support/FreshApplicationContext.h"
 
 namespace {
 
+// Each test is an application process of its own, so the facade starts with nothing.
 class QHMATest : public ::testing::Test {
 protected:
-    void SetUp() override { QHMA::resetForTesting(); }
-    void TearDown() override { QHMA::resetForTesting(); }
+    FreshApplicationContext application;
 };
 
 } // namespace
@@ -56,4 +57,28 @@ TEST_F(QHMATest, RecordsAreHeldNotCopied)
     EXPECT_EQ(QHMA::pendingClicks()[0]->clstagID, "home_tile_1");
     EXPECT_EQ(QHMA::callsForTesting(),
         (std::vector<std::string> { "sendPagePv:params:", "sendClick:params:", "sendPagePv:params:" }));
+}
+
+// The facade's state is its application's: another application's process sees none of it, and
+// ending that process releases the records it was handed.
+TEST_F(QHMATest, EachApplicationProcessHasItsOwnFacade)
+{
+    QHMA::startAppID(std::string("first"));
+    auto pv = QHMAPVObject::create();
+    const std::weak_ptr<QHMAPVObject> held = pv;
+    {
+        FreshApplicationContext other;
+        EXPECT_EQ(QHMA::startCount(), 0);
+        EXPECT_TRUE(QHMA::callsForTesting().empty());
+        EXPECT_FALSE(QHMA::settings().appID);
+        QHMA::startAppID(std::string("second"));
+        QHMA::sendPagePv(pv, nullptr);
+        EXPECT_EQ(QHMA::settings().appID, "second");
+    }
+    pv.reset();
+    EXPECT_TRUE(held.expired());
+    EXPECT_EQ(QHMA::settings().appID, "first");
+    EXPECT_EQ(QHMA::startCount(), 1);
+    EXPECT_TRUE(QHMA::pendingPageViews().empty());
+    EXPECT_EQ(QHMA::callsForTesting(), std::vector<std::string> { "startAppID:" });
 }

@@ -69,12 +69,12 @@ TEST_F(RoutingTest, EachAddressGoesToItsLibraryAndTheRightAnswerComesBack)
         { "shopping application, four arguments", Entry::FourArguments, "openApp.qhMobile://back?from=mall", true, false,
             true },
     };
+    // Launching registered the Natter id, which the Natter answers are checked against.
+    ASSERT_EQ(NTApi::appID(), ServiceConfig::natterAppID);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        NTApi::resetForTesting();
-        KWApiInterface::resetForTesting();
-        NTApi::registerAppWithDescription(std::string(ServiceConfig::natterAppID), std::string("禾岭通"));
         const auto natterBefore = NTApi::callsForTesting().size();
+        const auto kwBefore = KWApiInterface::callsForTesting().size();
 
         EXPECT_EQ(open(c.entry, c.url), c.answer);
 
@@ -84,7 +84,7 @@ TEST_F(RoutingTest, EachAddressGoesToItsLibraryAndTheRightAnswerComesBack)
             EXPECT_EQ(natterCalls.back(), "handleOpenURL:delegate: " + c.url);
         }
         const auto kwCalls = KWApiInterface::callsForTesting();
-        EXPECT_EQ(!kwCalls.empty(), c.reachesKW);
+        EXPECT_EQ(kwCalls.size() > kwBefore, c.reachesKW);
         if (c.reachesKW) {
             EXPECT_EQ(kwCalls.back(), "handleOpenURL:delegate: " + c.url);
         }

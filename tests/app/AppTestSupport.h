@@ -3,9 +3,9 @@
 // The application installed on a simulated phone whose services are an in-process
 // fieldlark-backend: the update host through the configuration file in the device directory, the
 // login library's hosts through the platform's host map (as the login tests set them). The main run loop runs on a virtual
-// clock; the neighbouring libraries' call records, the alerts and the bar appearance start empty,
-// and every call the start-up makes into the neighbouring libraries is written, in order, into
-// `neighbourCalls`.
+// clock; the alerts and the bar appearance start empty, and so do the neighbouring libraries' call
+// records at every launch, since each launch is a fresh process. Every call each launch's start-up
+// makes into the neighbouring libraries is written, in order, into `neighbourCalls`.
 
 #include <gtest/gtest.h>
 
@@ -55,12 +55,7 @@ protected:
         platform::DeviceFacts facts = platform::DeviceFacts::current();
         facts.systemVersion = systemVersion();
         platform::DeviceFacts::setCurrent(facts);
-        resetLibraries();
-        const auto record = [log = neighbourCalls](std::string_view call) { log->emplace_back(call); };
-        NTApi::setCallObserverForTesting(record);
-        CatchCrash::setCallObserverForTesting(record);
-        ZodoruzOAuth::setCallObserverForTesting(record);
-        QHMA::setCallObserverForTesting(record);
+        resetPlatformUI();
 
         auto made = platform::SimulatedPhone::create(folder.path() / "device");
         ASSERT_TRUE(made.hasValue());
@@ -70,7 +65,7 @@ protected:
                    { { "update", "http://127.0.0.1:" + std::to_string(ports_.update) },
                        { "updateManifest", manifestBase() } } } }
                    .dump();
-        ASSERT_TRUE(phone->installApplication(FieldlarkApplication::description()).hasValue());
+        ASSERT_TRUE(phone->installApplication(observedApplication()).hasValue());
     }
 
     void TearDown() override
@@ -82,7 +77,7 @@ protected:
         platform::setProcessExitHook(nullptr);
         platform::RunLoop::main().resetForTesting();
         platform::DeviceFacts::resetForTesting();
-        resetLibraries();
+        resetPlatformUI();
         LoginBackendFixture::TearDown();
     }
 
@@ -90,16 +85,27 @@ protected:
 
     std::string manifestBase() const { return "https://127.0.0.1:" + std::to_string(ports_.updateTls); }
 
-    static void resetLibraries()
+    static void resetPlatformUI()
     {
-        NTApi::resetForTesting();
-        QHMA::resetForTesting();
-        KWApiInterface::resetForTesting();
-        ZodoruzOAuth::resetForTesting();
-        CatchCrash::resetForTesting();
         platform::UIAlertView::resetForTesting();
         platform::UINavigationBar::resetAppearanceForTesting();
         platform::UIBarButtonItem::resetAppearanceForTesting();
+    }
+
+    // The application, with the call observers set in each launch's process before its delegate
+    // is made, since the libraries' observers belong to the process like the rest of their state.
+    platform::PhoneApplication observedApplication() const
+    {
+        auto application = FieldlarkApplication::description();
+        application.makeDelegate = [make = std::move(application.makeDelegate), log = neighbourCalls] {
+            const auto record = [log](std::string_view call) { log->emplace_back(call); };
+            NTApi::setCallObserverForTesting(record);
+            CatchCrash::setCallObserverForTesting(record);
+            ZodoruzOAuth::setCallObserverForTesting(record);
+            QHMA::setCallObserverForTesting(record);
+            return make();
+        };
+        return application;
     }
 
     // Launches from the home screen; answers the application's delegate.

@@ -13,7 +13,6 @@
 #include "login/KPLoginBase64.h"
 #include "login/KPLoginClientService.h"
 #include "login/KPLoginCryptHelper.h"
-#include "login/KPLoginCustomInfoHelper.h"
 #include "login/KPLoginSSKeychainHelper.h"
 #include "login/KPLoginTGTInfo.h"
 #include "platform/device/SSKeychain.h"
@@ -50,7 +49,6 @@ protected:
                        { "fieldTools", base(ports_.fieldTools) }, { "update", base(ports_.update) },
                        { "updateManifest", manifestBase() } } } }
                    .dump();
-        KPLoginCustomInfoHelper::resetFastClickedForTesting();
         launch();
         ASSERT_TRUE(app);
         screen = std::dynamic_pointer_cast<LoginVC>(app->loginNav()->topViewController());
@@ -63,7 +61,6 @@ protected:
         driver.reset();
         screen.reset();
         app.reset();
-        KPLoginCustomInfoHelper::resetFastClickedForTesting();
         AppFixture::TearDown();
     }
 

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 
 #include "platform/dispatch/RunLoop.h"
+#include "tests/support/FreshApplicationContext.h"
 
 namespace {
 
@@ -56,16 +57,14 @@ TEST(KPLoginCustomInfoHelperTest, DateTextRoundTrips)
     EXPECT_FALSE(KPLoginCustomInfoHelper::dateFromString(std::string("2015-07-01")));
 }
 
+// Each test is an application process of its own, so no tap has been accepted yet.
 class FastClickTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::RunLoop::main().resetForTesting();
-        KPLoginCustomInfoHelper::resetFastClickedForTesting();
-    }
-    void TearDown() override { KPLoginCustomInfoHelper::resetFastClickedForTesting(); }
+    void SetUp() override { platform::RunLoop::main().resetForTesting(); }
 
     platform::RunLoop& loop() { return platform::RunLoop::main(); }
+
+    FreshApplicationContext application;
 };
 
 TEST_F(FastClickTest, SecondTapWithinTheIntervalIsIgnored)

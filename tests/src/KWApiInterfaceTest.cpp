@@ -7,8 +7,17 @@
 #include "src/KWApi/KWBaseResp.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzOAuth.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzSessionDelegate.h"
+#include "tests/support/FreshApplicationContext.h"
 
 namespace {
+
+// Each test is an application process of its own, so the facades' records start empty.
+class KWLibraryTest : public ::testing::Test {
+protected:
+    FreshApplicationContext application;
+};
+using KWApiInterfaceTest = KWLibraryTest;
+using ZodoruzOAuthTest = KWLibraryTest;
 
 class RecordingDelegate : public KWApiInterfaceDelegate {
 public:
@@ -21,7 +30,7 @@ public:
 
 } // namespace
 
-TEST(KWApiInterfaceTest, OnlyTheAnswerAndRequestFormsAreHandled)
+TEST_F(KWApiInterfaceTest, OnlyTheAnswerAndRequestFormsAreHandled)
 {
     struct Case {
         const char* name;
@@ -40,7 +49,6 @@ TEST(KWApiInterfaceTest, OnlyTheAnswerAndRequestFormsAreHandled)
         { "no host", "KW41DB2F0B:plain", false, {}, {} },
         { "login scheme", "zodoruz1104862731://", false, {}, {} },
     };
-    KWApiInterface::resetForTesting();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto delegate = std::make_shared<RecordingDelegate>();
@@ -52,12 +60,10 @@ TEST(KWApiInterfaceTest, OnlyTheAnswerAndRequestFormsAreHandled)
     EXPECT_FALSE(KWApiInterface::handleOpenURL(nullptr, std::make_shared<RecordingDelegate>()));
     // Without a delegate a recognised URL is still taken, and nobody is told.
     EXPECT_TRUE(KWApiInterface::handleOpenURL(platform::NSURL::URLWithString("KW1://response_from_kw"), nullptr));
-    KWApiInterface::resetForTesting();
 }
 
-TEST(ZodoruzOAuthTest, MakingTheObjectRegistersTheIdAndKeepsTheDelegateWeakly)
+TEST_F(ZodoruzOAuthTest, MakingTheObjectRegistersTheIdAndKeepsTheDelegateWeakly)
 {
-    ZodoruzOAuth::resetForTesting();
     auto delegate = std::make_shared<ZodoruzSessionDelegate>();
     auto oauth = ZodoruzOAuth::initWithAppId(std::string("1104862731"), delegate);
     EXPECT_EQ(oauth->appId(), "1104862731");
@@ -66,5 +72,4 @@ TEST(ZodoruzOAuthTest, MakingTheObjectRegistersTheIdAndKeepsTheDelegateWeakly)
     EXPECT_EQ(ZodoruzOAuth::callsForTesting(), std::vector<std::string> { "initWithAppId:andDelegate: 1104862731" });
     delegate.reset();
     EXPECT_FALSE(oauth->sessionDelegate());
-    ZodoruzOAuth::resetForTesting();
 }
