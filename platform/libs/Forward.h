@@ -4,16 +4,25 @@
 namespace platform {
 class CMNavBarNotificationView;
 class CMNavBarNotificationViewDelegate;
+class FMDatabase;
+class FMDatabaseQueue;
+class FMResultSet;
 class KILabel;
+class LKDBHelper;
 class MBProgressHUD;
 class MBProgressHUDDelegate;
 class MJRefreshBaseView;
 class MJRefreshFooterView;
 class MJRefreshHeaderView;
+class MTLJSONAdapter;
+class MTLModel;
 class SDImageCache;
 class SDWebImageDecoder;
 class SDWebImageDownloader;
 class SDWebImageManager;
 class SDWebImageOperation;
 struct KILink;
+struct LKDBWhere;
+template <class Model>
+struct MTLProperty;
 } // namespace platform
