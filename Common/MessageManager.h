@@ -1,40 +1,106 @@
 #pragma once
 
-// The message store: started at each login, it polls the notice lists while the user stays
-// logged in and hands the number of unread messages to the application delegate, which shows it
-// as the messages tab's badge; stopped at logout.
+// The message store: the notices the service sends a promoter, in the local table "MsgTable"
+// tagged with the owning account, and the notice polling while the user is logged in. Started at
+// each login (`initMessageData`), it polls the announcements (list 1) and the system messages
+// (list 2) at once and then every 1,800 s, and after each successful reply hands the number of
+// unread messages to the application delegate, which shows it on the messages tab.
 //
-// FIXME: the table "MsgTable", its purge and the notice requests are not here yet; the store
-// keeps the delegate it reports to and whether it is polling, which is what the login and logout
-// steps rely on.
+// A poll asks both lists from one query time and moves that time on only when both replies were
+// read, so a list whose reply failed is asked again from the earlier time (rows are stored by
+// identifier, so nothing doubles). A poll remembers the login it was sent for: a reply that
+// arrives after a later login is dropped whole; one that arrives after a logout with no new login
+// is stored for its own user and leaves the badge alone.
 //
-// One store per application process, made on first use. Main thread only.
+// One instance per application process; main thread only, except the purge at opening, which runs
+// on the object-relational layer's background queue. The poll timer holds the store until the
+// polling stops or the process ends.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Common/LocalTable.h"
+#include "Common/MsgModel.h"
 
 class AppDelegateInterface;
+class MessagePoll;
 
-class MessageManager {
+namespace platform {
+class AFHTTPSessionManager;
+class NSTimer;
+}
+
+class MessageManager : public std::enable_shared_from_this<MessageManager> {
 public:
     // +[MessageManager sharedMessageManager]
     static std::shared_ptr<MessageManager> sharedMessageManager();
 
+    ~MessageManager();
     MessageManager(const MessageManager&) = delete;
     MessageManager& operator=(const MessageManager&) = delete;
 
-    // -[MessageManager initMessageData]: takes the application delegate and starts polling.
+    // Takes the application delegate and the signed-in account, opens the table and purges old
+    // rows, then polls at once and every 1,800 s.
     void initMessageData();
-    // -[MessageManager stopMessageRequest]
+    void initDB();
+    void startMessageRequest();
+    // Both lists, from one query time.
+    void requestMessageData();
+    // One list (1 announcements, 2 system messages) on its own.
+    void requestMessageWithType(long type);
     void stopMessageRequest();
 
-    bool isPolling() const { return polling_; }
+    // A notice from the service: the account and the store time, then the age-guarded write.
+    void insertMsgModel(const std::shared_ptr<MsgModel>& row);
+    // A row the screens write back (read-marking): stored whatever its age.
+    void updateMsgModel(const std::shared_ptr<MsgModel>& row);
+    // The age-guarded write.
+    void updateDBMsgModel(const std::shared_ptr<MsgModel>& row);
+    void deleteMsgModel(const std::shared_ptr<MsgModel>& row);
+
+    // One list of the current account: pinned first, then newest first, at most 1000 rows.
+    std::vector<std::shared_ptr<MsgModel>> getAllMessageModelWithType(long type);
+    int getUnreadMessageNumber();
+    int getAnnouncementUnreadMessageNumber();
+    int getSystemUnreadMessageNumber();
+
+    // YES when the row's publish time lies more than `overdueTime` seconds before the store time
+    // (a publish time that does not read counts as 1970).
+    bool isOverdueWithModel(const MsgModel& row, double overdueTime) const;
+    static double dateFromString(const std::optional<std::string>& text);
+    double getCurrentTime() const;
+
+    bool isPolling() const { return requestTimer_ != nullptr; }
+    bool isOpen() const { return table_.isOpen(); }
     // The delegate kept from the last start; it stays after a stop, until the next start.
     std::shared_ptr<AppDelegateInterface> appDelegate() const { return appDel_.lock(); }
 
 private:
-    MessageManager() = default;
+    friend class MessagePoll;
+
+    MessageManager();
+
+    static constexpr double kPollInterval = 1800;
+    static constexpr double kAgeLimit = 2592000;  // 30 days
+    static constexpr int kListLimit = 1000;
+
+    void sendPoll(const std::vector<long>& types);
+    // A reply of a poll: rows stored, query time moved on once both lists were read, badge shown.
+    void pollAnswered(MessagePoll& poll, long type, const std::optional<std::string>& body);
+    bool storeNotices(const nlohmann::json& notices, long type);
+    void write(const std::shared_ptr<MsgModel>& row, bool ageGuarded);
 
     // The delegate owns the application's objects, not the other way round.
     std::weak_ptr<AppDelegateInterface> appDel_;
-    bool polling_ = false;
+    std::shared_ptr<platform::NSTimer> requestTimer_;
+    std::optional<std::string> userAccount_;
+    LocalTable<MsgModel> table_;
+    std::shared_ptr<platform::AFHTTPSessionManager> session_;
+    // Counts logins: a poll sent for an earlier one is stale.
+    std::uint64_t login_ = 0;
 };
