@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/APBaseNavigationController.h"
 #include "app/LoginVC.h"
 #include "platform/libs/MBProgressHUD.h"
 #include "platform/uikit/UIAlertView.h"
