@@ -1,8 +1,10 @@
 #pragma once
 
 // A simulated phone running a small application whose delegate offers the login library's client
-// object, as the application delegate does, with a ticket record for the given pin: what the
-// catalogue and CFunction read the signed-in user from.
+// object, as the application delegate does, with a ticket record for the given pin and the given
+// account (the pin unless told otherwise): what the catalogue, CFunction and the local stores read
+// the signed-in user from. The application can be signed in as another user, ended and launched
+// again; each launch makes a fresh delegate for the user signed in then.
 
 #include <fstream>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "platform/device/NetworkMonitor.h"
 #include "platform/device/NetworkState.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/ApplicationContext.h"
 #include "platform/phone/PhoneApplication.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/phone/UIApplicationDelegate.h"
@@ -32,8 +35,10 @@ public:
     std::shared_ptr<KPLoginClientService> loginService() const override { return service; }
     std::shared_ptr<platform::UIWindow> applicationWindow() const override { return nullptr; }
     void fieldlarkLogin() override { }
-    void fieldlarkLogout() override { }
+    void fieldlarkLogout() override { ++logouts; }
     void showUnreadMessage(long) override { }
+
+    int logouts = 0;
 
     std::shared_ptr<KPLoginClientService> service = KPLoginClientService::initWithCustomInfo(KPLoginCustomInfo::create());
 };
@@ -44,6 +49,13 @@ public:
     static constexpr char shortVersion[] = "2.3.1";
 
     explicit SignedInPhone(const std::optional<std::string>& pin)
+        : SignedInPhone(pin, pin)
+    {
+    }
+
+    SignedInPhone(std::optional<std::string> pin, std::optional<std::string> account)
+        : pin_(std::move(pin))
+        , account_(std::move(account))
     {
         platform::RunLoop::main().resetForTesting();
         phone_ = platform::SimulatedPhone::create(directory_.path() / "device").value();
@@ -51,15 +63,14 @@ public:
         application.bundleIdentifier = bundleIdentifier;
         application.displayName = "禾岭通";
         application.shortVersion = shortVersion;
-        application.makeDelegate = [this, pin] {
+        // The phone owns the application and this object owns the phone, so `this` outlives it.
+        application.makeDelegate = [this] {
             delegate_ = std::make_shared<SignedInDelegate>();
-            delegate_->service->a2Info()->setPin(pin);
-            delegate_->service->setAccount(pin);
+            applyLogin();
             return delegate_;
         };
         EXPECT_TRUE(phone_->installApplication(application).hasValue());
-        EXPECT_TRUE(phone_->launchApplication(bundleIdentifier));
-        platform::RunLoop::main().runPending();
+        launch();
     }
 
     ~SignedInPhone()
@@ -67,6 +78,26 @@ public:
         phone_->terminateApplication(bundleIdentifier);
         platform::RunLoop::main().resetForTesting();
     }
+
+    // The running application's login becomes the given user's, as a login or a logout leaves it.
+    void signIn(std::optional<std::string> pin, std::optional<std::string> account)
+    {
+        pin_ = std::move(pin);
+        account_ = std::move(account);
+        applyLogin();
+    }
+
+    // `terminate` ends the application's process; `launch` starts a fresh one, with a fresh delegate.
+    void terminate() { phone_->terminateApplication(bundleIdentifier); }
+    void launch()
+    {
+        EXPECT_TRUE(phone_->launchApplication(bundleIdentifier));
+        platform::RunLoop::main().runPending();
+    }
+
+    // The running application's process (its sandbox, user defaults and shared instances).
+    std::shared_ptr<platform::ApplicationContext> applicationContext() const { return phone_->applicationContext(bundleIdentifier); }
+    const std::shared_ptr<SignedInDelegate>& delegate() const { return delegate_; }
 
     void setNetwork(platform::NetworkState state) { phone_->device()->networkMonitor()->setState(std::move(state)); }
 
@@ -77,9 +108,19 @@ public:
     }
 
 private:
+    void applyLogin()
+    {
+        if (!delegate_)
+            return;
+        delegate_->service->a2Info()->setPin(pin_);
+        delegate_->service->setAccount(account_);
+    }
+
     TemporaryDirectory directory_;
     std::shared_ptr<platform::SimulatedPhone> phone_;
     std::shared_ptr<SignedInDelegate> delegate_;
+    std::optional<std::string> pin_;
+    std::optional<std::string> account_;
 };
 
 } // namespace fieldlark::test

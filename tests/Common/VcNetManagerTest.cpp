@@ -177,7 +177,8 @@ TEST_F(VcNetManagerTest, SendsTheTicketHeadersFromTheUserDefaults)
 
 TEST_F(VcNetManagerTest, ProgressViewCoversTheScreenWhileAShowingRequestRuns)
 {
-    addFault({ { "path", "/pzt/index" }, { "delayMs", 1500 }, { "times", 1 } });
+    // Both replies are held back, so the showing request is still running when the view is read.
+    addFault({ { "path", "/pzt/index" }, { "delayMs", 1500 }, { "times", 2 } });
     auto manager = makeManager();
     Outcome quiet;
     Outcome shown;
