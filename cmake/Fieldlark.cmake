@@ -1,5 +1,14 @@
 # Helpers that give every target of ours the same warnings, include root and precompiled headers.
 
+# Unity builds: each library's sources compile in batches of this many files per translation unit,
+# so the code that headers instantiate (nlohmann-json, std::function, the platform's templates) is
+# compiled once per batch rather than once per file. File-local names (anonymous namespaces,
+# statics) of one library therefore share a translation unit and must not clash: give a file-local
+# helper a name specific to its file. FIELDLARK_UNITY=OFF compiles every file alone, which also
+# proves that each one includes what it uses.
+option(FIELDLARK_UNITY "Compile each library's sources in batches (unity build)" ON)
+set(FIELDLARK_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+
 set(FIELDLARK_PCH_HEADERS
   <string> <vector> <map> <memory> <functional> <optional> <mutex> <nlohmann/json.hpp>)
 
@@ -16,6 +25,9 @@ function(fieldlark_apply_common target)
   endif()
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_precompile_headers(${target} PRIVATE ${FIELDLARK_PCH_HEADERS})
+  if(FIELDLARK_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${FIELDLARK_UNITY_BATCH_SIZE})
+  endif()
 endfunction()
 
 # fieldlark_library(name [SOURCE_ROOT root] DIRS dir... DEPS dep...)
@@ -53,6 +65,11 @@ function(fieldlark_test name)
   endif()
   add_executable(${name} ${sources})
   fieldlark_apply_common(${name})
+  if(FIELDLARK_UNITY)
+    # Test fixtures live in anonymous namespaces; inside a unity batch GCC takes the included test
+    # files for headers and warns about every test class derived from such a fixture.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock ${ARG_DEPS})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

@@ -6,7 +6,7 @@
 
 namespace {
 
-KWCallRecord& callRecord()
+KWCallRecord& oauthCallRecord()
 {
     static KWCallRecord record;
     return record;
@@ -39,7 +39,7 @@ std::shared_ptr<ZodoruzOAuth> ZodoruzOAuth::initWithAppId(const std::optional<st
         std::lock_guard lock(registration().mutex);
         registration().appId = appId;
     }
-    callRecord().record("initWithAppId:andDelegate: " + appId.value_or("(null)"));
+    oauthCallRecord().record("initWithAppId:andDelegate: " + appId.value_or("(null)"));
     return oauth;
 }
 
@@ -51,17 +51,17 @@ std::optional<std::string> ZodoruzOAuth::registeredAppId()
 
 std::vector<std::string> ZodoruzOAuth::callsForTesting()
 {
-    return callRecord().calls();
+    return oauthCallRecord().calls();
 }
 
 void ZodoruzOAuth::setCallObserverForTesting(std::function<void(std::string_view call)> observer)
 {
-    callRecord().setObserver(std::move(observer));
+    oauthCallRecord().setObserver(std::move(observer));
 }
 
 void ZodoruzOAuth::resetForTesting()
 {
-    callRecord().reset();
+    oauthCallRecord().reset();
     std::lock_guard lock(registration().mutex);
     registration().appId.reset();
 }
