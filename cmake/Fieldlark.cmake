@@ -95,11 +95,16 @@ function(fieldlark_library name)
   target_link_libraries(${name} PUBLIC nlohmann_json::nlohmann_json Threads::Threads ${ARG_DEPS})
 endfunction()
 
-# fieldlark_test(name DIR dir DEPS dep...)
-# One GoogleTest executable from every .cpp in the folder, registered with CTest.
+# fieldlark_test(name DIRS dir... DEPS dep...)
+# One GoogleTest executable from every .cpp in the folders, each of its tests registered with CTest
+# under its own name.
 function(fieldlark_test name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${dir_sources})
+  endforeach()
   if(NOT sources)
     return()
   endif()
