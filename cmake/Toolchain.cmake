@@ -1,5 +1,5 @@
-# The linker and the amount of debug information: the two settings that decide how long linking
-# takes, chosen here for every target.
+# Compiler and linker settings that decide how long a build takes, for every target: the linker,
+# the amount of debug information and the compiler's memory management.
 
 # The fastest linker the compiler can drive: mold, then lld (scripts/deps.sh installs mold), else
 # the compiler's default. The GNU linker takes several times longer on our sanitizer builds'
@@ -44,4 +44,11 @@ if(FIELDLARK_DEBUG_INFO STREQUAL "lines")
   add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
 elseif(NOT FIELDLARK_DEBUG_INFO STREQUAL "full")
   message(FATAL_ERROR "FIELDLARK_DEBUG_INFO is lines or full, not '${FIELDLARK_DEBUG_INFO}'")
+endif()
+
+# GCC collects its own garbage each time its heap has grown past a threshold (128 MiB by default),
+# and a unity batch of our code passes it many times over: the collections took a tenth of a
+# batch's compile time. From 512 MiB on it collects rarely, for about 200 MB more per compiler.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-heapsize=524288)
 endif()
