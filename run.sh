@@ -5,10 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
+source scripts/build.sh
 fieldlark_install_deps
 
 BUILD_DIR=${BUILD_DIR:-build/release}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFIELDLARK_TESTS=OFF
-cmake --build "$BUILD_DIR" -j "$(nproc)" --target fieldlark fieldlark-backend
+fieldlark_build "$BUILD_DIR" -j "$(nproc)" --target fieldlark fieldlark-backend
+# scripts/build-times.sh times the build alone.
+if [[ -n ${FIELDLARK_BUILD_ONLY:-} ]]; then exit 0; fi
 
 exec "$BUILD_DIR/sim/fieldlark" "$@"

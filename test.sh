@@ -4,13 +4,16 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
+source scripts/build.sh
 fieldlark_install_deps
 
 BUILD_DIR=${BUILD_DIR:-build/debug}
 JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFIELDLARK_SANITIZE=ON \
   -DFIELDLARK_TESTS=ON -DFIELDLARK_BENCH=OFF
-cmake --build "$BUILD_DIR" -j "$JOBS"
+fieldlark_build "$BUILD_DIR" -j "$JOBS"
+# scripts/build-times.sh times the build alone.
+if [[ -n ${FIELDLARK_BUILD_ONLY:-} ]]; then exit 0; fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

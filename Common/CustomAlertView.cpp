@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr platform::CGFloat kFontSize = 15;
+constexpr platform::CGFloat kAlertFontSize = 15;
 constexpr platform::CGFloat kMaxTextWidth = 280;
 constexpr platform::CGFloat kPadding = 20;
 constexpr platform::CGFloat kHeight = 40;
@@ -37,7 +37,7 @@ std::shared_ptr<CustomAlertView> CustomAlertView::create(const platform::CGRect&
 
 std::shared_ptr<platform::UILabel> CustomAlertView::makeNoticeLabel(const std::string& message)
 {
-    const auto font = platform::UIFont::boldSystemFontOfSize(kFontSize);
+    const auto font = platform::UIFont::boldSystemFontOfSize(kAlertFontSize);
     const auto textSize
         = CFunction::getTextSize(message, font, { kMaxTextWidth, std::numeric_limits<platform::CGFloat>::max() });
     auto label = platform::UILabel::create({ 0, 0, textSize.width + kPadding, kHeight });

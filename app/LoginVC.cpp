@@ -29,7 +29,7 @@ namespace {
 
 using platform::CGRectMake;
 
-platform::UIColor accentRed() { return platform::UIColor::rgb255(232, 76, 61); }
+platform::UIColor loginAccentRed() { return platform::UIColor::rgb255(232, 76, 61); }
 platform::UIColor secondaryGrey() { return platform::UIColor::rgb255(129, 129, 129); }
 platform::UIColor hairlineGrey() { return platform::UIColor::rgb255(221, 221, 221); }
 
@@ -174,7 +174,7 @@ void LoginVC::buildViews()
     loginBtn_->setTitle(std::string("登录"), platform::UIControlStateNormal);
     loginBtn_->setTitleColor(platform::UIColor::whiteColor(), platform::UIControlStateNormal);
     loginBtn_->titleLabel()->setFont(platform::UIFont::systemFontOfSize(17));
-    loginBtn_->setBackgroundColor(accentRed());
+    loginBtn_->setBackgroundColor(loginAccentRed());
     loginBtn_->layer().setCornerRadius(5);
     loginBtn_->addTarget(self, &LoginVC::loginBtnClicked, platform::UIControlEventTouchUpInside);
     root->addSubview(loginBtn_);

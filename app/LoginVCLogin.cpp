@@ -23,7 +23,7 @@
 
 namespace {
 
-std::shared_ptr<platform::NSUserDefaults> defaults() { return platform::NSUserDefaults::standardUserDefaults(); }
+std::shared_ptr<platform::NSUserDefaults> standardDefaults() { return platform::NSUserDefaults::standardUserDefaults(); }
 
 // The text of an error alert of the refresh operations.
 std::string errorDetails(const platform::NSError& error)
@@ -48,8 +48,8 @@ void LoginVC::onVerificationSuccess()
 
     const auto ticket = loginService_ ? loginService_->a2Info() : nullptr;
     const auto a2 = ticket ? ticket->a2() : std::nullopt;
-    defaults()->setObject(CFunction::getUserPin(), "pin");
-    defaults()->setObject(a2 ? std::optional<nlohmann::json>(KPLoginBase64::base64StringFromData(*a2)) : std::nullopt,
+    standardDefaults()->setObject(CFunction::getUserPin(), "pin");
+    standardDefaults()->setObject(a2 ? std::optional<nlohmann::json>(KPLoginBase64::base64StringFromData(*a2)) : std::nullopt,
         "tgt");
     validateAccountRole();
 }
@@ -90,11 +90,11 @@ void LoginVC::admit(const nlohmann::json& data)
 {
     // fieldlarkLogin takes this screen off the window; it stays alive for the server time below.
     const auto keep = shared_from_this();
-    defaults()->setObject(userNameTF_->text(), "fieldlarkusername");
-    defaults()->synchronize();
+    standardDefaults()->setObject(userNameTF_->text(), "fieldlarkusername");
+    standardDefaults()->synchronize();
     storeRememberedPassword(pwTF_->text());
-    defaults()->setObject("YES", "isLogin");
-    defaults()->synchronize();
+    standardDefaults()->setObject("YES", "isLogin");
+    standardDefaults()->synchronize();
     if (auto application = AppDelegateInterface::shared())
         application->fieldlarkLogin();
     CurrentServerTimeManager::sharedCurrentServerTimeManager()->setCurrentServerTime(
@@ -121,13 +121,13 @@ void LoginVC::forgetRememberedPassword()
 
 void LoginVC::moveLegacyPassword()
 {
-    const auto legacy = defaults()->stringForKey("fieldlarkpassword");
+    const auto legacy = standardDefaults()->stringForKey("fieldlarkpassword");
     if (!legacy)
         return;
     if (isKeepPassword() && !rememberedPassword() && !legacy->empty())
         platform::SSKeychain::setPassword(*legacy, passwordKeychainService(), passwordKeychainAccount);
-    defaults()->removeObjectForKey("fieldlarkpassword");
-    defaults()->synchronize();
+    standardDefaults()->removeObjectForKey("fieldlarkpassword");
+    standardDefaults()->synchronize();
 }
 
 void LoginVC::dropCaptcha()

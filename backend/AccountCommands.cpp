@@ -10,20 +10,15 @@
 namespace backend {
 namespace {
 
+using namespace AccountAnswerValues;
+
 constexpr int16_t kErrorTLV = 0x03;
-constexpr int16_t kA2TLV = 0x0a;
-constexpr int16_t kIntervalsTLV = 0x0e;
-constexpr int16_t kPinTLV = 0x10;
-constexpr int16_t kWelcomeUrlTLV = 0x1e;
 
 // The three command types that travel as (2, 6) push the same TLVs.
 constexpr int32_t kPasswordLoginType = 38;
 
 const char* const kWrongCredentialsText = "账户名与密码不匹配，请重新输入";
-const char* const kMalformedText = "请求格式错误";
 const char* const kNotOfferedText = "该功能暂未开放";
-const char* const kBusyText = "服务繁忙，请稍后再试";
-const char* const kLockedText = "账户已被锁定，请找回密码后再登录";
 
 }  // namespace
 

@@ -46,6 +46,17 @@ inline constexpr uint8_t kServiceBusy = 10;
 inline constexpr uint8_t kAccountLocked = 103;
 }  // namespace AccountStatus
 
+// TLV types and refusal texts that both the login commands and the session commands answer with.
+namespace AccountAnswerValues {
+inline constexpr int16_t kA2TLV = 0x0a;
+inline constexpr int16_t kIntervalsTLV = 0x0e;
+inline constexpr int16_t kPinTLV = 0x10;
+inline constexpr int16_t kWelcomeUrlTLV = 0x1e;
+inline constexpr char kMalformedText[] = "请求格式错误";
+inline constexpr char kBusyText[] = "服务繁忙，请稍后再试";
+inline constexpr char kLockedText[] = "账户已被锁定，请找回密码后再登录";
+}  // namespace AccountAnswerValues
+
 // What one command answers: the reply record (status, echoed seq and the fields its TLVs carry)
 // and the TLV types to write, in order.
 struct AccountAnswer {

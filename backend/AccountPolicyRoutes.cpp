@@ -13,8 +13,8 @@ namespace backend {
 namespace {
 
 // A whole number within [low, high] at `key`, when present.
-std::optional<std::string> readInteger(const nlohmann::json& body, const char* key, int64_t low, int64_t high,
-                                       int64_t& target)
+std::optional<std::string> readPolicyInteger(const nlohmann::json& body, const char* key, int64_t low,
+                                             int64_t high, int64_t& target)
 {
     const auto found = body.find(key);
     if (found == body.end())
@@ -26,7 +26,7 @@ std::optional<std::string> readInteger(const nlohmann::json& body, const char* k
     return std::nullopt;
 }
 
-std::optional<std::string> readAccount(const nlohmann::json& body)
+std::optional<std::string> readAccountName(const nlohmann::json& body)
 {
     const auto found = body.find("account");
     if (found == body.end() || !found->is_string() || found->get<std::string>().empty())
@@ -49,10 +49,10 @@ void AccountPolicyRoutes::install(ServiceHost& host)
         AccountPolicy::Settings settings = security().policy->settings();
         int64_t captcha = settings.captchaAfterFailures, limit = settings.limitAfterFailures;
         int64_t seconds = settings.limitSeconds, attempts = settings.maxAttemptsPerMinute;
-        for (auto why : {readInteger(*body, "captchaAfterFailures", 1, 1000, captcha),
-                         readInteger(*body, "limitAfterFailures", 1, 1000, limit),
-                         readInteger(*body, "limitSeconds", 1, 0x7fffffff, seconds),
-                         readInteger(*body, "maxAttemptsPerMinute", 1, 100000, attempts)})
+        for (auto why : {readPolicyInteger(*body, "captchaAfterFailures", 1, 1000, captcha),
+                         readPolicyInteger(*body, "limitAfterFailures", 1, 1000, limit),
+                         readPolicyInteger(*body, "limitSeconds", 1, 0x7fffffff, seconds),
+                         readPolicyInteger(*body, "maxAttemptsPerMinute", 1, 100000, attempts)})
             if (why)
                 return controlError(400, *why);
         settings.captchaAfterFailures = static_cast<int>(captcha);
@@ -71,7 +71,7 @@ void AccountPolicyRoutes::install(ServiceHost& host)
         const auto body = controlBody(call.body());
         if (!body)
             return controlError(400, "body must be a JSON object");
-        const auto account = readAccount(*body);
+        const auto account = readAccountName(*body);
         const auto forced = body->find("forced");
         if (!account || forced == body->end() || !forced->is_boolean())
             return controlError(400, "account (text) and forced (true or false) are required");
@@ -89,7 +89,7 @@ void AccountPolicyRoutes::install(ServiceHost& host)
         const auto body = controlBody(call.body());
         if (!body)
             return controlError(400, "body must be a JSON object");
-        const auto account = readAccount(*body);
+        const auto account = readAccountName(*body);
         if (!account)
             return controlError(400, "account (text) is required");
         const auto status = body->find("status");
@@ -98,11 +98,11 @@ void AccountPolicyRoutes::install(ServiceHost& host)
             return controlOk(security().policy->toJson());
         }
         int64_t value = -1, times = -1;
-        if (auto why = readInteger(*body, "status", 0, 255, value))
+        if (auto why = readPolicyInteger(*body, "status", 0, 255, value))
             return controlError(400, *why);
         if (value < 0)
             return controlError(400, "status (0 to 255, or null) is required");
-        if (auto why = readInteger(*body, "times", -1, 1000000, times); why || times == 0)
+        if (auto why = readPolicyInteger(*body, "times", -1, 1000000, times); why || times == 0)
             return controlError(400, why.value_or("times must not be 0"));
         AccountPolicy::Forced forced;
         forced.status = static_cast<uint8_t>(value);
@@ -118,8 +118,9 @@ void AccountPolicyRoutes::install(ServiceHost& host)
         if (!body)
             return controlError(400, "body must be a JSON object");
         int64_t main = -1, sub = -1, times = 1;
-        for (auto why : {readInteger(*body, "mainCmd", 0, 0x7fff, main), readInteger(*body, "subCmd", 0, 0x7fff, sub),
-                         readInteger(*body, "times", -1, 1000000, times)})
+        for (auto why : {readPolicyInteger(*body, "mainCmd", 0, 0x7fff, main),
+                         readPolicyInteger(*body, "subCmd", 0, 0x7fff, sub),
+                         readPolicyInteger(*body, "times", -1, 1000000, times)})
             if (why)
                 return controlError(400, *why);
         const auto types = body->find("types");

@@ -12,14 +12,12 @@
 namespace backend {
 namespace {
 
-constexpr int16_t kA2TLV = 0x0a;
-constexpr int16_t kIntervalsTLV = 0x0e;
+using namespace AccountAnswerValues;
+
 constexpr int16_t kCaptchaTLV = 0x0f;
-constexpr int16_t kPinTLV = 0x10;
 constexpr int16_t kTokenTLV = 0x11;
 constexpr int16_t kLimitTimeTLV = 0x15;
 constexpr int16_t kAddressTLV = 0x17;
-constexpr int16_t kWelcomeUrlTLV = 0x1e;
 
 constexpr int32_t kCaptchaRefreshType = 39;
 constexpr int32_t kJumpTokenType = 41;
@@ -27,8 +25,6 @@ constexpr int32_t kBackToAppType = 98;
 constexpr int32_t kRefreshTicketType = 50;
 constexpr int32_t kLogoutType = 51;
 
-const char* const kMalformedText = "请求格式错误";
-const char* const kBusyText = "服务繁忙，请稍后再试";
 const char* const kCaptchaNeededText = "请输入验证码";
 const char* const kCaptchaWrongText = "验证码错误，请重新输入";
 const char* const kCaptchaExpiredText = "验证码已失效，请重新获取";
@@ -36,7 +32,6 @@ const char* const kTooFastText = "操作过于频繁，请稍后再试";
 const char* const kLimitText = "密码错误次数过多，请稍后再试";
 const char* const kTicketInvalidText = "登录状态已失效，请重新登录";
 const char* const kTicketExpiredText = "登录已过期，请重新登录";
-const char* const kLockedText = "账户已被锁定，请找回密码后再登录";
 const char* const kRiskText = "账户存在风险，请验证绑定手机";
 const char* const kRefusedText = "服务拒绝了该请求";
 

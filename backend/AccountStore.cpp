@@ -8,7 +8,7 @@
 namespace backend {
 namespace {
 
-constexpr const char* kColumns =
+constexpr const char* kAccountColumns =
     "id, account, password_md5, pin, phone, roles, display_name, locked, created_at_ms";
 
 std::vector<std::string> splitRoles(const std::string& text)
@@ -63,7 +63,7 @@ BackendResult<std::optional<Account>> AccountStore::findWhere(const char* column
                                                               const std::string& value) const
 {
     return db_->run([&](SQLite::Database& db) -> std::optional<Account> {
-        SQLite::Statement q(db, std::string("SELECT ") + kColumns + " FROM accounts WHERE " +
+        SQLite::Statement q(db, std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE " +
                                     column + " = ?");
         q.bind(1, value);
         if (!q.executeStep())
@@ -75,7 +75,7 @@ BackendResult<std::optional<Account>> AccountStore::findWhere(const char* column
 BackendResult<std::optional<Account>> AccountStore::findById(int64_t id) const
 {
     return db_->run([&](SQLite::Database& db) -> std::optional<Account> {
-        SQLite::Statement q(db, std::string("SELECT ") + kColumns + " FROM accounts WHERE id = ?");
+        SQLite::Statement q(db, std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE id = ?");
         q.bind(1, id);
         if (!q.executeStep())
             return std::nullopt;
@@ -102,7 +102,7 @@ BackendResult<std::vector<Account>> AccountStore::list() const
 {
     return db_->run([](SQLite::Database& db) {
         std::vector<Account> accounts;
-        SQLite::Statement q(db, std::string("SELECT ") + kColumns + " FROM accounts ORDER BY id");
+        SQLite::Statement q(db, std::string("SELECT ") + kAccountColumns + " FROM accounts ORDER BY id");
         while (q.executeStep())
             accounts.push_back(readAccount(q));
         return accounts;

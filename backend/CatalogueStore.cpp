@@ -1,14 +1,13 @@
 #include "backend/CatalogueStore.h"
 
 #include "backend/Database.h"
+#include "backend/Money.h"
 #include "backend/PublicUrl.h"
 
 #include <set>
 
 namespace backend {
 namespace {
-
-double yuan(int64_t fen) { return static_cast<double>(fen) / 100.0; }
 
 std::set<std::string> idSet(const std::string& list)
 {

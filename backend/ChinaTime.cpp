@@ -7,7 +7,6 @@ namespace backend::ChinaTime {
 namespace {
 
 constexpr int64_t kZoneOffsetMs = 8LL * 3600 * 1000;
-constexpr int64_t kDayMs = 24LL * 3600 * 1000;
 
 // Floor division, so times before 1970 land on the right day.
 int64_t floorDiv(int64_t a, int64_t b)

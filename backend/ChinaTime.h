@@ -9,6 +9,8 @@
 
 namespace backend::ChinaTime {
 
+inline constexpr int64_t kDayMs = 24LL * 3600 * 1000;  // no daylight saving: every day is as long
+
 struct CivilDate {
     int year = 1970;
     int month = 1;  // 1..12

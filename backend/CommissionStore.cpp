@@ -2,11 +2,10 @@
 
 #include "backend/ChinaTime.h"
 #include "backend/Database.h"
+#include "backend/Money.h"
 
 namespace backend {
 namespace {
-
-double yuan(int64_t fen) { return static_cast<double>(fen) / 100.0; }
 
 int64_t sumWhere(SQLite::Database& db, const std::string& column, const std::string& where,
                  int64_t promoterId, int64_t a, int64_t b)

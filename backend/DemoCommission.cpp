@@ -7,7 +7,7 @@
 namespace backend {
 namespace {
 
-constexpr int64_t kDayMs = 24LL * 3600 * 1000;
+using ChinaTime::kDayMs;
 const std::vector<std::string> kOrgs = {"北京栖槐电子商务有限公司", "栖槐物流（北京）有限公司"};
 
 struct Line {

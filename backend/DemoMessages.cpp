@@ -1,5 +1,6 @@
 #include "backend/DemoMessages.h"
 
+#include "backend/ChinaTime.h"
 #include "backend/NoticeStore.h"
 #include "backend/TaskStore.h"
 
@@ -7,7 +8,7 @@ namespace backend {
 namespace {
 
 constexpr int64_t kHourMs = 3600LL * 1000;
-constexpr int64_t kDayMs = 24 * kHourMs;
+using ChinaTime::kDayMs;
 
 void seedReasons(SQLite::Database& db)
 {

@@ -12,7 +12,7 @@
 namespace backend {
 namespace {
 
-constexpr int64_t kDayMs = 24LL * 3600 * 1000;
+using ChinaTime::kDayMs;
 
 struct PersonSeed {
     std::string account;

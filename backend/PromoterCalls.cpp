@@ -2,11 +2,10 @@
 
 #include "backend/BarCode.h"
 #include "backend/FormDecoding.h"
+#include "backend/Money.h"
 
 namespace backend {
 namespace {
-
-double yuan(int64_t fen) { return static_cast<double>(fen) / 100.0; }
 
 HttpReply homeInfo(FormCall& c, BackendContext& ctx)
 {

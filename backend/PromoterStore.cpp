@@ -34,7 +34,7 @@ Promoter readPromoter(SQLite::Statement& q)
     return p;
 }
 
-constexpr const char* kColumns =
+constexpr const char* kPromoterColumns =
     "account_id, staff_name, cooperation_name, cooperation_code, tg_id, phone, promotion_areas, "
     "delivery_areas, bank_account, wallet_opened";
 
@@ -54,7 +54,7 @@ BackendResult<std::optional<Promoter>> PromoterStore::findWhere(const char* colu
                                                                 const std::string& value) const
 {
     return db_->run([&](SQLite::Database& db) -> std::optional<Promoter> {
-        SQLite::Statement q(db, std::string("SELECT ") + kColumns + " FROM promoters WHERE " +
+        SQLite::Statement q(db, std::string("SELECT ") + kPromoterColumns + " FROM promoters WHERE " +
                                     column + " = ?");
         q.bind(1, value);
         if (!q.executeStep())

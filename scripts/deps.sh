@@ -4,7 +4,7 @@
 set -euo pipefail
 
 FIELDLARK_PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache mold pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libasio-dev
   libsqlite3-dev libsqlitecpp-dev zlib1g-dev libssl-dev

@@ -9,7 +9,7 @@ source scripts/deps.sh
 fieldlark_install_deps
 
 BUILD_DIR=${BUILD_DIR:-build/tsan}
-TESTS=(platform_dispatch_tests platform_net_tests platform_phone_tests)
+TESTS=(platform_tests)
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFIELDLARK_TSAN=ON -DFIELDLARK_TESTS=ON \
   -DFIELDLARK_BENCH=OFF -DFIELDLARK_SIM_APP=OFF
 cmake --build "$BUILD_DIR" -j "$(nproc)" --target "${TESTS[@]}"

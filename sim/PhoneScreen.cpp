@@ -56,7 +56,7 @@ std::vector<std::string> buttonTitles(long count, const std::function<std::optio
     return titles;
 }
 
-std::optional<std::string> readFile(const std::string& path)
+std::optional<std::string> readFileIfPresent(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -188,7 +188,7 @@ std::optional<ImageBytes> PhoneScreen::imageWithId(std::uint64_t id) const
     if (!image->data().empty())
         return ImageBytes { contentTypeOf(image->data()), image->data() };
     if (!image->filePath().empty()) {
-        auto bytes = readFile(image->filePath());
+        auto bytes = readFileIfPresent(image->filePath());
         if (!bytes)
             return std::nullopt;
         return ImageBytes { contentTypeOf(*bytes), std::move(*bytes) };

@@ -27,7 +27,7 @@ namespace {
 // The platform's own limit below which a view neither shows nor takes touches.
 constexpr double minimumVisibleAlpha = 0.01;
 
-nlohmann::json rectArray(const CGRect& rect)
+nlohmann::json rectJSON(const CGRect& rect)
 {
     return { rect.origin.x, rect.origin.y, rect.size.width, rect.size.height };
 }
@@ -60,13 +60,13 @@ nlohmann::json pathJSON(const platform::CGPath& path)
                 { "a0", element.startAngle }, { "a1", element.endAngle }, { "cw", element.clockwise } });
             break;
         case CGPathElement::Rect:
-            elements.push_back({ { "t", "R" }, { "rect", rectArray(element.rect) } });
+            elements.push_back({ { "t", "R" }, { "rect", rectJSON(element.rect) } });
             break;
         case CGPathElement::RoundedRect:
-            elements.push_back({ { "t", "RR" }, { "rect", rectArray(element.rect) }, { "r", element.cornerRadius } });
+            elements.push_back({ { "t", "RR" }, { "rect", rectJSON(element.rect) }, { "r", element.cornerRadius } });
             break;
         case CGPathElement::Ellipse:
-            elements.push_back({ { "t", "E" }, { "rect", rectArray(element.rect) } });
+            elements.push_back({ { "t", "E" }, { "rect", rectJSON(element.rect) } });
             break;
         case CGPathElement::CloseSubpath:
             elements.push_back({ { "t", "Z" } });
@@ -93,7 +93,7 @@ nlohmann::json textJSON(const platform::DrawText& text)
         lines.push_back({ { "x", line.origin.x }, { "y", line.origin.y }, { "width", line.width },
             { "height", line.height }, { "baseline", line.baseline }, { "runs", std::move(runs) } });
     }
-    return { { "op", "text" }, { "clip", rectArray(text.clip) }, { "lines", std::move(lines) } };
+    return { { "op", "text" }, { "clip", rectJSON(text.clip) }, { "lines", std::move(lines) } };
 }
 
 } // namespace
@@ -136,7 +136,7 @@ nlohmann::json ScreenDescriber::describeNode(const std::shared_ptr<UIView>& view
     nlohmann::json node;
     node["id"] = views_.idFor(view);
     node["class"] = platform::UIDriver::classNameOf(*view);
-    node["frame"] = rectArray(inWindow);
+    node["frame"] = rectJSON(inWindow);
     node["hidden"] = false;
     node["alpha"] = view->alpha();
     auto* control = dynamic_cast<platform::UIControl*>(view.get());
@@ -213,7 +213,7 @@ nlohmann::json ScreenDescriber::describeDrawing(UIView& view) const
     nlohmann::json ops = nlohmann::json::array();
     for (const auto& op : view.drawList().ops()) {
         if (const auto* fill = std::get_if<platform::DrawFillRect>(&op)) {
-            ops.push_back({ { "op", "rect" }, { "rect", rectArray(fill->rect) }, { "color", fill->color.cssString() } });
+            ops.push_back({ { "op", "rect" }, { "rect", rectJSON(fill->rect) }, { "color", fill->color.cssString() } });
         } else if (const auto* path = std::get_if<platform::DrawPath>(&op)) {
             ops.push_back({ { "op", "path" }, { "path", pathJSON(path->path) }, { "fill", colorOrNull(path->fillColor) },
                 { "stroke", colorOrNull(path->strokeColor) }, { "lineWidth", path->lineWidth } });
@@ -224,7 +224,7 @@ nlohmann::json ScreenDescriber::describeDrawing(UIView& view) const
             if (json["template"] == true)
                 json["tint"] = view.tintColor().cssString();
             json["op"] = "image";
-            json["rect"] = rectArray(image->rect);
+            json["rect"] = rectJSON(image->rect);
             ops.push_back(std::move(json));
         } else if (const auto* text = std::get_if<platform::DrawText>(&op)) {
             ops.push_back(textJSON(*text));
@@ -242,7 +242,7 @@ nlohmann::json ScreenDescriber::describeExtraLayers(const UIView& view) const
     for (const auto& layer : view.layer().sublayers()) {
         if (subviewLayers.count(layer.get()) || layer->isHidden() || layer->opacity() < minimumVisibleAlpha)
             continue;
-        nlohmann::json node = { { "frame", rectArray(layer->frame()) }, { "opacity", layer->opacity() },
+        nlohmann::json node = { { "frame", rectJSON(layer->frame()) }, { "opacity", layer->opacity() },
             { "backgroundColor", colorOrNull(layer->backgroundColor()) }, { "cornerRadius", layer->cornerRadius() } };
         if (layer->borderWidth() > 0) {
             node["borderWidth"] = layer->borderWidth();

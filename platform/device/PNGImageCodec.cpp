@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-constexpr unsigned long long maximumDecodedPixels = 1ULL << 26;
+constexpr unsigned long long maximumPNGPixels = 1ULL << 26;
 
 struct ImageGuard {
     png_image* image;
@@ -34,7 +34,7 @@ Result<Bitmap> PNGImageCodec::decode(const std::string& data)
     if (!png_image_begin_read_from_memory(&image, data.data(), data.size()))
         return imageCodecError(ImageCodecErrorInvalidData, std::string("damaged PNG: ") + image.message);
     if (image.width == 0 || image.height == 0
-        || static_cast<unsigned long long>(image.width) * image.height > maximumDecodedPixels)
+        || static_cast<unsigned long long>(image.width) * image.height > maximumPNGPixels)
         return imageCodecError(ImageCodecErrorTooLarge, "PNG dimensions out of range");
     image.format = PNG_FORMAT_RGBA;
     std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));

@@ -21,7 +21,7 @@ struct PatternElement {
 };
 
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isPatternDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool isSupportedField(char letter, int count)
 {
@@ -116,7 +116,7 @@ std::optional<long long> readDigits(std::string_view text, std::size_t& pos, int
 {
     long long value = 0;
     int count = 0;
-    while (pos < text.size() && count < maximum && isDigit(text[pos])) {
+    while (pos < text.size() && count < maximum && isPatternDigit(text[pos])) {
         value = value * 10 + (text[pos] - '0');
         ++pos;
         ++count;

@@ -17,7 +17,7 @@ namespace {
 constexpr char zoneDirectory[] = "/usr/share/zoneinfo/";
 constexpr std::size_t largestZoneFile = 1 << 20;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isOffsetDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "+8", "+08", "+0800", "+08:00", "-0530": seconds east of UTC.
 std::optional<int> readOffset(std::string_view text)
@@ -28,7 +28,7 @@ std::optional<int> readOffset(std::string_view text)
     text.remove_prefix(1);
     std::string digits;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (isDigit(text[i]))
+        if (isOffsetDigit(text[i]))
             digits.push_back(text[i]);
         else if (!(text[i] == ':' && i == 2))
             return std::nullopt;
@@ -53,7 +53,7 @@ bool isSafeZoneName(std::string_view name)
     if (name.empty() || name.size() > 64 || name.front() == '/' || name.find("..") != std::string_view::npos)
         return false;
     for (const char c : name) {
-        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) || c == '/' || c == '_'
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isOffsetDigit(c) || c == '/' || c == '_'
             || c == '-' || c == '+';
         if (!allowed)
             return false;

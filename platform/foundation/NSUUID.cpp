@@ -24,7 +24,7 @@ void fillRandom(std::array<std::uint8_t, 16>& bytes)
     }
 }
 
-int hexValue(char c)
+int uuidHexValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -57,8 +57,8 @@ std::optional<NSUUID> NSUUID::UUIDWithString(std::string_view text)
             ++i;
             continue;
         }
-        const int high = hexValue(text[i]);
-        const int low = hexValue(text[i + 1]);
+        const int high = uuidHexValue(text[i]);
+        const int low = uuidHexValue(text[i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes[byte++] = static_cast<std::uint8_t>(high * 16 + low);

@@ -12,7 +12,7 @@
 namespace platform {
 
 namespace {
-constexpr CGFloat kMargin = 20;
+constexpr CGFloat kHUDMargin = 20;
 constexpr CGFloat kPadding = 4;
 constexpr CGFloat kPanelOpacity = 0.8;
 constexpr CGFloat kPanelCornerRadius = 10;
@@ -245,7 +245,7 @@ void MBProgressHUD::layoutSubviews()
 {
     UIView::layoutSubviews();
     const CGRect area = bounds();
-    const CGFloat maxWidth = std::max<CGFloat>(0, area.size.width - 4 * kMargin);
+    const CGFloat maxWidth = std::max<CGFloat>(0, area.size.width - 4 * kHUDMargin);
 
     std::shared_ptr<UIView> top;
     if (mode_ == MBProgressHUDModeIndeterminate)
@@ -274,11 +274,11 @@ void MBProgressHUD::layoutSubviews()
             contentHeight += kPadding;
         contentHeight += size.height;
     }
-    const CGSize panelSize { std::round(contentWidth + 2 * kMargin), std::round(contentHeight + 2 * kMargin) };
+    const CGSize panelSize { std::round(contentWidth + 2 * kHUDMargin), std::round(contentHeight + 2 * kHUDMargin) };
     panel_->setFrame({ { std::round((area.size.width - panelSize.width) / 2), std::round((area.size.height - panelSize.height) / 2) },
         panelSize });
 
-    CGFloat y = kMargin;
+    CGFloat y = kHUDMargin;
     auto place = [&](UIView& view, CGSize size) {
         view.setFrame({ { std::round((panelSize.width - size.width) / 2), y }, size });
         y += size.height + kPadding;

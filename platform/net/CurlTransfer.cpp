@@ -18,7 +18,7 @@ namespace platform::detail {
 
 namespace {
 
-std::string lowered(std::string_view text)
+std::string loweredField(std::string_view text)
 {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(),
@@ -26,7 +26,7 @@ std::string lowered(std::string_view text)
     return out;
 }
 
-std::string_view trim(std::string_view text)
+std::string_view trimmedLine(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
@@ -56,7 +56,7 @@ bool isLoopbackAddress(const sockaddr* address)
 // never asks for.
 bool isManagedField(std::string_view name)
 {
-    const std::string field = lowered(name);
+    const std::string field = loweredField(name);
     return field == "content-length" || field == "expect";
 }
 
@@ -69,7 +69,7 @@ Result<std::shared_ptr<CurlTransfer>> CurlTransfer::create(const NSURLRequest& r
     if (!url)
         return makeURLError(NSURLErrorBadURL, "", "", "the request has no URL");
     const std::string& text = url->absoluteString();
-    const std::string scheme = lowered(url->scheme().value_or(""));
+    const std::string scheme = loweredField(url->scheme().value_or(""));
     if (scheme != "http" && scheme != "https")
         return makeURLError(NSURLErrorUnsupportedURL, text, "", "only http and https are loaded");
     if (!url->host() || url->host()->empty())
@@ -209,14 +209,14 @@ void CurlTransfer::headerLine(std::string_view line)
         const auto space = line.find(' ');
         httpVersion_ = std::string(line.substr(0, space));
         if (space != std::string_view::npos) {
-            const std::string_view code = trim(line.substr(space + 1)).substr(0, 3);
+            const std::string_view code = trimmedLine(line.substr(space + 1)).substr(0, 3);
             std::from_chars(code.data(), code.data() + code.size(), statusCode_);
         }
         return;
     }
     if (!inHeaders_)
         return;
-    if (trim(line).empty()) {
+    if (trimmedLine(line).empty()) {
         inHeaders_ = false;
         if (statusCode_ >= 200 || statusCode_ < 100)
             deliverResponseIfPending();
@@ -225,8 +225,8 @@ void CurlTransfer::headerLine(std::string_view line)
     const auto colon = line.find(':');
     if (colon == std::string_view::npos)
         return;
-    const std::string name(trim(line.substr(0, colon)));
-    const std::string value(trim(line.substr(colon + 1)));
+    const std::string name(trimmedLine(line.substr(0, colon)));
+    const std::string value(trimmedLine(line.substr(colon + 1)));
     if (name.empty())
         return;
     auto found = responseHeaders_.find(name);

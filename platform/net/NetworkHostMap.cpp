@@ -7,7 +7,7 @@
 namespace platform {
 
 namespace {
-std::string lowered(std::string_view text)
+std::string loweredHost(std::string_view text)
 {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(),
@@ -26,19 +26,19 @@ NetworkHostMap& NetworkHostMap::shared()
 void NetworkHostMap::mapHost(std::string_view host, long port, long loopbackPort)
 {
     std::lock_guard lock(mutex_);
-    loopbackPorts_[{ lowered(host), port }] = loopbackPort;
+    loopbackPorts_[{ loweredHost(host), port }] = loopbackPort;
 }
 
 void NetworkHostMap::unmapHost(std::string_view host, long port)
 {
     std::lock_guard lock(mutex_);
-    loopbackPorts_.erase({ lowered(host), port });
+    loopbackPorts_.erase({ loweredHost(host), port });
 }
 
 std::optional<long> NetworkHostMap::loopbackPortForHost(std::string_view host, long port) const
 {
     std::lock_guard lock(mutex_);
-    const auto found = loopbackPorts_.find({ lowered(host), port });
+    const auto found = loopbackPorts_.find({ loweredHost(host), port });
     if (found == loopbackPorts_.end())
         return std::nullopt;
     return found->second;
@@ -61,7 +61,7 @@ std::optional<std::string> NetworkHostMap::trustedCertificateFile() const
 
 bool NetworkHostMap::isLoopbackHost(std::string_view host)
 {
-    const std::string name = lowered(host);
+    const std::string name = loweredHost(host);
     if (name == "localhost" || name == "localhost.")
         return true;
     in_addr v4 {};

@@ -11,7 +11,7 @@ namespace platform {
 
 namespace {
 
-std::string lowerCase(std::string text)
+std::string lowerCaseScheme(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -35,7 +35,7 @@ bool SimulatedPhone::openURL(const std::shared_ptr<NSURL>& url, const std::optio
     FL_ASSERT_MAIN_THREAD();
     if (!url || !url->scheme())
         return false;
-    const std::string scheme = lowerCase(*url->scheme());
+    const std::string scheme = lowerCaseScheme(*url->scheme());
     if (const auto handler = systemHandlerForScheme(scheme)) {
         systemRequests_.push_back({ *handler, url->absoluteString(), sourceApplication });
         return true;
@@ -58,17 +58,17 @@ bool SimulatedPhone::canOpenURL(const std::shared_ptr<NSURL>& url) const
 {
     if (!url || !url->scheme())
         return false;
-    const std::string scheme = lowerCase(*url->scheme());
+    const std::string scheme = lowerCaseScheme(*url->scheme());
     return systemHandlerForScheme(scheme) || applicationForURLScheme(scheme);
 }
 
 std::optional<std::string> SimulatedPhone::applicationForURLScheme(const std::string& scheme) const
 {
-    const std::string wanted = lowerCase(scheme);
+    const std::string wanted = lowerCaseScheme(scheme);
     for (const std::string& identifier : installOrder_) {
         const Installed* candidate = installed(identifier);
         for (const std::string& registered : candidate->bundle->urlSchemes()) {
-            if (lowerCase(registered) == wanted)
+            if (lowerCaseScheme(registered) == wanted)
                 return identifier;
         }
     }

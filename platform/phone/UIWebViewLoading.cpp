@@ -39,7 +39,7 @@ const std::shared_ptr<NSURLSession>& webSession()
     return session;
 }
 
-std::string lowerCase(std::string text)
+std::string lowerCaseRequestScheme(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -47,7 +47,7 @@ std::string lowerCase(std::string text)
 
 std::string schemeOf(const NSURLRequest& request)
 {
-    return request.URL() && request.URL()->scheme() ? lowerCase(*request.URL()->scheme()) : std::string();
+    return request.URL() && request.URL()->scheme() ? lowerCaseRequestScheme(*request.URL()->scheme()) : std::string();
 }
 
 bool isFetchedScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }

@@ -15,7 +15,7 @@ namespace platform {
 namespace {
 
 constexpr CGFloat margin = 8;
-constexpr CGFloat buttonHeight = 44;
+constexpr CGFloat sheetButtonHeight = 44;
 
 std::vector<std::shared_ptr<UIActionSheet>>& sheetsOnScreen()
 {
@@ -147,15 +147,15 @@ void UIActionSheet::build(const CGRect& area)
     for (long i = 0; i < numberOfButtons(); ++i) {
         if (i == cancelButtonIndex_)
             continue;
-        buttons_[static_cast<std::size_t>(i)]->setFrame(CGRectMake(0, y, width, buttonHeight));
+        buttons_[static_cast<std::size_t>(i)]->setFrame(CGRectMake(0, y, width, sheetButtonHeight));
         addSubview(buttons_[static_cast<std::size_t>(i)]);
-        y += buttonHeight;
+        y += sheetButtonHeight;
     }
     if (cancelButtonIndex_ >= 0) {
         y += margin;
-        buttons_[static_cast<std::size_t>(cancelButtonIndex_)]->setFrame(CGRectMake(0, y, width, buttonHeight));
+        buttons_[static_cast<std::size_t>(cancelButtonIndex_)]->setFrame(CGRectMake(0, y, width, sheetButtonHeight));
         addSubview(buttons_[static_cast<std::size_t>(cancelButtonIndex_)]);
-        y += buttonHeight;
+        y += sheetButtonHeight;
     }
     layer().setCornerRadius(4);
     setFrame(CGRectMake(area.origin.x + margin, area.origin.y + area.size.height - y - margin, width, y));

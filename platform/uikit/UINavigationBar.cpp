@@ -14,7 +14,7 @@ namespace {
 constexpr CGFloat edgeMargin = 16;
 constexpr CGFloat backButtonMargin = 8;
 constexpr CGFloat itemSpacing = 8;
-constexpr CGFloat buttonHeight = 30;
+constexpr CGFloat barButtonHeight = 30;
 
 // The bar's own colour when no bar tint is set: the platform's light grey.
 UIColor defaultBarColor() { return UIColor::rgb255(247, 247, 247); }
@@ -233,8 +233,8 @@ void UINavigationBar::layoutContent()
     auto sizeOf = [](const std::shared_ptr<UIBarButtonItem>& item, const std::shared_ptr<UIView>& view) {
         if (item->customView())
             return view->frame().size;
-        const CGSize fitting = view->sizeThatFits({ CGFLOAT_MAX_VALUE, buttonHeight });
-        return CGSize { fitting.width, buttonHeight };
+        const CGSize fitting = view->sizeThatFits({ CGFLOAT_MAX_VALUE, barButtonHeight });
+        return CGSize { fitting.width, barButtonHeight };
     };
 
     CGFloat left = edgeMargin;

@@ -36,7 +36,7 @@ AnimationState& state()
     return animationState;
 }
 
-void record(OpenAnimation& animation, const std::shared_ptr<CALayer>& layer, const std::string& key)
+void recordChange(OpenAnimation& animation, const std::shared_ptr<CALayer>& layer, const std::string& key)
 {
     for (const auto& [weak, known] : animation.changes)
         if (known == key && weak.lock() == layer)
@@ -110,11 +110,11 @@ void UIView::animatablePropertyWillChange(const char* layerKey)
         return;
     const std::string key = layerKey;
     if (key == "frame") {
-        record(*animation, layer_, "position");
-        record(*animation, layer_, "bounds");
+        recordChange(*animation, layer_, "position");
+        recordChange(*animation, layer_, "bounds");
         return;
     }
-    record(*animation, layer_, key);
+    recordChange(*animation, layer_, key);
 }
 
 void UIView::animateWithDuration(double duration, std::function<void()> animations)

@@ -15,7 +15,7 @@ struct ZodoruzOAuthState {
     std::optional<std::string> registeredAppId;
 };
 
-std::shared_ptr<ZodoruzOAuthState> state()
+std::shared_ptr<ZodoruzOAuthState> oauthState()
 {
     return platform::ApplicationContext::current()->shared<ZodoruzOAuthState>(
         [] { return std::make_shared<ZodoruzOAuthState>(); });
@@ -33,7 +33,7 @@ std::shared_ptr<ZodoruzOAuth> ZodoruzOAuth::initWithAppId(const std::optional<st
     std::weak_ptr<ZodoruzSessionDelegate> delegate)
 {
     std::shared_ptr<ZodoruzOAuth> oauth(new ZodoruzOAuth(appId, std::move(delegate)));
-    const auto s = state();
+    const auto s = oauthState();
     {
         std::lock_guard lock(s->mutex);
         s->registeredAppId = appId;
@@ -44,17 +44,17 @@ std::shared_ptr<ZodoruzOAuth> ZodoruzOAuth::initWithAppId(const std::optional<st
 
 std::optional<std::string> ZodoruzOAuth::registeredAppId()
 {
-    const auto s = state();
+    const auto s = oauthState();
     std::lock_guard lock(s->mutex);
     return s->registeredAppId;
 }
 
 std::vector<std::string> ZodoruzOAuth::callsForTesting()
 {
-    return state()->calls.calls();
+    return oauthState()->calls.calls();
 }
 
 void ZodoruzOAuth::setCallObserverForTesting(std::function<void(std::string_view call)> observer)
 {
-    state()->calls.setObserver(std::move(observer));
+    oauthState()->calls.setObserver(std::move(observer));
 }

@@ -18,19 +18,19 @@
 namespace {
 
 using fieldlark::test::kAgeLimit;
+using fieldlark::test::kStoreAccount;
+using fieldlark::test::kStorePin;
 using fieldlark::test::kDay;
 using fieldlark::test::kStoreNow;
 using fieldlark::test::StorePhone;
 using nlohmann::json;
-using Rows = std::vector<std::shared_ptr<PickupModel>>;
+using PickupRows = std::vector<std::shared_ptr<PickupModel>>;
 
-constexpr char kPin[] = "promoter_pin";
-constexpr char kAccount[] = "promoter";
 
 // Milliseconds since 1970 of `seconds` after the store time.
 double fetchTime(double seconds) { return (kStoreNow + seconds) * 1000; }
 
-std::shared_ptr<PickupModel> task(const std::string& waybill, double estimateFetchTime, int status = 0)
+std::shared_ptr<PickupModel> pickupTask(const std::string& waybill, double estimateFetchTime, int status = 0)
 {
     auto row = PickupModel::create();
     row->setWaybillCode(waybill);
@@ -45,9 +45,9 @@ json push(const json& taskFields)
     return { { "socketCategory", 60 }, { "message", taskFields.dump() } };
 }
 
-std::shared_ptr<PickupReceiverManager> store() { return PickupReceiverManager::sharedPickupReceiverManager(); }
+std::shared_ptr<PickupReceiverManager> pickupStore() { return PickupReceiverManager::sharedPickupReceiverManager(); }
 
-std::shared_ptr<PickupModel> storedRow(const std::string& waybill) { return StorePhone::storedRow<PickupModel>(waybill); }
+std::shared_ptr<PickupModel> storedPickupRow(const std::string& waybill) { return StorePhone::storedRow<PickupModel>(waybill); }
 
 // The pages a test asked for, as they arrive on the layer's background queue. A receiver keeps
 // what it fills, so a page that arrives late has somewhere to go.
@@ -60,7 +60,7 @@ public:
 
     PickupReceiverManager::PageResult receiver(int index)
     {
-        return [arrived = arrived_, index](Rows rows) {
+        return [arrived = arrived_, index](PickupRows rows) {
             const bool onMainThread = platform::RunLoop::main().isMainThread();
             std::lock_guard lock(arrived->mutex);
             arrived->pages[index] = { StorePhone::waybillsOf(rows), onMainThread };
@@ -95,29 +95,29 @@ protected:
     // before it runs: a stale row of the account, left by an earlier run, tells when it is over.
     void SetUp() override
     {
-        const auto stale = task("QJ-stale", 1);
-        stale->setAppertainUser(kAccount);
+        const auto stale = pickupTask("QJ-stale", 1);
+        stale->setAppertainUser(kStoreAccount);
         StorePhone::plantRow(*stale);
         reopenUntilPurged("QJ-stale");
     }
 
     static void reopenUntilPurged(const std::string& gone)
     {
-        StorePhone::openUntilPurged<PickupModel>([] { store()->initPickupData(); }, gone);
+        StorePhone::openUntilPurged<PickupModel>([] { pickupStore()->initPickupData(); }, gone);
     }
 
     // The waybills of one page, waited for.
     static std::vector<std::string> page(long type, int start, int count)
     {
         Pages pages;
-        store()->asynPickupData(type, start, count, pages.receiver(0));
+        pickupStore()->asynPickupData(type, start, count, pages.receiver(0));
         EXPECT_TRUE(StorePhone::waitUntil([&] { return pages.size() == 1; }));
         return pages.page(0).value_or(Pages::Page {}).waybills;
     }
 
     static std::size_t rowCount() { return StorePhone::storedRows<PickupModel>().size(); }
 
-    StorePhone phone { kPin, kAccount };
+    StorePhone phone { kStorePin, kStoreAccount };
 };
 
 TEST_F(PickupStoreTest, APushOfCategory60StoresItsTaskToPickUp)
@@ -140,20 +140,20 @@ TEST_F(PickupStoreTest, APushOfCategory60StoresItsTaskToPickUp)
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        store()->receivedPush(c.payload);
+        pickupStore()->receivedPush(c.payload);
         unread += c.unread ? 1 : 0;
 
-        const auto row = storedRow("QJ-" + std::to_string(i));
+        const auto row = storedPickupRow("QJ-" + std::to_string(i));
         ASSERT_TRUE(row);
         EXPECT_EQ(row->status(), 0);
         EXPECT_EQ(row->unreadPickup(), c.unread);
-        EXPECT_EQ(row->appertainUser(), kAccount);
+        EXPECT_EQ(row->appertainUser(), kStoreAccount);
         EXPECT_EQ(row->callPhoneNum(), 0);
         EXPECT_DOUBLE_EQ(row->recordTime(), kStoreNow);
-        EXPECT_EQ(store()->getPickupModelTotal(1), static_cast<int>(i + 1));
-        EXPECT_EQ(store()->getUnreadPickupNumber(), unread);
+        EXPECT_EQ(pickupStore()->getPickupModelTotal(1), static_cast<int>(i + 1));
+        EXPECT_EQ(pickupStore()->getUnreadPickupNumber(), unread);
     }
-    EXPECT_EQ(store()->getPickupModelTotal(2), 0);
+    EXPECT_EQ(pickupStore()->getPickupModelTotal(2), 0);
 }
 
 TEST_F(PickupStoreTest, AnyOtherPushStoresNothing)
@@ -180,26 +180,26 @@ TEST_F(PickupStoreTest, AnyOtherPushStoresNothing)
     };
     for (const auto& [name, payload] : cases) {
         SCOPED_TRACE(name);
-        store()->receivedPush(payload);
+        pickupStore()->receivedPush(payload);
         EXPECT_EQ(rowCount(), 0u);
-        EXPECT_EQ(store()->getUnreadPickupNumber(), 0);
+        EXPECT_EQ(pickupStore()->getUnreadPickupNumber(), 0);
     }
 }
 
 TEST_F(PickupStoreTest, APushedTaskReplacesItsRowAndIsUnreadAgain)
 {
-    store()->receivedPush(push({ { "waybillCode", "QJ-1" }, { "status", 0 }, { "customName", "刘大爷" } }));
+    pickupStore()->receivedPush(push({ { "waybillCode", "QJ-1" }, { "status", 0 }, { "customName", "刘大爷" } }));
     // The promoter opens the task.
-    const auto read = storedRow("QJ-1");
+    const auto read = storedPickupRow("QJ-1");
     read->setUnreadPickup(false);
-    store()->updatePickupModel(read);
-    ASSERT_EQ(store()->getUnreadPickupNumber(), 0);
+    pickupStore()->updatePickupModel(read);
+    ASSERT_EQ(pickupStore()->getUnreadPickupNumber(), 0);
 
-    store()->receivedPush(push({ { "waybillCode", "QJ-1" }, { "status", 0 }, { "customName", "张桂兰" } }));
+    pickupStore()->receivedPush(push({ { "waybillCode", "QJ-1" }, { "status", 0 }, { "customName", "张桂兰" } }));
 
     EXPECT_EQ(rowCount(), 1u);
-    EXPECT_EQ(store()->getUnreadPickupNumber(), 1);
-    EXPECT_EQ(storedRow("QJ-1")->customName(), "张桂兰");
+    EXPECT_EQ(pickupStore()->getUnreadPickupNumber(), 1);
+    EXPECT_EQ(storedPickupRow("QJ-1")->customName(), "张桂兰");
 }
 
 TEST_F(PickupStoreTest, AnInsertedTaskIsStoredOnlyWhenItsPickupTimeIsWithinFifteenDays)
@@ -220,8 +220,8 @@ TEST_F(PickupStoreTest, AnInsertedTaskIsStoredOnlyWhenItsPickupTimeIsWithinFifte
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string waybill = "QJ-age-" + std::to_string(++serial);
-        store()->insertPickupModel(task(waybill, c.estimateFetchTime, 2));
-        const auto row = storedRow(waybill);
+        pickupStore()->insertPickupModel(pickupTask(waybill, c.estimateFetchTime, 2));
+        const auto row = storedPickupRow(waybill);
         ASSERT_EQ(row != nullptr, c.stored);
         if (row) {
             EXPECT_EQ(row->status(), 0);
@@ -231,25 +231,25 @@ TEST_F(PickupStoreTest, AnInsertedTaskIsStoredOnlyWhenItsPickupTimeIsWithinFifte
 
 TEST_F(PickupStoreTest, OpeningDeletesTheAccountsRowsThatHaveGrownTooOld)
 {
-    store()->insertPickupModel(task("QJ-none", 0));
-    store()->insertPickupModel(task("QJ-yesterday", fetchTime(-kDay)));
-    store()->insertPickupModel(task("QJ-at-the-limit", fetchTime(-kDay + 1)));
-    store()->insertPickupModel(task("QJ-next-week", fetchTime(7 * kDay)));
-    store()->updatePickupModel(task("QJ-done-long-ago", fetchTime(-30 * kDay), 1));
+    pickupStore()->insertPickupModel(pickupTask("QJ-none", 0));
+    pickupStore()->insertPickupModel(pickupTask("QJ-yesterday", fetchTime(-kDay)));
+    pickupStore()->insertPickupModel(pickupTask("QJ-at-the-limit", fetchTime(-kDay + 1)));
+    pickupStore()->insertPickupModel(pickupTask("QJ-next-week", fetchTime(7 * kDay)));
+    pickupStore()->updatePickupModel(pickupTask("QJ-done-long-ago", fetchTime(-30 * kDay), 1));
     phone.signIn("other_pin", "other");
-    store()->initPickupData();
-    store()->insertPickupModel(task("QJ-other-account", fetchTime(-kDay)));
+    pickupStore()->initPickupData();
+    pickupStore()->insertPickupModel(pickupTask("QJ-other-account", fetchTime(-kDay)));
 
     // 14 days and a second later, "yesterday" is 15 days and a second old.
-    phone.signIn(kPin, kAccount, kStoreNow + kAgeLimit - kDay + 1);
+    phone.signIn(kStorePin, kStoreAccount, kStoreNow + kAgeLimit - kDay + 1);
     reopenUntilPurged("QJ-yesterday");
 
-    EXPECT_FALSE(storedRow("QJ-done-long-ago"));
-    EXPECT_TRUE(storedRow("QJ-none")) << "a task without a pickup time never grows old";
-    EXPECT_TRUE(storedRow("QJ-at-the-limit"));
-    EXPECT_TRUE(storedRow("QJ-next-week"));
-    EXPECT_TRUE(storedRow("QJ-other-account")) << "another account's rows are left to its own openings";
-    EXPECT_EQ(store()->getPickupModelTotal(1), 3);
+    EXPECT_FALSE(storedPickupRow("QJ-done-long-ago"));
+    EXPECT_TRUE(storedPickupRow("QJ-none")) << "a task without a pickup time never grows old";
+    EXPECT_TRUE(storedPickupRow("QJ-at-the-limit"));
+    EXPECT_TRUE(storedPickupRow("QJ-next-week"));
+    EXPECT_TRUE(storedPickupRow("QJ-other-account")) << "another account's rows are left to its own openings";
+    EXPECT_EQ(pickupStore()->getPickupModelTotal(1), 3);
 }
 
 TEST_F(PickupStoreTest, WriteBacksOfTheScreensAreStoredWhateverTheirAge)
@@ -260,28 +260,28 @@ TEST_F(PickupStoreTest, WriteBacksOfTheScreensAreStoredWhateverTheirAge)
         bool stored;
     };
     const Case cases[] = {
-        { "read, called or finished", [](const auto& row) { store()->updatePickupModel(row); }, true },
-        { "age-guarded write", [](const auto& row) { store()->updateDBPickupModel(row); }, false },
+        { "read, called or finished", [](const auto& row) { pickupStore()->updatePickupModel(row); }, true },
+        { "age-guarded write", [](const auto& row) { pickupStore()->updateDBPickupModel(row); }, false },
     };
     int serial = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string waybill = "QJ-back-" + std::to_string(++serial);
-        const auto row = task(waybill, fetchTime(-20 * kDay), 1);
+        const auto row = pickupTask(waybill, fetchTime(-20 * kDay), 1);
         row->setCallPhoneNum(2);
         row->setRecordTime(kStoreNow - 20 * kDay);
         row->setUnreadPickup(false);
         c.write(row);
 
-        const auto stored = storedRow(waybill);
+        const auto stored = storedPickupRow(waybill);
         ASSERT_EQ(stored != nullptr, c.stored);
         if (!stored)
             continue;
-        EXPECT_EQ(stored->appertainUser(), kAccount);
+        EXPECT_EQ(stored->appertainUser(), kStoreAccount);
         EXPECT_EQ(stored->status(), 1);
         EXPECT_EQ(stored->callPhoneNum(), 2);
         EXPECT_DOUBLE_EQ(stored->recordTime(), kStoreNow - 20 * kDay);
-        EXPECT_EQ(store()->getPickupModelTotal(2), 1);
+        EXPECT_EQ(pickupStore()->getPickupModelTotal(2), 1);
     }
 }
 
@@ -291,16 +291,16 @@ TEST_F(PickupStoreTest, PagesArriveOffTheMainThreadLatestPickupFirst)
     // done ones.
     for (int i = 0; i < 25; ++i) {
         const int minute = (i * 7) % 25;
-        const auto row = task("QJ-" + std::to_string(100 + minute), fetchTime(60.0 * minute));
+        const auto row = pickupTask("QJ-" + std::to_string(100 + minute), fetchTime(60.0 * minute));
         row->setUnreadPickup(minute % 5 == 0);
-        store()->insertPickupModel(row);
+        pickupStore()->insertPickupModel(row);
     }
     std::vector<std::string> toPickUp;
     for (int minute = 24; minute >= 0; --minute)
         toPickUp.push_back("QJ-" + std::to_string(100 + minute));
-    store()->updatePickupModel(task("QJ-stopped", fetchTime(2 * kDay), 2));
-    store()->updatePickupModel(task("QJ-picked-up", fetchTime(kDay), 1));
-    store()->updatePickupModel(task("QJ-no-time", 0, 1));
+    pickupStore()->updatePickupModel(pickupTask("QJ-stopped", fetchTime(2 * kDay), 2));
+    pickupStore()->updatePickupModel(pickupTask("QJ-picked-up", fetchTime(kDay), 1));
+    pickupStore()->updatePickupModel(pickupTask("QJ-no-time", 0, 1));
 
     const auto slice = [&](int start, int count) {
         const auto end = std::min<std::size_t>(toPickUp.size(), static_cast<std::size_t>(start + count));
@@ -323,7 +323,7 @@ TEST_F(PickupStoreTest, PagesArriveOffTheMainThreadLatestPickupFirst)
     };
     Pages pages;
     for (int i = 0; i < static_cast<int>(std::size(requests)); ++i)
-        store()->asynPickupData(requests[i].type, requests[i].start, requests[i].count, pages.receiver(i));
+        pickupStore()->asynPickupData(requests[i].type, requests[i].start, requests[i].count, pages.receiver(i));
     ASSERT_TRUE(StorePhone::waitUntil([&] { return pages.size() == std::size(requests); }));
 
     for (int i = 0; i < static_cast<int>(std::size(requests)); ++i) {
@@ -337,18 +337,18 @@ TEST_F(PickupStoreTest, PagesArriveOffTheMainThreadLatestPickupFirst)
     }
     const std::pair<long, int> counts[] = { { 1, 25 }, { 2, 3 }, { 0, 0 }, { 3, 0 }, { -1, 0 } };
     for (const auto& [type, count] : counts)
-        EXPECT_EQ(store()->getPickupModelTotal(type), count) << "list " << type;
-    EXPECT_EQ(store()->getUnreadPickupNumber(), 5);
+        EXPECT_EQ(pickupStore()->getPickupModelTotal(type), count) << "list " << type;
+    EXPECT_EQ(pickupStore()->getUnreadPickupNumber(), 5);
 }
 
 TEST_F(PickupStoreTest, APageOfAnyOtherListIsNeverAnswered)
 {
-    store()->insertPickupModel(task("QJ-1", fetchTime(kDay)));
+    pickupStore()->insertPickupModel(pickupTask("QJ-1", fetchTime(kDay)));
     Pages pages;
-    store()->asynPickupData(3, 0, 10, pages.receiver(3));
-    store()->asynPickupData(0, 0, 10, pages.receiver(0));
+    pickupStore()->asynPickupData(3, 0, 10, pages.receiver(3));
+    pickupStore()->asynPickupData(0, 0, 10, pages.receiver(0));
     // A page of list 1 asked afterwards arrives; the others never do.
-    store()->asynPickupData(1, 0, 10, pages.receiver(1));
+    pickupStore()->asynPickupData(1, 0, 10, pages.receiver(1));
     ASSERT_TRUE(StorePhone::waitUntil([&] { return pages.page(1).has_value(); }));
     EXPECT_EQ(pages.page(1)->waybills, (std::vector<std::string> { "QJ-1" }));
     EXPECT_EQ(pages.size(), 1u);
@@ -359,84 +359,84 @@ TEST_F(PickupStoreTest, EachAccountSeesExactlyItsOwnRows)
     const std::string accounts[] = { "o'brien", "x' OR '1'='1", "%" };
     for (const std::string& account : accounts) {
         phone.signIn("pin of " + account, account);
-        store()->initPickupData();
-        store()->receivedPush(push({ { "waybillCode", account + "/1" }, { "estimateFetchTime", fetchTime(kDay) } }));
-        store()->updatePickupModel(task(account + "/2", fetchTime(kDay), 1));
+        pickupStore()->initPickupData();
+        pickupStore()->receivedPush(push({ { "waybillCode", account + "/1" }, { "estimateFetchTime", fetchTime(kDay) } }));
+        pickupStore()->updatePickupModel(pickupTask(account + "/2", fetchTime(kDay), 1));
     }
     for (const std::string& account : accounts) {
         SCOPED_TRACE(account);
         phone.signIn("pin of " + account, account);
-        store()->initPickupData();
+        pickupStore()->initPickupData();
         EXPECT_EQ(page(1, 0, 10), (std::vector<std::string> { account + "/1" }));
         EXPECT_EQ(page(2, 0, 10), (std::vector<std::string> { account + "/2" }));
-        EXPECT_EQ(store()->getPickupModelTotal(1), 1);
-        EXPECT_EQ(store()->getPickupModelTotal(2), 1);
-        EXPECT_EQ(store()->getUnreadPickupNumber(), 1);
+        EXPECT_EQ(pickupStore()->getPickupModelTotal(1), 1);
+        EXPECT_EQ(pickupStore()->getPickupModelTotal(2), 1);
+        EXPECT_EQ(pickupStore()->getUnreadPickupNumber(), 1);
     }
 
     // The waybill is the key for every account: the row moves to whoever stores it last.
-    store()->receivedPush(push({ { "waybillCode", "o'brien/1" }, { "estimateFetchTime", fetchTime(2 * kDay) } }));
+    pickupStore()->receivedPush(push({ { "waybillCode", "o'brien/1" }, { "estimateFetchTime", fetchTime(2 * kDay) } }));
     EXPECT_EQ(page(1, 0, 10), (std::vector<std::string> { "o'brien/1", "%/1" }));
-    EXPECT_EQ(storedRow("o'brien/1")->appertainUser(), "%");
+    EXPECT_EQ(storedPickupRow("o'brien/1")->appertainUser(), "%");
     phone.signIn("pin of o'brien", "o'brien");
-    store()->initPickupData();
-    EXPECT_EQ(store()->getPickupModelTotal(1), 0);
-    EXPECT_EQ(store()->getUnreadPickupNumber(), 0);
+    pickupStore()->initPickupData();
+    EXPECT_EQ(pickupStore()->getPickupModelTotal(1), 0);
+    EXPECT_EQ(pickupStore()->getUnreadPickupNumber(), 0);
 }
 
 TEST_F(PickupStoreTest, ALogoutLineLogsTheUserOutAndLeavesTheStoreOpen)
 {
-    store()->receivedPush(push({ { "waybillCode", "QJ-1" } }));
+    pickupStore()->receivedPush(push({ { "waybillCode", "QJ-1" } }));
 
-    store()->logoutSignal();
+    pickupStore()->logoutSignal();
 
     EXPECT_EQ(phone.phone().delegate()->logouts, 1);
-    EXPECT_TRUE(store()->isOpen());
-    EXPECT_EQ(store()->getPickupModelTotal(1), 1);
+    EXPECT_TRUE(pickupStore()->isOpen());
+    EXPECT_EQ(pickupStore()->getPickupModelTotal(1), 1);
 }
 
 TEST(PickupStoreClosedTest, AClosedStoreWritesNothingAndAnswersNothing)
 {
     StorePhone::forEachClosedStore<PickupModel>(
-        kPin, kAccount, [] { store()->initPickupData(); },
-        [](const std::string& waybill) { store()->receivedPush(push({ { "waybillCode", waybill } })); },
+        kStorePin, kStoreAccount, [] { pickupStore()->initPickupData(); },
+        [](const std::string& waybill) { pickupStore()->receivedPush(push({ { "waybillCode", waybill } })); },
         [](const std::string& storedBefore) {
-            store()->receivedPush(push({ { "waybillCode", "QJ-pushed" } }));
-            store()->insertPickupModel(task("QJ-inserted", 0));
-            store()->updatePickupModel(task("QJ-updated", 0, 1));
-            store()->updateDBPickupModel(task("QJ-guarded", 0));
-            store()->deletePickupModel(task(storedBefore, 0));
+            pickupStore()->receivedPush(push({ { "waybillCode", "QJ-pushed" } }));
+            pickupStore()->insertPickupModel(pickupTask("QJ-inserted", 0));
+            pickupStore()->updatePickupModel(pickupTask("QJ-updated", 0, 1));
+            pickupStore()->updateDBPickupModel(pickupTask("QJ-guarded", 0));
+            pickupStore()->deletePickupModel(pickupTask(storedBefore, 0));
 
-            EXPECT_FALSE(store()->isOpen());
+            EXPECT_FALSE(pickupStore()->isOpen());
             Pages pages;
-            store()->asynPickupData(1, 0, 10, pages.receiver(1));
-            store()->asynPickupData(2, 0, 10, pages.receiver(2));
+            pickupStore()->asynPickupData(1, 0, 10, pages.receiver(1));
+            pickupStore()->asynPickupData(2, 0, 10, pages.receiver(2));
             ASSERT_TRUE(StorePhone::waitUntil([&] { return pages.size() == 2; }));
             EXPECT_TRUE(pages.page(1)->waybills.empty());
             EXPECT_TRUE(pages.page(2)->waybills.empty());
-            EXPECT_EQ(store()->getPickupModelTotal(1), 0);
-            EXPECT_EQ(store()->getPickupModelTotal(2), 0);
-            EXPECT_EQ(store()->getUnreadPickupNumber(), 0);
+            EXPECT_EQ(pickupStore()->getPickupModelTotal(1), 0);
+            EXPECT_EQ(pickupStore()->getPickupModelTotal(2), 0);
+            EXPECT_EQ(pickupStore()->getUnreadPickupNumber(), 0);
             for (const char* waybill : { "QJ-pushed", "QJ-inserted", "QJ-updated", "QJ-guarded" })
-                EXPECT_FALSE(storedRow(waybill)) << waybill;
+                EXPECT_FALSE(storedPickupRow(waybill)) << waybill;
         });
 }
 
 TEST_F(PickupStoreTest, TheStoreEndsWithTheApplicationsProcess)
 {
-    store()->receivedPush(push({ { "waybillCode", "QJ-kept" } }));
-    const std::weak_ptr<PickupReceiverManager> before = store();
+    pickupStore()->receivedPush(push({ { "waybillCode", "QJ-kept" } }));
+    const std::weak_ptr<PickupReceiverManager> before = pickupStore();
 
     phone.relaunch();
 
     EXPECT_TRUE(before.expired());
-    EXPECT_FALSE(store()->isOpen());
-    EXPECT_EQ(store()->getPickupModelTotal(1), 0);
-    EXPECT_EQ(store()->getUnreadPickupNumber(), 0);
-    phone.signIn(kPin, kAccount);
-    store()->initPickupData();
+    EXPECT_FALSE(pickupStore()->isOpen());
+    EXPECT_EQ(pickupStore()->getPickupModelTotal(1), 0);
+    EXPECT_EQ(pickupStore()->getUnreadPickupNumber(), 0);
+    phone.signIn(kStorePin, kStoreAccount);
+    pickupStore()->initPickupData();
     EXPECT_EQ(page(1, 0, 10), (std::vector<std::string> { "QJ-kept" }));
-    EXPECT_EQ(store()->getUnreadPickupNumber(), 1);
+    EXPECT_EQ(pickupStore()->getUnreadPickupNumber(), 1);
 }
 
 } // namespace

@@ -26,6 +26,10 @@
 
 namespace fieldlark::test {
 
+// The signed-in promoter of the store tests.
+inline constexpr char kStorePin[] = "promoter_pin";
+inline constexpr char kStoreAccount[] = "promoter";
+
 // The store time the tests start from: 2026-01-01 00:00:00 UTC, a whole minute in every zone.
 inline constexpr double kStoreNow = 1767225600;
 inline constexpr double kDay = 86400;

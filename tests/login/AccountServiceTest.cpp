@@ -30,8 +30,8 @@ using backend::AccountTransport;
 
 namespace {
 
-constexpr int32_t kSeq = 0x1234ABCD;
-const std::string kKey = "0123456789abcdef";
+constexpr int32_t kServiceSeq = 0x1234ABCD;
+const std::string kServiceKey = "0123456789abcdef";
 
 KPLoginBytes frameFor(const KPLoginTLVInfo& info, int32_t serviceType, int16_t main, int16_t sub)
 {
@@ -44,13 +44,13 @@ KPLoginBytes frameFor(const KPLoginTLVInfo& info, int32_t serviceType, int16_t m
 
 std::string loginBody(const std::string& account, const std::string& password)
 {
-    const KPLoginTLVInfo info = LoginEngineSupport::facadeState(account, password, kSeq);
-    return *KPLoginRequestCryptor::encryptMsg(frameFor(info, 38, 2, 6), kKey);
+    const KPLoginTLVInfo info = LoginEngineSupport::facadeState(account, password, kServiceSeq);
+    return *KPLoginRequestCryptor::encryptMsg(frameFor(info, 38, 2, 6), kServiceKey);
 }
 
 std::optional<KPLoginResponseInfo> readAnswer(const AccountReply& reply)
 {
-    auto message = KPLoginRequestCryptor::decryptMsg(reply.body, kKey);
+    auto message = KPLoginRequestCryptor::decryptMsg(reply.body, kServiceKey);
     if (!message)
         return std::nullopt;
     return KPLoginTLVDecoder(*message).getResponseInfo();
@@ -107,7 +107,7 @@ TEST_F(AccountServiceTest, DemoPromoterLogsInWithATicketTheServicesAccept)
     ASSERT_EQ(reply.httpStatus, 200);
     auto answer = readAnswer(reply);
     ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->seq(), kSeq);
+    EXPECT_EQ(answer->seq(), kServiceSeq);
     EXPECT_EQ(answer->status(), 0);
     EXPECT_EQ(answer->pin(), "demo_promoter");
     EXPECT_GT(answer->refreshInterval(), 0);
@@ -138,11 +138,11 @@ TEST_F(AccountServiceTest, RefusalsCarryTheStatusAndTheServicesText)
     locked.locked = true;
     ASSERT_TRUE(context_->accounts->create(locked).hasValue());
 
-    KPLoginTLVInfo refresh = LoginEngineSupport::facadeState("demo_promoter", "fieldlark123", kSeq);
+    KPLoginTLVInfo refresh = LoginEngineSupport::facadeState("demo_promoter", "fieldlark123", kServiceSeq);
     // A command pair outside the service's table.
-    const std::string unknownCommand = *KPLoginRequestCryptor::encryptMsg(frameFor(refresh, 50, 9, 9), kKey);
+    const std::string unknownCommand = *KPLoginRequestCryptor::encryptMsg(frameFor(refresh, 50, 9, 9), kServiceKey);
     const std::string loginWithoutAccount
-        = *KPLoginRequestCryptor::encryptMsg(frameFor(refresh, 72, 2, 6), kKey);
+        = *KPLoginRequestCryptor::encryptMsg(frameFor(refresh, 72, 2, 6), kServiceKey);
 
     const struct {
         const char* name;
@@ -154,7 +154,7 @@ TEST_F(AccountServiceTest, RefusalsCarryTheStatusAndTheServicesText)
         { "wrong password", loginBody("demo_promoter", "fieldlark124"), 1, "账户名与密码不匹配，请重新输入", false },
         { "unknown account", loginBody("nobody", "fieldlark123"), 1, "账户名与密码不匹配，请重新输入", false },
         { "empty password digest", *KPLoginRequestCryptor::encryptMsg(
-              frameFor([] { auto i = LoginEngineSupport::facadeState("demo_promoter", "", kSeq); i.setPassword(""); return i; }(), 38, 2, 6), kKey),
+              frameFor([] { auto i = LoginEngineSupport::facadeState("demo_promoter", "", kServiceSeq); i.setPassword(""); return i; }(), 38, 2, 6), kServiceKey),
             1, "账户名与密码不匹配，请重新输入", false },
         { "locked account", loginBody("locked_promoter", "fieldlark123"), 103, "账户已被锁定，请找回密码后再登录", true },
         { "login without its TLVs", loginWithoutAccount, 2, "请求格式错误", false },
@@ -164,7 +164,7 @@ TEST_F(AccountServiceTest, RefusalsCarryTheStatusAndTheServicesText)
         SCOPED_TRACE(c.name);
         auto answer = readAnswer(post(c.body));
         ASSERT_TRUE(answer);
-        EXPECT_EQ(answer->seq(), kSeq);
+        EXPECT_EQ(answer->seq(), kServiceSeq);
         EXPECT_EQ(answer->status(), c.status);
         EXPECT_EQ(answer->errorMessage(), c.text);
         EXPECT_FALSE(answer->tgtA2());
@@ -175,7 +175,7 @@ TEST_F(AccountServiceTest, RefusalsCarryTheStatusAndTheServicesText)
 
 TEST_F(AccountServiceTest, BodiesThatAreNoRequestAreRefusedPlainly)
 {
-    KPLoginBytes refusedType = LoginTestSupport::answerFrame(kSeq, 0, "0003 0000");
+    KPLoginBytes refusedType = LoginTestSupport::answerFrame(kServiceSeq, 0, "0003 0000");
     KPLoginBytes shortMessage(10, 0);
     const struct {
         const char* name;
@@ -185,9 +185,9 @@ TEST_F(AccountServiceTest, BodiesThatAreNoRequestAreRefusedPlainly)
     } cases[] = {
         { "empty", "", 400, std::nullopt },
         { "not Base64 of anything", "%%%%", 400, std::nullopt },
-        { "key without ciphertext", KPLoginBase64::base64StringFromDataFlags(LoginTestSupport::bytesFromText(kKey), 2), 400, std::nullopt },
-        { "shorter than a header", *KPLoginRequestCryptor::encryptMsg(shortMessage, kKey), 400, std::nullopt },
-        { "header with a type requests never carry", *KPLoginRequestCryptor::encryptMsg(refusedType, kKey), 200, uint8_t { 2 } },
+        { "key without ciphertext", KPLoginBase64::base64StringFromDataFlags(LoginTestSupport::bytesFromText(kServiceKey), 2), 400, std::nullopt },
+        { "shorter than a header", *KPLoginRequestCryptor::encryptMsg(shortMessage, kServiceKey), 400, std::nullopt },
+        { "header with a type requests never carry", *KPLoginRequestCryptor::encryptMsg(refusedType, kServiceKey), 200, uint8_t { 2 } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,7 +197,7 @@ TEST_F(AccountServiceTest, BodiesThatAreNoRequestAreRefusedPlainly)
         EXPECT_EQ(answer.has_value(), c.status.has_value());
         if (answer && c.status) {
             EXPECT_EQ(answer->status(), *c.status);
-            EXPECT_EQ(answer->seq(), kSeq);
+            EXPECT_EQ(answer->seq(), kServiceSeq);
         }
     }
 }
@@ -230,12 +230,12 @@ TEST_F(AccountServiceTest, ScriptedFaultsBreakTheAnswerAsNamed)
         addFault(c.fault);
         const AccountReply reply = post(loginBody("demo_promoter", "fieldlark123"), c.transport);
         EXPECT_EQ(reply.httpStatus, c.httpStatus);
-        auto message = KPLoginRequestCryptor::decryptMsg(reply.body, kKey);
+        auto message = KPLoginRequestCryptor::decryptMsg(reply.body, kServiceKey);
         auto answer = message ? KPLoginTLVDecoder(*message).getResponseInfo() : std::nullopt;
         switch (c.expect) {
         case Expect::Accepted:
             ASSERT_TRUE(answer);
-            EXPECT_EQ(answer->seq(), kSeq);
+            EXPECT_EQ(answer->seq(), kServiceSeq);
             EXPECT_EQ(answer->status(), c.status);
             break;
         case Expect::Empty:
@@ -251,7 +251,7 @@ TEST_F(AccountServiceTest, ScriptedFaultsBreakTheAnswerAsNamed)
             break;
         case Expect::WrongSeq:
             ASSERT_TRUE(answer);
-            EXPECT_NE(answer->seq(), kSeq);
+            EXPECT_NE(answer->seq(), kServiceSeq);
             break;
         }
     }
@@ -293,7 +293,7 @@ TEST_F(AccountServiceTest, MonitoringEndpointRecordsReportsWithTheirTLVs)
     auto records = std::make_shared<backend::MonitoringRecords>();
     backend::MonitoringEndpoint endpoint(records, context_->clock);
 
-    KPLoginTLVInfo info = LoginEngineSupport::facadeState("demo_promoter", "fieldlark123", kSeq);
+    KPLoginTLVInfo info = LoginEngineSupport::facadeState("demo_promoter", "fieldlark123", kServiceSeq);
     info.setPin("demo_promoter");
     info.setElapsedTime(1234);
     info.setReplyCode(255);
@@ -309,7 +309,7 @@ TEST_F(AccountServiceTest, MonitoringEndpointRecordsReportsWithTheirTLVs)
     EXPECT_TRUE(login.record->pushOrderMatches);
     auto echo = KPLoginTLVDecoder(KPLoginBase64::dataFromBase64StringFlags(login.body, 2)).getResponseInfo();
     ASSERT_TRUE(echo);
-    EXPECT_EQ(echo->seq(), kSeq);
+    EXPECT_EQ(echo->seq(), kServiceSeq);
 
     info.setReportType(3);
     const auto online = endpoint.receive(

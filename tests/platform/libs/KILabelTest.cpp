@@ -61,7 +61,7 @@ struct Tapped {
     int calls = 0;
 };
 
-KILinkTapHandler recordInto(const std::shared_ptr<Tapped>& tapped)
+KILinkTapHandler recordTapInto(const std::shared_ptr<Tapped>& tapped)
 {
     return [tapped](const std::shared_ptr<KILabel>& label, const std::string& link, NSRange range) {
         tapped->label = label;
@@ -113,7 +113,7 @@ TEST_F(LinkLabelTest, ATapOnALinkCallsItsKindsHandler)
 {
     auto shown = label("详情见 https://a.com/x 谢谢 #话题");
     auto urls = std::make_shared<Tapped>();
-    shown->setUrlLinkTapHandler(recordInto(urls));
+    shown->setUrlLinkTapHandler(recordTapInto(urls));
 
     const struct {
         const char* name;
@@ -148,7 +148,7 @@ TEST_F(LinkLabelTest, ATapOnALinkCallsItsKindsHandler)
     EXPECT_EQ(urls->calls, 0);
 
     auto tags = std::make_shared<Tapped>();
-    shown->setHashtagLinkTapHandler(recordInto(tags));
+    shown->setHashtagLinkTapHandler(recordTapInto(tags));
     ASSERT_TRUE(driver->tapAt(pointOf(*shown, "#话题", 2)));
     EXPECT_EQ(tags->calls, 1);
     EXPECT_EQ(tags->link, "#话题");
@@ -158,7 +158,7 @@ TEST_F(LinkLabelTest, LinksOnLaterLinesAreFoundWhereTheyAreDrawn)
 {
     auto shown = label("第一行\n第二行的文字比较长，会在这里换到第三行去，然后 www.example.com/a 结束");
     auto urls = std::make_shared<Tapped>();
-    shown->setUrlLinkTapHandler(recordInto(urls));
+    shown->setUrlLinkTapHandler(recordTapInto(urls));
     ASSERT_GE(shown->lines().size(), 3u);
     ASSERT_TRUE(driver->tapAt(pointOf(*shown, "www.example.com/a", 3)));
     EXPECT_EQ(urls->calls, 1);
@@ -184,7 +184,7 @@ TEST_F(LinkLabelTest, LinksAreColouredAndDetectionCanBeTurnedOff)
     EXPECT_EQ(shown->text(), "看 http://x.cn 和 #话题");
 
     auto urls = std::make_shared<Tapped>();
-    shown->setUrlLinkTapHandler(recordInto(urls));
+    shown->setUrlLinkTapHandler(recordTapInto(urls));
     shown->setAutomaticLinkDetectionEnabled(false);
     EXPECT_TRUE(shown->links().empty());
     EXPECT_FALSE(shown->attributedText());
@@ -196,7 +196,7 @@ TEST_F(LinkLabelTest, AFingerThatSlidesOffTheLinkOpensNothing)
 {
     auto shown = label("详情见 https://a.com/x 谢谢");
     auto urls = std::make_shared<Tapped>();
-    shown->setUrlLinkTapHandler(recordInto(urls));
+    shown->setUrlLinkTapHandler(recordTapInto(urls));
     auto touch = UITouch::create(window, pointOf(*shown, "https", 1));
     window->sendEvent(UIEvent::create({ touch }));
     touch->moveTo(pointOf(*shown, "谢谢", 1), 0);

@@ -10,7 +10,7 @@ using namespace platform;
 
 namespace {
 
-std::shared_ptr<NSURL> url(const std::string& text) { return NSURL::URLWithString(text); }
+std::shared_ptr<NSURL> cookieURL(const std::string& text) { return NSURL::URLWithString(text); }
 
 class CookieTest : public ::testing::Test {
 protected:
@@ -46,7 +46,7 @@ TEST_F(CookieTest, SetCookieFieldsAreReadAsThePlatformStoresThem)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> got;
-        for (const auto& cookie : NSHTTPCookie::cookiesWithResponseHeaderFields({ { "Set-Cookie", c.field } }, url(c.from))) {
+        for (const auto& cookie : NSHTTPCookie::cookiesWithResponseHeaderFields({ { "Set-Cookie", c.field } }, cookieURL(c.from))) {
             const std::string expires
                 = cookie->expiresDate() ? std::to_string(static_cast<long long>(*cookie->expiresDate())) : "-";
             got.push_back(cookie->name() + "=" + cookie->value() + " " + cookie->domain() + " " + cookie->path() + " "
@@ -75,9 +75,9 @@ TEST_F(CookieTest, CookiesGoOnlyWhereTheirDomainPathAndSchemeAllow)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
-        EXPECT_EQ(domainCookie->matchesURL(*url(c.address)), c.domain);
-        EXPECT_EQ(hostCookie->matchesURL(*url(c.address)), c.host);
-        EXPECT_EQ(secureCookie->matchesURL(*url(c.address)), c.secure);
+        EXPECT_EQ(domainCookie->matchesURL(*cookieURL(c.address)), c.domain);
+        EXPECT_EQ(hostCookie->matchesURL(*cookieURL(c.address)), c.host);
+        EXPECT_EQ(secureCookie->matchesURL(*cookieURL(c.address)), c.secure);
     }
     EXPECT_EQ(NSHTTPCookie::requestHeaderFieldsWithCookies({ domainCookie, hostCookie }).at("cookie"), "d=1; h=1");
     EXPECT_TRUE(NSHTTPCookie::requestHeaderFieldsWithCookies({}).empty());
@@ -87,12 +87,12 @@ TEST_F(CookieTest, CookiesGoOnlyWhereTheirDomainPathAndSchemeAllow)
 TEST_F(CookieTest, TheStorageReplacesExpiresAndDeletesByNameDomainAndPath)
 {
     const auto storage = NSHTTPCookieStorage::sharedHTTPCookieStorage();
-    const auto page = url("http://shop.test/");
+    const auto page = cookieURL("http://shop.test/");
     storage->setCookies(NSHTTPCookie::cookiesWithResponseHeaderFields(
                             { { "Set-Cookie", "a=1; Max-Age=10, b=2, c=3; Path=/deep" } }, page),
         page, page);
     EXPECT_EQ(storage->cookies().size(), 3u);
-    EXPECT_EQ(storage->cookiesForURL(url("http://shop.test/deep/x")).front()->name(), "c");
+    EXPECT_EQ(storage->cookiesForURL(cookieURL("http://shop.test/deep/x")).front()->name(), "c");
 
     storage->setCookies(NSHTTPCookie::cookiesWithResponseHeaderFields({ { "Set-Cookie", "b=22" } }, page), page, page);
     storage->setCookies(NSHTTPCookie::cookiesWithResponseHeaderFields({ { "Set-Cookie", "c=0; Path=/deep; Max-Age=0" } }, page),

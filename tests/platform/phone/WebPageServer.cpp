@@ -15,7 +15,7 @@ namespace fieldlark::test {
 
 namespace {
 
-ServedRequest snapshot(const httplib::Request& request)
+ServedRequest servedSnapshot(const httplib::Request& request)
 {
     ServedRequest served;
     served.method = request.method;
@@ -42,32 +42,32 @@ WebPageServer::WebPageServer()
     : server_(std::make_unique<httplib::Server>())
 {
     server_->Get("/page", [this](const httplib::Request& request, httplib::Response& response) {
-        record(snapshot(request));
+        record(servedSnapshot(request));
         response.set_content("<html><head><TITLE>\n  Hello &amp; welcome </TITLE></head><body><a href=\"/other\">o</a>"
                              "</body></html>",
             "text/html; charset=utf-8");
     });
     server_->Get("/other", [this](const httplib::Request& request, httplib::Response& response) {
-        record(snapshot(request));
+        record(servedSnapshot(request));
         response.set_content("<html><head><title>Other</title></head></html>", "text/html; charset=utf-8");
     });
     server_->Get("/hold", [this](const httplib::Request& request, httplib::Response& response) {
-        record(snapshot(request));
+        record(servedSnapshot(request));
         waitForGate();
         response.set_content("<title>Late</title>", "text/html");
     });
     server_->Get("/set-cookie", [this](const httplib::Request& request, httplib::Response& response) {
-        record(snapshot(request));
+        record(servedSnapshot(request));
         response.set_header("Set-Cookie", "session=abc; Path=/; HttpOnly");
         response.set_header("Set-Cookie", "lang=zh; Path=/; Max-Age=3600");
         response.set_content("<title>Cookies</title>", "text/html");
     });
     server_->Get("/echo-cookie", [this](const httplib::Request& request, httplib::Response& response) {
-        record(snapshot(request));
+        record(servedSnapshot(request));
         response.set_content(request.get_header_value("Cookie"), "text/plain");
     });
     server_->Get("/redirect", [this](const httplib::Request& request, httplib::Response& response) {
-        record(snapshot(request));
+        record(servedSnapshot(request));
         response.set_redirect("/page");
     });
 

@@ -9,7 +9,7 @@ using namespace platform;
 
 namespace {
 
-class Recorder : public UIScrollViewDelegate {
+class ScrollRecorder : public UIScrollViewDelegate {
 public:
     void scrollViewDidScroll(const std::shared_ptr<UIScrollView>& view) override
     {
@@ -51,7 +51,7 @@ protected:
         RunLoop::main().resetForTesting();
         scroll = UIScrollView::create(CGRectMake(0, 0, 320, 100));
         scroll->setContentSize({ 320 * 3, 100 });
-        recorder = std::make_shared<Recorder>();
+        recorder = std::make_shared<ScrollRecorder>();
         scroll->setDelegate(recorder);
     }
     void TearDown() override { RunLoop::main().resetForTesting(); }
@@ -64,7 +64,7 @@ protected:
     }
 
     std::shared_ptr<UIScrollView> scroll;
-    std::shared_ptr<Recorder> recorder;
+    std::shared_ptr<ScrollRecorder> recorder;
 };
 
 TEST_F(UIScrollViewTest, PagedDragSettlesOnTheNextPage)
@@ -154,10 +154,10 @@ TEST_F(UIScrollViewTest, AnimatedOffsetTakesItsTimeAndEndsOnce)
 TEST_F(UIScrollViewTest, OffsetSetDuringASettleShiftsIt)
 {
     // An endless carousel puts the middle page back whenever the next one is fully shown.
-    struct Carousel : Recorder {
+    struct Carousel : ScrollRecorder {
         void scrollViewDidScroll(const std::shared_ptr<UIScrollView>& view) override
         {
-            Recorder::scrollViewDidScroll(view);
+            ScrollRecorder::scrollViewDidScroll(view);
             if (view->contentOffset().x >= 640) {
                 ++turns;
                 view->setContentOffset({ 320, 0 });
