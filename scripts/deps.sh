@@ -32,5 +32,7 @@ fieldlark_install_deps() {
 # ccache keeps precompiled headers usable across builds only with these relaxations.
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
-# Hash paths relative to the checkout, so a fresh clone elsewhere (CI) reuses the cache.
+# Hash paths relative to the checkout. ccache still hashes the build folder's absolute path,
+# because the debug information names it (and the sources' paths): a build finds its own earlier
+# results, such as ./test.sh after build/ was removed, not those of a checkout elsewhere.
 export CCACHE_BASEDIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
