@@ -33,47 +33,6 @@ protected:
         ASSERT_TRUE(helper->createTable<MsgModel>());
     }
 
-    // Stores one row per case, each with every property of a kind set to the case's value, and
-    // reads each back by its primary key.
-    template <class Row>
-    void expectEveryColumnToRoundTrip()
-    {
-        const struct {
-            const char* name;
-            FieldValues values;
-        } cases[] = {
-            { "absent texts, zeros", { std::nullopt, 0, 0, 0, false, nullptr } },
-            { "empty texts", { "", 1, 1, 1, true, json::array() } },
-            { "Chinese and quotes", { "栖槐街 '单' \"双\" ''; --", 7, -2.5f, 1e300, true, json::array({ "二" }) } },
-            { "lowest 32-bit", { "low", std::numeric_limits<std::int32_t>::min(), std::numeric_limits<float>::lowest(),
-                                   std::numeric_limits<double>::lowest(), false, nullptr } },
-            { "highest 32-bit", { "high", std::numeric_limits<std::int32_t>::max(), std::numeric_limits<float>::max(),
-                                    std::numeric_limits<double>::max(), true, nullptr } },
-            { "tenths", { "0.1", 42, 0.1f, 0.1, false, nullptr } },
-        };
-        std::vector<std::shared_ptr<Row>> stored;
-        for (const auto& c : cases) {
-            auto row = Row::create();
-            fillEveryProperty(*row, c.values);
-            // The first case's absent text would leave a text key absent, which no table takes.
-            if (!c.values.text)
-                fillKey(*row);
-            ASSERT_TRUE(helper->insertToDB(*row)) << c.name;
-            stored.push_back(row);
-        }
-        ASSERT_EQ(helper->rowCount<Row>({}), static_cast<int>(stored.size()));
-        for (std::size_t i = 0; i < stored.size(); ++i) {
-            SCOPED_TRACE(cases[i].name);
-            const json fields = fieldsOf(*stored[i]);
-            const json& key = fields[Row::getPrimaryKey()];
-            const platform::LKDBValue keyValue = key.is_string() ? platform::LKDBValue(key.get<std::string>())
-                                                                 : platform::LKDBValue(key.get<long long>());
-            const auto rows = helper->search<Row>({ Row::getPrimaryKey() + " = ?", { keyValue } }, "", 0, 0);
-            ASSERT_EQ(rows.size(), 1u);
-            EXPECT_EQ(fieldsOf(*rows[0]), fields);
-        }
-    }
-
     static void fillKey(DeliveryModel& row) { row.setWaybillCode("absent-texts"); }
     static void fillKey(PickupModel& row) { row.setWaybillCode("absent-texts"); }
     static void fillKey(MsgModel&) { }
@@ -82,19 +41,58 @@ protected:
     std::shared_ptr<LKDBHelper> helper;
 };
 
-TEST_F(ModelRowsTest, EveryDeliveryColumnRoundTrips)
-{
-    expectEveryColumnToRoundTrip<DeliveryModel>();
-}
+// Stores one row per case, each with every property of a kind set to the case's value, and reads
+// each back by its primary key.
+template <class Row>
+class ColumnRoundTripTest : public ModelRowsTest { };
 
-TEST_F(ModelRowsTest, EveryPickupColumnRoundTrips)
-{
-    expectEveryColumnToRoundTrip<PickupModel>();
-}
+struct RowClassNames {
+    template <class Row>
+    static std::string GetName(int)
+    {
+        return Row::getTableName();
+    }
+};
 
-TEST_F(ModelRowsTest, EveryMessageColumnRoundTrips)
+using RowClasses = ::testing::Types<DeliveryModel, PickupModel, MsgModel>;
+TYPED_TEST_SUITE(ColumnRoundTripTest, RowClasses, RowClassNames);
+
+TYPED_TEST(ColumnRoundTripTest, EveryColumnRoundTrips)
 {
-    expectEveryColumnToRoundTrip<MsgModel>();
+    const struct {
+        const char* name;
+        FieldValues values;
+    } cases[] = {
+        { "absent texts, zeros", { std::nullopt, 0, 0, 0, false, nullptr } },
+        { "empty texts", { "", 1, 1, 1, true, json::array() } },
+        { "Chinese and quotes", { "栖槐街 '单' \"双\" ''; --", 7, -2.5f, 1e300, true, json::array({ "二" }) } },
+        { "lowest 32-bit", { "low", std::numeric_limits<std::int32_t>::min(), std::numeric_limits<float>::lowest(),
+                               std::numeric_limits<double>::lowest(), false, nullptr } },
+        { "highest 32-bit", { "high", std::numeric_limits<std::int32_t>::max(), std::numeric_limits<float>::max(),
+                                std::numeric_limits<double>::max(), true, nullptr } },
+        { "tenths", { "0.1", 42, 0.1f, 0.1, false, nullptr } },
+    };
+    std::vector<std::shared_ptr<TypeParam>> stored;
+    for (const auto& c : cases) {
+        auto row = TypeParam::create();
+        fillEveryProperty(*row, c.values);
+        // The first case's absent text would leave a text key absent, which no table takes.
+        if (!c.values.text)
+            this->fillKey(*row);
+        ASSERT_TRUE(this->helper->insertToDB(*row)) << c.name;
+        stored.push_back(row);
+    }
+    ASSERT_EQ(this->helper->template rowCount<TypeParam>({}), static_cast<int>(stored.size()));
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const json fields = fieldsOf(*stored[i]);
+        const json& key = fields[TypeParam::getPrimaryKey()];
+        const platform::LKDBValue keyValue = key.is_string() ? platform::LKDBValue(key.get<std::string>())
+                                                             : platform::LKDBValue(key.get<long long>());
+        const auto rows = this->helper->template search<TypeParam>({ TypeParam::getPrimaryKey() + " = ?", { keyValue } }, "", 0, 0);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(fieldsOf(*rows[0]), fields);
+    }
 }
 
 TEST_F(ModelRowsTest, ANoticeArrivingTwiceKeepsOneRow)
