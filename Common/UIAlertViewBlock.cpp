@@ -9,14 +9,6 @@ namespace {
 
 class BlockAlertDelegate : public platform::UIAlertViewDelegate {
 public:
-    // The blocks belong to the application that registered them, so their holder lives in its
-    // process and goes, with the blocks, when the process ends.
-    static std::shared_ptr<BlockAlertDelegate> shared()
-    {
-        return platform::ApplicationContext::current()->shared<BlockAlertDelegate>(
-            [] { return std::make_shared<BlockAlertDelegate>(); });
-    }
-
     void setBlock(const std::shared_ptr<platform::UIAlertView>& alert, UIAlertViewBlock::Block block)
     {
         std::erase_if(blocks_, [](const auto& entry) { return entry.first.expired(); });
@@ -38,6 +30,14 @@ private:
     std::map<std::weak_ptr<platform::UIAlertView>, UIAlertViewBlock::Block, std::owner_less<>> blocks_;
 };
 
+// The blocks belong to the application that registered them, so their holder lives in its process
+// and goes, with the blocks, when the process ends.
+std::shared_ptr<BlockAlertDelegate> blockAlertDelegate()
+{
+    return platform::ApplicationContext::current()->shared<BlockAlertDelegate>(
+        [] { return std::make_shared<BlockAlertDelegate>(); });
+}
+
 } // namespace
 
 namespace UIAlertViewBlock {
@@ -51,12 +51,12 @@ void showWithTitle(const std::optional<std::string>& title, const std::optional<
 std::shared_ptr<platform::UIAlertView> alertWithTitle(const std::optional<std::string>& title,
     const std::optional<std::string>& message)
 {
-    return platform::UIAlertView::create(title, message, BlockAlertDelegate::shared(), std::nullopt, {});
+    return platform::UIAlertView::create(title, message, blockAlertDelegate(), std::nullopt, {});
 }
 
 void handleBlock(const std::shared_ptr<platform::UIAlertView>& alert, Block block)
 {
-    const auto delegate = BlockAlertDelegate::shared();
+    const auto delegate = blockAlertDelegate();
     if (!alert || !block || alert->delegate() != delegate)
         return;
     delegate->setBlock(alert, std::move(block));
