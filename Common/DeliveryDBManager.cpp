@@ -74,7 +74,6 @@ void DeliveryDBManager::insertDeliveryModel(const std::shared_ptr<DeliveryModel>
     if (!row || !table_.isOpen())
         return;
     row->setRecordTime(getCurrentTime());
-    row->setAppertainUser(userAccout_);
     row->setCallPhoneNum(0);
     updateDBPickupModel(row);
 }
@@ -99,7 +98,7 @@ void DeliveryDBManager::write(const std::shared_ptr<DeliveryModel>& row, bool ag
 
 void DeliveryDBManager::deleteDeliveryModel(const std::shared_ptr<DeliveryModel>& row)
 {
-    if (row && table_.exists(*row))
+    if (row)
         table_.remove(*row);
 }
 

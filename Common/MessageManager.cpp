@@ -169,9 +169,8 @@ void MessageManager::pollAnswered(MessagePoll& poll, long type, const std::optio
         app->showUnreadMessage(getUnreadMessageNumber());
 }
 
-bool MessageManager::storeNotices(const nlohmann::json& notices, long type)
+void MessageManager::storeNotices(const nlohmann::json& notices, long type)
 {
-    bool stored = false;
     for (const nlohmann::json& notice : notices) {
         // A notice without a readable identifier cannot be told apart from another.
         if (!notice.is_object() || !notice.contains("id") || !wholeNumber(notice["id"]))
@@ -180,7 +179,6 @@ bool MessageManager::storeNotices(const nlohmann::json& notices, long type)
         if (!row)
             continue;
         row->setMessageType(static_cast<int>(type));
-        row->setAppertainUser(userAccount_);
         if (row->noticeType() == 2)
             row->setMessageType(2);
         if (row->noticeType() == 11 || row->noticeType() == 12)
@@ -189,16 +187,13 @@ bool MessageManager::storeNotices(const nlohmann::json& notices, long type)
             continue;
         row->setUnreadMessage(true);
         insertMsgModel(row);
-        stored = true;
     }
-    return stored;
 }
 
 void MessageManager::insertMsgModel(const std::shared_ptr<MsgModel>& row)
 {
     if (!row)
         return;
-    row->setAppertainUser(userAccount_);
     row->setRecordTime(getCurrentTime());
     updateDBMsgModel(row);
 }
@@ -223,7 +218,7 @@ void MessageManager::write(const std::shared_ptr<MsgModel>& row, bool ageGuarded
 
 void MessageManager::deleteMsgModel(const std::shared_ptr<MsgModel>& row)
 {
-    if (row && table_.exists(*row))
+    if (row)
         table_.remove(*row);
 }
 

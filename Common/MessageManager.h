@@ -92,7 +92,7 @@ private:
     void sendPoll(const std::vector<long>& types);
     // A reply of a poll: rows stored, query time moved on once both lists were read, badge shown.
     void pollAnswered(MessagePoll& poll, long type, const std::optional<std::string>& body);
-    bool storeNotices(const nlohmann::json& notices, long type);
+    void storeNotices(const nlohmann::json& notices, long type);
     void write(const std::shared_ptr<MsgModel>& row, bool ageGuarded);
 
     // The delegate owns the application's objects, not the other way round.

@@ -68,7 +68,6 @@ void PickupReceiverManager::insertPickupModel(const std::shared_ptr<PickupModel>
 {
     if (!row || !table_.isOpen())
         return;
-    row->setAppertainUser(userAccount_);
     row->setCallPhoneNum(0);
     row->setStatus(0);
     row->setRecordTime(getCurrentTime());
@@ -95,7 +94,7 @@ void PickupReceiverManager::write(const std::shared_ptr<PickupModel>& row, bool 
 
 void PickupReceiverManager::deletePickupModel(const std::shared_ptr<PickupModel>& row)
 {
-    if (row && table_.exists(*row))
+    if (row)
         table_.remove(*row);
 }
 
