@@ -9,6 +9,7 @@
 #include "platform/uikit/UIWindow.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 

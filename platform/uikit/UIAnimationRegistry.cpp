@@ -5,6 +5,7 @@
 #include "platform/uikit/CALayer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 

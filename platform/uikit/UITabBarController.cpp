@@ -6,6 +6,7 @@
 #include "platform/uikit/UITabBarItem.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
