@@ -411,6 +411,22 @@ TEST_F(PushClientTest, AUuidWithQueryCharactersIsAcknowledgedAsItIs)
     EXPECT_EQ(acks().size(), 1u);
 }
 
+TEST_F(PushClientTest, WithoutADelegateLinesAreStillAcknowledgedAndReadOn)
+{
+    signInAndOpenStore();
+    const auto push = store()->push();
+    push->setDelegate({});
+    const std::string first = pushTask("demo_promoter", { { "waybillCode", "QJ-NOBODY" } });
+    ASSERT_TRUE(runUntil([&] { return ackOf(first).has_value(); }));
+    // Reading went on: the delegate set again gets the next line.
+    inApp([&] { store()->initPickupData(); });
+    EXPECT_EQ(store()->push(), push);
+    pushTask("demo_promoter", { { "waybillCode", "QJ-SOMEBODY" } });
+    ASSERT_TRUE(awaitTask("QJ-SOMEBODY"));
+    EXPECT_FALSE(storedTask("QJ-NOBODY"));
+    EXPECT_EQ(registrations().size(), 1u);
+}
+
 TEST_F(PushClientTest, TerminatingTheApplicationClosesTheConnection)
 {
     signInAndOpenStore();
