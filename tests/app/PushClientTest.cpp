@@ -190,16 +190,17 @@ TEST_F(PushClientTest, HeartbeatsEverySixtySecondsAndOneTimerAfterThreeDrops)
         controlOk("/control/push/disconnect", { { "registerId", "demo_promoter" } });
         ASSERT_TRUE(runUntil([&] { return registrations().size() == static_cast<size_t>(1 + drop); }));
     }
-    // Each registration's delayed start fires the one timer once more; after them the timer alone
-    // beats.
+    // 60 s on, the timer beats once and each of the three registrations' delayed starts fires it
+    // once more; after them the one timer alone beats.
     advance(60);
+    ASSERT_TRUE(runUntil([&] { return heartbeats() >= 6; }));
     settle();
-    const size_t before = heartbeats();
+    EXPECT_EQ(heartbeats(), 6u);
     advance(60);
     advance(60);
-    ASSERT_TRUE(runUntil([&] { return heartbeats() >= before + 2; }));
+    ASSERT_TRUE(runUntil([&] { return heartbeats() >= 8; }));
     settle();
-    EXPECT_EQ(heartbeats(), before + 2);
+    EXPECT_EQ(heartbeats(), 8u);
     EXPECT_EQ(registrations().size(), 4u);
     EXPECT_EQ(sessions().size(), 1u);
 }
@@ -336,10 +337,12 @@ TEST_F(PushClientTest, ALogoutLineLogsOutAndTheConnectionReadsOn)
 {
     signInAndOpenStore();
     ASSERT_TRUE(inApp([] { return MessageManager::sharedMessageManager()->isPolling(); }));
+    const auto badge = [&] { return app->rootVC()->messageNav()->tabBarItem()->badgeValue(); };
+    ASSERT_TRUE(runUntil([&] { return badge().has_value(); }));
     const auto logout = controlOk("/control/push", { { "registerId", "demo_promoter" }, { "socketCategory", -10 }, { "jsonData", json::object() } });
     ASSERT_TRUE(runUntil([&] { return showsLogin(); }));
     EXPECT_FALSE(inApp([] { return MessageManager::sharedMessageManager()->isPolling(); }));
-    EXPECT_FALSE(app->rootVC()->messageNav()->tabBarItem()->badgeValue());
+    EXPECT_FALSE(badge());
     ASSERT_TRUE(runUntil([&] { return ackOf(logout.value("uuid", "")).has_value(); }));
     EXPECT_EQ(ackOf(logout.value("uuid", ""))->value("socketCategory", ""), "-10");
 

@@ -93,6 +93,18 @@ protected:
         return socket;
     }
 
+    // Whether the peer reads the end of the connection (the time-out fails the test).
+    static bool peerSeesEnd(asio::ip::tcp::socket& peer)
+    {
+        peer.non_blocking(true);
+        return runUntil([&] {
+            char byte;
+            std::error_code error;
+            peer.read_some(asio::buffer(&byte, 1), error);
+            return error == asio::error::eof;
+        });
+    }
+
     // Reads what the socket sent until `expected` bytes arrived (or the time-out fails the test).
     static std::string peerRead(asio::ip::tcp::socket& peer, std::size_t expected)
     {
@@ -146,11 +158,7 @@ TEST_F(GCDAsyncSocketTest, LinesGoOutInOrderAndComeInOneReadAtATime)
     EXPECT_EQ(recorder->events.back(), "disconnected");
     EXPECT_FALSE(recorder->error);
     EXPECT_TRUE(socket->isDisconnected());
-    std::error_code end;
-    char byte;
-    peer.non_blocking(false);
-    EXPECT_EQ(peer.read_some(asio::buffer(&byte, 1), end), 0u);
-    EXPECT_EQ(end, asio::error::eof);
+    EXPECT_TRUE(peerSeesEnd(peer));
 }
 
 TEST_F(GCDAsyncSocketTest, AConnectionThatCannotBeMadeIsReportedAsADisconnectWithAnError)
@@ -280,16 +288,16 @@ TEST_F(GCDAsyncSocketTest, ALineLongerThanItsLimitEndsTheConnectionAndIsNotHande
 
 TEST_F(GCDAsyncSocketTest, ASocketDestroyedWithWorkPendingReportsNothing)
 {
-    // While connecting.
+    // While connecting, to an acceptor of its own that never takes the connection.
+    asio::ip::tcp::acceptor pending(peerIo_, { asio::ip::address_v4::loopback(), 0 });
+    platform::NetworkHostMap::shared().mapHost("pending.socket.test", 2000, pending.local_endpoint().port());
     {
         auto socket = makeSocket();
         std::optional<NSError> error;
-        ASSERT_TRUE(socket->connectToHost("push.socket.test", 2000, &error));
+        ASSERT_TRUE(socket->connectToHost("pending.socket.test", 2000, &error));
         socket.reset();
     }
     // While reading and writing, with time-outs running.
-    asio::ip::tcp::socket peer(peerIo_);
-    acceptor_.accept(peer);
     {
         asio::ip::tcp::socket reader(peerIo_);
         auto socket = connected(reader);
@@ -321,10 +329,7 @@ TEST_F(GCDAsyncSocketTest, TheEndOfItsProcessClosesTheConnectionSilently)
         socket = connected(peer);
         socket->readDataToData(GCDAsyncSocket::LFData(), 30, 64, 0);
     }
-    std::error_code end;
-    char byte;
-    EXPECT_EQ(peer.read_some(asio::buffer(&byte, 1), end), 0u);
-    EXPECT_EQ(end, asio::error::eof);
+    EXPECT_TRUE(peerSeesEnd(peer));
     platform::RunLoop::main().advance(60);
     settle();
     EXPECT_TRUE(recorder->events.empty());
