@@ -6,6 +6,8 @@
 #include "Common/StoreDates.h"
 #include "Common/YRSafeCategory.h"
 #include "platform/foundation/ApplicationContext.h"
+#include "platform/foundation/NSLog.h"
+#include "platform/foundation/NSProcessInfo.h"
 #include "platform/libs/MTLJSONAdapter.h"
 
 namespace {
@@ -30,9 +32,25 @@ PickupReceiverManager::PickupReceiverManager()
 void PickupReceiverManager::initPickupData()
 {
     appDel_ = AppDelegateInterface::shared();
+    // A new text at every opening; only a new client takes it.
+    const std::string deviceId = platform::NSProcessInfo::processInfo().globallyUniqueString();
     userPin_ = CFunction::getUserPin();
     userAccount_ = CFunction::getUserAccount();
     initDB();
+
+    // A client registered for another user would hand this user's store that user's pushes: it
+    // is ended for good (no delegate, no timers, no socket) before one is made for this pin.
+    if (push_ && push_->registerId() != userPin_.value_or("")) {
+        const auto previous = std::exchange(push_, nullptr);
+        previous->setDelegate({});
+        previous->disconnect();
+    }
+    if (!push_ && userPin_ && !userPin_->empty())
+        push_ = QHHVKPush::initWithRegisterId(*userPin_, deviceId);
+    if (!push_)
+        return;
+    push_->setDelegate(weak_from_this());
+    pickupReceiverConnect();
 }
 
 void PickupReceiverManager::initDB()
@@ -126,6 +144,18 @@ int PickupReceiverManager::getUnreadPickupNumber()
     return table_.count("unreadPickup = 1", {});
 }
 
+void PickupReceiverManager::pickupReceiverConnect()
+{
+    if (push_ && !push_->isConnected())
+        push_->connect();
+}
+
+void PickupReceiverManager::pickupReceiverDisconnect()
+{
+    if (push_)
+        push_->disconnect();
+}
+
 void PickupReceiverManager::receivedPush(const nlohmann::json& payload)
 {
     if (!payload.is_object() || YRSafeCategory::integerForKeySafe(payload, "socketCategory") != kPickupCategory)
@@ -135,8 +165,15 @@ void PickupReceiverManager::receivedPush(const nlohmann::json& payload)
         return;
     const nlohmann::json task = nlohmann::json::parse(*message, nullptr, false);
     const std::shared_ptr<PickupModel> row = platform::MTLJSONAdapter::modelOfClass<PickupModel>(task);
-    if (!row)
+    if (!row || !hasWaybill(*row))
         return;
+    // Storing it would turn a task the promoter has finished or stopped back into one to pick up.
+    const auto stored = table_.rows("waybillCode = ?", { *row->waybillCode() }, {}, 0, 1);
+    if (!stored.empty() && (stored.front()->status() == 1 || stored.front()->status() == 2)) {
+        platform::NSLog("pickup %@ is already done (status %d); the push leaves it as it is", *row->waybillCode(),
+            stored.front()->status());
+        return;
+    }
     if (row->status() == 0)
         row->setUnreadPickup(true);
     insertPickupModel(row);

@@ -9,6 +9,10 @@
 // Tasks from a push (`insertPickupModel`) are not stored when their agreed pickup time lies more
 // than 15 days before the store time; tasks the screens write back are stored whatever their age.
 //
+// The store owns the push client (`QHHVKPush`) and is its delegate: opening the store connects
+// the client for the signed-in promoter's escaped pin. The client stays for later openings by the
+// same user; an opening by another user ends it for good and makes one for the new pin.
+//
 // One instance per application process; main thread only, except the purge at opening and the
 // page searches, which run on the object-relational layer's background queue.
 
@@ -22,10 +26,11 @@
 
 #include "Common/LocalTable.h"
 #include "Common/PickupModel.h"
+#include "Common/QHHVKPush.h"
 
 class AppDelegateInterface;
 
-class PickupReceiverManager {
+class PickupReceiverManager : public HVKPushDelegate, public std::enable_shared_from_this<PickupReceiverManager> {
 public:
     using PageResult = std::function<void(std::vector<std::shared_ptr<PickupModel>> rows)>;
 
@@ -36,7 +41,7 @@ public:
     PickupReceiverManager& operator=(const PickupReceiverManager&) = delete;
 
     // Takes the application delegate, the signed-in user's escaped pin and account, opens the
-    // table and purges old rows.
+    // table, purges old rows and connects the push client.
     void initPickupData();
     void initDB();
     bool isOpen() const { return table_.isOpen(); }
@@ -63,10 +68,19 @@ public:
     void asynPickupData(long type, int start, int count, PageResult result);
     int getUnreadPickupNumber();
 
-    // One push payload: category 60 carries one task as JSON text in `message`.
-    void receivedPush(const nlohmann::json& payload);
+    // Connects the push client unless it is connected.
+    void pickupReceiverConnect();
+    // Closes the push client's connection; it stays closed until `pickupReceiverConnect`.
+    void pickupReceiverDisconnect();
+    // The push client, once an opening with a pin has made it.
+    const std::shared_ptr<QHHVKPush>& push() const { return push_; }
+
+    // HVKPushDelegate
+    // One push payload: category 60 carries one task as JSON text in `message`. A task whose
+    // waybill is stored as picked up or stopped leaves that row as it is.
+    void receivedPush(const nlohmann::json& payload) override;
     // The service ended the user's login.
-    void logoutSignal();
+    void logoutSignal() override;
 
 private:
     PickupReceiverManager();
@@ -82,4 +96,5 @@ private:
     std::optional<std::string> userPin_;
     std::optional<std::string> userAccount_;
     LocalTable<PickupModel> table_;
+    std::shared_ptr<QHHVKPush> push_;
 };

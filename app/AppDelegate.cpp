@@ -5,6 +5,7 @@
 #include "Common/CatchCrash.h"
 #include "Common/CurrentServerTimeManager.h"
 #include "Common/MessageManager.h"
+#include "Common/PickupReceiverManager.h"
 #include "Common/ServiceConfig.h"
 #include "QHMA/QHMA.h"
 #include "app/APBaseNavigationController.h"
@@ -292,6 +293,5 @@ void AppDelegate::didTapOnNotificationView(const std::shared_ptr<platform::CMNav
 
 void AppDelegate::pickupReceiverManagerDisconnect()
 {
-    // FIXME: the pickup store is not here yet; once it is, this tells it its push client has
-    // lost the connection. Nothing sends this while the delivery and pickup feature is off.
+    PickupReceiverManager::sharedPickupReceiverManager()->pickupReceiverDisconnect();
 }

@@ -187,6 +187,8 @@ std::optional<BackendError> BackendServer::reset()
     update_->resetSettings();
     log_->clear();
     push_->records().clear();
+    if (auto error = push_->setListening(true))
+        return error;
     if (auto error = account_->reset())
         return error;
     return std::nullopt;

@@ -132,6 +132,43 @@ void ControlDataRoutes::installPush(ServiceHost& host)
             return controlError(400, "registerId (text) is required");
         return controlOk({{"closed", push->disconnect((*body)["registerId"].get<std::string>())}});
     });
+    host.post("/control/push/raw", [push](ServiceCall& call) {
+        const auto body = controlBody(call.body());
+        if (!body || !body->contains("registerId") || !(*body)["registerId"].is_string())
+            return controlError(400, "registerId (text) is required");
+        const bool hasText = body->contains("text");
+        const bool hasBase64 = body->contains("base64");
+        if (hasText == hasBase64)
+            return controlError(400, "one of text or base64 is required");
+        std::string bytes;
+        if (hasText) {
+            if (!(*body)["text"].is_string())
+                return controlError(400, "text must be text");
+            bytes = (*body)["text"].get<std::string>();
+        } else {
+            const auto decoded = (*body)["base64"].is_string()
+                                     ? FormDecoding::base64UrlDecode((*body)["base64"].get<std::string>())
+                                     : std::nullopt;
+            if (!decoded)
+                return controlError(400, "base64 must be Base64 text");
+            bytes = *decoded;
+        }
+        const size_t length = bytes.size();
+        const bool delivered = push->sendRaw((*body)["registerId"].get<std::string>(), std::move(bytes));
+        return controlOk({{"delivered", delivered}, {"bytes", length}});
+    });
+    host.get("/control/push/listening", [push](ServiceCall&) { return controlOk({{"listening", push->isListening()}}); });
+    host.post("/control/push/listening", [push](ServiceCall& call) {
+        const auto body = controlBody(call.body());
+        if (!body)
+            return controlError(400, "body must be a JSON object");
+        const auto refuse = body->find("refuse");
+        if (refuse == body->end() || !refuse->is_boolean())
+            return controlError(400, "refuse (true or false) is required");
+        if (auto error = push->setListening(!refuse->get<bool>()))
+            return controlError(500, error->message);
+        return controlOk({{"listening", push->isListening()}});
+    });
     host.get("/control/push/sessions", [push](ServiceCall&) { return controlOk({{"sessions", push->sessions()}}); });
     const std::vector<std::pair<std::string, PushRecords::Kind>> lists = {
         {"received", PushRecords::Kind::Received},

@@ -9,6 +9,8 @@
 #include <asio.hpp>
 #include <openssl/rand.h>
 
+#include <atomic>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -22,10 +24,13 @@ struct PushChannel::State : std::enable_shared_from_this<PushChannel::State> {
     std::shared_ptr<BackendContext> context;
     Options options;
     asio::io_context io;
+    // Keeps the thread running while the acceptor is closed and no connection is open.
+    asio::executor_work_guard<asio::io_context::executor_type> work{asio::make_work_guard(io)};
     asio::ip::tcp::acceptor acceptor;
     std::thread thread;
     uint16_t port = 0;
     bool running = false;
+    std::atomic<bool> listening{false};
     PushRecords records;
 
     // Guarded by `mutex`: read by `send` on other threads, changed on the io thread.
@@ -36,6 +41,7 @@ struct PushChannel::State : std::enable_shared_from_this<PushChannel::State> {
 
     int64_t now() const { return context->clock->nowMs(); }
     void accept();
+    std::optional<BackendError> listen(uint16_t port);
     void onLine(const std::shared_ptr<PushSession>& session, const std::string& text);
     void onClosed(const std::shared_ptr<PushSession>& session, const std::string& why);
     std::shared_ptr<PushSession> find(const std::string& registerId) const;
@@ -203,28 +209,36 @@ PushChannel::PushChannel(std::shared_ptr<BackendContext> context, Options option
 
 PushChannel::~PushChannel() { stop(); }
 
+std::optional<BackendError> PushChannel::State::listen(uint16_t wanted)
+{
+    asio::error_code ec;
+    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), wanted);
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec)
+        acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
+    if (!ec)
+        acceptor.bind(endpoint, ec);
+    if (!ec)
+        acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        asio::error_code ignored;
+        acceptor.close(ignored);
+        return BackendError{"push: cannot listen on 127.0.0.1:" + std::to_string(wanted) + ": " +
+                            ec.message()};
+    }
+    port = acceptor.local_endpoint(ec).port();
+    listening = true;
+    accept();
+    return std::nullopt;
+}
+
 std::optional<BackendError> PushChannel::start(uint16_t port)
 {
     if (state_->running)
         return BackendError{"push channel already started"};
-    asio::error_code ec;
-    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
-    state_->acceptor.open(endpoint.protocol(), ec);
-    if (!ec)
-        state_->acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true), ec);
-    if (!ec)
-        state_->acceptor.bind(endpoint, ec);
-    if (!ec)
-        state_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) {
-        asio::error_code ignored;
-        state_->acceptor.close(ignored);
-        return BackendError{"push: cannot listen on 127.0.0.1:" + std::to_string(port) + ": " +
-                            ec.message()};
-    }
-    state_->port = state_->acceptor.local_endpoint(ec).port();
+    if (auto error = state_->listen(port))
+        return error;
     state_->running = true;
-    state_->accept();
     state_->thread = std::thread([state = state_] {
         // Handlers catch their own failures; this guard only keeps a stray exception from
         // ending the process, and says so in the records.
@@ -240,6 +254,35 @@ std::optional<BackendError> PushChannel::start(uint16_t port)
     });
     return std::nullopt;
 }
+
+std::optional<BackendError> PushChannel::setListening(bool listening)
+{
+    if (!state_->running)
+        return BackendError{"push channel not started"};
+    // The acceptor belongs to the channel's thread; the change is made there and waited for, so
+    // the next connection attempt already meets it.
+    auto done = std::make_shared<std::promise<std::optional<BackendError>>>();
+    auto result = done->get_future();
+    asio::post(state_->io, [state = state_, listening, done] {
+        std::optional<BackendError> error;
+        if (listening && !state->listening) {
+            error = state->listen(state->port);
+        } else if (!listening && state->listening) {
+            asio::error_code ignored;
+            state->acceptor.close(ignored);
+            state->listening = false;
+        }
+        if (!error)
+            state->records.add(PushRecords::Kind::Event,
+                               {{"atMs", state->now()}, {"event", listening ? "listening" : "refusing"}});
+        done->set_value(std::move(error));
+    });
+    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        return BackendError{"push channel did not answer"};
+    return result.get();
+}
+
+bool PushChannel::isListening() const { return state_->listening; }
 
 uint16_t PushChannel::port() const { return state_->port; }
 
@@ -289,6 +332,21 @@ PushChannel::SendResult PushChannel::send(const std::string& registerId, int64_t
     if (result.delivered)
         asio::post(state_->io, [session, line = result.line] { session->write(line); });
     return result;
+}
+
+bool PushChannel::sendRaw(const std::string& registerId, std::string bytes)
+{
+    auto session = state_->find(registerId);
+    const bool delivered = session != nullptr && state_->running;
+    state_->records.add(PushRecords::Kind::Sent, {{"atMs", state_->now()},
+                                                  {"registerId", registerId},
+                                                  {"raw", true},
+                                                  {"bytes", bytes.size()},
+                                                  {"line", FormDecoding::sanitizeUtf8(bytes)},
+                                                  {"delivered", delivered}});
+    if (delivered)
+        asio::post(state_->io, [session, bytes = std::move(bytes)]() mutable { session->write(std::move(bytes)); });
+    return delivered;
 }
 
 bool PushChannel::disconnect(const std::string& registerId)

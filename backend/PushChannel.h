@@ -54,8 +54,15 @@ public:
     // or the unescaped pin). `jsonData` is sent as JSON text; a text is sent as it is.
     SendResult send(const std::string& registerId, int64_t socketCategory,
                     const nlohmann::json& jsonData, std::optional<std::string> uuid = std::nullopt);
+    // Writes `bytes` unchanged (no line feed added) to the client registered under `registerId`;
+    // false when there is none. For hostile lines in tests.
+    bool sendRaw(const std::string& registerId, std::string bytes);
     // Closes the connection of a registered client; false when there is none.
     bool disconnect(const std::string& registerId);
+    // Stops accepting connections (attempts are refused; open ones stay) or accepts again on the
+    // same port.
+    std::optional<BackendError> setListening(bool listening);
+    bool isListening() const;
     nlohmann::json sessions() const;
     PushRecords& records();
 

@@ -33,7 +33,7 @@ public:
     PushSession& operator=(const PushSession&) = delete;
 
     void start();
-    // Queues a line (with its line feed) for writing.
+    // Queues bytes for writing as they are: a message line carries its own line feed.
     void write(std::string line);
     void close(const std::string& why);
 

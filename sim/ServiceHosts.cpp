@@ -38,7 +38,7 @@ const std::vector<ServiceHost>& serviceHosts()
 {
     // The login library names its own hosts, the application's configuration the others; all sit
     // under one domain, which the back-end's certificate covers (*.fieldlark.test). The push
-    // channel is a plain TCP connection, outside the host map.
+    // channel is a plain TCP connection; the phone's sockets go through the same map.
     static const std::vector<ServiceHost> hosts = {
         { KPLoginEndpoints::kLoginHost, 80, &Ports::account },
         { KPLoginEndpoints::kLoginHost, 443, &Ports::accountTls },
@@ -48,6 +48,7 @@ const std::vector<ServiceHost>& serviceHosts()
         { "fieldtools.fieldlark.test", 80, &Ports::fieldTools },
         { "update.fieldlark.test", 80, &Ports::update },
         { "update.fieldlark.test", 443, &Ports::updateTls },
+        { "push.fieldlark.test", 2000, &Ports::push },
     };
     return hosts;
 }

@@ -7,6 +7,8 @@ class CMNavBarNotificationViewDelegate;
 class FMDatabase;
 class FMDatabaseQueue;
 class FMResultSet;
+class GCDAsyncSocket;
+class GCDAsyncSocketDelegate;
 class KILabel;
 class LKDBHelper;
 class MBProgressHUD;

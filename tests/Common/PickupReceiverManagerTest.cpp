@@ -202,6 +202,27 @@ TEST_F(PickupStoreTest, APushedTaskReplacesItsRowAndIsUnreadAgain)
     EXPECT_EQ(storedPickupRow("QJ-1")->customName(), "张桂兰");
 }
 
+TEST_F(PickupStoreTest, APushedTaskLeavesARowThePromoterFinishedOrStoppedAsItIs)
+{
+    for (const int status : { 1, 2 }) {
+        SCOPED_TRACE(status);
+        const std::string waybill = "QJ-done-" + std::to_string(status);
+        const auto done = pickupTask(waybill, 0, status);
+        done->setCustomName("刘大爷");
+        pickupStore()->updatePickupModel(done);
+
+        pickupStore()->receivedPush(push({ { "waybillCode", waybill }, { "status", 0 }, { "customName", "张桂兰" } }));
+
+        const auto row = storedPickupRow(waybill);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->status(), status);
+        EXPECT_FALSE(row->unreadPickup());
+        EXPECT_EQ(row->customName(), "刘大爷");
+    }
+    EXPECT_EQ(pickupStore()->getPickupModelTotal(1), 0);
+    EXPECT_EQ(pickupStore()->getUnreadPickupNumber(), 0);
+}
+
 TEST_F(PickupStoreTest, AnInsertedTaskIsStoredOnlyWhenItsPickupTimeIsWithinFifteenDays)
 {
     struct Case {

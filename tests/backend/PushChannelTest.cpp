@@ -137,6 +137,53 @@ TEST_F(PushChannelTest, InvalidLinesAreIgnoredAndTheConnectionGoesOn)
         PushRecords::Kind::Event, [](const json& r) { return r.value("reason", "") == "line too long"; }, 5s));
 }
 
+TEST_F(PushChannelTest, RawBytesGoOutUnchangedAndRefusingKeepsOpenConnections)
+{
+    LineClient client(ports_.push);
+    ASSERT_TRUE(client.write(registrationLine("demo_promoter", "D")));
+    ASSERT_TRUE(waitRegistered("demo_promoter"));
+
+    // Text and Base64 bytes, no line feed added: the two writes read back as one line.
+    EXPECT_EQ(control("POST", "/control/push/raw", {{"registerId", "demo_promoter"}, {"text", "not json, "}})["delivered"], true);
+    EXPECT_EQ(control("POST", "/control/push/raw", {{"registerId", "demo_promoter"}, {"base64", "_-8K"}})["bytes"], 3);
+    EXPECT_EQ(client.readLine(), std::string("not json, \xff\xef"));
+
+    const struct {
+        const char* name;
+        json body;
+    } refused[] = {
+        {"no register identifier", {{"text", "x"}}},
+        {"neither text nor base64", {{"registerId", "demo_promoter"}}},
+        {"both", {{"registerId", "demo_promoter"}, {"text", "x"}, {"base64", "eA"}}},
+        {"not Base64", {{"registerId", "demo_promoter"}, {"base64", "*"}}},
+        {"text not a text", {{"registerId", "demo_promoter"}, {"text", 5}}},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(control("POST", "/control/push/raw", c.body)["ok"], false);
+    }
+    EXPECT_EQ(control("POST", "/control/push/raw", {{"registerId", "nobody"}, {"text", "x"}})["delivered"], false);
+    EXPECT_EQ(control("POST", "/control/push/listening", {{"refuse", "yes"}})["ok"], false);
+
+    EXPECT_EQ(control("POST", "/control/push/listening", {{"refuse", true}})["listening"], false);
+    EXPECT_FALSE(LineClient(ports_.push).connected());
+    // The open connection stays.
+    control("POST", "/control/push", {{"registerId", "demo_promoter"}, {"socketCategory", 60}});
+    EXPECT_TRUE(client.readLine().has_value());
+
+    EXPECT_EQ(control("POST", "/control/push/listening", {{"refuse", false}})["listening"], true);
+    EXPECT_TRUE(LineClient(ports_.push).connected());
+    // With no connection open at all, and through a reset.
+    control("POST", "/control/push/disconnect", {{"registerId", "demo_promoter"}});
+    EXPECT_FALSE(client.readLine().has_value());
+    EXPECT_EQ(control("POST", "/control/push/listening", {{"refuse", true}})["ok"], true);
+    EXPECT_EQ(control("POST", "/control/push/listening", {{"refuse", false}})["listening"], true);
+    control("POST", "/control/push/listening", {{"refuse", true}});
+    EXPECT_EQ(control("POST", "/control/reset")["ok"], true);
+    EXPECT_EQ(control("GET", "/control/push/listening")["listening"], true);
+    EXPECT_TRUE(LineClient(ports_.push).connected());
+}
+
 class PushIdleTest : public PushChannelTest {
 protected:
     std::chrono::milliseconds idleTimeout() const override { return 300ms; }

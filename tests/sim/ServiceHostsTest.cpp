@@ -79,6 +79,7 @@ TEST_F(ServiceHostsTest, EveryServiceNameLeadsToItsBackendPort)
     EXPECT_EQ(hosts.loopbackPortForHost("gateway.fieldlark.test", 80), 1002);
     EXPECT_EQ(hosts.loopbackPortForHost("fieldtools.fieldlark.test", 80), 1003);
     EXPECT_EQ(hosts.loopbackPortForHost("update.fieldlark.test", 443), 1005);
+    EXPECT_EQ(hosts.loopbackPortForHost("push.fieldlark.test", 2000), 1006);
     for (const auto& host : serviceHosts()) {
         SCOPED_TRACE(host.host + ":" + std::to_string(host.port));
         EXPECT_EQ(hosts.loopbackPortForHost(host.host, host.port), endpoints.ports.*host.backendPort);
