@@ -133,8 +133,11 @@ std::shared_ptr<UIViewController> makeCarouselScreen()
             pages->push_back(view);
         }
         auto carousel = QHCycleScrollView::create(CGRectMake(0, 0, 320, 100), 2.5, "", "");
-        carousel->setTapActionBlock(
-            [](int index) { CustomAlertView::showAlertMessage("点了第 " + std::to_string(index) + " 页", [](bool) { }); });
+        auto lastTap = addLine(screen, CGRectMake(16, 180, 288, 24), "还没有点击");
+        carousel->setTapActionBlock([lastTap](int index) {
+            lastTap->setText("上次点击：序号 " + std::to_string(index));
+            CustomAlertView::showAlertMessage("页面序号 " + std::to_string(index), [](bool) { });
+        });
         carousel->setFetchContentViewAtIndex([pages](int index) {
             return index >= 0 && static_cast<std::size_t>(index) < pages->size() ? (*pages)[static_cast<std::size_t>(index)]
                                                                                   : nullptr;
