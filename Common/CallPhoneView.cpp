@@ -12,11 +12,7 @@
 
 namespace {
 
-const platform::UIColor& callPhoneRed()
-{
-    static const platform::UIColor color = platform::UIColor::rgb255(232, 76, 59);
-    return color;
-}
+platform::UIColor callPhoneRed() { return platform::UIColor::rgb255(232, 76, 59); }
 
 constexpr platform::CGFloat callIconWidth = 11;
 constexpr platform::CGFloat callIconHeight = 15;

@@ -13,17 +13,9 @@
 
 namespace {
 
-const platform::UIColor& navTabLineColor()
-{
-    static const platform::UIColor color = platform::UIColor::rgb255(222, 227, 228);
-    return color;
-}
+platform::UIColor navTabLineColor() { return platform::UIColor::rgb255(222, 227, 228); }
 
-const platform::UIColor& navTabSelectedTitleColor()
-{
-    static const platform::UIColor color = platform::UIColor::rgb255(232, 76, 61);
-    return color;
-}
+platform::UIColor navTabSelectedTitleColor() { return platform::UIColor::rgb255(232, 76, 61); }
 
 constexpr platform::CGFloat navTabLineWidth = 0.5;
 constexpr platform::CGFloat navTabSeparatorHeight = 15;

@@ -11,11 +11,7 @@
 
 namespace {
 
-const platform::UIColor& popUpGrey()
-{
-    static const platform::UIColor color = platform::UIColor::rgb255(129, 129, 129);
-    return color;
-}
+platform::UIColor popUpGrey() { return platform::UIColor::rgb255(129, 129, 129); }
 
 } // namespace
 

@@ -11,17 +11,9 @@
 
 namespace {
 
-const platform::UIColor& sliderRed()
-{
-    static const platform::UIColor color = platform::UIColor::rgb255(232, 76, 61);
-    return color;
-}
+platform::UIColor sliderRed() { return platform::UIColor::rgb255(232, 76, 61); }
 
-const platform::UIColor& sliderThinLineGrey()
-{
-    static const platform::UIColor color = platform::UIColor::rgb255(221, 221, 221);
-    return color;
-}
+platform::UIColor sliderThinLineGrey() { return platform::UIColor::rgb255(221, 221, 221); }
 
 bool sliderSystemIsEightOrLater()
 {

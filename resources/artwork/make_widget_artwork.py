@@ -3,35 +3,18 @@
 carousel's page dots, the dial button's telephone (white and red) and the stars of the rating
 view, as PNG files at twice their size in points. Run from this folder; the files are kept in the
 repository."""
-import importlib.util
 import math
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 
+# The login artwork's module draws nothing when imported and brings the shared PNG writer and
+# colours with it.
+import make_login_artwork as login  # noqa: E402
 
-def load_writer():
-    # make_artwork.py draws its own images when it is loaded; only its PNG writer is wanted here,
-    # so it is loaded with its drawing calls pointed at a scratch folder.
-    found = importlib.util.spec_from_file_location("make_artwork", os.path.join(HERE, "make_artwork.py"))
-    module = importlib.util.module_from_spec(found)
-    cwd = os.getcwd()
-    scratch = os.path.join(HERE, ".scratch-widgets")
-    os.makedirs(scratch, exist_ok=True)
-    try:
-        os.chdir(scratch)
-        found.loader.exec_module(module)
-    finally:
-        os.chdir(cwd)
-        for name in os.listdir(scratch):
-            os.remove(os.path.join(scratch, name))
-        os.rmdir(scratch)
-    return module
-
-
-art = load_writer()
-write_png, RED, GREY, WHITE = art.write_png, art.RED, art.GREY, art.WHITE
-CLEAR = (0, 0, 0, 0)
+write_png, RED, GREY, WHITE, CLEAR = login.write_png, login.RED, login.GREY, login.WHITE, login.CLEAR
 LIGHT_GREY = (200, 200, 200, 255)
 PHONE_RED = (232, 76, 59, 255)
 
