@@ -43,6 +43,42 @@ void record(std::string_view call, Change&& change)
         observer(call);
 }
 
+// The caller may reuse its record for the next report at once (the shared page-view and click
+// records are reset at every fetch), so the library keeps the values the record held at the call.
+std::shared_ptr<QHMAPVObject> pageViewSnapshot(const QHMAPVObject& pv)
+{
+    auto copy = QHMAPVObject::create();
+    copy->pin = pv.pin;
+    copy->currentPageUrl = pv.currentPageUrl;
+    copy->previousPageUrl = pv.previousPageUrl;
+    copy->loadTime = pv.loadTime;
+    copy->uidCat = pv.uidCat;
+    copy->currentPageParams = pv.currentPageParams;
+    copy->referParam = pv.referParam;
+    copy->lon = pv.lon;
+    copy->lat = pv.lat;
+    copy->skuID = pv.skuID;
+    copy->ordID = pv.ordID;
+    copy->shopID = pv.shopID;
+    copy->preSession = pv.preSession;
+    return copy;
+}
+
+std::shared_ptr<QHMAClObject> clickSnapshot(const QHMAClObject& click)
+{
+    auto copy = QHMAClObject::create();
+    copy->pin = click.pin;
+    copy->currentPageUrl = click.currentPageUrl;
+    copy->currentPageParams = click.currentPageParams;
+    copy->clstagDirectionUrl = click.clstagDirectionUrl;
+    copy->clstagID = click.clstagID;
+    copy->clstagParams = click.clstagParams;
+    copy->skuID = click.skuID;
+    copy->ordID = click.ordID;
+    copy->shopID = click.shopID;
+    return copy;
+}
+
 } // namespace
 
 void QHMA::setAppVersionBundle(const std::optional<std::string>& version)
@@ -82,7 +118,7 @@ void QHMA::sendPagePv(const std::shared_ptr<QHMAPVObject>& pv, const nlohmann::j
 {
     record("sendPagePv:params:", [&](QHMAFacadeState& s) {
         if (pv)
-            s.pageViews.push_back(pv);
+            s.pageViews.push_back(pageViewSnapshot(*pv));
     });
 }
 
@@ -90,7 +126,7 @@ void QHMA::sendClick(const std::shared_ptr<QHMAClObject>& click, const nlohmann:
 {
     record("sendClick:params:", [&](QHMAFacadeState& s) {
         if (click)
-            s.clicks.push_back(click);
+            s.clicks.push_back(clickSnapshot(*click));
     });
 }
 

@@ -50,13 +50,14 @@ public:
     // +[QHMA setAppVersionBuild:]
     static void setAppVersionBuild(const std::optional<std::string>& build);
 
-    // +[QHMA sendPagePv:params:] and +[QHMA sendClick:params:] — return at once; the record is
-    // held, not copied, and read when the library stores it.
+    // +[QHMA sendPagePv:params:] and +[QHMA sendClick:params:] — return at once; the library keeps
+    // a copy of the record's fields as they are at the call, so the caller may reset and reuse the
+    // record straight away.
     static void sendPagePv(const std::shared_ptr<QHMAPVObject>& pv, const nlohmann::json& params);
     static void sendClick(const std::shared_ptr<QHMAClObject>& click, const nlohmann::json& params);
 
     static Settings settings();
-    // The records handed over and not yet stored, in the order they came.
+    // Copies of the records handed over and not yet stored, in the order they came.
     static std::vector<std::shared_ptr<QHMAPVObject>> pendingPageViews();
     static std::vector<std::shared_ptr<QHMAClObject>> pendingClicks();
     // How many times the visit record was started.

@@ -1,8 +1,8 @@
 #pragma once
 
 // A click record as the screens fill it: the user, the page the click happened on and its
-// parameters, the page it leads to, the event id and its parameters. Read by the library later,
-// as the page-view record is.
+// parameters, the page it leads to, the event id and its parameters. Copied by the library when it
+// is handed over, as the page-view record is.
 
 #include <memory>
 #include <optional>

@@ -1,9 +1,8 @@
 #pragma once
 
 // A page-view record as the screens fill it: the user, the page shown and the one before it, how
-// long it took to load, and the page's parameters. The library reads it when it stores it for
-// upload, not when it is handed over, so a screen that reuses one record must not change it until
-// then.
+// long it took to load, and the page's parameters. The library copies its fields when it is
+// handed over, so one record may be reused for every report.
 
 #include <memory>
 #include <optional>

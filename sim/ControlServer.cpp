@@ -273,6 +273,14 @@ void ControlServer::addLogRoutes()
             { { "lines", std::vector<std::string>(lines.begin() + static_cast<long>(since), lines.end()) },
                 { "next", lines.size() } });
     });
+    server_->Get("/api/system", [this](const httplib::Request&, httplib::Response& response) {
+        auto requests = callOnMainThread<std::string>(
+            [this](std::function<void(std::string)> reply) { reply(simulator_.systemRequests().dump()); }, 10);
+        if (!requests)
+            return answerMainLoopBusy(response);
+        response.set_header("Cache-Control", "no-store");
+        response.set_content(*requests, "application/json; charset=utf-8");
+    });
     server_->Get("/api/backend/requests", [this](const httplib::Request& request, httplib::Response& response) {
         auto* backend = simulator_.backend();
         if (!backend)

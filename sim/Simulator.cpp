@@ -192,6 +192,19 @@ nlohmann::json Simulator::publishScreen()
     return screen;
 }
 
+nlohmann::json Simulator::systemRequests() const
+{
+    nlohmann::json requests = nlohmann::json::array();
+    for (const auto& request : phone_->systemURLRequests()) {
+        const char* handler = request.handler == platform::SystemHandler::Dialler ? "dialler"
+            : request.handler == platform::SystemHandler::Browser                 ? "browser"
+                                                                                  : "installer";
+        requests.push_back({ { "handler", handler }, { "url", request.URL },
+            { "source", request.sourceApplication ? nlohmann::json(*request.sourceApplication) : nlohmann::json(nullptr) } });
+    }
+    return { { "requests", std::move(requests) } };
+}
+
 void Simulator::watchScreen()
 {
     if (feed_.watchers() > 0)

@@ -88,6 +88,10 @@ public:
     void whenSettled(std::function<void(bool settled)> then, std::optional<double> timeoutSeconds = std::nullopt);
     // Describes the screen and sends it to the page when it changed.
     nlohmann::json publishScreen();
+    // What the system's handlers were asked to open, in order:
+    // {"requests": [{"handler": "dialler"|"browser"|"installer", "url", "source"}]}, the source
+    // being the asking application's bundle identifier, or null when the person asked.
+    nlohmann::json systemRequests() const;
 
     // Thread-safe.
     ScreenFeed& feed() { return feed_; }

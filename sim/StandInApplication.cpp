@@ -1,6 +1,9 @@
 #include "sim/StandInApplication.h"
 
+#include "sim/StandInGallery.h"
 #include "sim/StandInList.h"
+
+#include "Common/AppDelegateInterface.h"
 
 #include "platform/phone/UIApplication.h"
 #include "platform/phone/UIApplicationDelegate.h"
@@ -11,6 +14,7 @@
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageCatalog.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationBar.h"
@@ -23,6 +27,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace sim {
@@ -112,6 +118,11 @@ public:
                 if (auto self = weak.lock())
                     self->navigationController()->pushViewController(makeStandInList(), true);
             }));
+        navigationItem()->setLeftBarButtonItem(UIBarButtonItem::createWithTitle(StandInGalleryTitle, UIBarButtonItemStylePlain,
+            [weak](const std::shared_ptr<UIBarButtonItem>&) {
+                if (auto self = weak.lock())
+                    self->navigationController()->pushViewController(makeStandInGallery(), true);
+            }));
     }
 
     bool textFieldShouldReturn(const std::shared_ptr<UITextField>& field) override
@@ -139,7 +150,9 @@ private:
     std::shared_ptr<UITextField> name_;
 };
 
-class StandInDelegate : public UIApplicationDelegate {
+// The widgets' notices reach the window through the application's own delegate interface; the
+// stand-in has no login library, so it answers none.
+class StandInDelegate : public UIApplicationDelegate, public AppDelegateInterface {
 public:
     bool applicationDidFinishLaunchingWithOptions(const std::shared_ptr<UIApplication>& application,
         const nlohmann::json&) override
@@ -158,9 +171,23 @@ public:
 
     std::shared_ptr<UIWindow> window() const override { return window_; }
 
+    std::shared_ptr<KPLoginClientService> loginService() const override { return nullptr; }
+    std::shared_ptr<UIWindow> applicationWindow() const override { return window_; }
+    void fieldlarkLogin() override { }
+    void fieldlarkLogout() override { }
+    void showUnreadMessage(long) override { }
+
 private:
     std::shared_ptr<UIWindow> window_;
 };
+
+// The widgets' images: $FIELDLARK_ARTWORK_DIR when set, else the source tree's artwork.
+std::string standInArtworkDirectory()
+{
+    if (const char* configured = std::getenv("FIELDLARK_ARTWORK_DIR"); configured && *configured)
+        return configured;
+    return FIELDLARK_STAND_IN_ARTWORK;
+}
 
 } // namespace
 
@@ -169,7 +196,10 @@ PhoneApplication standInApplication()
     PhoneApplication application;
     application.bundleIdentifier = StandInBundleIdentifier;
     application.displayName = StandInTitle;
-    application.makeDelegate = [] { return std::make_shared<StandInDelegate>(); };
+    application.makeDelegate = [] {
+        UIImageCatalog::shared().registerDirectory(standInArtworkDirectory());
+        return std::make_shared<StandInDelegate>();
+    };
     return application;
 }
 

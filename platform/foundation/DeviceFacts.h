@@ -30,6 +30,8 @@ struct DeviceFacts {
     std::vector<std::string> preferredLanguages = { "zh-Hans" };
     // An IANA name ("Asia/Shanghai") or any name `NSTimeZone::timeZoneWithName` reads.
     std::string timeZoneName = "Asia/Shanghai";
+    // A UIDeviceOrientation value; portrait.
+    int orientation = 1;
 
     static DeviceFacts current();
     static void setCurrent(DeviceFacts facts);

@@ -1,7 +1,7 @@
 #pragma once
 
-// Names of the notifications the platform posts about the application's life cycle and the
-// keyboard, and the keys of the keyboard notifications' details.
+// Names of the notifications the platform posts about the application's life cycle, the device's
+// orientation and the keyboard, and the keys of the keyboard notifications' details.
 //
 // Keyboard details: UIKeyboardAnimationDurationUserInfoKey holds the animation's length in
 // seconds (a number); UIKeyboardFrameBeginUserInfoKey and UIKeyboardFrameEndUserInfoKey hold the
@@ -18,6 +18,7 @@ inline constexpr char UIApplicationWillTerminateNotification[] = "UIApplicationW
 inline constexpr char UIApplicationDidReceiveMemoryWarningNotification[]
     = "UIApplicationDidReceiveMemoryWarningNotification";
 
+inline constexpr char UIDeviceOrientationDidChangeNotification[] = "UIDeviceOrientationDidChangeNotification";
 inline constexpr char UIKeyboardWillShowNotification[] = "UIKeyboardWillShowNotification";
 inline constexpr char UIKeyboardDidShowNotification[] = "UIKeyboardDidShowNotification";
 inline constexpr char UIKeyboardWillHideNotification[] = "UIKeyboardWillHideNotification";

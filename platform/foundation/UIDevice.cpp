@@ -1,6 +1,8 @@
 #include "platform/foundation/UIDevice.h"
 
 #include "platform/foundation/DeviceFacts.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NotificationNames.h"
 
 namespace platform {
 
@@ -17,5 +19,20 @@ std::string UIDevice::systemName() const { return DeviceFacts::current().systemN
 std::string UIDevice::systemVersion() const { return DeviceFacts::current().systemVersion; }
 std::string UIDevice::identifierForVendor() const { return DeviceFacts::current().identifierForVendor; }
 std::string UIDevice::machine() const { return DeviceFacts::current().machine; }
+
+UIDeviceOrientation UIDevice::orientation() const
+{
+    return static_cast<UIDeviceOrientation>(DeviceFacts::current().orientation);
+}
+
+void UIDevice::setOrientationForTesting(UIDeviceOrientation orientation)
+{
+    auto facts = DeviceFacts::current();
+    if (facts.orientation == orientation)
+        return;
+    facts.orientation = orientation;
+    DeviceFacts::setCurrent(facts);
+    NSNotificationCenter::defaultCenter()->postNotificationName(UIDeviceOrientationDidChangeNotification);
+}
 
 } // namespace platform

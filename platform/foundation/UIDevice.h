@@ -1,11 +1,23 @@
 #pragma once
 
 // The platform's device object: read-only answers from the current `DeviceFacts`, so a change the
-// device layer makes shows at the next call.
+// device layer makes shows at the next call. A change of the device's orientation is posted as
+// UIDeviceOrientationDidChangeNotification on the current
+// application's notification centre.
 
 #include <string>
 
 namespace platform {
+
+enum UIDeviceOrientation {
+    UIDeviceOrientationUnknown,
+    UIDeviceOrientationPortrait,
+    UIDeviceOrientationPortraitUpsideDown,
+    UIDeviceOrientationLandscapeLeft,
+    UIDeviceOrientationLandscapeRight,
+    UIDeviceOrientationFaceUp,
+    UIDeviceOrientationFaceDown,
+};
 
 class UIDevice {
 public:
@@ -23,6 +35,10 @@ public:
     std::string identifierForVendor() const;
     // The hardware model identifier ("iPhone6,2"), as the system's "hw.machine" value reads.
     std::string machine() const;
+    UIDeviceOrientation orientation() const;
+    // A person turning the phone: records the orientation and, when it differs from the one
+    // before, posts the orientation-changed notification.
+    void setOrientationForTesting(UIDeviceOrientation orientation);
 
 private:
     UIDevice() = default;

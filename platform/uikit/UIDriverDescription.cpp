@@ -1,6 +1,7 @@
 // UIDriver: describing the screen as JSON, and the class names and texts views show.
 #include "platform/uikit/UIDriver.h"
 
+#include "platform/foundation/NSObjCRuntime.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIActivityIndicatorView.h"
@@ -19,26 +20,12 @@
 #include "platform/uikit/UIViewController.h"
 #include "platform/uikit/UIWindow.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <typeinfo>
 
 namespace platform {
 
 namespace {
-
-std::string demangledName(const std::type_info& type)
-{
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && demangled ? demangled : type.name();
-    std::free(demangled);
-    // Namespaces are not part of the design's class names.
-    if (auto colon = name.rfind("::"); colon != std::string::npos && name.find('<') == std::string::npos)
-        name = name.substr(colon + 2);
-    return name;
-}
 
 nlohmann::json rectJSON(const CGRect& rect)
 {
@@ -129,7 +116,7 @@ void describeOwnProperties(const UIView& view, nlohmann::json& node)
 
 } // namespace
 
-std::string UIDriver::classNameOf(const UIView& view) { return demangledName(typeid(view)); }
+std::string UIDriver::classNameOf(const UIView& view) { return NSStringFromClass(typeid(view)); }
 
 std::optional<std::string> UIDriver::shownText(const UIView& view)
 {
@@ -175,7 +162,7 @@ nlohmann::json UIDriver::describeNode(const std::shared_ptr<UIView>& view, Hidde
     if (view->isFirstResponder())
         node["firstResponder"] = true;
     if (auto controller = std::dynamic_pointer_cast<UIViewController>(view->viewDelegate()))
-        node["controller"] = demangledName(typeid(*controller));
+        node["controller"] = NSStringFromClass(typeid(*controller));
     if (auto keys = view->layer().animationKeys(); !keys.empty())
         node["animations"] = keys;
     describeOwnProperties(*view, node);

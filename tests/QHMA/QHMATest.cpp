@@ -38,25 +38,34 @@ TEST_F(QHMATest, TheLaunchSettingsAreKeptAndStartingCountsTheVisit)
     EXPECT_EQ(observed.size(), 6u);
 }
 
-// The library reads a record when it stores it, not when it is handed over: a screen that reuses
-// its record sees its later changes in what the library holds.
-TEST_F(QHMATest, RecordsAreHeldNotCopied)
+// A caller may reset and reuse its record right after handing it over (the shared records are
+// reset at every fetch): what the library keeps is what the record held at the call.
+TEST_F(QHMATest, RecordsAreCopiedWhenHandedOver)
 {
     auto pv = QHMAPVObject::create();
     pv->currentPageUrl = "HomePage";
+    pv->lat = "39.9";
     QHMA::sendPagePv(pv, nullptr);
     pv->currentPageUrl = "MinePage";
+    pv->lat = std::nullopt;
     auto click = QHMAClObject::create();
     click->clstagID = "home_tile_1";
     QHMA::sendClick(click, nullptr);
+    click->clstagID = "home_tile_2";
+    QHMA::sendClick(click, nullptr);
     QHMA::sendPagePv(nullptr, nullptr);
 
-    ASSERT_EQ(QHMA::pendingPageViews().size(), 1u);
-    EXPECT_EQ(QHMA::pendingPageViews()[0]->currentPageUrl, "MinePage");
-    ASSERT_EQ(QHMA::pendingClicks().size(), 1u);
-    EXPECT_EQ(QHMA::pendingClicks()[0]->clstagID, "home_tile_1");
+    const auto pageViews = QHMA::pendingPageViews();
+    ASSERT_EQ(pageViews.size(), 1u);
+    EXPECT_NE(pageViews[0], pv) << "the library holds its own copy";
+    EXPECT_EQ(pageViews[0]->currentPageUrl, "HomePage");
+    EXPECT_EQ(pageViews[0]->lat, "39.9");
+    const auto clicks = QHMA::pendingClicks();
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[0]->clstagID, "home_tile_1");
+    EXPECT_EQ(clicks[1]->clstagID, "home_tile_2");
     EXPECT_EQ(QHMA::callsForTesting(),
-        (std::vector<std::string> { "sendPagePv:params:", "sendClick:params:", "sendPagePv:params:" }));
+        (std::vector<std::string> { "sendPagePv:params:", "sendClick:params:", "sendClick:params:", "sendPagePv:params:" }));
 }
 
 // The facade's state is its application's: another application's process sees none of it, and

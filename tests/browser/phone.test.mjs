@@ -79,6 +79,12 @@ async function clickNode(page, node) {
   await page.mouse.click(box.x + (x + w / 2) * box.width / 320, box.y + (y + h / 2) * box.height / 568);
 }
 
+// A person's click at a point of the phone's screen (window points).
+async function clickPoint(page, x, y) {
+  const box = await page.locator("#display").boundingBox();
+  await page.mouse.click(box.x + x * box.width / 320, box.y + y * box.height / 568);
+}
+
 async function clickIntoField(page, accept, what) {
   const screen = await screenOf(page);
   const field = findInScreen(screen, (n) => n.editable && accept(n));
@@ -137,6 +143,75 @@ async function greetWithStandIn(page) {
   await waitForScreen(page, hasText("你好，小李！"), "the application again");
 }
 
+// The stand-in's widget gallery: each screen as a person reaches it by clicks, kept as a screenshot.
+async function tourGallery(page) {
+  const shot = (name) => page.screenshot({ path: join(artifacts, `gallery-${name}.png`) });
+  const open = async (row, shown) => {
+    await clickText(page, row);
+    await waitForScreen(page, hasText(shown), `the screen of "${row}"`);
+  };
+  const back = async () => {
+    await clickText(page, "部件");
+    await waitForScreen(page, hasText("提示与评分"), "the gallery's rows");
+  };
+
+  await clickText(page, "部件");
+  await waitForScreen(page, hasText("标签容器"), "the gallery's rows");
+  await shot("rows");
+
+  await open("标签容器", "待交接的包裹 1");
+  await shot("tabs");
+  // The bar draws its titles: the second of three tabs is clicked where it is drawn.
+  await clickPoint(page, 160, 64 + 22);
+  await waitForScreen(page, hasText("当前标签：1"), "the second tab");
+  await shot("tabs-second");
+  await back();
+
+  await open("滑动标签", "热销商品 1");
+  await shot("slider");
+  await clickText(page, "促销活动");
+  await waitForScreen(page, hasText("促销活动 1"), "the second list");
+  await shot("slider-second");
+  await back();
+
+  await open("轮播", "第 1 页");
+  await shot("carousel");
+  await clickPoint(page, 160, 64 + 50);
+  await waitForScreen(page, (s) => !!findInScreen(s, (n) => /^上次点击：序号 \d$/.test(n.text || "")), "the tapped page's index");
+  await shot("carousel-tapped");
+  await back();
+
+  await open("弹出面板", "分享");
+  await clickText(page, "分享");
+  await waitForScreen(page, hasText("分享到"), "the share panel");
+  await shot("popup");
+  await clickPoint(page, 172 + 25, 390 + 40 + 1 + 25);
+  await waitForScreen(page, hasText("已选择：2"), "the chosen item");
+  await shot("popup-chosen");
+  await back();
+
+  await open("操作表", "选择照片");
+  await clickText(page, "选择照片");
+  await waitForScreen(page, (s) => !!s.actionSheet, "the action sheet");
+  await shot("sheet");
+  await page.evaluate(() => fetch("/api/alert", { method: "POST", body: JSON.stringify({ title: "拍照" }) }));
+  await waitForScreen(page, hasText("选择了：拍照"), "the sheet's choice");
+  await back();
+
+  await open("分享与拨号", "点拨号按钮拨打 10086");
+  await clickPoint(page, 250 + 27, 64 + 150 + 11);
+  await waitForScreen(page, hasText("拨号(1)"), "the dial button's count");
+  await shot("share-and-call");
+  const system = await page.evaluate(() => fetch("/api/system").then((r) => r.json()));
+  if (!system.requests.some((r) => r.handler === "dialler" && r.url === "tel://10086")) fail("the dialler was not asked for 10086");
+  await back();
+
+  await open("提示与评分", "评分：2.5");
+  await clickText(page, "显示提示");
+  await waitForScreen(page, hasText("这是一条提示，两秒后淡出"), "the toast");
+  await shot("toast-and-rating");
+}
+
 async function stopSimulator(simulator) {
   const exited = new Promise((resolve) => simulator.child.once("exit", resolve));
   simulator.child.kill("SIGTERM");
@@ -169,7 +244,10 @@ async function withPhone(extraArguments, use) {
 }
 
 try {
-  await withPhone(["--stand-in-app"], (page) => greetWithStandIn(page));
+  await withPhone(["--stand-in-app"], async (page) => {
+    await greetWithStandIn(page);
+    await tourGallery(page);
+  });
   await withPhone([], async (page, screen) => {
     if (screen.application.bundleIdentifier === "fieldlark.simulator.standin") return;
     await loginAsDemoPromoter(page);
