@@ -12,7 +12,11 @@
 //   (2, 7), (2, 9), (2, 12), (3, 2), (3, 3)  captcha refresh, jump token, web back-to-app login,
 //           ticket refresh and logout (AccountSessionCommands, which also sets the rules a
 //           password login passes first: captcha, limit time, too fast, forced statuses)
-//   other   refused with status 9 and a text, until the service offers them.
+//   (4, 1) to (4, 8)  the phone and SMS operations (AccountPhoneCommands)
+//   (5, 1), (5, 4), (5, 7), (5, 8), (5, 9)  the Natter and KW logins (AccountSocialCommands)
+//   (7, 3), (7, 4), (7, 6)  a computer's QR-code login, scanned, confirmed or canceled on the
+//           phone (AccountQRCommands)
+//   other   refused with status 9 and a text.
 //
 // Every answer carries only TLV types that clients accept in answers. The account service's side
 // of the wire format is the login library's codec (login_codec), shared with the client.
@@ -25,6 +29,8 @@
 #include "login/KPLoginTLVDecoder.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,7 +39,10 @@
 namespace backend {
 
 struct AccountSecurity;
+class AccountPhoneCommands;
+class AccountQRCommands;
 class AccountSessionCommands;
+class AccountSocialCommands;
 struct BackendContext;
 
 // Status bytes of the account service's answers (the header's last byte).
@@ -67,7 +76,22 @@ struct AccountAnswer {
     std::string note;
 
     static AccountAnswer refusal(int32_t seq, uint8_t status, const std::string& text);
+    // Status 0 with no TLV yet.
+    static AccountAnswer success(int32_t seq);
+    // Status 2: the request lacks the command's TLVs, in order.
+    static AccountAnswer malformed(int32_t seq, const std::string& why);
+    // Status 10: the service could not do its part (a database error, no random bytes).
+    static AccountAnswer busy(int32_t seq, const std::string& why);
 };
+
+// One command type a group of commands answers, and how.
+struct AccountCommandRoute {
+    int32_t type = 0;
+    std::function<AccountAnswer(const KPLoginDecodedRequest&)> handle;
+};
+// Runs the route whose type has the request's command pair, once the request is seen to carry
+// that type's TLVs in order (else status 2); nothing when no route has the pair.
+std::optional<AccountAnswer> routeByType(const KPLoginDecodedRequest& request, const std::vector<AccountCommandRoute>& routes);
 
 // The refresh and expiry intervals, in seconds, that the service grants with each new ticket.
 // Thread-safe.
@@ -112,6 +136,9 @@ private:
     std::shared_ptr<AccountTicketLifetimes> ticketLifetimes_ = std::make_shared<AccountTicketLifetimes>();
     std::shared_ptr<AccountSecurity> security_;
     std::shared_ptr<AccountSessionCommands> sessions_;
+    std::shared_ptr<AccountPhoneCommands> phone_;
+    std::shared_ptr<AccountSocialCommands> social_;
+    std::shared_ptr<AccountQRCommands> qr_;
 };
 
 }  // namespace backend

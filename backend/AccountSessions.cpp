@@ -7,6 +7,10 @@
 #include "login/KPLoginBase64.h"
 #include "login/KPLoginByteBuffer.h"
 
+#include "backend/AccountPhoneCodes.h"
+#include "backend/AccountQRSessions.h"
+#include "backend/AccountSocial.h"
+
 #include <openssl/rand.h>
 
 #include <cctype>
@@ -124,6 +128,9 @@ std::shared_ptr<AccountSecurity> AccountSecurity::create(std::shared_ptr<ServerC
     security->captcha = std::make_shared<AccountCaptcha>(clock);
     security->policy = std::make_shared<AccountPolicy>(clock);
     security->sessions = std::make_shared<AccountSessions>(clock);
+    security->phone = std::make_shared<AccountPhoneCodes>(clock);
+    security->social = std::make_shared<AccountSocial>(clock);
+    security->qr = std::make_shared<AccountQRSessions>(clock);
     return security;
 }
 
@@ -132,6 +139,9 @@ void AccountSecurity::reset()
     captcha->reset();
     policy->reset();
     sessions->reset();
+    phone->reset();
+    social->reset();
+    qr->reset();
 }
 
 }  // namespace backend

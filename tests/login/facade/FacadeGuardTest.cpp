@@ -90,7 +90,9 @@ TEST_F(FacadeGuardTest, EveryWayAGuardedRequestEndsFreesTheGuard)
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        { "no request class for the type", [] {}, [](auto& f) { f.needAuthCode(); }, { "onNeedAuthCodeError(-100)" } },
+        { "captcha due without a picture",
+            [this] { accountFault({ { "mainCmd", 4 }, { "subCmd", 8 }, { "status", 3 }, { "encryptKey", "k" }, { "times", 1 } }); },
+            [](auto& f) { f.needAuthCode(); }, { "onNeedAuthCodeError(-102)" } },
         { "empty login", [] {}, [](auto& f) { f.loginWithAccount("demo_promoter", ""); }, {} },
         { "refusal", [this] { accountFault({ { "mainCmd", 3 }, { "subCmd", 2 }, { "status", 20 }, { "times", 1 } }); },
             [](auto& f) { f.refreshTGTWithA2(std::nullopt, std::nullopt); }, { "onRefreshTGTFailed(20,text)" } },
