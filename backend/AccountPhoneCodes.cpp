@@ -61,6 +61,15 @@ std::optional<AccountPhoneCodes::Sent> AccountPhoneCodes::send(const std::string
     return sent;
 }
 
+int64_t AccountPhoneCodes::limitSecondsLeft(const std::string& phone, Kind kind) const
+{
+    std::lock_guard lock(mutex_);
+    const auto found = live_.find({phone, kind});
+    if (found == live_.end())
+        return 0;
+    return std::max<int64_t>(0, secondsUp(found->second.sentAtMs + kResendGapMs - clock_->nowMs()));
+}
+
 std::optional<AccountPhoneCodes::Kind> AccountPhoneCodes::consume(const std::string& phone,
                                                                   const std::vector<Kind>& kinds,
                                                                   const std::string& code)

@@ -62,6 +62,8 @@ public:
     // Sends an SMS of `kind` with a new code unless one of that kind went to the number less
     // than 60 s ago; nothing when no code could be drawn.
     std::optional<Sent> send(const std::string& phone, Kind kind);
+    // Seconds until another SMS of `kind` may go to the number; 0 when one may go now.
+    int64_t limitSecondsLeft(const std::string& phone, Kind kind) const;
     // Consumes the number's live code of one of `kinds` that equals `code`; the kind it was.
     std::optional<Kind> consume(const std::string& phone, const std::vector<Kind>& kinds, const std::string& code);
     void markVerified(const std::string& phone);

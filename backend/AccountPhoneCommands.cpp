@@ -120,20 +120,28 @@ std::optional<Account> AccountPhoneCommands::registeredAccount(const KPLoginDeco
 AccountAnswer AccountPhoneCommands::sendRegisterPassword(const KPLoginDecodedRequest& request) const
 {
     const int32_t seq = request.header.seq();
+    const std::string phone = phoneOf(request);
+    // Too soon after the last password is told first, whether or not that one registered the number.
+    auto tooSoon = [&](int64_t limitSeconds) {
+        AccountAnswer answer = AccountAnswer::refusal(seq, AccountStatus::kSmsTooSoon, kTooSoonText);
+        answer.responseInfo.setLimitTime(static_cast<int32_t>(limitSeconds));
+        answer.tlvTypes.push_back(kPhoneLimitTLV);
+        answer.account = phone;
+        return answer;
+    };
     AccountAnswer refusal;
-    if (registeredAccount(request, refusal))
+    if (registeredAccount(request, refusal)) {
+        if (const int64_t left = security_->phone->limitSecondsLeft(phone, AccountPhoneCodes::Kind::Register); left > 0)
+            return tooSoon(left);
         return AccountAnswer::refusal(seq, AccountStatus::kPhoneRegistered, kRegisteredText);
+    }
     if (refusal.responseInfo.status() != AccountStatus::kPhoneNotRegistered)
         return refusal;
-    const auto sent = security_->phone->send(phoneOf(request), AccountPhoneCodes::Kind::Register);
+    const auto sent = security_->phone->send(phone, AccountPhoneCodes::Kind::Register);
     if (!sent)
         return AccountAnswer::busy(seq, "no random digits for an SMS password");
-    if (!sent->sent) {
-        AccountAnswer answer = AccountAnswer::refusal(seq, AccountStatus::kSmsTooSoon, kTooSoonText);
-        answer.responseInfo.setLimitTime(static_cast<int32_t>(sent->limitSeconds));
-        answer.tlvTypes.push_back(kPhoneLimitTLV);
-        return answer;
-    }
+    if (!sent->sent)
+        return tooSoon(sent->limitSeconds);
     return withTimes(AccountAnswer::success(seq), *sent);
 }
 

@@ -4,7 +4,8 @@
 // in TLV 0x19; a number is 11 ASCII digits starting with 1 (anything else: status 20).
 //
 //   (4, 1)  sends a 6-digit password to an unregistered number: 0 with its lifetime (0x1b);
-//           again within 60 s: 23 with the seconds left (0x15); a registered number: 21
+//           again within 60 s (registered meanwhile or not): 23 with the seconds left (0x15); a
+//           registered number: 21
 //   (4, 2)  registers the number with its live SMS password (0x1a): a new account whose name and
 //           pin are the number; 0 with pin, ticket and intervals; a wrong, used or expired
 //           password: 24
