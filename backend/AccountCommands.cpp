@@ -15,8 +15,6 @@ namespace {
 
 using namespace AccountAnswerValues;
 
-constexpr int16_t kErrorTLV = 0x03;
-
 // The three command types that travel as (2, 6) push the same TLVs.
 constexpr int32_t kPasswordLoginType = 38;
 
@@ -95,9 +93,9 @@ AccountCommands::AccountCommands(std::shared_ptr<BackendContext> context)
     : context_(std::move(context)),
       security_(AccountSecurity::create(context_->clock)),
       sessions_(std::make_shared<AccountSessionCommands>(context_, security_, ticketLifetimes_)),
-      phone_(std::make_shared<AccountPhoneCommands>(context_, security_, sessions_)),
-      social_(std::make_shared<AccountSocialCommands>(context_, security_, sessions_)),
-      qr_(std::make_shared<AccountQRCommands>(context_, security_, sessions_))
+      groups_{std::make_shared<AccountPhoneCommands>(context_, security_, sessions_),
+              std::make_shared<AccountSocialCommands>(context_, security_, sessions_),
+              std::make_shared<AccountQRCommands>(context_, security_, sessions_)}
 {
 }
 
@@ -109,12 +107,9 @@ AccountAnswer AccountCommands::run(const KPLoginDecodedRequest& request) const
         return passwordLogin(request);
     if (auto answer = sessions_->run(request))
         return *answer;
-    if (auto answer = phone_->run(request))
-        return *answer;
-    if (auto answer = social_->run(request))
-        return *answer;
-    if (auto answer = qr_->run(request))
-        return *answer;
+    for (const auto& group : groups_)
+        if (auto answer = group->run(request))
+            return *answer;
     AccountAnswer answer = AccountAnswer::refusal(request.header.seq(), AccountStatus::kNotOffered, kNotOfferedText);
     answer.note = "command (" + std::to_string(main) + ", " + std::to_string(sub) + ") not offered";
     return answer;

@@ -39,10 +39,7 @@
 namespace backend {
 
 struct AccountSecurity;
-class AccountPhoneCommands;
-class AccountQRCommands;
 class AccountSessionCommands;
-class AccountSocialCommands;
 struct BackendContext;
 
 // Status bytes of the account service's answers (the header's last byte).
@@ -57,10 +54,21 @@ inline constexpr uint8_t kAccountLocked = 103;
 
 // TLV types and refusal texts that both the login commands and the session commands answer with.
 namespace AccountAnswerValues {
+inline constexpr int16_t kErrorTLV = 0x03;
 inline constexpr int16_t kA2TLV = 0x0a;
 inline constexpr int16_t kIntervalsTLV = 0x0e;
+inline constexpr int16_t kCaptchaTLV = 0x0f;
 inline constexpr int16_t kPinTLV = 0x10;
+inline constexpr int16_t kTokenTLV = 0x11;
+inline constexpr int16_t kLimitTimeTLV = 0x15;
+inline constexpr int16_t kAddressTLV = 0x17;
+inline constexpr int16_t kExpireTimeTLV = 0x1b;
+inline constexpr int16_t kTokenSetTLV = 0x1d;
 inline constexpr int16_t kWelcomeUrlTLV = 0x1e;
+inline constexpr int16_t kUserInfoTLV = 0x21;
+inline constexpr int16_t kQRTypeTLV = 0x22;
+inline constexpr int16_t kTipsTLV = 0x26;
+inline constexpr int16_t kButtonTipsTLV = 0x32;
 inline constexpr char kMalformedText[] = "请求格式错误";
 inline constexpr char kBusyText[] = "服务繁忙，请稍后再试";
 inline constexpr char kLockedText[] = "账户已被锁定，请找回密码后再登录";
@@ -82,6 +90,26 @@ struct AccountAnswer {
     static AccountAnswer malformed(int32_t seq, const std::string& why);
     // Status 10: the service could not do its part (a database error, no random bytes).
     static AccountAnswer busy(int32_t seq, const std::string& why);
+};
+
+// A group of commands beside the password login, with what they share: the stores, the service's
+// state and the session commands (logins, tickets, captchas).
+class AccountCommandGroup {
+public:
+    AccountCommandGroup(std::shared_ptr<BackendContext> context, std::shared_ptr<AccountSecurity> security,
+                        std::shared_ptr<AccountSessionCommands> sessions)
+        : context_(std::move(context)), security_(std::move(security)), sessions_(std::move(sessions))
+    {
+    }
+    virtual ~AccountCommandGroup() = default;
+
+    // The group's answer; nothing for a command pair outside the group.
+    virtual std::optional<AccountAnswer> run(const KPLoginDecodedRequest& request) const = 0;
+
+protected:
+    std::shared_ptr<BackendContext> context_;
+    std::shared_ptr<AccountSecurity> security_;
+    std::shared_ptr<AccountSessionCommands> sessions_;
 };
 
 // One command type a group of commands answers, and how.
@@ -136,9 +164,8 @@ private:
     std::shared_ptr<AccountTicketLifetimes> ticketLifetimes_ = std::make_shared<AccountTicketLifetimes>();
     std::shared_ptr<AccountSecurity> security_;
     std::shared_ptr<AccountSessionCommands> sessions_;
-    std::shared_ptr<AccountPhoneCommands> phone_;
-    std::shared_ptr<AccountSocialCommands> social_;
-    std::shared_ptr<AccountQRCommands> qr_;
+    // Phone and SMS, social and QR-code commands, asked in turn.
+    std::vector<std::shared_ptr<AccountCommandGroup>> groups_;
 };
 
 }  // namespace backend

@@ -13,8 +13,7 @@
 namespace backend {
 namespace {
 
-constexpr int16_t kPhoneLimitTLV = 0x15;
-constexpr int16_t kPhoneExpireTLV = 0x1b;
+using namespace AccountAnswerValues;
 
 constexpr size_t kPhoneDigits = 11;
 constexpr size_t kDigestLength = 32;
@@ -50,22 +49,15 @@ bool isDigest(const std::string& text)
 AccountAnswer withTimes(AccountAnswer answer, const AccountPhoneCodes::Sent& sent)
 {
     answer.responseInfo.setMessagePwdExpireTime(static_cast<int32_t>(sent.expireSeconds));
-    answer.tlvTypes.push_back(kPhoneExpireTLV);
+    answer.tlvTypes.push_back(kExpireTimeTLV);
     if (!sent.sent) {
         answer.responseInfo.setLimitTime(static_cast<int32_t>(sent.limitSeconds));
-        answer.tlvTypes.push_back(kPhoneLimitTLV);
+        answer.tlvTypes.push_back(kLimitTimeTLV);
     }
     return answer;
 }
 
 }  // namespace
-
-AccountPhoneCommands::AccountPhoneCommands(std::shared_ptr<BackendContext> context,
-                                           std::shared_ptr<AccountSecurity> security,
-                                           std::shared_ptr<AccountSessionCommands> sessions)
-    : context_(std::move(context)), security_(std::move(security)), sessions_(std::move(sessions))
-{
-}
 
 bool AccountPhoneCommands::isPhoneNumber(const std::string& text)
 {
@@ -83,15 +75,17 @@ std::optional<AccountAnswer> AccountPhoneCommands::run(const KPLoginDecodedReque
     if (request.header.mainCmd() != kPhoneMain)
         return std::nullopt;
     // Every phone request of the device counts towards a captcha, whatever it asks.
-    const bool captchaDue = security_->phone->recordDeviceRequest(request.tlvInfo.guid().value_or(""));
+    const CaptchaDue captchaDue = security_->phone->recordDeviceRequest(request.tlvInfo.guid().value_or(""))
+        ? CaptchaDue::Yes
+        : CaptchaDue::No;
     using R = const KPLoginDecodedRequest&;
     return routeByType(request, {{65, [this](R r) { return sendRegisterPassword(r); }},
                                  {66, [this](R r) { return registerPhone(r); }},
                                  {67, [this, captchaDue](R r) { return verifyPhone(r, captchaDue); }},
-                                 {68, [this](R r) { return sendCode(r, false); }},
+                                 {68, [this](R r) { return sendCode(r, AccountPhoneCodes::Kind::Reset); }},
                                  {69, [this](R r) { return verifyCode(r); }},
                                  {70, [this](R r) { return setPassword(r); }},
-                                 {71, [this](R r) { return sendCode(r, true); }},
+                                 {71, [this](R r) { return sendCode(r, AccountPhoneCodes::Kind::Unbind); }},
                                  {72, [this, captchaDue](R r) { return needCaptcha(r, captchaDue); }}});
 }
 
@@ -125,7 +119,7 @@ AccountAnswer AccountPhoneCommands::sendRegisterPassword(const KPLoginDecodedReq
     auto tooSoon = [&](int64_t limitSeconds) {
         AccountAnswer answer = AccountAnswer::refusal(seq, AccountStatus::kSmsTooSoon, kTooSoonText);
         answer.responseInfo.setLimitTime(static_cast<int32_t>(limitSeconds));
-        answer.tlvTypes.push_back(kPhoneLimitTLV);
+        answer.tlvTypes.push_back(kLimitTimeTLV);
         answer.account = phone;
         return answer;
     };
@@ -182,16 +176,16 @@ AccountAnswer AccountPhoneCommands::captchaRefusal(const KPLoginDecodedRequest& 
     answer.responseInfo.setMessagePwdExpireTime(static_cast<int32_t>(AccountCaptcha::kLifetimeMs / 1000));
     answer.responseInfo.setLimitTime(
         static_cast<int32_t>(security_->phone->captchaSecondsLeft(request.tlvInfo.guid().value_or(""))));
-    answer.tlvTypes.push_back(kPhoneExpireTLV);
-    answer.tlvTypes.push_back(kPhoneLimitTLV);
+    answer.tlvTypes.push_back(kExpireTimeTLV);
+    answer.tlvTypes.push_back(kLimitTimeTLV);
     answer.account = phoneOf(request);
     return answer;
 }
 
-AccountAnswer AccountPhoneCommands::verifyPhone(const KPLoginDecodedRequest& request, bool captchaDue) const
+AccountAnswer AccountPhoneCommands::verifyPhone(const KPLoginDecodedRequest& request, CaptchaDue captchaDue) const
 {
     const int32_t seq = request.header.seq();
-    if (captchaDue) {
+    if (captchaDue == CaptchaDue::Yes) {
         const std::string key = request.tlvInfo.encryptKey().value_or("");
         if (key.empty())
             return captchaRefusal(request, AccountStatus::kCaptchaDue, kPhoneCaptchaDueText);
@@ -207,14 +201,13 @@ AccountAnswer AccountPhoneCommands::verifyPhone(const KPLoginDecodedRequest& req
     return answer;
 }
 
-AccountAnswer AccountPhoneCommands::sendCode(const KPLoginDecodedRequest& request, bool unbinding) const
+AccountAnswer AccountPhoneCommands::sendCode(const KPLoginDecodedRequest& request, AccountPhoneCodes::Kind kind) const
 {
     const int32_t seq = request.header.seq();
     AccountAnswer refusal;
     const auto account = registeredAccount(request, refusal);
     if (!account)
         return refusal;
-    const auto kind = unbinding ? AccountPhoneCodes::Kind::Unbind : AccountPhoneCodes::Kind::Reset;
     const auto sent = security_->phone->send(phoneOf(request), kind);
     if (!sent)
         return AccountAnswer::busy(seq, "no random digits for an SMS code");
@@ -271,13 +264,12 @@ AccountAnswer AccountPhoneCommands::setPassword(const KPLoginDecodedRequest& req
     return answer;
 }
 
-AccountAnswer AccountPhoneCommands::needCaptcha(const KPLoginDecodedRequest& request, bool captchaDue) const
+AccountAnswer AccountPhoneCommands::needCaptcha(const KPLoginDecodedRequest& request, CaptchaDue captchaDue) const
 {
-    if (!captchaDue)
+    if (captchaDue == CaptchaDue::No)
         return AccountAnswer::success(request.header.seq());
-    AccountAnswer answer = sessions_->captchaAnswer(request.header.seq(), AccountStatus::kCaptchaDue,
-                                                    deviceCaptchaOwner(request), kPhoneCaptchaDueText);
-    return answer;
+    return sessions_->captchaAnswer(request.header.seq(), AccountStatus::kCaptchaDue, deviceCaptchaOwner(request),
+                                    kPhoneCaptchaDueText);
 }
 
 }  // namespace backend

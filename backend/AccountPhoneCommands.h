@@ -25,16 +25,13 @@
 // while forced through the control port (AccountPhoneCodes).
 
 #include "backend/AccountCommands.h"
+#include "backend/AccountPhoneCodes.h"
 #include "backend/AccountStore.h"
 
 #include <memory>
 #include <optional>
 
 namespace backend {
-
-struct AccountSecurity;
-class AccountSessionCommands;
-struct BackendContext;
 
 namespace AccountStatus {
 inline constexpr uint8_t kCaptchaDue = 3;
@@ -48,32 +45,29 @@ inline constexpr uint8_t kPhoneNotVerified = 25;
 inline constexpr uint8_t kBadPasswordDigest = 26;
 }  // namespace AccountStatus
 
-class AccountPhoneCommands {
+class AccountPhoneCommands final : public AccountCommandGroup {
 public:
-    AccountPhoneCommands(std::shared_ptr<BackendContext> context, std::shared_ptr<AccountSecurity> security,
-                         std::shared_ptr<AccountSessionCommands> sessions);
+    using AccountCommandGroup::AccountCommandGroup;
 
-    std::optional<AccountAnswer> run(const KPLoginDecodedRequest& request) const;
+    std::optional<AccountAnswer> run(const KPLoginDecodedRequest& request) const override;
 
     static bool isPhoneNumber(const std::string& text);
 
 private:
     AccountAnswer sendRegisterPassword(const KPLoginDecodedRequest& request) const;
     AccountAnswer registerPhone(const KPLoginDecodedRequest& request) const;
-    AccountAnswer verifyPhone(const KPLoginDecodedRequest& request, bool captchaDue) const;
-    // (4, 4) and (4, 7).
-    AccountAnswer sendCode(const KPLoginDecodedRequest& request, bool unbinding) const;
+    enum class CaptchaDue { No, Yes };
+
+    AccountAnswer verifyPhone(const KPLoginDecodedRequest& request, CaptchaDue captchaDue) const;
+    // (4, 4) with a reset code and (4, 7) with an unbinding code.
+    AccountAnswer sendCode(const KPLoginDecodedRequest& request, AccountPhoneCodes::Kind kind) const;
     AccountAnswer verifyCode(const KPLoginDecodedRequest& request) const;
     AccountAnswer setPassword(const KPLoginDecodedRequest& request) const;
-    AccountAnswer needCaptcha(const KPLoginDecodedRequest& request, bool captchaDue) const;
+    AccountAnswer needCaptcha(const KPLoginDecodedRequest& request, CaptchaDue captchaDue) const;
 
     // The account of the request's number, or the refusal (20, 22, 10) to answer.
     std::optional<Account> registeredAccount(const KPLoginDecodedRequest& request, AccountAnswer& refusal) const;
     AccountAnswer captchaRefusal(const KPLoginDecodedRequest& request, uint8_t status, const char* text) const;
-
-    std::shared_ptr<BackendContext> context_;
-    std::shared_ptr<AccountSecurity> security_;
-    std::shared_ptr<AccountSessionCommands> sessions_;
 };
 
 }  // namespace backend

@@ -7,9 +7,7 @@
 namespace backend {
 namespace {
 
-constexpr int16_t kQRTypeTLV = 0x22;
-constexpr int16_t kQRTipsTLV = 0x26;
-constexpr int16_t kQRButtonTipsTLV = 0x32;
+using namespace AccountAnswerValues;
 
 const char* const kScannedTips = "请在手机上确认登录电脑端";
 const char* const kScannedButtonTips = "确认登录";
@@ -21,18 +19,12 @@ AccountAnswer qrAnswer(AccountAnswer answer, const std::string& tips)
 {
     answer.responseInfo.setTips(tips);
     answer.responseInfo.setType(AccountQRCommands::kWebLoginType);
-    answer.tlvTypes.push_back(kQRTipsTLV);
+    answer.tlvTypes.push_back(kTipsTLV);
     answer.tlvTypes.push_back(kQRTypeTLV);
     return answer;
 }
 
 }  // namespace
-
-AccountQRCommands::AccountQRCommands(std::shared_ptr<BackendContext> context, std::shared_ptr<AccountSecurity> security,
-                                     std::shared_ptr<AccountSessionCommands> sessions)
-    : context_(std::move(context)), security_(std::move(security)), sessions_(std::move(sessions))
-{
-}
 
 std::optional<AccountAnswer> AccountQRCommands::run(const KPLoginDecodedRequest& request) const
 {
@@ -70,7 +62,7 @@ AccountAnswer AccountQRCommands::scan(const KPLoginDecodedRequest& request) cons
         return refusal(seq, outcome);
     AccountAnswer answer = qrAnswer(AccountAnswer::success(seq), kScannedTips);
     answer.responseInfo.setButtionTips(kScannedButtonTips);
-    answer.tlvTypes.push_back(kQRButtonTipsTLV);
+    answer.tlvTypes.push_back(kButtonTipsTLV);
     return answer;
 }
 

@@ -21,10 +21,6 @@
 
 namespace backend {
 
-struct AccountSecurity;
-class AccountSessionCommands;
-struct BackendContext;
-
 namespace AccountStatus {
 inline constexpr uint8_t kQRUnknownKey = 1;
 inline constexpr uint8_t kQRExpired = 54;
@@ -32,12 +28,11 @@ inline constexpr uint8_t kQRUsed = 55;
 inline constexpr uint8_t kQRNotScanned = 56;
 }  // namespace AccountStatus
 
-class AccountQRCommands {
+class AccountQRCommands final : public AccountCommandGroup {
 public:
-    AccountQRCommands(std::shared_ptr<BackendContext> context, std::shared_ptr<AccountSecurity> security,
-                      std::shared_ptr<AccountSessionCommands> sessions);
+    using AccountCommandGroup::AccountCommandGroup;
 
-    std::optional<AccountAnswer> run(const KPLoginDecodedRequest& request) const;
+    std::optional<AccountAnswer> run(const KPLoginDecodedRequest& request) const override;
 
     // The QR-use type of a computer's web login.
     static constexpr uint8_t kWebLoginType = 1;
@@ -48,10 +43,6 @@ private:
     AccountAnswer cancel(const KPLoginDecodedRequest& request) const;
     // The answer of an outcome other than Done.
     static AccountAnswer refusal(int32_t seq, AccountQRSessions::Outcome outcome);
-
-    std::shared_ptr<BackendContext> context_;
-    std::shared_ptr<AccountSecurity> security_;
-    std::shared_ptr<AccountSessionCommands> sessions_;
 };
 
 }  // namespace backend

@@ -27,13 +27,18 @@ AccountQRSessions::Outcome AccountQRSessions::liveLocked(const std::string& key)
     return Outcome::Done;
 }
 
-AccountQRSessions::Outcome AccountQRSessions::scan(const std::string& key)
+AccountQRSessions::Outcome AccountQRSessions::moveLive(const std::string& key, State state)
 {
     std::lock_guard lock(mutex_);
     const Outcome outcome = liveLocked(key);
     if (outcome == Outcome::Done)
-        sessions_[key].state = State::Scanned;
+        sessions_[key].state = state;
     return outcome;
+}
+
+AccountQRSessions::Outcome AccountQRSessions::scan(const std::string& key)
+{
+    return moveLive(key, State::Scanned);
 }
 
 AccountQRSessions::Outcome AccountQRSessions::checkConfirmable(const std::string& key) const
@@ -61,11 +66,7 @@ AccountQRSessions::Outcome AccountQRSessions::confirm(const std::string& key, Lo
 
 AccountQRSessions::Outcome AccountQRSessions::cancel(const std::string& key)
 {
-    std::lock_guard lock(mutex_);
-    const Outcome outcome = liveLocked(key);
-    if (outcome == Outcome::Done)
-        sessions_[key].state = State::Canceled;
-    return outcome;
+    return moveLive(key, State::Canceled);
 }
 
 std::optional<nlohmann::json> AccountQRSessions::stateJson(const std::string& key) const

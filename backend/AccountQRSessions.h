@@ -57,6 +57,8 @@ private:
 
     // The outcome for a session that must be live; Done when it is.
     Outcome liveLocked(const std::string& key) const;
+    // Moves a live session to `state`.
+    Outcome moveLive(const std::string& key, State state);
 
     std::shared_ptr<ServerClock> clock_;
     mutable std::mutex mutex_;

@@ -14,11 +14,6 @@ namespace {
 
 using namespace AccountAnswerValues;
 
-constexpr int16_t kCaptchaTLV = 0x0f;
-constexpr int16_t kTokenTLV = 0x11;
-constexpr int16_t kLimitTimeTLV = 0x15;
-constexpr int16_t kAddressTLV = 0x17;
-
 constexpr int32_t kCaptchaRefreshType = 39;
 constexpr int32_t kJumpTokenType = 41;
 constexpr int32_t kBackToAppType = 98;

@@ -1,15 +1,14 @@
 #include "backend/AccountSessions.h"
 
 #include "backend/AccountCaptcha.h"
+#include "backend/AccountPhoneCodes.h"
 #include "backend/AccountPolicy.h"
+#include "backend/AccountQRSessions.h"
+#include "backend/AccountSocial.h"
 #include "backend/ServerClock.h"
 
 #include "login/KPLoginBase64.h"
 #include "login/KPLoginByteBuffer.h"
-
-#include "backend/AccountPhoneCodes.h"
-#include "backend/AccountQRSessions.h"
-#include "backend/AccountSocial.h"
 
 #include <openssl/rand.h>
 

@@ -46,14 +46,21 @@ std::optional<std::string> AccountSocial::issueNatterCode(const std::string& ope
 std::optional<AccountSocial::Identity> AccountSocial::redeemNatterCode(const std::string& code)
 {
     std::lock_guard lock(mutex_);
-    const auto found = natterCodes_.find(code);
-    if (found == natterCodes_.end())
+    return redeemLocked(natterCodes_, code, kCodeLifetimeMs, Redeem::Any);
+}
+
+std::optional<AccountSocial::Identity> AccountSocial::redeemLocked(std::map<std::string, Pending>& pending,
+                                                                   const std::string& text, int64_t lifetimeMs,
+                                                                   Redeem redeem)
+{
+    const auto found = pending.find(text);
+    if (found == pending.end() || (redeem == Redeem::BoundOnly && !found->second.bound))
         return std::nullopt;
-    const Pending pending = found->second;
-    natterCodes_.erase(found);
-    if (clock_->nowMs() - pending.issuedAtMs > kCodeLifetimeMs)
+    const Pending taken = found->second;
+    pending.erase(found);
+    if (clock_->nowMs() - taken.issuedAtMs > lifetimeMs)
         return std::nullopt;
-    return identityLocked(pending.identity);
+    return identityLocked(taken.identity);
 }
 
 std::optional<AccountSocial::Identity> AccountSocial::findKW(const std::string& openID,
@@ -94,14 +101,7 @@ AccountSocial::BindOutcome AccountSocial::bind(const std::string& token, const s
 std::optional<AccountSocial::Identity> AccountSocial::redeemBoundToken(const std::string& token)
 {
     std::lock_guard lock(mutex_);
-    const auto found = bindTokens_.find(token);
-    if (found == bindTokens_.end() || !found->second.bound)
-        return std::nullopt;
-    const Pending pending = found->second;
-    bindTokens_.erase(found);
-    if (clock_->nowMs() - pending.issuedAtMs > kBindTokenLifetimeMs)
-        return std::nullopt;
-    return identityLocked(pending.identity);
+    return redeemLocked(bindTokens_, token, kBindTokenLifetimeMs, Redeem::BoundOnly);
 }
 
 nlohmann::json AccountSocial::toJson() const

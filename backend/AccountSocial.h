@@ -66,7 +66,13 @@ private:
         bool bound = false;
     };
 
+    enum class Redeem { Any, BoundOnly };
+
     std::optional<Identity> identityLocked(const std::pair<Provider, std::string>& key) const;
+    // Takes the live entry `text` of `pending` (one whose binding is done, for BoundOnly) and
+    // answers its identity; a taken entry is gone, live or not.
+    std::optional<Identity> redeemLocked(std::map<std::string, Pending>& pending, const std::string& text,
+                                         int64_t lifetimeMs, Redeem redeem);
 
     std::shared_ptr<ServerClock> clock_;
     mutable std::mutex mutex_;

@@ -8,10 +8,7 @@
 namespace backend {
 namespace {
 
-constexpr int16_t kSocialTokenTLV = 0x11;
-constexpr int16_t kSocialTokenSetTLV = 0x1d;
-constexpr int16_t kSocialPageTLV = 0x1e;
-constexpr int16_t kSocialUserInfoTLV = 0x21;
+using namespace AccountAnswerValues;
 
 constexpr int32_t kTokenSetExpireSeconds = 7200;
 
@@ -28,17 +25,10 @@ void putTokenSet(AccountAnswer& answer, const AccountSocial::Identity& identity)
     info.setRefreshToken("refresh-" + identity.openID);
     info.setOpenID(identity.openID);
     info.setScope(identity.provider == AccountSocial::Provider::Natter ? "snsapi_userinfo" : "get_user_info");
-    answer.tlvTypes.push_back(kSocialTokenSetTLV);
+    answer.tlvTypes.push_back(kTokenSetTLV);
 }
 
 }  // namespace
-
-AccountSocialCommands::AccountSocialCommands(std::shared_ptr<BackendContext> context,
-                                             std::shared_ptr<AccountSecurity> security,
-                                             std::shared_ptr<AccountSessionCommands> sessions)
-    : context_(std::move(context)), security_(std::move(security)), sessions_(std::move(sessions))
-{
-}
 
 std::optional<AccountAnswer> AccountSocialCommands::run(const KPLoginDecodedRequest& request) const
 {
@@ -94,8 +84,8 @@ AccountAnswer AccountSocialCommands::identityAnswer(int32_t seq, const AccountSo
             seq, natter ? AccountStatus::kNatterUnbound : AccountStatus::kKWUnbound, kUnboundText);
         answer.responseInfo.setToken(KPLoginBytes(token->begin(), token->end()));
         answer.responseInfo.setWelcomeUrl(security_->sessions->pagesBase() + "/m/bindsocial?token=" + *token);
-        answer.tlvTypes.push_back(kSocialTokenTLV);
-        answer.tlvTypes.push_back(kSocialPageTLV);
+        answer.tlvTypes.push_back(kTokenTLV);
+        answer.tlvTypes.push_back(kWelcomeUrlTLV);
         answer.note = std::string(AccountSocial::providerName(identity.provider)) + " identity " + identity.openID +
                       " unbound";
         return answer;
@@ -128,7 +118,7 @@ AccountAnswer AccountSocialCommands::socialLogin(int32_t seq, const AccountSocia
     answer.responseInfo.setUserInfo(
         nlohmann::json{{"nickname", account.displayName}, {"openID", identity.openID}}.dump());
     answer.responseInfo.setUnionType(natter ? 1 : 2);
-    answer.tlvTypes.push_back(kSocialUserInfoTLV);
+    answer.tlvTypes.push_back(kUserInfoTLV);
     answer.note = std::string(AccountSocial::providerName(identity.provider)) + " login; " + answer.note;
     return answer;
 }

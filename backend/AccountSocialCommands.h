@@ -22,10 +22,6 @@
 
 namespace backend {
 
-struct AccountSecurity;
-class AccountSessionCommands;
-struct BackendContext;
-
 namespace AccountStatus {
 inline constexpr uint8_t kNatterTokenRefused = 34;
 inline constexpr uint8_t kNatterUnbound = 35;
@@ -35,12 +31,11 @@ inline constexpr uint8_t kSocialCodeRefused = 40;
 inline constexpr uint8_t kKWIdentityRefused = 41;
 }  // namespace AccountStatus
 
-class AccountSocialCommands {
+class AccountSocialCommands final : public AccountCommandGroup {
 public:
-    AccountSocialCommands(std::shared_ptr<BackendContext> context, std::shared_ptr<AccountSecurity> security,
-                          std::shared_ptr<AccountSessionCommands> sessions);
+    using AccountCommandGroup::AccountCommandGroup;
 
-    std::optional<AccountAnswer> run(const KPLoginDecodedRequest& request) const;
+    std::optional<AccountAnswer> run(const KPLoginDecodedRequest& request) const override;
 
 private:
     AccountAnswer natterLogin(const KPLoginDecodedRequest& request) const;
@@ -50,10 +45,6 @@ private:
     AccountAnswer identityAnswer(int32_t seq, const AccountSocial::Identity& identity) const;
     // The login of the identity's account with its token set and user information.
     AccountAnswer socialLogin(int32_t seq, const AccountSocial::Identity& identity, const Account& account) const;
-
-    std::shared_ptr<BackendContext> context_;
-    std::shared_ptr<AccountSecurity> security_;
-    std::shared_ptr<AccountSessionCommands> sessions_;
 };
 
 }  // namespace backend

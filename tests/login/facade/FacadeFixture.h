@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -502,6 +503,19 @@ protected:
     {
         return platform::RunLoop::main().runUntil(
             [&] { return delegate_->count() >= count && (!facade || !facade->requestBlocked()); }, 40);
+    }
+
+    // Runs one operation and waits for its one message, which it answers (or what came instead).
+    std::string answerOf(const std::shared_ptr<KPLoginClientService>& facade,
+        const std::function<void(KPLoginClientService&)>& call)
+    {
+        delegate_->clear();
+        call(*facade);
+        if (!awaitCalls(1, facade))
+            return "no answer";
+        platform::RunLoop::main().runPending();
+        const auto calls = delegate_->calls();
+        return calls.size() == 1 ? calls.front() : testing::PrintToString(calls);
     }
 
     // Drives the main loop until the number of answered command requests reaches `count`.

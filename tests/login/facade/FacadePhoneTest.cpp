@@ -35,19 +35,6 @@ protected:
         return entries.empty() ? nlohmann::json() : entries.back().decoded;
     }
 
-    // Runs one operation and waits for its one message.
-    std::string answerOf(const std::shared_ptr<KPLoginClientService>& facade,
-        const std::function<void(KPLoginClientService&)>& call)
-    {
-        delegate_->clear();
-        call(*facade);
-        if (!awaitCalls(1, facade))
-            return "no answer";
-        platform::RunLoop::main().runPending();
-        const auto calls = delegate_->calls();
-        return calls.size() == 1 ? calls.front() : testing::PrintToString(calls);
-    }
-
     void forcePhoneCaptcha(bool forced)
     {
         ASSERT_TRUE(control("POST", "/control/account/phone/captcha", { { "forced", forced } }).value("ok", false));

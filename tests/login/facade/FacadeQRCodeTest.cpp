@@ -32,17 +32,6 @@ protected:
 
     nlohmann::json sessionState(const std::string& key) { return control("GET", "/control/account/qr/" + key); }
 
-    std::string answerOf(const std::shared_ptr<KPLoginClientService>& facade,
-        const std::function<void(KPLoginClientService&)>& call)
-    {
-        delegate_->clear();
-        call(*facade);
-        if (!awaitCalls(1, facade))
-            return "no answer";
-        platform::RunLoop::main().runPending();
-        const auto calls = delegate_->calls();
-        return calls.size() == 1 ? calls.front() : testing::PrintToString(calls);
-    }
 };
 
 TEST_F(FacadeQRCodeTest, ScannedAndConfirmedCodeGivesTheComputerALoginOfItsOwn)

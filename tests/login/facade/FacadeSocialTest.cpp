@@ -22,18 +22,6 @@ protected:
         return reply.value("code", "");
     }
 
-    std::string answerOf(const std::shared_ptr<KPLoginClientService>& facade,
-        const std::function<void(KPLoginClientService&)>& call)
-    {
-        delegate_->clear();
-        call(*facade);
-        if (!awaitCalls(1, facade))
-            return "no answer";
-        platform::RunLoop::main().runPending();
-        const auto calls = delegate_->calls();
-        return calls.size() == 1 ? calls.front() : testing::PrintToString(calls);
-    }
-
     std::string bindPage(const std::string& token) const
     {
         return "http://127.0.0.1:" + std::to_string(server_->ports().retailerPages) + "/m/bindsocial?token=" + token;
