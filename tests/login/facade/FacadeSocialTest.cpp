@@ -139,4 +139,23 @@ TEST_F(FacadeSocialTest, AfterLogoutASocialLoginKeepsItsTokenSetInTheKeychainOnl
     EXPECT_EQ(facade->a2Info()->pin(), "demo_promoter");
 }
 
+// The login is saved on the request's worker whatever becomes of the delegate; a delegate gone
+// before the answer hears nothing.
+TEST_F(FacadeSocialTest, DelegateGoneBeforeTheAnswerHearsNothingWhileTheLoginIsSaved)
+{
+    auto facade = makeFacade();
+    auto screen = std::make_shared<FacadeSupport::RecordingDelegate>();
+    facade->setNtLoginDelegate(screen);
+    std::weak_ptr<FacadeSupport::RecordingDelegate> watch = screen;
+    facade->ntLoginWithCode(natterCode(kBoundNatter));
+    screen.reset();
+    EXPECT_TRUE(watch.expired()) << "the facade kept no reference";
+    // The token set is the last thing saved.
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return KPLoginSSKeychainHelper::getAccessToken().has_value(); }, 40));
+    EXPECT_EQ(KPLoginSSKeychainHelper::getAccessToken(), "nt-access-demo-promoter");
+    EXPECT_EQ(facade->a2Info()->pin(), "demo_promoter");
+    // The next answer comes after the dropped one, on the main queue, to the delegate of its slot.
+    EXPECT_EQ(answerOf(facade, [](auto& f) { f.needAuthCode(); }), "onNoNeedAuthCode");
+}
+
 } // namespace
