@@ -19,5 +19,6 @@ void KPLoginService0x4x1::onResponse(const std::shared_ptr<KPLoginClientService>
 
 void KPLoginService0x4x1::onError(const std::shared_ptr<KPLoginClientService>& facade, const platform::NSError& error)
 {
-    deliverError<KPLoginGetMessagePasswordProtocol>(facade, &KPLoginClientService::getMessagePasswordDelegate, &KPLoginGetMessagePasswordProtocol::onGetMessagePasswordError, error);
+    using P = KPLoginGetMessagePasswordProtocol;
+    deliverError<P>(facade, &KPLoginClientService::getMessagePasswordDelegate, &P::onGetMessagePasswordError, error);
 }

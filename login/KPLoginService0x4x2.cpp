@@ -11,5 +11,6 @@ void KPLoginService0x4x2::onResponse(const std::shared_ptr<KPLoginClientService>
 
 void KPLoginService0x4x2::onError(const std::shared_ptr<KPLoginClientService>& facade, const platform::NSError& error)
 {
-    deliverError<KPLoginRegisterPhoneProtocol>(facade, &KPLoginClientService::registerPhoneDelegate, &KPLoginRegisterPhoneProtocol::onRegisterPhoneError, error);
+    using P = KPLoginRegisterPhoneProtocol;
+    deliverError<P>(facade, &KPLoginClientService::registerPhoneDelegate, &P::onRegisterPhoneError, error);
 }

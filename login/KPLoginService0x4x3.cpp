@@ -14,5 +14,6 @@ void KPLoginService0x4x3::onResponse(const std::shared_ptr<KPLoginClientService>
 
 void KPLoginService0x4x3::onError(const std::shared_ptr<KPLoginClientService>& facade, const platform::NSError& error)
 {
-    deliverError<KPLoginVerifyCodeAndPhoneProtocol>(facade, &KPLoginClientService::verifyCodeAndPhoneDelegate, &KPLoginVerifyCodeAndPhoneProtocol::onVerifyCodeAndPhoneError, error);
+    using P = KPLoginVerifyCodeAndPhoneProtocol;
+    deliverError<P>(facade, &KPLoginClientService::verifyCodeAndPhoneDelegate, &P::onVerifyCodeAndPhoneError, error);
 }

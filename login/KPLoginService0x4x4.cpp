@@ -11,5 +11,6 @@ void KPLoginService0x4x4::onResponse(const std::shared_ptr<KPLoginClientService>
 
 void KPLoginService0x4x4::onError(const std::shared_ptr<KPLoginClientService>& facade, const platform::NSError& error)
 {
-    deliverError<KPLoginGetMessageCodeProtocol>(facade, &KPLoginClientService::getMessageCodeDelegate, &KPLoginGetMessageCodeProtocol::onGetMessageCodeError, error);
+    using P = KPLoginGetMessageCodeProtocol;
+    deliverError<P>(facade, &KPLoginClientService::getMessageCodeDelegate, &P::onGetMessageCodeError, error);
 }

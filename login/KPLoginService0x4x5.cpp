@@ -11,5 +11,6 @@ void KPLoginService0x4x5::onResponse(const std::shared_ptr<KPLoginClientService>
 
 void KPLoginService0x4x5::onError(const std::shared_ptr<KPLoginClientService>& facade, const platform::NSError& error)
 {
-    deliverError<KPLoginVerifyMessageCodeProtocol>(facade, &KPLoginClientService::verifyMessageCodeDelegate, &KPLoginVerifyMessageCodeProtocol::onVerifyMessageCodeError, error);
+    using P = KPLoginVerifyMessageCodeProtocol;
+    deliverError<P>(facade, &KPLoginClientService::verifyMessageCodeDelegate, &P::onVerifyMessageCodeError, error);
 }

@@ -11,5 +11,6 @@ void KPLoginService0x4x6::onResponse(const std::shared_ptr<KPLoginClientService>
 
 void KPLoginService0x4x6::onError(const std::shared_ptr<KPLoginClientService>& facade, const platform::NSError& error)
 {
-    deliverError<KPLoginSetPasswordProtocol>(facade, &KPLoginClientService::setPasswordDelegate, &KPLoginSetPasswordProtocol::onSetPasswordError, error);
+    using P = KPLoginSetPasswordProtocol;
+    deliverError<P>(facade, &KPLoginClientService::setPasswordDelegate, &P::onSetPasswordError, error);
 }

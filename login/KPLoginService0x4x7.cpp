@@ -11,5 +11,6 @@ void KPLoginService0x4x7::onResponse(const std::shared_ptr<KPLoginClientService>
 
 void KPLoginService0x4x7::onError(const std::shared_ptr<KPLoginClientService>& facade, const platform::NSError& error)
 {
-    deliverError<KPLoginUnbindPhoneProtocol>(facade, &KPLoginClientService::unbindPhoneDelegate, &KPLoginUnbindPhoneProtocol::onUnbindPhoneError, error);
+    using P = KPLoginUnbindPhoneProtocol;
+    deliverError<P>(facade, &KPLoginClientService::unbindPhoneDelegate, &P::onUnbindPhoneError, error);
 }

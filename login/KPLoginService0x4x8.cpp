@@ -10,7 +10,8 @@ void KPLoginService0x4x8::onResponse(const std::shared_ptr<KPLoginClientService>
     case 3:
         keepEncryptKey(*facade, reply);
         if (!isFilled(reply.picData()))
-            return deliverError<P>(facade, slot, &P::onNeedAuthCodeError, KPLoginError::errorWithCode(KPLoginErrorBadAnswer));
+            return deliverError<P>(facade, slot, &P::onNeedAuthCodeError,
+                KPLoginError::errorWithCode(KPLoginErrorBadAnswer));
         return deliver<P>(facade, slot, [key = text(reply.encryptKey()), picture = *reply.picData()](P& d) {
             d.onNeedAuthCodeSuccessWithEncryptKey(key, picture);
         });
@@ -21,5 +22,6 @@ void KPLoginService0x4x8::onResponse(const std::shared_ptr<KPLoginClientService>
 
 void KPLoginService0x4x8::onError(const std::shared_ptr<KPLoginClientService>& facade, const platform::NSError& error)
 {
-    deliverError<KPLoginNeedAuthCodeProtocol>(facade, &KPLoginClientService::needAuthCodeDeleage, &KPLoginNeedAuthCodeProtocol::onNeedAuthCodeError, error);
+    using P = KPLoginNeedAuthCodeProtocol;
+    deliverError<P>(facade, &KPLoginClientService::needAuthCodeDeleage, &P::onNeedAuthCodeError, error);
 }

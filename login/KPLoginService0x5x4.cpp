@@ -9,11 +9,14 @@ void KPLoginService0x5x4::onResponse(const std::shared_ptr<KPLoginClientService>
     if (reply.status() != 0)
         return deliverFailed<P>(facade, slot, &P::onBackToAppFailed, reply);
     answerLoginSuccess<P>(facade, reply, slot, &P::onBackToAppError,
-        [&] { KPLoginSocialLogin::saveSocialLogin(*facade, reply, KPLoginSocialLogin::TokenSetPlaces::KeychainOnly); },
+        [&] {
+            KPLoginSocialLogin::saveSocialLogin(*facade, reply, KPLoginSocialLogin::TokenSetPlaces::KeychainOnly);
+        },
         [](P& d) { d.onBackToAppSuccess(); });
 }
 
 void KPLoginService0x5x4::onError(const std::shared_ptr<KPLoginClientService>& facade, const platform::NSError& error)
 {
-    deliverError<KPLoginBackToAppProtocol>(facade, &KPLoginClientService::backToAppDelegate, &KPLoginBackToAppProtocol::onBackToAppError, error);
+    using P = KPLoginBackToAppProtocol;
+    deliverError<P>(facade, &KPLoginClientService::backToAppDelegate, &P::onBackToAppError, error);
 }

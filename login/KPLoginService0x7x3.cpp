@@ -10,11 +10,14 @@ void KPLoginService0x7x3::onResponse(const std::shared_ptr<KPLoginClientService>
         return KPLoginQRCodeAnswers::deliverFailed<P>(facade, slot, &P::onQRCodeKeyFailed, reply,
             KPLoginQRCodeAnswers::TipsRule::ByErrorCode);
     }
-    deliver<P>(facade, slot, [tips = text(reply.tips()), buttonTips = text(reply.buttionTips()), type = int(reply.type())](
-                                 P& d) { d.onQRCodeKeyScannedSuccess(tips, buttonTips, type); });
+    deliver<P>(facade, slot,
+        [tips = text(reply.tips()), buttonTips = text(reply.buttionTips()), type = int(reply.type())](P& d) {
+            d.onQRCodeKeyScannedSuccess(tips, buttonTips, type);
+        });
 }
 
 void KPLoginService0x7x3::onError(const std::shared_ptr<KPLoginClientService>& facade, const platform::NSError& error)
 {
-    deliverError<KPLoginQRCodeKeyProtocol>(facade, &KPLoginClientService::qrCodeKeyDelegate, &KPLoginQRCodeKeyProtocol::onQRCodeKeyError, error);
+    using P = KPLoginQRCodeKeyProtocol;
+    deliverError<P>(facade, &KPLoginClientService::qrCodeKeyDelegate, &P::onQRCodeKeyError, error);
 }

@@ -14,5 +14,6 @@ void KPLoginService0x7x4::onResponse(const std::shared_ptr<KPLoginClientService>
 
 void KPLoginService0x7x4::onError(const std::shared_ptr<KPLoginClientService>& facade, const platform::NSError& error)
 {
-    deliverError<KPLoginQRCodeConfirmLoginProtocol>(facade, &KPLoginClientService::qrCodeConfirmLoginDelegate, &KPLoginQRCodeConfirmLoginProtocol::onQRCodeConfirmLoginError, error);
+    using P = KPLoginQRCodeConfirmLoginProtocol;
+    deliverError<P>(facade, &KPLoginClientService::qrCodeConfirmLoginDelegate, &P::onQRCodeConfirmLoginError, error);
 }

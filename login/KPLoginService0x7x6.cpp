@@ -14,5 +14,6 @@ void KPLoginService0x7x6::onResponse(const std::shared_ptr<KPLoginClientService>
 
 void KPLoginService0x7x6::onError(const std::shared_ptr<KPLoginClientService>& facade, const platform::NSError& error)
 {
-    deliverError<KPLoginQRCodeCancelLoginProtocol>(facade, &KPLoginClientService::qrCodeCancelLoginDelegate, &KPLoginQRCodeCancelLoginProtocol::onQRCodeCancelLoginError, error);
+    using P = KPLoginQRCodeCancelLoginProtocol;
+    deliverError<P>(facade, &KPLoginClientService::qrCodeCancelLoginDelegate, &P::onQRCodeCancelLoginError, error);
 }

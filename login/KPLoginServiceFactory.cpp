@@ -32,7 +32,8 @@
 namespace {
 
 template <class Command>
-std::shared_ptr<KPLoginServiceBase> makeFactoryCommand(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo, int16_t cmd, int16_t subCmd)
+std::shared_ptr<KPLoginServiceBase> makeFactoryCommand(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo, int16_t cmd,
+    int16_t subCmd)
 {
     return Command::initWithTLVInfo(std::move(tlvInfo), cmd, subCmd);
 }
