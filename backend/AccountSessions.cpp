@@ -133,11 +133,16 @@ std::shared_ptr<AccountSecurity> AccountSecurity::create(std::shared_ptr<ServerC
     return security;
 }
 
-void AccountSecurity::reset()
+void AccountSecurity::resetLoginRules()
 {
     captcha->reset();
     policy->reset();
     sessions->reset();
+}
+
+void AccountSecurity::reset()
+{
+    resetLoginRules();
     phone->reset();
     social->reset();
     qr->reset();

@@ -88,6 +88,9 @@ struct AccountSecurity {
     std::shared_ptr<AccountQRSessions> qr;
 
     static std::shared_ptr<AccountSecurity> create(std::shared_ptr<ServerClock> clock);
+    // Captchas, login rules and sessions back to none; the phone, social and QR-code state stays.
+    void resetLoginRules();
+    // Everything back to none.
     void reset();
 };
 
