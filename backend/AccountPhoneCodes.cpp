@@ -21,7 +21,7 @@ std::string smsText(AccountPhoneCodes::Kind kind, const std::string& code)
     return code;
 }
 
-int64_t secondsUp(int64_t ms) { return (ms + 999) / 1000; }
+int64_t smsSecondsUp(int64_t ms) { return (ms + 999) / 1000; }
 
 }  // namespace
 
@@ -50,8 +50,8 @@ std::optional<AccountPhoneCodes::Sent> AccountPhoneCodes::send(const std::string
     Sent sent;
     const auto found = live_.find({phone, kind});
     if (found != live_.end() && now - found->second.sentAtMs < kResendGapMs) {
-        sent.limitSeconds = secondsUp(found->second.sentAtMs + kResendGapMs - now);
-        sent.expireSeconds = std::max<int64_t>(0, secondsUp(found->second.sentAtMs + kCodeLifetimeMs - now));
+        sent.limitSeconds = smsSecondsUp(found->second.sentAtMs + kResendGapMs - now);
+        sent.expireSeconds = std::max<int64_t>(0, smsSecondsUp(found->second.sentAtMs + kCodeLifetimeMs - now));
         return sent;
     }
     live_[{phone, kind}] = Live{*code, now};
@@ -67,7 +67,7 @@ int64_t AccountPhoneCodes::limitSecondsLeft(const std::string& phone, Kind kind)
     const auto found = live_.find({phone, kind});
     if (found == live_.end())
         return 0;
-    return std::max<int64_t>(0, secondsUp(found->second.sentAtMs + kResendGapMs - clock_->nowMs()));
+    return std::max<int64_t>(0, smsSecondsUp(found->second.sentAtMs + kResendGapMs - clock_->nowMs()));
 }
 
 std::optional<AccountPhoneCodes::Kind> AccountPhoneCodes::consume(const std::string& phone,
@@ -126,7 +126,7 @@ int64_t AccountPhoneCodes::captchaSecondsLeft(const std::string& guid) const
         return 0;
     // The captcha stays due until the oldest of the last three requests leaves the window.
     const int64_t oldest = found->second[found->second.size() - kRequestsBeforeCaptcha];
-    return std::max<int64_t>(0, secondsUp(oldest + kCaptchaWindowMs - clock_->nowMs()));
+    return std::max<int64_t>(0, smsSecondsUp(oldest + kCaptchaWindowMs - clock_->nowMs()));
 }
 
 void AccountPhoneCodes::setCaptchaForced(bool forced)

@@ -16,7 +16,7 @@ namespace {
 using namespace AccountAnswerValues;
 
 constexpr size_t kPhoneDigits = 11;
-constexpr size_t kDigestLength = 32;
+constexpr size_t kPasswordDigestLength = 32;
 
 const char* const kBadPhoneText = "手机号格式不正确";
 const char* const kRegisteredText = "该手机号已注册";
@@ -28,7 +28,7 @@ const char* const kBadDigestText = "密码格式不正确";
 const char* const kPhoneCaptchaDueText = "请输入验证码";
 const char* const kPhoneCaptchaWrongText = "验证码错误，请重新输入";
 
-std::string phoneOf(const KPLoginDecodedRequest& request) { return request.tlvInfo.phoneNumber().value_or(""); }
+std::string requestPhoneOf(const KPLoginDecodedRequest& request) { return request.tlvInfo.phoneNumber().value_or(""); }
 
 // The captchas of phone requests belong to the device, not to an account.
 std::string deviceCaptchaOwner(const KPLoginDecodedRequest& request)
@@ -36,9 +36,9 @@ std::string deviceCaptchaOwner(const KPLoginDecodedRequest& request)
     return "device:" + request.tlvInfo.guid().value_or("");
 }
 
-bool isDigest(const std::string& text)
+bool isPasswordDigest(const std::string& text)
 {
-    if (text.size() != kDigestLength)
+    if (text.size() != kPasswordDigestLength)
         return false;
     for (unsigned char c : text)
         if (!std::isxdigit(c))
@@ -46,7 +46,7 @@ bool isDigest(const std::string& text)
     return true;
 }
 
-AccountAnswer withTimes(AccountAnswer answer, const AccountPhoneCodes::Sent& sent)
+AccountAnswer withSmsTimes(AccountAnswer answer, const AccountPhoneCodes::Sent& sent)
 {
     answer.responseInfo.setMessagePwdExpireTime(static_cast<int32_t>(sent.expireSeconds));
     answer.tlvTypes.push_back(kExpireTimeTLV);
@@ -93,7 +93,7 @@ std::optional<Account> AccountPhoneCommands::registeredAccount(const KPLoginDeco
                                                                AccountAnswer& refusal) const
 {
     const int32_t seq = request.header.seq();
-    const std::string phone = phoneOf(request);
+    const std::string phone = requestPhoneOf(request);
     if (!isPhoneNumber(phone)) {
         refusal = AccountAnswer::refusal(seq, AccountStatus::kBadPhoneNumber, kBadPhoneText);
         return std::nullopt;
@@ -114,7 +114,7 @@ std::optional<Account> AccountPhoneCommands::registeredAccount(const KPLoginDeco
 AccountAnswer AccountPhoneCommands::sendRegisterPassword(const KPLoginDecodedRequest& request) const
 {
     const int32_t seq = request.header.seq();
-    const std::string phone = phoneOf(request);
+    const std::string phone = requestPhoneOf(request);
     // Too soon after the last password is told first, whether or not that one registered the number.
     auto tooSoon = [&](int64_t limitSeconds) {
         AccountAnswer answer = AccountAnswer::refusal(seq, AccountStatus::kSmsTooSoon, kTooSoonText);
@@ -136,7 +136,7 @@ AccountAnswer AccountPhoneCommands::sendRegisterPassword(const KPLoginDecodedReq
         return AccountAnswer::busy(seq, "no random digits for an SMS password");
     if (!sent->sent)
         return tooSoon(sent->limitSeconds);
-    return withTimes(AccountAnswer::success(seq), *sent);
+    return withSmsTimes(AccountAnswer::success(seq), *sent);
 }
 
 AccountAnswer AccountPhoneCommands::registerPhone(const KPLoginDecodedRequest& request) const
@@ -147,7 +147,7 @@ AccountAnswer AccountPhoneCommands::registerPhone(const KPLoginDecodedRequest& r
         return AccountAnswer::refusal(seq, AccountStatus::kPhoneRegistered, kRegisteredText);
     if (refusal.responseInfo.status() != AccountStatus::kPhoneNotRegistered)
         return refusal;
-    const std::string phone = phoneOf(request);
+    const std::string phone = requestPhoneOf(request);
     const std::string password = request.tlvInfo.messagePwd().value_or("");
     if (!security_->phone->consume(phone, {AccountPhoneCodes::Kind::Register}, password))
         return AccountAnswer::refusal(seq, AccountStatus::kSmsCodeWrong, kCodeWrongText);
@@ -178,7 +178,7 @@ AccountAnswer AccountPhoneCommands::captchaRefusal(const KPLoginDecodedRequest& 
         static_cast<int32_t>(security_->phone->captchaSecondsLeft(request.tlvInfo.guid().value_or(""))));
     answer.tlvTypes.push_back(kExpireTimeTLV);
     answer.tlvTypes.push_back(kLimitTimeTLV);
-    answer.account = phoneOf(request);
+    answer.account = requestPhoneOf(request);
     return answer;
 }
 
@@ -194,10 +194,10 @@ AccountAnswer AccountPhoneCommands::verifyPhone(const KPLoginDecodedRequest& req
         if (check != AccountCaptcha::Check::Right)
             return captchaRefusal(request, AccountStatus::kCaptchaAnswerWrong, kPhoneCaptchaWrongText);
     }
-    if (!isPhoneNumber(phoneOf(request)))
+    if (!isPhoneNumber(requestPhoneOf(request)))
         return AccountAnswer::refusal(seq, AccountStatus::kBadPhoneNumber, kBadPhoneText);
     AccountAnswer answer = AccountAnswer::success(seq);
-    answer.account = phoneOf(request);
+    answer.account = requestPhoneOf(request);
     return answer;
 }
 
@@ -208,13 +208,13 @@ AccountAnswer AccountPhoneCommands::sendCode(const KPLoginDecodedRequest& reques
     const auto account = registeredAccount(request, refusal);
     if (!account)
         return refusal;
-    const auto sent = security_->phone->send(phoneOf(request), kind);
+    const auto sent = security_->phone->send(requestPhoneOf(request), kind);
     if (!sent)
         return AccountAnswer::busy(seq, "no random digits for an SMS code");
     AccountAnswer answer = sent->sent ? AccountAnswer::success(seq)
                                       : AccountAnswer::refusal(seq, AccountStatus::kSmsTooSoon, kTooSoonText);
     answer.account = account->account;
-    return withTimes(std::move(answer), *sent);
+    return withSmsTimes(std::move(answer), *sent);
 }
 
 AccountAnswer AccountPhoneCommands::verifyCode(const KPLoginDecodedRequest& request) const
@@ -224,7 +224,7 @@ AccountAnswer AccountPhoneCommands::verifyCode(const KPLoginDecodedRequest& requ
     const auto account = registeredAccount(request, refusal);
     if (!account)
         return refusal;
-    const std::string phone = phoneOf(request);
+    const std::string phone = requestPhoneOf(request);
     const auto kind = security_->phone->consume(phone, {AccountPhoneCodes::Kind::Reset, AccountPhoneCodes::Kind::Unbind},
                                                 request.tlvInfo.messagePwd().value_or(""));
     if (!kind) {
@@ -253,9 +253,9 @@ AccountAnswer AccountPhoneCommands::setPassword(const KPLoginDecodedRequest& req
     if (!account)
         return refusal;
     const std::string digest = request.tlvInfo.messagePwd().value_or("");
-    if (!isDigest(digest))
+    if (!isPasswordDigest(digest))
         return AccountAnswer::refusal(seq, AccountStatus::kBadPasswordDigest, kBadDigestText);
-    if (!security_->phone->takeVerified(phoneOf(request)))
+    if (!security_->phone->takeVerified(requestPhoneOf(request)))
         return AccountAnswer::refusal(seq, AccountStatus::kPhoneNotVerified, kNotVerifiedText);
     if (auto changed = context_->accounts->setPasswordMd5(account->id, digest); !changed.hasValue())
         return AccountAnswer::busy(seq, changed.error().message);

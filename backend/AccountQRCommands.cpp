@@ -9,11 +9,11 @@ namespace {
 
 using namespace AccountAnswerValues;
 
-const char* const kScannedTips = "请在手机上确认登录电脑端";
-const char* const kScannedButtonTips = "确认登录";
-const char* const kCanceledText = "已取消登录";
+const char* const kQRScannedTips = "请在手机上确认登录电脑端";
+const char* const kQRScannedButtonTips = "确认登录";
+const char* const kQRCanceledText = "已取消登录";
 
-std::string keyOf(const KPLoginDecodedRequest& request) { return request.tlvInfo.qrCodeKey().value_or(""); }
+std::string requestQRKeyOf(const KPLoginDecodedRequest& request) { return request.tlvInfo.qrCodeKey().value_or(""); }
 
 AccountAnswer qrAnswer(AccountAnswer answer, const std::string& tips)
 {
@@ -57,11 +57,11 @@ AccountAnswer AccountQRCommands::refusal(int32_t seq, AccountQRSessions::Outcome
 AccountAnswer AccountQRCommands::scan(const KPLoginDecodedRequest& request) const
 {
     const int32_t seq = request.header.seq();
-    const auto outcome = security_->qr->scan(keyOf(request));
+    const auto outcome = security_->qr->scan(requestQRKeyOf(request));
     if (outcome != AccountQRSessions::Outcome::Done)
         return refusal(seq, outcome);
-    AccountAnswer answer = qrAnswer(AccountAnswer::success(seq), kScannedTips);
-    answer.responseInfo.setButtionTips(kScannedButtonTips);
+    AccountAnswer answer = qrAnswer(AccountAnswer::success(seq), kQRScannedTips);
+    answer.responseInfo.setButtionTips(kQRScannedButtonTips);
     answer.tlvTypes.push_back(kButtonTipsTLV);
     return answer;
 }
@@ -73,7 +73,7 @@ AccountAnswer AccountQRCommands::confirm(const KPLoginDecodedRequest& request) c
     const auto session = sessions_->signedIn(request, ticketRefusal);
     if (!session)
         return ticketRefusal;
-    const std::string key = keyOf(request);
+    const std::string key = requestQRKeyOf(request);
     if (const auto outcome = security_->qr->checkConfirmable(key); outcome != AccountQRSessions::Outcome::Done)
         return refusal(seq, outcome);
     // The computer gets a login of its own, which the phone's logout does not end.
@@ -95,10 +95,10 @@ AccountAnswer AccountQRCommands::confirm(const KPLoginDecodedRequest& request) c
 AccountAnswer AccountQRCommands::cancel(const KPLoginDecodedRequest& request) const
 {
     const int32_t seq = request.header.seq();
-    const auto outcome = security_->qr->cancel(keyOf(request));
+    const auto outcome = security_->qr->cancel(requestQRKeyOf(request));
     if (outcome != AccountQRSessions::Outcome::Done)
         return refusal(seq, outcome);
-    return qrAnswer(AccountAnswer::success(seq), kCanceledText);
+    return qrAnswer(AccountAnswer::success(seq), kQRCanceledText);
 }
 
 }  // namespace backend

@@ -12,12 +12,12 @@ using namespace AccountAnswerValues;
 
 constexpr int32_t kTokenSetExpireSeconds = 7200;
 
-const char* const kCodeRefusedText = "授权已失效，请重新授权";
+const char* const kSocialCodeRefusedText = "授权已失效，请重新授权";
 const char* const kKWRefusedText = "授权信息无效";
-const char* const kUnboundText = "该账号尚未绑定，请先绑定";
+const char* const kSocialUnboundText = "该账号尚未绑定，请先绑定";
 const char* const kSocialRefusedText = "服务拒绝了该请求";
 
-void putTokenSet(AccountAnswer& answer, const AccountSocial::Identity& identity)
+void putSocialTokenSet(AccountAnswer& answer, const AccountSocial::Identity& identity)
 {
     KPLoginResponseInfo& info = answer.responseInfo;
     info.setAccessToken(identity.accessToken);
@@ -45,7 +45,7 @@ AccountAnswer AccountSocialCommands::natterLogin(const KPLoginDecodedRequest& re
     const int32_t seq = request.header.seq();
     const auto identity = security_->social->redeemNatterCode(request.tlvInfo.ntCode().value_or(""));
     if (!identity)
-        return AccountAnswer::refusal(seq, AccountStatus::kSocialCodeRefused, kCodeRefusedText);
+        return AccountAnswer::refusal(seq, AccountStatus::kSocialCodeRefused, kSocialCodeRefusedText);
     return identityAnswer(seq, *identity);
 }
 
@@ -64,12 +64,12 @@ AccountAnswer AccountSocialCommands::backToApp(const KPLoginDecodedRequest& requ
     const int32_t seq = request.header.seq();
     const auto identity = security_->social->redeemBoundToken(request.tlvInfo.token().value_or(""));
     if (!identity)
-        return AccountAnswer::refusal(seq, AccountStatus::kSocialCodeRefused, kCodeRefusedText);
+        return AccountAnswer::refusal(seq, AccountStatus::kSocialCodeRefused, kSocialCodeRefusedText);
     auto account = context_->accounts->findByAccount(identity->account);
     if (!account.hasValue())
         return AccountAnswer::busy(seq, account.error().message);
     if (!account.value())
-        return AccountAnswer::refusal(seq, AccountStatus::kSocialCodeRefused, kCodeRefusedText);
+        return AccountAnswer::refusal(seq, AccountStatus::kSocialCodeRefused, kSocialCodeRefusedText);
     return socialLogin(seq, *identity, *account.value());
 }
 
@@ -81,7 +81,7 @@ AccountAnswer AccountSocialCommands::identityAnswer(int32_t seq, const AccountSo
         if (!token)
             return AccountAnswer::busy(seq, "no random bytes for a bind token");
         AccountAnswer answer = AccountAnswer::refusal(
-            seq, natter ? AccountStatus::kNatterUnbound : AccountStatus::kKWUnbound, kUnboundText);
+            seq, natter ? AccountStatus::kNatterUnbound : AccountStatus::kKWUnbound, kSocialUnboundText);
         answer.responseInfo.setToken(KPLoginBytes(token->begin(), token->end()));
         answer.responseInfo.setWelcomeUrl(security_->sessions->pagesBase() + "/m/bindsocial?token=" + *token);
         answer.tlvTypes.push_back(kTokenTLV);
@@ -94,12 +94,12 @@ AccountAnswer AccountSocialCommands::identityAnswer(int32_t seq, const AccountSo
     if (!account.hasValue())
         return AccountAnswer::busy(seq, account.error().message);
     if (!account.value())
-        return AccountAnswer::refusal(seq, AccountStatus::kSocialCodeRefused, kCodeRefusedText);
+        return AccountAnswer::refusal(seq, AccountStatus::kSocialCodeRefused, kSocialCodeRefusedText);
     if (auto forced = security_->policy->takeForcedStatus(identity.account);
         forced && forced->status != AccountStatus::kOk) {
         AccountAnswer answer = AccountAnswer::refusal(seq, forced->status, forced->errorMessage.value_or(kSocialRefusedText));
         if (forced->status == AccountStatus::kNatterTokenRefused || forced->status == AccountStatus::kKWTokenRefused)
-            putTokenSet(answer, identity);
+            putSocialTokenSet(answer, identity);
         answer.account = identity.account;
         answer.note = "forced status " + std::to_string(forced->status);
         return answer;
@@ -113,7 +113,7 @@ AccountAnswer AccountSocialCommands::socialLogin(int32_t seq, const AccountSocia
     AccountAnswer answer = sessions_->loginAnswer(seq, account, account.account);
     if (answer.responseInfo.status() != AccountStatus::kOk)
         return answer;
-    putTokenSet(answer, identity);
+    putSocialTokenSet(answer, identity);
     const bool natter = identity.provider == AccountSocial::Provider::Natter;
     answer.responseInfo.setUserInfo(
         nlohmann::json{{"nickname", account.displayName}, {"openID", identity.openID}}.dump());

@@ -12,9 +12,9 @@ namespace {
 
 using FacadeSupport::FacadeFixture;
 
-constexpr char kScannedTips[] = "请在手机上确认登录电脑端";
-constexpr char kUsedTips[] = "二维码已使用，请在电脑上刷新后重新扫描";
-constexpr char kExpiredTips[] = "二维码已过期，请在电脑上刷新后重新扫描";
+constexpr char kQRScannedTips[] = "请在手机上确认登录电脑端";
+constexpr char kQRUsedTips[] = "二维码已使用，请在电脑上刷新后重新扫描";
+constexpr char kQRExpiredTips[] = "二维码已过期，请在电脑上刷新后重新扫描";
 
 class FacadeQRCodeTest : public FacadeFixture {
 protected:
@@ -46,7 +46,7 @@ TEST_F(FacadeQRCodeTest, ScannedAndConfirmedCodeGivesTheComputerALoginOfItsOwn)
     ASSERT_EQ(key, session.key);
 
     EXPECT_EQ(answerOf(facade, [&](auto& f) { f.confirmQRCodeScanned(key); }),
-        std::string("onQRCodeKeyScannedSuccess(") + kScannedTips + ",确认登录,1)");
+        std::string("onQRCodeKeyScannedSuccess(") + kQRScannedTips + ",确认登录,1)");
     EXPECT_EQ(sessionState(session.key).value("state", ""), "scanned");
     EXPECT_EQ(answerOf(facade, [](auto& f) { f.confirmQRCodeLogined(); }), "onQRCodeConfirmLoginSuccess");
 
@@ -67,9 +67,9 @@ TEST_F(FacadeQRCodeTest, ScannedAndConfirmedCodeGivesTheComputerALoginOfItsOwn)
 
     // A used code: the tips and type of the answer come with the refusal.
     EXPECT_EQ(answerOf(facade, [](auto& f) { f.confirmQRCodeLogined(); }),
-        std::string("onQRCodeConfirmLoginFailed(55,text,") + kUsedTips + ",1)");
+        std::string("onQRCodeConfirmLoginFailed(55,text,") + kQRUsedTips + ",1)");
     EXPECT_EQ(answerOf(facade, [&](auto& f) { f.confirmQRCodeScanned(key); }),
-        std::string("onQRCodeKeyFailed(55,text,") + kUsedTips + ",1)");
+        std::string("onQRCodeKeyFailed(55,text,") + kQRUsedTips + ",1)");
 }
 
 TEST_F(FacadeQRCodeTest, CanceledExpiredAndUnknownCodes)
@@ -82,7 +82,7 @@ TEST_F(FacadeQRCodeTest, CanceledExpiredAndUnknownCodes)
     EXPECT_EQ(answerOf(facade, [&](auto& f) { f.confirmQRCodeloginCanceled(canceled.key); }), "onQRCodeCancelLoginSuccess");
     EXPECT_EQ(sessionState(canceled.key).value("state", ""), "canceled");
     EXPECT_EQ(answerOf(facade, [&](auto& f) { f.confirmQRCodeloginCanceled(canceled.key); }),
-        std::string("onQRCodeCancelLoginFailed(55,text,") + kUsedTips + ",1)");
+        std::string("onQRCodeCancelLoginFailed(55,text,") + kQRUsedTips + ",1)");
 
     // Confirming a code that was not scanned is refused without tips.
     const Session waiting = openSession();
@@ -94,7 +94,7 @@ TEST_F(FacadeQRCodeTest, CanceledExpiredAndUnknownCodes)
     // 120 s by the server clock, and the code has expired.
     server_->context().clock->advance(121 * 1000);
     EXPECT_EQ(answerOf(facade, [&](auto& f) { f.confirmQRCodeScanned(waiting.key); }),
-        std::string("onQRCodeKeyFailed(54,text,") + kExpiredTips + ",1)");
+        std::string("onQRCodeKeyFailed(54,text,") + kQRExpiredTips + ",1)");
     EXPECT_EQ(sessionState(waiting.key).value("state", ""), "expired");
     EXPECT_EQ(answerOf(facade, [](auto& f) { f.confirmQRCodeScanned("no-such-key"); }), "onQRCodeKeyFailed(1,text,,3)");
 }
