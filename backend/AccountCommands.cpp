@@ -1,6 +1,9 @@
 #include "backend/AccountCommands.h"
 
+#include "backend/AccountPhoneCommands.h"
+#include "backend/AccountQRCommands.h"
 #include "backend/AccountSessionCommands.h"
+#include "backend/AccountSocialCommands.h"
 #include "backend/AccountSessions.h"
 #include "backend/BackendContext.h"
 #include "backend/TicketStore.h"
@@ -11,8 +14,6 @@ namespace backend {
 namespace {
 
 using namespace AccountAnswerValues;
-
-constexpr int16_t kErrorTLV = 0x03;
 
 // The three command types that travel as (2, 6) push the same TLVs.
 constexpr int32_t kPasswordLoginType = 38;
@@ -52,10 +53,49 @@ AccountAnswer AccountAnswer::refusal(int32_t seq, uint8_t status, const std::str
     return answer;
 }
 
+AccountAnswer AccountAnswer::success(int32_t seq)
+{
+    AccountAnswer answer;
+    answer.responseInfo.setSeq(seq);
+    answer.responseInfo.setStatus(AccountStatus::kOk);
+    return answer;
+}
+
+AccountAnswer AccountAnswer::malformed(int32_t seq, const std::string& why)
+{
+    AccountAnswer answer = refusal(seq, AccountStatus::kMalformedRequest, kMalformedText);
+    answer.note = why;
+    return answer;
+}
+
+AccountAnswer AccountAnswer::busy(int32_t seq, const std::string& why)
+{
+    AccountAnswer answer = refusal(seq, AccountStatus::kServiceBusy, kBusyText);
+    answer.note = why;
+    return answer;
+}
+
+std::optional<AccountAnswer> routeByType(const KPLoginDecodedRequest& request, const std::vector<AccountCommandRoute>& routes)
+{
+    for (const auto& route : routes) {
+        const auto* command = KPLoginTLVPushOrder::commandForServiceType(route.type);
+        if (!command || command->mainCmd != request.header.mainCmd() || command->subCmd != request.header.subCmd())
+            continue;
+        if (!KPLoginTLVPushOrder::isPushOrder(route.type, request.tlvTypes))
+            return AccountAnswer::malformed(request.header.seq(),
+                                            std::string(command->className) + " without its TLVs in order");
+        return route.handle(request);
+    }
+    return std::nullopt;
+}
+
 AccountCommands::AccountCommands(std::shared_ptr<BackendContext> context)
     : context_(std::move(context)),
       security_(AccountSecurity::create(context_->clock)),
-      sessions_(std::make_shared<AccountSessionCommands>(context_, security_, ticketLifetimes_))
+      sessions_(std::make_shared<AccountSessionCommands>(context_, security_, ticketLifetimes_)),
+      groups_{std::make_shared<AccountPhoneCommands>(context_, security_, sessions_),
+              std::make_shared<AccountSocialCommands>(context_, security_, sessions_),
+              std::make_shared<AccountQRCommands>(context_, security_, sessions_)}
 {
 }
 
@@ -67,6 +107,9 @@ AccountAnswer AccountCommands::run(const KPLoginDecodedRequest& request) const
         return passwordLogin(request);
     if (auto answer = sessions_->run(request))
         return *answer;
+    for (const auto& group : groups_)
+        if (auto answer = group->run(request))
+            return *answer;
     AccountAnswer answer = AccountAnswer::refusal(request.header.seq(), AccountStatus::kNotOffered, kNotOfferedText);
     answer.note = "command (" + std::to_string(main) + ", " + std::to_string(sub) + ") not offered";
     return answer;
@@ -97,9 +140,7 @@ AccountAnswer AccountCommands::passwordLogin(const KPLoginDecodedRequest& reques
 
     auto found = context_->accounts->findByAccount(name);
     if (!found.hasValue()) {
-        AccountAnswer answer = AccountAnswer::refusal(seq, AccountStatus::kServiceBusy, kBusyText);
-        answer.note = found.error().message;
-        return answer;
+        return AccountAnswer::busy(seq, found.error().message);
     }
     if (!found.value())
         return wrongCredentials("unknown account");

@@ -12,7 +12,11 @@
 //   (2, 7), (2, 9), (2, 12), (3, 2), (3, 3)  captcha refresh, jump token, web back-to-app login,
 //           ticket refresh and logout (AccountSessionCommands, which also sets the rules a
 //           password login passes first: captcha, limit time, too fast, forced statuses)
-//   other   refused with status 9 and a text, until the service offers them.
+//   (4, 1) to (4, 8)  the phone and SMS operations (AccountPhoneCommands)
+//   (5, 1), (5, 4), (5, 7), (5, 8), (5, 9)  the Natter and KW logins (AccountSocialCommands)
+//   (7, 3), (7, 4), (7, 6)  a computer's QR-code login, scanned, confirmed or canceled on the
+//           phone (AccountQRCommands)
+//   other   refused with status 9 and a text.
 //
 // Every answer carries only TLV types that clients accept in answers. The account service's side
 // of the wire format is the login library's codec (login_codec), shared with the client.
@@ -25,6 +29,8 @@
 #include "login/KPLoginTLVDecoder.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,10 +54,21 @@ inline constexpr uint8_t kAccountLocked = 103;
 
 // TLV types and refusal texts that both the login commands and the session commands answer with.
 namespace AccountAnswerValues {
+inline constexpr int16_t kErrorTLV = 0x03;
 inline constexpr int16_t kA2TLV = 0x0a;
 inline constexpr int16_t kIntervalsTLV = 0x0e;
+inline constexpr int16_t kCaptchaTLV = 0x0f;
 inline constexpr int16_t kPinTLV = 0x10;
+inline constexpr int16_t kTokenTLV = 0x11;
+inline constexpr int16_t kLimitTimeTLV = 0x15;
+inline constexpr int16_t kAddressTLV = 0x17;
+inline constexpr int16_t kExpireTimeTLV = 0x1b;
+inline constexpr int16_t kTokenSetTLV = 0x1d;
 inline constexpr int16_t kWelcomeUrlTLV = 0x1e;
+inline constexpr int16_t kUserInfoTLV = 0x21;
+inline constexpr int16_t kQRTypeTLV = 0x22;
+inline constexpr int16_t kTipsTLV = 0x26;
+inline constexpr int16_t kButtonTipsTLV = 0x32;
 inline constexpr char kMalformedText[] = "请求格式错误";
 inline constexpr char kBusyText[] = "服务繁忙，请稍后再试";
 inline constexpr char kLockedText[] = "账户已被锁定，请找回密码后再登录";
@@ -67,7 +84,42 @@ struct AccountAnswer {
     std::string note;
 
     static AccountAnswer refusal(int32_t seq, uint8_t status, const std::string& text);
+    // Status 0 with no TLV yet.
+    static AccountAnswer success(int32_t seq);
+    // Status 2: the request lacks the command's TLVs, in order.
+    static AccountAnswer malformed(int32_t seq, const std::string& why);
+    // Status 10: the service could not do its part (a database error, no random bytes).
+    static AccountAnswer busy(int32_t seq, const std::string& why);
 };
+
+// A group of commands beside the password login, with what they share: the stores, the service's
+// state and the session commands (logins, tickets, captchas).
+class AccountCommandGroup {
+public:
+    AccountCommandGroup(std::shared_ptr<BackendContext> context, std::shared_ptr<AccountSecurity> security,
+                        std::shared_ptr<AccountSessionCommands> sessions)
+        : context_(std::move(context)), security_(std::move(security)), sessions_(std::move(sessions))
+    {
+    }
+    virtual ~AccountCommandGroup() = default;
+
+    // The group's answer; nothing for a command pair outside the group.
+    virtual std::optional<AccountAnswer> run(const KPLoginDecodedRequest& request) const = 0;
+
+protected:
+    std::shared_ptr<BackendContext> context_;
+    std::shared_ptr<AccountSecurity> security_;
+    std::shared_ptr<AccountSessionCommands> sessions_;
+};
+
+// One command type a group of commands answers, and how.
+struct AccountCommandRoute {
+    int32_t type = 0;
+    std::function<AccountAnswer(const KPLoginDecodedRequest&)> handle;
+};
+// Runs the route whose type has the request's command pair, once the request is seen to carry
+// that type's TLVs in order (else status 2); nothing when no route has the pair.
+std::optional<AccountAnswer> routeByType(const KPLoginDecodedRequest& request, const std::vector<AccountCommandRoute>& routes);
 
 // The refresh and expiry intervals, in seconds, that the service grants with each new ticket.
 // Thread-safe.
@@ -112,6 +164,8 @@ private:
     std::shared_ptr<AccountTicketLifetimes> ticketLifetimes_ = std::make_shared<AccountTicketLifetimes>();
     std::shared_ptr<AccountSecurity> security_;
     std::shared_ptr<AccountSessionCommands> sessions_;
+    // Phone and SMS, social and QR-code commands, asked in turn.
+    std::vector<std::shared_ptr<AccountCommandGroup>> groups_;
 };
 
 }  // namespace backend

@@ -1,5 +1,7 @@
 #include "backend/AccountFaults.h"
 
+#include "backend/AccountReplyFields.h"
+
 #include <chrono>
 
 namespace backend {
@@ -72,6 +74,8 @@ nlohmann::json AccountFault::toJson() const
         j["errorMessage"] = *errorMessage;
     if (httpStatus)
         j["httpStatus"] = *httpStatus;
+    if (!replyFields.empty())
+        j["replyFields"] = replyFields;
     return j;
 }
 
@@ -146,8 +150,13 @@ std::optional<AccountFault> AccountFault::fromJson(const nlohmann::json& value, 
             return std::nullopt;
         }
     }
-    if (fault.kind == AccountFaultKind::None && !fault.status && !fault.httpStatus && fault.delayMs == 0) {
-        why = "a fault needs fault, status, httpStatus or delayMs";
+    auto fields = AccountReplyFields::read(value, why);
+    if (!fields)
+        return std::nullopt;
+    fault.replyFields = std::move(*fields);
+    if (fault.kind == AccountFaultKind::None && !fault.status && !fault.httpStatus && fault.delayMs == 0 &&
+        fault.replyFields.empty()) {
+        why = "a fault needs fault, status, httpStatus, delayMs or reply fields";
         return std::nullopt;
     }
     return fault;

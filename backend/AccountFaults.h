@@ -9,6 +9,10 @@
 //                          status 0 runs the command and answers success)
 //   httpStatus             the HTTP status of an otherwise normal answer
 //   delayMs                wait before answering (at most 120 s)
+//   reply fields           answer fields set whatever the command answered: errorCode, tips,
+//                          buttionTips, type, token, welcomeUrl, the token set, userInfo,
+//                          unionType, encryptKey, picData, messagePwdExpireTime, limitTime
+//                          (AccountReplyFields)
 //   fault                  "emptyOverHttps": an empty body when the request came over HTTPS, the
 //                                            normal answer over HTTP (a hit is counted only over
 //                                            HTTPS)
@@ -46,6 +50,8 @@ struct AccountFault {
     AccountFaultKind kind = AccountFaultKind::None;
     int64_t delayMs = 0;
     int64_t remaining = -1;
+    // Checked reply fields (AccountReplyFields); an empty object sets none.
+    nlohmann::json replyFields = nlohmann::json::object();
 
     bool matches(int16_t main, int16_t sub) const;
     // Whether it changes an answer that travels over `transport`.

@@ -63,7 +63,7 @@ void AccountPolicyRoutes::install(ServiceHost& host)
         return controlOk(security().policy->toJson());
     });
     host.del("/control/account/policy", [security](ServiceCall&) {
-        security().reset();
+        security().resetLoginRules();
         return controlOk(security().policy->toJson());
     });
 

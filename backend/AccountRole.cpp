@@ -1,6 +1,7 @@
 #include "backend/AccountRole.h"
 
 #include "backend/AccountControlRoutes.h"
+#include "backend/AccountLoginRoutes.h"
 #include "backend/AccountPolicyRoutes.h"
 #include "backend/AccountService.h"
 #include "backend/BackendContext.h"
@@ -110,6 +111,7 @@ void AccountRole::installControl(ServiceHost& control)
 {
     AccountControlRoutes(*this).install(control);
     AccountPolicyRoutes(*this).install(control);
+    AccountLoginRoutes(*this).install(control);
 }
 
 bool AccountRole::isHttpsRefused() const

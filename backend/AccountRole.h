@@ -62,6 +62,7 @@ public:
     AccountService& service() { return *service_; }
     AccountFaults& faults() { return *faults_; }
     MonitoringRecords& records() { return *records_; }
+    BackendContext& context() { return *context_; }
 
 private:
     std::unique_ptr<ServiceHost> makeHttpsHost() const;

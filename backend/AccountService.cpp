@@ -1,6 +1,7 @@
 #include "backend/AccountService.h"
 
 #include "backend/AccountPolicy.h"
+#include "backend/AccountReplyFields.h"
 #include "backend/AccountSessions.h"
 #include "backend/BackendContext.h"
 #include "backend/Envelope.h"
@@ -89,6 +90,8 @@ AccountReply AccountService::answer(const std::string& body, AccountTransport tr
             if (fault && fault->status)
                 answer.responseInfo.setStatus(AccountStatus::kOk);
         }
+        if (fault)
+            AccountReplyFields::apply(fault->replyFields, answer.responseInfo, answer.tlvTypes);
         commands_.security().policy->applyOmissions(mainCmd, subCmd, answer.tlvTypes);
     }
 

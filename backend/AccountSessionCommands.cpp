@@ -14,11 +14,6 @@ namespace {
 
 using namespace AccountAnswerValues;
 
-constexpr int16_t kCaptchaTLV = 0x0f;
-constexpr int16_t kTokenTLV = 0x11;
-constexpr int16_t kLimitTimeTLV = 0x15;
-constexpr int16_t kAddressTLV = 0x17;
-
 constexpr int32_t kCaptchaRefreshType = 39;
 constexpr int32_t kJumpTokenType = 41;
 constexpr int32_t kBackToAppType = 98;
@@ -36,20 +31,6 @@ const char* const kRiskText = "账户存在风险，请验证绑定手机";
 const char* const kRefusedText = "服务拒绝了该请求";
 
 KPLoginBytes bytesOf(const std::string& text) { return KPLoginBytes(text.begin(), text.end()); }
-
-AccountAnswer malformed(int32_t seq, const std::string& why)
-{
-    AccountAnswer answer = AccountAnswer::refusal(seq, AccountStatus::kMalformedRequest, kMalformedText);
-    answer.note = why;
-    return answer;
-}
-
-AccountAnswer busy(int32_t seq, const std::string& why)
-{
-    AccountAnswer answer = AccountAnswer::refusal(seq, AccountStatus::kServiceBusy, kBusyText);
-    answer.note = why;
-    return answer;
-}
 
 // The page that a jump-token text asks for: the "to" of its JSON form, or the text itself.
 std::string jumpTarget(const std::string& text)
@@ -73,21 +54,14 @@ AccountSessionCommands::AccountSessionCommands(std::shared_ptr<BackendContext> c
 
 std::optional<AccountAnswer> AccountSessionCommands::run(const KPLoginDecodedRequest& request) const
 {
-    const int16_t main = request.header.mainCmd();
-    const int16_t sub = request.header.subCmd();
-    for (const auto& [type, handler] : {std::pair{kCaptchaRefreshType, &AccountSessionCommands::captchaRefresh},
-                                        std::pair{kJumpTokenType, &AccountSessionCommands::jumpToken},
-                                        std::pair{kBackToAppType, &AccountSessionCommands::backToApp},
-                                        std::pair{kRefreshTicketType, &AccountSessionCommands::refreshTicket},
-                                        std::pair{kLogoutType, &AccountSessionCommands::logout}}) {
-        const auto* command = KPLoginTLVPushOrder::commandForServiceType(type);
-        if (command->mainCmd != main || command->subCmd != sub)
-            continue;
-        if (!KPLoginTLVPushOrder::isPushOrder(type, request.tlvTypes))
-            return malformed(request.header.seq(), std::string(command->className) + " without its TLVs in order");
-        return (this->*handler)(request);
-    }
-    return std::nullopt;
+    const auto by = [this](AccountAnswer (AccountSessionCommands::*handler)(const KPLoginDecodedRequest&) const) {
+        return [this, handler](const KPLoginDecodedRequest& r) { return (this->*handler)(r); };
+    };
+    return routeByType(request, {{kCaptchaRefreshType, by(&AccountSessionCommands::captchaRefresh)},
+                                 {kJumpTokenType, by(&AccountSessionCommands::jumpToken)},
+                                 {kBackToAppType, by(&AccountSessionCommands::backToApp)},
+                                 {kRefreshTicketType, by(&AccountSessionCommands::refreshTicket)},
+                                 {kLogoutType, by(&AccountSessionCommands::logout)}});
 }
 
 AccountAnswer AccountSessionCommands::captchaAnswer(int32_t seq, uint8_t status, const std::string& name,
@@ -95,7 +69,7 @@ AccountAnswer AccountSessionCommands::captchaAnswer(int32_t seq, uint8_t status,
 {
     const auto issued = security_->captcha->issue(name);
     if (!issued)
-        return busy(seq, "no captcha could be made");
+        return AccountAnswer::busy(seq, "no captcha could be made");
     AccountAnswer answer = AccountAnswer::refusal(seq, status, text);
     answer.responseInfo.setEncryptKey(issued->key);
     answer.responseInfo.setPicData(bytesOf(issued->picture));
@@ -181,7 +155,7 @@ AccountAnswer AccountSessionCommands::loginAnswer(int32_t seq, const Account& ac
     auto ticket = context_->tickets->issue(account.id, AccountCommands::kTicketIssuer, lifetimes.expiredIntervalS,
                                            lifetimes.refreshIntervalS);
     if (!ticket.hasValue())
-        return busy(seq, ticket.error().message);
+        return AccountAnswer::busy(seq, ticket.error().message);
     security_->policy->recordSuccess(name);
     AccountAnswer answer;
     answer.responseInfo.setSeq(seq);
@@ -231,7 +205,7 @@ std::optional<AccountSessionCommands::SignedIn> AccountSessionCommands::signedIn
     }
     auto ticket = context_->tickets->findByBytes(std::string(a2.begin(), a2.end()));
     if (!ticket.hasValue()) {
-        refusal = busy(seq, ticket.error().message);
+        refusal = AccountAnswer::busy(seq, ticket.error().message);
         return std::nullopt;
     }
     if (!ticket.value() || ticket.value()->revoked) {
@@ -240,7 +214,7 @@ std::optional<AccountSessionCommands::SignedIn> AccountSessionCommands::signedIn
     }
     auto account = context_->accounts->findById(ticket.value()->accountId);
     if (!account.hasValue()) {
-        refusal = busy(seq, account.error().message);
+        refusal = AccountAnswer::busy(seq, account.error().message);
         return std::nullopt;
     }
     if (!account.value() || account.value()->pin != pin) {
@@ -266,7 +240,7 @@ AccountAnswer AccountSessionCommands::jumpToken(const KPLoginDecodedRequest& req
         return refusal;
     const std::string target = jumpTarget(request.tlvInfo.appToH5Url().value_or(""));
     if (target.empty())
-        return malformed(seq, "jump token without a page");
+        return AccountAnswer::malformed(seq, "jump token without a page");
     AccountSessions::JumpToken token;
     token.accountId = session->account.id;
     token.pin = session->account.pin;
@@ -274,7 +248,7 @@ AccountAnswer AccountSessionCommands::jumpToken(const KPLoginDecodedRequest& req
     token.target = target;
     const auto bytes = security_->sessions->issueJumpToken(token);
     if (!bytes)
-        return busy(seq, "no random bytes for a jump token");
+        return AccountAnswer::busy(seq, "no random bytes for a jump token");
     AccountAnswer answer;
     answer.responseInfo.setSeq(seq);
     answer.responseInfo.setStatus(AccountStatus::kOk);
@@ -294,7 +268,7 @@ AccountAnswer AccountSessionCommands::backToApp(const KPLoginDecodedRequest& req
         return AccountAnswer::refusal(seq, AccountStatus::kTicketInvalid, kTicketInvalidText);
     auto account = context_->accounts->findById(token->accountId);
     if (!account.hasValue())
-        return busy(seq, account.error().message);
+        return AccountAnswer::busy(seq, account.error().message);
     if (!account.value())
         return AccountAnswer::refusal(seq, AccountStatus::kTicketInvalid, kTicketInvalidText);
     return loginAnswer(seq, *account.value(), account.value()->account);
@@ -311,7 +285,7 @@ AccountAnswer AccountSessionCommands::refreshTicket(const KPLoginDecodedRequest&
     auto ticket = context_->tickets->issue(session->account.id, AccountCommands::kTicketIssuer,
                                            lifetimes.expiredIntervalS, lifetimes.refreshIntervalS);
     if (!ticket.hasValue())
-        return busy(seq, ticket.error().message);
+        return AccountAnswer::busy(seq, ticket.error().message);
     security_->sessions->recordRefresh(session->ticket.id, ticket.value().id);
     AccountAnswer answer;
     answer.responseInfo.setSeq(seq);
@@ -341,7 +315,7 @@ AccountAnswer AccountSessionCommands::logout(const KPLoginDecodedRequest& reques
         return refusal;
     for (int64_t id : security_->sessions->lineOf(session->ticket.id))
         if (auto revoked = context_->tickets->revoke(id); !revoked.hasValue())
-            return busy(seq, revoked.error().message);
+            return AccountAnswer::busy(seq, revoked.error().message);
     AccountAnswer answer;
     answer.responseInfo.setSeq(seq);
     answer.responseInfo.setStatus(AccountStatus::kOk);

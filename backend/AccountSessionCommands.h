@@ -55,21 +55,23 @@ public:
     // The success answer of a login: a new ticket of the current lifetimes, the pin, the intervals.
     AccountAnswer loginAnswer(int32_t seq, const Account& account, const std::string& name) const;
 
-private:
     struct SignedIn {
         Account account;
         Ticket ticket;
     };
+    // The signed-in account of a request's pin and ticket, or the refusal to answer (11 for a
+    // ticket that is unknown, revoked or not the pin's, 12 for an expired one).
+    std::optional<SignedIn> signedIn(const KPLoginDecodedRequest& request, AccountAnswer& refusal) const;
 
+    // A refusal of `status` carrying a new captcha key and picture issued for `name`.
+    AccountAnswer captchaAnswer(int32_t seq, uint8_t status, const std::string& name, const std::string& text) const;
+
+private:
     AccountAnswer captchaRefresh(const KPLoginDecodedRequest& request) const;
     AccountAnswer jumpToken(const KPLoginDecodedRequest& request) const;
     AccountAnswer backToApp(const KPLoginDecodedRequest& request) const;
     AccountAnswer refreshTicket(const KPLoginDecodedRequest& request) const;
     AccountAnswer logout(const KPLoginDecodedRequest& request) const;
-    // The signed-in account of a request's pin and ticket, or the refusal to answer.
-    std::optional<SignedIn> signedIn(const KPLoginDecodedRequest& request, AccountAnswer& refusal) const;
-    // A refusal of `status` carrying a new captcha key and picture.
-    AccountAnswer captchaAnswer(int32_t seq, uint8_t status, const std::string& name, const std::string& text) const;
     AccountAnswer forcedAnswer(int32_t seq, uint8_t status, const std::string& name,
                                const std::optional<std::string>& text) const;
 

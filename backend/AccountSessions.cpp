@@ -1,7 +1,10 @@
 #include "backend/AccountSessions.h"
 
 #include "backend/AccountCaptcha.h"
+#include "backend/AccountPhoneCodes.h"
 #include "backend/AccountPolicy.h"
+#include "backend/AccountQRSessions.h"
+#include "backend/AccountSocial.h"
 #include "backend/ServerClock.h"
 
 #include "login/KPLoginBase64.h"
@@ -124,14 +127,25 @@ std::shared_ptr<AccountSecurity> AccountSecurity::create(std::shared_ptr<ServerC
     security->captcha = std::make_shared<AccountCaptcha>(clock);
     security->policy = std::make_shared<AccountPolicy>(clock);
     security->sessions = std::make_shared<AccountSessions>(clock);
+    security->phone = std::make_shared<AccountPhoneCodes>(clock);
+    security->social = std::make_shared<AccountSocial>(clock);
+    security->qr = std::make_shared<AccountQRSessions>(clock);
     return security;
 }
 
-void AccountSecurity::reset()
+void AccountSecurity::resetLoginRules()
 {
     captcha->reset();
     policy->reset();
     sessions->reset();
+}
+
+void AccountSecurity::reset()
+{
+    resetLoginRules();
+    phone->reset();
+    social->reset();
+    qr->reset();
 }
 
 }  // namespace backend

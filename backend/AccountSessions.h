@@ -20,7 +20,10 @@
 namespace backend {
 
 class AccountCaptcha;
+class AccountPhoneCodes;
 class AccountPolicy;
+class AccountQRSessions;
+class AccountSocial;
 class ServerClock;
 
 class AccountSessions {
@@ -74,13 +77,20 @@ private:
     std::string pagesBase_;
 };
 
-// The account service's state besides its database: captchas, login rules and sessions.
+// The account service's state besides its database: captchas, login rules, sessions, SMS codes,
+// social identities and QR-code logins.
 struct AccountSecurity {
     std::shared_ptr<AccountCaptcha> captcha;
     std::shared_ptr<AccountPolicy> policy;
     std::shared_ptr<AccountSessions> sessions;
+    std::shared_ptr<AccountPhoneCodes> phone;
+    std::shared_ptr<AccountSocial> social;
+    std::shared_ptr<AccountQRSessions> qr;
 
     static std::shared_ptr<AccountSecurity> create(std::shared_ptr<ServerClock> clock);
+    // Captchas, login rules and sessions back to none; the phone, social and QR-code state stays.
+    void resetLoginRules();
+    // Everything back to none.
     void reset();
 };
 

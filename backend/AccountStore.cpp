@@ -125,6 +125,29 @@ BackendResult<int64_t> AccountStore::create(const Account& account)
     return db_->run([&](SQLite::Database& db) { return insertInto(db, account); });
 }
 
+BackendResult<bool> AccountStore::setPasswordMd5(int64_t id, const std::string& md5Hex)
+{
+    std::string lower = md5Hex;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return updateColumn(id, "password_md5", lower);
+}
+
+BackendResult<bool> AccountStore::setPhone(int64_t id, const std::string& phone)
+{
+    return updateColumn(id, "phone", phone);
+}
+
+BackendResult<bool> AccountStore::updateColumn(int64_t id, const char* column, const std::string& value)
+{
+    return db_->run([&](SQLite::Database& db) {
+        SQLite::Statement q(db, std::string("UPDATE accounts SET ") + column + " = ? WHERE id = ?");
+        q.bind(1, value);
+        q.bind(2, id);
+        return q.exec() > 0;
+    });
+}
+
 int64_t AccountStore::insertInto(SQLite::Database& db, const Account& account)
 {
     SQLite::Statement q(db,

@@ -48,12 +48,17 @@ public:
     // Compares the digest case-insensitively, as clients differ in the case of their hex digits.
     static bool passwordMatches(const Account& account, const std::string& md5Hex);
     BackendResult<int64_t> create(const Account& account);
+    // A new password digest (lower-case) for the account; false when there is no such account.
+    BackendResult<bool> setPasswordMd5(int64_t id, const std::string& md5Hex);
+    // The account's phone; an empty text unbinds it.
+    BackendResult<bool> setPhone(int64_t id, const std::string& phone);
     // The insert itself, for callers already inside a transaction (the demo seed).
     static int64_t insertInto(SQLite::Database& db, const Account& account);
 
 private:
     BackendResult<std::optional<Account>> findWhere(const char* column,
                                                    const std::string& value) const;
+    BackendResult<bool> updateColumn(int64_t id, const char* column, const std::string& value);
 
     std::shared_ptr<Database> db_;
 };

@@ -101,6 +101,7 @@ void RetailerPages::install(ServiceHost& host) const
         host.get(path, [this](ServiceCall& call) { return page(call, false); });
     host.get("/m/findpwd", [](ServiceCall&) { return HtmlPage::reply("找回密码", "<p>请通过绑定手机找回密码</p>"); });
     host.get("/m/bindphone", [](ServiceCall&) { return HtmlPage::reply("验证手机", "<p>请验证您绑定的手机</p>"); });
+    host.get("/m/bindsocial", [](ServiceCall&) { return HtmlPage::reply("绑定账号", "<p>请登录要绑定的账户</p>"); });
 }
 
 }  // namespace backend

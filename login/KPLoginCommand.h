@@ -25,6 +25,7 @@
 #include <type_traits>
 
 #include "login/KPLoginClientService.h"
+#include "login/KPLoginError.h"
 #include "login/KPLoginServiceBase.h"
 #include "platform/dispatch/DispatchQueue.h"
 
@@ -36,16 +37,54 @@ public:
     // The type's push order (KPLoginTLVPushOrder).
     void encodeTLVS(KPLoginTLVEncoder& encoder) override;
 
+    template <class Protocol>
+    using Slot = std::shared_ptr<Protocol> (KPLoginClientService::*)() const;
+    template <class Protocol>
+    using FailedMethod = void (Protocol::*)(int, const std::string&);
+    template <class Protocol>
+    using ErrorMethod = void (Protocol::*)(const platform::NSError&);
+
     // Queues `send` with the slot's delegate on the main queue, where the slot is read.
     template <class Protocol>
-    static void deliver(const std::shared_ptr<KPLoginClientService>& facade,
-        std::shared_ptr<Protocol> (KPLoginClientService::*slot)() const,
+    static void deliver(const std::shared_ptr<KPLoginClientService>& facade, Slot<Protocol> slot,
         std::type_identity_t<std::function<void(Protocol&)>> send)
     {
         platform::DispatchQueue::mainQueue()->async([facade, slot, send = std::move(send)] {
             if (std::shared_ptr<Protocol> delegate = ((*facade).*slot)())
                 send(*delegate);
         });
+    }
+    // The common shapes of an outcome: no arguments, an error, the status and the service's text.
+    template <class Protocol>
+    static void deliverCall(const std::shared_ptr<KPLoginClientService>& facade, Slot<Protocol> slot,
+        void (Protocol::*method)())
+    {
+        deliver<Protocol>(facade, slot, [method](Protocol& d) { (d.*method)(); });
+    }
+    template <class Protocol>
+    static void deliverError(const std::shared_ptr<KPLoginClientService>& facade, Slot<Protocol> slot,
+        ErrorMethod<Protocol> method, const platform::NSError& error)
+    {
+        deliver<Protocol>(facade, slot, [method, error](Protocol& d) { (d.*method)(error); });
+    }
+    template <class Protocol>
+    static void deliverFailed(const std::shared_ptr<KPLoginClientService>& facade, Slot<Protocol> slot,
+        FailedMethod<Protocol> method, const KPLoginResponseInfo& reply)
+    {
+        deliver<Protocol>(facade, slot, [method, status = int(reply.status()), message = text(reply.errorMessage())](
+                                            Protocol& d) { (d.*method)(status, message); });
+    }
+    // A success that makes a login: runs `save` and answers `success`, or, for an answer without
+    // a pin or a ticket, saves nothing and answers `error` with -102, as there is no login to keep.
+    template <class Protocol>
+    static void answerLoginSuccess(const std::shared_ptr<KPLoginClientService>& facade, const KPLoginResponseInfo& reply,
+        Slot<Protocol> slot, ErrorMethod<Protocol> error, const std::function<void()>& save,
+        std::type_identity_t<std::function<void(Protocol&)>> success)
+    {
+        if (!carriesLogin(reply))
+            return deliverError<Protocol>(facade, slot, error, KPLoginError::errorWithCode(KPLoginErrorBadAnswer));
+        save();
+        deliver<Protocol>(facade, slot, std::move(success));
     }
 
     // Saves the answer's login everywhere at once: request state (pin, ticket, captcha key
@@ -88,4 +127,22 @@ protected:
     virtual std::string requestURL() const { return loginURL(); }
     virtual void onResponse(const std::shared_ptr<KPLoginClientService>& facade, const KPLoginResponseInfo& reply) = 0;
     virtual void onError(const std::shared_ptr<KPLoginClientService>& facade, const platform::NSError& error) = 0;
+};
+
+// A command class with its service type and its factory function, for classes that need nothing
+// else of their own:
+//
+//   class KPLoginService0x4x5 : public KPLoginTypedCommand<KPLoginService0x4x5, 69> { ... };
+template <class Self, int32_t Type>
+class KPLoginTypedCommand : public KPLoginCommand {
+public:
+    static constexpr int32_t kServiceType = Type;
+
+    static std::shared_ptr<Self> initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo, int16_t cmd, int16_t subCmd)
+    {
+        return make<Self>(std::move(tlvInfo), cmd, subCmd, kServiceType);
+    }
+
+protected:
+    using KPLoginCommand::KPLoginCommand;
 };

@@ -103,4 +103,38 @@ TEST_F(ControlPortTest, ClockMovesTheServerTime)
 }
 
 }  // namespace
+TEST_F(ControlPortTest, AccountLoginRoutesRefuseWhatTheyCannotTake)
+{
+    const struct {
+        const char* name;
+        const char* method;
+        std::string path;
+        json body;
+        bool ok;
+    } cases[] = {
+        {"code without an open id", "POST", "/control/account/social/code", json::object(), false},
+        {"code of an unknown identity", "POST", "/control/account/social/code", {{"openID", "nobody"}}, false},
+        {"code of a KW identity", "POST", "/control/account/social/code", {{"openID", "kw-open-unbound"}}, false},
+        {"code of a Natter identity", "POST", "/control/account/social/code", {{"openID", "nt-open-unbound"}}, true},
+        {"bind with an unknown token", "POST", "/control/account/social/bind", {{"token", "x"}, {"account", "demo_promoter"}}, false},
+        {"bind without an account", "POST", "/control/account/social/bind", {{"token", "x"}}, false},
+        {"phone captcha forced by a text", "POST", "/control/account/phone/captcha", {{"forced", "yes"}}, false},
+        {"state of an unknown QR-code login", "GET", "/control/account/qr/abc123", nullptr, false},
+        {"picture that is no text", "POST", "/control/account/faults", {{"mainCmd", 4}, {"status", 3}, {"picData", 5}}, false},
+        {"QR-use type beyond a byte", "POST", "/control/account/faults", {{"mainCmd", 7}, {"type", 300}}, false},
+        {"union type beyond a signed byte", "POST", "/control/account/faults", {{"mainCmd", 5}, {"unionType", 128}}, false},
+        {"reply fields alone make a fault", "POST", "/control/account/faults", {{"mainCmd", 7}, {"tips", "t"}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(control(c.method, c.path, c.body).value("ok", !c.ok), c.ok);
+    }
+    // A reset forgets the QR-code logins.
+    const auto opened = control("POST", "/control/account/qr");
+    ASSERT_EQ(opened.value("ok", false), true);
+    EXPECT_EQ(control("GET", "/control/account/qr/" + opened.value("key", "")).value("state", ""), "waiting");
+    ASSERT_EQ(control("POST", "/control/reset")["ok"], true);
+    EXPECT_EQ(control("GET", "/control/account/qr/" + opened.value("key", "")).value("ok", true), false);
+}
+
 }  // namespace backend::testing

@@ -325,3 +325,87 @@ TEST_F(AccountServiceTest, MonitoringEndpointRecordsReportsWithTheirTLVs)
 }
 
 } // namespace
+
+namespace {
+
+// A request frame of the command pair carrying exactly these TLV types.
+std::string offeringBody(const KPLoginTLVInfo& info, int16_t main, int16_t sub, std::initializer_list<int16_t> types)
+{
+    KPLoginTLVEncoder encoder(std::make_shared<KPLoginTLVInfo>(info));
+    encoder.pushHeader();
+    for (int16_t type : types)
+        encoder.pushTLV(type);
+    encoder.patchHeader(main, sub);
+    return *KPLoginRequestCryptor::encryptMsg(encoder.getData(), kServiceKey);
+}
+
+// Each piece of hostile input to the phone, social and QR-code commands is refused with a status,
+// the service goes on answering, and no account changes.
+TEST_F(AccountServiceTest, HostileInputToThePhoneSocialAndQRCommandsIsRefused)
+{
+    const auto accountsBefore = context_->accounts->list();
+    ASSERT_TRUE(accountsBefore.hasValue());
+    auto state = [](auto change) {
+        KPLoginTLVInfo info = LoginEngineSupport::facadeState("demo_promoter", "fieldlark123", kServiceSeq);
+        change(info);
+        return info;
+    };
+    const std::string notUtf8 = "\xff\xfe\x80";
+    const std::string longNumber(1000, '1');
+    const struct {
+        const char* name;
+        std::string body;
+        uint8_t status;
+    } cases[] = {
+        { "SMS password without the number", offeringBody(state([](auto&) { }), 4, 1, { 0x04, 0x08 }), 2 },
+        { "SMS password without the device", offeringBody(state([](auto& i) { i.setPhoneNumber("13900001111"); }), 4, 1, { 0x08, 0x19 }), 2 },
+        { "1,000-digit number", offeringBody(state([&](auto& i) { i.setPhoneNumber(longNumber); }), 4, 1, { 0x04, 0x08, 0x19 }), 20 },
+        { "number with a full-width digit",
+            offeringBody(state([](auto& i) { i.setPhoneNumber("1381234000１"); }), 4, 2, { 0x04, 0x08, 0x19, 0x1a }), 20 },
+        { "register with a password not UTF-8",
+            offeringBody(state([&](auto& i) { i.setPhoneNumber("13900001111"); i.setMessagePwd(notUtf8); }), 4, 2,
+                { 0x04, 0x08, 0x19, 0x1a }), 24 },
+        { "code not UTF-8",
+            offeringBody(state([&](auto& i) { i.setPhoneNumber("13812340001"); i.setMessagePwd(notUtf8); }), 4, 5,
+                { 0x04, 0x08, 0x19, 0x1a }), 24 },
+        { "password that is no digest",
+            offeringBody(state([&](auto& i) { i.setPhoneNumber("13812340001"); i.setMessagePwd(notUtf8 + "x"); }), 4, 6,
+                { 0x04, 0x08, 0x19, 0x1a }), 26 },
+        { "Natter code not UTF-8", offeringBody(state([&](auto& i) { i.setNtCode(notUtf8); }), 5, 1, { 0x04, 0x08, 0x1c }), 40 },
+        { "NT login without its code", offeringBody(state([](auto&) { }), 5, 8, { 0x04, 0x08 }), 2 },
+        { "KW login without its token", offeringBody(state([](auto&) { }), 5, 9, { 0x04, 0x08 }), 2 },
+        { "KW login of nobody", offeringBody(state([&](auto& i) { i.setKwOpenID(longNumber); i.setKwAccessToken(notUtf8); }), 5, 9,
+            { 0x04, 0x08, 0x20 }), 41 },
+        { "back to app with a long token", offeringBody(state([&](auto& i) { i.setToken(longNumber); }), 5, 4, { 0x11 }), 40 },
+        { "QR scan of a long key", offeringBody(state([&](auto& i) { i.setQrCodeKey(longNumber); }), 7, 3, { 0x04, 0x08, 0x24 }), 1 },
+        { "QR confirm with a forged ticket",
+            offeringBody(state([](auto& i) { i.setPin("demo_promoter"); i.setTgtA2(KPLoginBytes(32, 7)); i.setQrCodeKey("k"); }), 7, 4,
+                { 0x04, 0x08, 0x0a, 0x10, 0x24 }), 11 },
+        { "QR cancel without the key", offeringBody(state([](auto&) { }), 7, 6, { 0x04, 0x08 }), 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AccountReply reply = post(c.body);
+        EXPECT_EQ(reply.httpStatus, 200);
+        const auto answer = readAnswer(reply);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status(), c.status);
+        EXPECT_EQ(answer->seq(), kServiceSeq);
+        EXPECT_TRUE(answer->errorMessage() && !answer->errorMessage()->empty());
+        EXPECT_FALSE(answer->tgtA2());
+    }
+    // The service goes on answering, and every account is as it was.
+    const auto login = readAnswer(post(loginBody("demo_promoter", "fieldlark123")));
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->status(), 0);
+    const auto accountsAfter = context_->accounts->list();
+    ASSERT_TRUE(accountsAfter.hasValue());
+    ASSERT_EQ(accountsAfter.value().size(), accountsBefore.value().size());
+    for (size_t i = 0; i < accountsBefore.value().size(); ++i) {
+        EXPECT_EQ(accountsAfter.value()[i].account, accountsBefore.value()[i].account);
+        EXPECT_EQ(accountsAfter.value()[i].phone, accountsBefore.value()[i].phone);
+        EXPECT_EQ(accountsAfter.value()[i].passwordMd5, accountsBefore.value()[i].passwordMd5);
+    }
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,7 +38,21 @@ class RecordingDelegate : public KPLoginQuickLoginProtocol,
                           public KPLoginJumpTokenProtocol,
                           public KPLoginH5BackToAppProtocol,
                           public KPLoginBackToAppProtocol,
-                          public KPLoginNeedAuthCodeProtocol {
+                          public KPLoginNeedAuthCodeProtocol,
+                          public KPLoginGetMessagePasswordProtocol,
+                          public KPLoginRegisterPhoneProtocol,
+                          public KPLoginVerifyCodeAndPhoneProtocol,
+                          public KPLoginGetMessageCodeProtocol,
+                          public KPLoginVerifyMessageCodeProtocol,
+                          public KPLoginSetPasswordProtocol,
+                          public KPLoginUnbindPhoneProtocol,
+                          public KPLoginQHNTLoginProtocol,
+                          public KPLoginQHKWLoginProtocol,
+                          public KPLoginNTLoginProtocol,
+                          public KPLoginKWLoginProtocol,
+                          public KPLoginQRCodeKeyProtocol,
+                          public KPLoginQRCodeConfirmLoginProtocol,
+                          public KPLoginQRCodeCancelLoginProtocol {
 public:
     struct Call {
         std::string text;
@@ -177,8 +192,127 @@ public:
     void onH5BackToAppSuccess() override { record("onH5BackToAppSuccess"); }
     void onH5BackToAppFailed(int status, const std::string& message) override { failed("onH5BackToAppFailed", status, message); }
     void onH5BackToAppError(const platform::NSError& error) override { this->error("onH5BackToAppError", error); }
+    void onBackToAppSuccess() override { record("onBackToAppSuccess"); }
+    void onBackToAppFailed(int status, const std::string& message) override { failed("onBackToAppFailed", status, message); }
     void onBackToAppError(const platform::NSError& error) override { this->error("onBackToAppError", error); }
+
+    void onNoNeedAuthCode() override { record("onNoNeedAuthCode"); }
+    void onNeedAuthCodeSuccessWithEncryptKey(const std::string& key, const KPLoginBytes& picture) override
+    {
+        this->picture("onNeedAuthCodeSuccessWithEncryptKey", picture, key, 0);
+    }
+    void onNeedAuthCodeFailed(int status, const std::string& message) override { failed("onNeedAuthCodeFailed", status, message); }
     void onNeedAuthCodeError(const platform::NSError& error) override { this->error("onNeedAuthCodeError", error); }
+
+    // Phone and SMS operations: times are written out, texts only as present or not.
+    void onGetMessagePasswordSuccessWithExpireTime(int32_t expire) override
+    {
+        record("onGetMessagePasswordSuccessWithExpireTime(" + std::to_string(expire) + ")");
+    }
+    void onGetMessagePasswordFailed(int status, const std::string& message) override
+    {
+        failed("onGetMessagePasswordFailed", status, message);
+    }
+    void onGetMessagePasswordLimitTime(int32_t limit, const std::string& message) override
+    {
+        failed("onGetMessagePasswordLimitTime", limit, message);
+    }
+    void onGetMessagePasswordError(const platform::NSError& error) override { this->error("onGetMessagePasswordError", error); }
+    void onRegisterPhoneSuccess() override { record("onRegisterPhoneSuccess"); }
+    void onRegisterPhoneFailed(int status, const std::string& message) override { failed("onRegisterPhoneFailed", status, message); }
+    void onRegisterPhoneError(const platform::NSError& error) override { this->error("onRegisterPhoneError", error); }
+    void onVerifyCodeAndPhoneSuccess() override { record("onVerifyCodeAndPhoneSuccess"); }
+    void onVerifyCodeAndPhoneFailed(int status, const std::string& message, const std::string& key,
+        const KPLoginBytes& picture, int32_t expire, int32_t limit) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            picture_ = picture;
+            key_ = key;
+        }
+        record("onVerifyCodeAndPhoneFailed(" + std::to_string(status) + (message.empty() ? "" : ",text")
+            + (key.empty() ? "" : ",key") + (picture.empty() ? "" : ",picture") + "," + std::to_string(expire) + ","
+            + std::to_string(limit) + ")");
+    }
+    void onVerifyCodeAndPhoneError(const platform::NSError& error) override { this->error("onVerifyCodeAndPhoneError", error); }
+    void onGetMessageCodeSuccessWithExpireTime(int32_t expire) override
+    {
+        record("onGetMessageCodeSuccessWithExpireTime(" + std::to_string(expire) + ")");
+    }
+    void onGetMessageCodeFailed(int status, const std::string& message, int32_t expire, int32_t limit) override
+    {
+        timed("onGetMessageCodeFailed", status, message, expire, limit);
+    }
+    void onGetMessageCodeError(const platform::NSError& error) override { this->error("onGetMessageCodeError", error); }
+    void onVerifyMessageCodeSuccess() override { record("onVerifyMessageCodeSuccess"); }
+    void onVerifyMessageCodeFailed(int status, const std::string& message) override
+    {
+        failed("onVerifyMessageCodeFailed", status, message);
+    }
+    void onVerifyMessageCodeError(const platform::NSError& error) override { this->error("onVerifyMessageCodeError", error); }
+    void onSetPasswordSuccess() override { record("onSetPasswordSuccess"); }
+    void onSetPasswordFailed(int status, const std::string& message) override { failed("onSetPasswordFailed", status, message); }
+    void onSetPasswordError(const platform::NSError& error) override { this->error("onSetPasswordError", error); }
+    void onUnbindPhoneSuccessWithExpireTime(int32_t expire) override
+    {
+        record("onUnbindPhoneSuccessWithExpireTime(" + std::to_string(expire) + ")");
+    }
+    void onUnbindPhoneFailed(int status, const std::string& message, int32_t expire, int32_t limit) override
+    {
+        timed("onUnbindPhoneFailed", status, message, expire, limit);
+    }
+    void onUnbindPhoneError(const platform::NSError& error) override { this->error("onUnbindPhoneError", error); }
+
+    // Social logins: tokens and addresses are written out; user information is kept aside.
+    void onQHNTLoginSuccess() override { record("onQHNTLoginSuccess"); }
+    void onQHNTLoginFailed(int status, const std::string& message) override { failed("onQHNTLoginFailed", status, message); }
+    void onQHNTJumpBind(const std::string& token, const std::string& url) override
+    {
+        record("onQHNTJumpBind(" + token + "," + url + ")");
+    }
+    void onQHNTLoginError(const platform::NSError& error) override { this->error("onQHNTLoginError", error); }
+    void onQHKWLoginSuccess() override { record("onQHKWLoginSuccess"); }
+    void onQHKWLoginFailed(int status, const std::string& message) override { failed("onQHKWLoginFailed", status, message); }
+    void onQHKWJumpBind(const std::string& token, const std::string& url) override
+    {
+        record("onQHKWJumpBind(" + token + "," + url + ")");
+    }
+    void onQHKWLoginError(const platform::NSError& error) override { this->error("onQHKWLoginError", error); }
+    void onNTLoginSuccess(const std::string& userInfo, int type) override { typed("onNTLoginSuccess", userInfo, type); }
+    void onNTLoginFailed(int status, const std::string& message) override { failed("onNTLoginFailed", status, message); }
+    void onNTLoginError(const platform::NSError& error) override { this->error("onNTLoginError", error); }
+    void onKWLoginSuccess(const std::string& userInfo, int type) override { typed("onKWLoginSuccess", userInfo, type); }
+    void onKWLoginFailed(int status, const std::string& message) override { failed("onKWLoginFailed", status, message); }
+    void onKWLoginError(const platform::NSError& error) override { this->error("onKWLoginError", error); }
+
+    // QR-code login: tips and type are written out.
+    void onQRCodeKeyScannedSuccess(const std::string& tips, const std::string& buttonTips, int type) override
+    {
+        record("onQRCodeKeyScannedSuccess(" + tips + "," + buttonTips + "," + std::to_string(type) + ")");
+    }
+    void onQRCodeKeyFailed(int status, const std::string& message, const std::string& tips, int type) override
+    {
+        tipped("onQRCodeKeyFailed", status, message, tips, type);
+    }
+    void onQRCodeKeyError(const platform::NSError& error) override { this->error("onQRCodeKeyError", error); }
+    void onQRCodeConfirmLoginSuccess() override { record("onQRCodeConfirmLoginSuccess"); }
+    void onQRCodeConfirmLoginFailed(int status, const std::string& message, const std::string& tips, int type) override
+    {
+        tipped("onQRCodeConfirmLoginFailed", status, message, tips, type);
+    }
+    void onQRCodeConfirmLoginError(const platform::NSError& error) override { this->error("onQRCodeConfirmLoginError", error); }
+    void onQRCodeCancelLoginSuccess() override { record("onQRCodeCancelLoginSuccess"); }
+    void onQRCodeCancelLoginFailed(int status, const std::string& message, const std::string& tips, int type) override
+    {
+        tipped("onQRCodeCancelLoginFailed", status, message, tips, type);
+    }
+    void onQRCodeCancelLoginError(const platform::NSError& error) override { this->error("onQRCodeCancelLoginError", error); }
+
+    std::string lastUserInfo() const
+    {
+        std::lock_guard lock(mutex_);
+        return userInfo_;
+    }
 
 private:
     void record(std::string text)
@@ -198,6 +332,24 @@ private:
         }
         record(std::string(name) + "(" + std::to_string(error.code()) + ")");
     }
+    void timed(const char* name, int status, const std::string& message, int32_t expire, int32_t limit)
+    {
+        record(std::string(name) + "(" + std::to_string(status) + (message.empty() ? "" : ",text") + ","
+            + std::to_string(expire) + "," + std::to_string(limit) + ")");
+    }
+    void tipped(const char* name, int status, const std::string& message, const std::string& tips, int type)
+    {
+        record(std::string(name) + "(" + std::to_string(status) + (message.empty() ? "" : ",text") + "," + tips + ","
+            + std::to_string(type) + ")");
+    }
+    void typed(const char* name, const std::string& userInfo, int type)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            userInfo_ = userInfo;
+        }
+        record(std::string(name) + "(" + std::to_string(type) + ")");
+    }
     void picture(const char* name, const KPLoginBytes& picture, const std::string& key, int status)
     {
         {
@@ -214,6 +366,7 @@ private:
     std::string key_;
     std::string jumpKey_;
     std::string url_;
+    std::string userInfo_;
     long errorCode_ = 0;
 };
 
@@ -327,6 +480,20 @@ protected:
         facade->setH5BackToAppDelegate(delegate_);
         facade->setBackToAppDelegate(delegate_);
         facade->setNeedAuthCodeDeleage(delegate_);
+        facade->setGetMessagePasswordDelegate(delegate_);
+        facade->setRegisterPhoneDelegate(delegate_);
+        facade->setVerifyCodeAndPhoneDelegate(delegate_);
+        facade->setGetMessageCodeDelegate(delegate_);
+        facade->setVerifyMessageCodeDelegate(delegate_);
+        facade->setSetPasswordDelegate(delegate_);
+        facade->setUnbindPhoneDelegate(delegate_);
+        facade->setQhntLoginDelegate(delegate_);
+        facade->setQhkwLoginDelegate(delegate_);
+        facade->setNtLoginDelegate(delegate_);
+        facade->setKwLoginDelegate(delegate_);
+        facade->setQrCodeKeyDelegate(delegate_);
+        facade->setQrCodeConfirmLoginDelegate(delegate_);
+        facade->setQrCodeCancelLoginDelegate(delegate_);
         facades_.push_back(facade);
         return facade;
     }
@@ -336,6 +503,19 @@ protected:
     {
         return platform::RunLoop::main().runUntil(
             [&] { return delegate_->count() >= count && (!facade || !facade->requestBlocked()); }, 40);
+    }
+
+    // Runs one operation and waits for its one message, which it answers (or what came instead).
+    std::string answerOf(const std::shared_ptr<KPLoginClientService>& facade,
+        const std::function<void(KPLoginClientService&)>& call)
+    {
+        delegate_->clear();
+        call(*facade);
+        if (!awaitCalls(1, facade))
+            return "no answer";
+        platform::RunLoop::main().runPending();
+        const auto calls = delegate_->calls();
+        return calls.size() == 1 ? calls.front() : testing::PrintToString(calls);
     }
 
     // Drives the main loop until the number of answered command requests reaches `count`.

@@ -51,6 +51,22 @@ TEST_F(FacadeGuardTest, RefusalReachesTheSlotOfItsOperationAtOnce)
         { "web back-to-app answers on the back-to-app slot", [](auto& f) { f.H5BackToAppWithToken("t"); },
             { "onBackToAppError(-103)" } },
         { "need captcha", [](auto& f) { f.needAuthCode(); }, { "onNeedAuthCodeError(-103)" } },
+        { "SMS password", [](auto& f) { f.getMessagePasswordWithPhoneNumber("13900001111"); },
+            { "onGetMessagePasswordError(-103)" } },
+        { "register", [](auto& f) { f.registerWithPhoneNumber("13900001111", "1"); }, { "onRegisterPhoneError(-103)" } },
+        { "verify phone", [](auto& f) { f.verifyPhoneNumber("13900001111", "", ""); }, { "onVerifyCodeAndPhoneError(-103)" } },
+        { "SMS code", [](auto& f) { f.getMessageCodeWithPhoneNumber("13900001111"); }, { "onGetMessageCodeError(-103)" } },
+        { "verify code", [](auto& f) { f.verifyMessageCode("1", "13900001111"); }, { "onVerifyMessageCodeError(-103)" } },
+        { "set password", [](auto& f) { f.setLoginPassword("p", "13900001111"); }, { "onSetPasswordError(-103)" } },
+        { "unbind", [](auto& f) { f.unbindPhoneNumber("13900001111"); }, { "onUnbindPhoneError(-103)" } },
+        { "QHNT login", [](auto& f) { f.qhntLoginWithCode("c"); }, { "onQHNTLoginError(-103)" } },
+        { "back to app", [](auto& f) { f.backToAppWithToken("t"); }, { "onBackToAppError(-103)" } },
+        { "QHKW login", [](auto& f) { f.qhkwLoginWithOpenID("o", "t"); }, { "onQHKWLoginError(-103)" } },
+        { "NT login", [](auto& f) { f.ntLoginWithCode("c"); }, { "onNTLoginError(-103)" } },
+        { "KW login", [](auto& f) { f.kwLoginWithOpenID("o", "t"); }, { "onKWLoginError(-103)" } },
+        { "QR scan", [](auto& f) { f.confirmQRCodeScanned("k"); }, { "onQRCodeKeyError(-103)" } },
+        { "QR confirm", [](auto& f) { f.confirmQRCodeLogined(); }, { "onQRCodeConfirmLoginError(-103)" } },
+        { "QR cancel", [](auto& f) { f.confirmQRCodeloginCanceled("k"); }, { "onQRCodeCancelLoginError(-103)" } },
         { "login with captcha answer is not guarded", [](auto& f) { f.loginWithAccountPasswordAuthCodeEncryptKey("", "", "", ""); },
             {} },
         { "online report is not guarded", [](auto& f) { f.reportOnlineType(2); }, {} },
@@ -70,6 +86,9 @@ TEST_F(FacadeGuardTest, RefusalReachesTheSlotOfItsOperationAtOnce)
     const KPLoginTLVInfo after = facade->tlvInfo()->snapshot();
     EXPECT_EQ(after.appToH5Url(), before.appToH5Url());
     EXPECT_EQ(after.tgtA2(), before.tgtA2());
+    EXPECT_EQ(after.phoneNumber(), before.phoneNumber());
+    EXPECT_EQ(after.ntCode(), before.ntCode());
+    EXPECT_EQ(after.qrCodeKey(), before.qrCodeKey());
 
     // A refusal for an empty slot reaches nobody.
     facade->setQuickLoginDelegate({});
@@ -90,7 +109,9 @@ TEST_F(FacadeGuardTest, EveryWayAGuardedRequestEndsFreesTheGuard)
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        { "no request class for the type", [] {}, [](auto& f) { f.needAuthCode(); }, { "onNeedAuthCodeError(-100)" } },
+        { "captcha due without a picture",
+            [this] { accountFault({ { "mainCmd", 4 }, { "subCmd", 8 }, { "status", 3 }, { "encryptKey", "k" }, { "times", 1 } }); },
+            [](auto& f) { f.needAuthCode(); }, { "onNeedAuthCodeError(-102)" } },
         { "empty login", [] {}, [](auto& f) { f.loginWithAccount("demo_promoter", ""); }, {} },
         { "refusal", [this] { accountFault({ { "mainCmd", 3 }, { "subCmd", 2 }, { "status", 20 }, { "times", 1 } }); },
             [](auto& f) { f.refreshTGTWithA2(std::nullopt, std::nullopt); }, { "onRefreshTGTFailed(20,text)" } },
