@@ -31,7 +31,7 @@ std::string reportTestHeader(MachHeaderFields fields)
 }
 
 // Writes a 32-bit word in the phone's byte order over the header's bytes at `offset`.
-std::string withWord(std::string header, std::size_t offset, std::uint32_t word)
+std::string reportTestWithWord(std::string header, std::size_t offset, std::uint32_t word)
 {
     for (int shift = 0; shift < 32; shift += 8)
         header[offset + shift / 8] = static_cast<char>((word >> shift) & 0xff);
@@ -104,19 +104,19 @@ TEST_F(CatchCrashReportTest, TheExecutableImageDecidesUUIDFlagAndSubtype)
             "UUID:(null)|is64Bit:NO \n\nbulidCupsubtype:CPU_SUBTYPE_ARM_V7 \n" },
         { "64-bit magic", { { "app", reportTestHeader(wide) } },
             std::string("UUID:") + kReportTestUUIDText + "|is64Bit:YES \n\nbulidCupsubtype:CPU_SUBTYPE_ARM_V7 \n" },
-        { "swapped 64-bit magic", { { "app", withWord(reportTestHeader(wide), 0, 0xcffaedfe) } },
+        { "swapped 64-bit magic", { { "app", reportTestWithWord(reportTestHeader(wide), 0, 0xcffaedfe) } },
             std::string("UUID:") + kReportTestUUIDText + "|is64Bit:YES \n\nbulidCupsubtype:CPU_SUBTYPE_ARM_V7 \n" },
         { "subtype 13 has no name", { { "app", reportTestHeader(subtype13) } },
             std::string("UUID:") + kReportTestUUIDText + "|is64Bit:NO \n\nbulidCupsubtype:(null) \n" },
         { "another named subtype", { { "app", reportTestHeader(armv7s) } },
             std::string("UUID:") + kReportTestUUIDText + "|is64Bit:NO \n\nbulidCupsubtype:CPU_SUBTYPE_ARM_V7S \n" },
-        { "a zero command size", { { "app", withWord(plain, firstCommandSize, 0) } },
+        { "a zero command size", { { "app", reportTestWithWord(plain, firstCommandSize, 0) } },
             "UUID:(null)|is64Bit:NO \n\nbulidCupsubtype:CPU_SUBTYPE_ARM_V7 \n" },
-        { "a command size below its head", { { "app", withWord(plain, firstCommandSize, 4) } },
+        { "a command size below its head", { { "app", reportTestWithWord(plain, firstCommandSize, 4) } },
             "UUID:(null)|is64Bit:NO \n\nbulidCupsubtype:CPU_SUBTYPE_ARM_V7 \n" },
-        { "a command size past the image", { { "app", withWord(plain, firstCommandSize, 0xfffffff0) } },
+        { "a command size past the image", { { "app", reportTestWithWord(plain, firstCommandSize, 0xfffffff0) } },
             "UUID:(null)|is64Bit:NO \n\nbulidCupsubtype:CPU_SUBTYPE_ARM_V7 \n" },
-        { "more commands counted than there are", { { "app", withWord(noUUIDHeader, 16, 1000) } },
+        { "more commands counted than there are", { { "app", reportTestWithWord(noUUIDHeader, 16, 1000) } },
             "UUID:(null)|is64Bit:NO \n\nbulidCupsubtype:CPU_SUBTYPE_ARM_V7 \n" },
         { "a UUID command cut short", { { "app", plain.substr(0, plain.size() - 6) } },
             "UUID:(null)|is64Bit:NO \n\nbulidCupsubtype:CPU_SUBTYPE_ARM_V7 \n" },

@@ -411,6 +411,10 @@ void crashDeathTestChild(const std::filesystem::path& directory, CrashDeathKind 
     const auto phone = made.value();
     if (!phone->installApplication(FieldlarkApplication::description()).hasValue())
         std::abort();
+    // Each launch installs the catcher again; the terminate handler must still hand over to the
+    // program's own one, whose line begins "terminate called", and not to itself.
+    phone->launchApplication(FieldlarkApplication::bundleIdentifier);
+    phone->terminateApplication(FieldlarkApplication::bundleIdentifier);
     phone->launchApplication(FieldlarkApplication::bundleIdentifier);
     if (kind == CrashDeathKind::EscapedNoexcept)
         crashDeathTestNoexcept();
@@ -419,31 +423,38 @@ void crashDeathTestChild(const std::filesystem::path& directory, CrashDeathKind 
 
 } // namespace
 
-TEST_F(CrashDeathTest, AnExceptionEscapingANoexceptFunctionLeavesItsReport)
+namespace {
+
+struct CrashDeathCase {
+    const char* name;
+    CrashDeathKind kind;
+    // What the report says of the exception.
+    const char* exceptionLines;
+
+    friend void PrintTo(const CrashDeathCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CrashDeathEndTest : public CrashDeathTest, public ::testing::WithParamInterface<CrashDeathCase> { };
+
+} // namespace
+
+TEST_P(CrashDeathEndTest, TheProgramsEndLeavesAReportThatAFreshPhoneUploads)
 {
     const auto directory = crashDeviceDirectory();
-    EXPECT_DEATH(crashDeathTestChild(directory, CrashDeathKind::EscapedNoexcept), "");
+    EXPECT_DEATH(crashDeathTestChild(directory, GetParam().kind), "(^|\n)terminate called");
     const auto crashes = uploadFromAFreshPhone(directory);
     ASSERT_EQ(crashes.size(), 1u);
     const std::string report = crashes[0]["fields"].value("totalexceptionMsg", "");
-    EXPECT_NE(report.find(" Exception name：std::runtime_error\n Exception reason：thrown through noexcept\n"
-                          "Exception stack：(\n"),
-        std::string::npos)
-        << report;
+    EXPECT_NE(report.find(std::string(GetParam().exceptionLines) + "\nException stack：(\n"), std::string::npos) << report;
 }
 
-TEST_F(CrashDeathTest, ABareTerminateLeavesAReportOfItsOwn)
-{
-    const auto directory = crashDeviceDirectory();
-    EXPECT_DEATH(crashDeathTestChild(directory, CrashDeathKind::BareTerminate), "");
-    const auto crashes = uploadFromAFreshPhone(directory);
-    ASSERT_EQ(crashes.size(), 1u);
-    const std::string report = crashes[0]["fields"].value("totalexceptionMsg", "");
-    EXPECT_NE(report.find(" Exception name：std::terminate\n Exception reason：terminate called without an active "
-                          "exception\nException stack：(\n"),
-        std::string::npos)
-        << report;
-}
+INSTANTIATE_TEST_SUITE_P(Ends, CrashDeathEndTest,
+    ::testing::Values(
+        CrashDeathCase { "EscapedNoexcept", CrashDeathKind::EscapedNoexcept,
+            " Exception name：std::runtime_error\n Exception reason：thrown through noexcept" },
+        CrashDeathCase { "BareTerminate", CrashDeathKind::BareTerminate,
+            " Exception name：std::terminate\n Exception reason：terminate called without an active exception" }),
+    [](const ::testing::TestParamInfo<CrashDeathCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CrashDeathTest, AnExceptionOnAGlobalQueueLeavesItsReport)
 {
