@@ -310,6 +310,24 @@ TEST_F(CrashCaptureTest, AReportWrittenDuringAnAcceptedUploadSurvivesIt)
     EXPECT_EQ(crashes[1]["fields"]["totalexceptionMsg"], *second);
 }
 
+TEST_F(CrashCaptureTest, InDevelopModeTheReportGoesToTheDevelopServer)
+{
+    // The production host refuses connections; the develop server is this test's back-end.
+    std::ofstream(folder.path() / "device" / ServiceConfig::configFileName)
+        << json { { "hosts",
+               { { "fieldTools", "http://127.0.0.1:1" },
+                   { "fieldToolsDevelop", "http://127.0.0.1:" + std::to_string(ports_.fieldTools) } } } }
+               .dump();
+    CatchCrash::sharedCatchCrash()->registExceptionHandlerWithRigistId(std::string("developer"), true);
+    writeReport("develop");
+    const auto outcome = std::make_shared<CrashUploadOutcome>();
+    ASSERT_TRUE(uploadAndAwait(outcome));
+    EXPECT_TRUE(outcome->accepted.load());
+    const auto crashes = storedCrashes();
+    ASSERT_EQ(crashes.size(), 1u);
+    EXPECT_EQ(crashes[0]["fields"]["userName"], "developer");
+}
+
 TEST_F(CrashCaptureTest, DamagedUTF8IsStoredAndUploadedAsReplacementCharacters)
 {
     crashAndAwaitEnd("bad \xFF\xFE reason");
