@@ -192,6 +192,7 @@ TEST_F(CatchCrashReportTest, TheBodyListsTheRecordInDeclaredOrderWithoutEscaping
 
 TEST(DeviceTypeTest, EachKnownModelHasItsNameAndAnUnknownOneKeepsItsIdentifier)
 {
+    // The names are written out again on purpose: a table checked against itself catches no typo.
     const std::pair<const char*, const char*> cases[] = {
         { "iPhone1,1", "iPhone 2G (A1203)" },
         { "iPhone1,2", "iPhone 3G (A1241/A1324)" },
