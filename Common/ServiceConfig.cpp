@@ -23,6 +23,7 @@ constexpr RoleSource kRoles[] = {
     { ServiceConfig::Role::Delivery, "delivery", "FIELDLARK_DELIVERY_URL" },
     { ServiceConfig::Role::Gateway, "gateway", "FIELDLARK_GATEWAY_URL" },
     { ServiceConfig::Role::FieldTools, "fieldTools", "FIELDLARK_FIELD_TOOLS_URL" },
+    { ServiceConfig::Role::FieldToolsDevelop, "fieldToolsDevelop", "FIELDLARK_FIELD_TOOLS_DEVELOP_URL" },
     { ServiceConfig::Role::Update, "update", "FIELDLARK_UPDATE_URL" },
     { ServiceConfig::Role::UpdateManifest, "updateManifest", "FIELDLARK_UPDATE_MANIFEST_URL" },
 };
@@ -91,6 +92,7 @@ ServiceConfig::ServiceConfig()
     : delivery_("http://delivery.fieldlark.test")
     , gateway_("http://gateway.fieldlark.test")
     , fieldTools_("http://fieldtools.fieldlark.test")
+    , fieldToolsDevelop_("http://fieldtools-develop.fieldlark.test")
     , update_("http://update.fieldlark.test")
     , updateManifest_("https://update.fieldlark.test")
     , pushHost_("push.fieldlark.test")
@@ -144,6 +146,8 @@ std::string& ServiceConfig::slot(Role role)
         return gateway_;
     case Role::FieldTools:
         return fieldTools_;
+    case Role::FieldToolsDevelop:
+        return fieldToolsDevelop_;
     case Role::Update:
         return update_;
     case Role::UpdateManifest:

@@ -10,11 +10,11 @@
 //   1. the file "fieldlark-config.json" in the current device's directory;
 //   2. the JSON file named by the environment variable FIELDLARK_CONFIG;
 //   3. the environment variables FIELDLARK_DELIVERY_URL, FIELDLARK_GATEWAY_URL,
-//      FIELDLARK_FIELD_TOOLS_URL, FIELDLARK_UPDATE_URL, FIELDLARK_UPDATE_MANIFEST_URL and
-//      FIELDLARK_PUSH_HOST ("host:port").
+//      FIELDLARK_FIELD_TOOLS_URL, FIELDLARK_FIELD_TOOLS_DEVELOP_URL, FIELDLARK_UPDATE_URL,
+//      FIELDLARK_UPDATE_MANIFEST_URL and FIELDLARK_PUSH_HOST ("host:port").
 // A file holds {"hosts": {"delivery": "http://127.0.0.1:18080", "gateway": ..., "fieldTools": ...,
-// "update": ..., "updateManifest": "https://127.0.0.1:18443", "push": "127.0.0.1:2000"}}; any
-// subset. A value that is not an http(s) address without path (or, for "push", not "host:port")
+// "fieldToolsDevelop": ..., "update": ..., "updateManifest": "https://127.0.0.1:18443",
+// "push": "127.0.0.1:2000"}}; any subset. A value that is not an http(s) address without path (or, for "push", not "host:port")
 // is ignored with a log line: a broken file never breaks the application.
 //
 //   auto config = ServiceConfig::current();
@@ -40,6 +40,8 @@ public:
         Gateway,
         // Feedback and crash reports.
         FieldTools,
+        // The private develop server that takes crash reports in develop mode.
+        FieldToolsDevelop,
         // The update check (plain HTTP).
         Update,
         // The install manifest (HTTPS).
@@ -80,6 +82,7 @@ private:
     std::string delivery_;
     std::string gateway_;
     std::string fieldTools_;
+    std::string fieldToolsDevelop_;
     std::string update_;
     std::string updateManifest_;
     std::string pushHost_;

@@ -1,51 +1,26 @@
-// The tab bar controller's update check: the request, the reply and the install step.
+// The tab bar controller's update check. The request and the install step are the update
+// client's; the tab bar reads the reply itself, shows its alerts with its own tags and stays
+// silent when the check fails.
 
 #include "app/MainTabBarVC.h"
 
-#include "Common/ServiceConfig.h"
+#include "Common/CheckUpdateClient.h"
 #include "Common/YRSafeCategory.h"
-#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSJSONSerialization.h"
 #include "platform/foundation/NSLog.h"
-#include "platform/foundation/ProcessExit.h"
-#include "platform/libs/AFHTTPSessionManager.h"
-#include "platform/net/NSURL.h"
-#include "platform/phone/UIApplication.h"
-
-namespace {
-
-constexpr char kPackageName[] = "com.test.fieldlarkmgr";
-constexpr char kUpdatePath[] = "/download/updateClient";
-constexpr char kManifestPath[] = "/getPlist/com.test.fieldlarkmgr.action";
-
-enum UpdateStatus : long { Forced = 1, Optional = 3 };
-
-std::string shortVersion()
-{
-    auto value = platform::NSBundle::mainBundle()->objectForInfoDictionaryKey("CFBundleShortVersionString");
-    return value && value->is_string() ? value->get<std::string>() : std::string();
-}
-
-} // namespace
 
 void MainTabBarVC::checkUpdate()
 {
-    const auto version = shortVersion();
-    platform::NSLog("%@ %@", version, std::string(kPackageName));
-    const nlohmann::json parameters = { { "os", "ios" }, { "packageName", kPackageName }, { "version", version } };
-    const auto address = ServiceConfig::current().baseURL(ServiceConfig::Role::Update) + kUpdatePath;
-
     // The blocks hold the controller weakly: a check whose controller has gone ends silently.
     std::weak_ptr<MainTabBarVC> weak = sharedAs<MainTabBarVC>();
-    platform::AFHTTPSessionManager::manager()->GET(
-        address, parameters,
-        [weak](const auto&, const std::optional<std::string>& body) {
+    CheckUpdateClient::sendCheckRequest(
+        [weak](const std::optional<std::string>& body) {
             if (auto strong = weak.lock()) {
                 ++strong->finishedUpdateChecks_;
                 strong->handleUpdateReply(body);
             }
         },
-        [weak](const auto&, const platform::NSError&) {
+        [weak](const platform::NSError&) {
             platform::NSLog("failure");
             if (auto strong = weak.lock())
                 ++strong->finishedUpdateChecks_;
@@ -63,15 +38,14 @@ void MainTabBarVC::handleUpdateReply(const std::optional<std::string>& body)
     const auto& reply = decoded.value();
     if (YRSafeCategory::integerValueSafe(YRSafeCategory::stringForKeySafe(reply, "code")) != 0)
         return;
-    const auto data = YRSafeCategory::dictionaryForKeySafe(reply, "data").value_or(nlohmann::json::object());
-    const auto versionDesc = YRSafeCategory::stringForKeySafe(data, "versionDesc");
-    const auto updateStatus = YRSafeCategory::integerValueSafe(YRSafeCategory::stringForKeySafe(data, "updateStatus"));
-    newVersonURL_ = YRSafeCategory::stringForKeySafe(data, "downloadClientUrl").value_or("(null)");
+    const auto offer = CheckUpdateClient::offerFromData(
+        YRSafeCategory::dictionaryForKeySafe(reply, "data").value_or(nlohmann::json::object()));
+    newVersonURL_ = offer.downloadClientUrl;
 
-    if (updateStatus == Optional)
-        showUpdateAlert(optionalUpdateAlertTag, versionDesc);
-    else if (updateStatus == Forced)
-        showUpdateAlert(forcedUpdateAlertTag, versionDesc);
+    if (offer.updateStatus == CheckUpdateClient::optionalUpdate)
+        showUpdateAlert(optionalUpdateAlertTag, offer.versionDesc);
+    else if (offer.updateStatus == CheckUpdateClient::forcedUpdate)
+        showUpdateAlert(forcedUpdateAlertTag, offer.versionDesc);
 }
 
 void MainTabBarVC::showUpdateAlert(long tag, const std::optional<std::string>& message)
@@ -102,15 +76,11 @@ void MainTabBarVC::alertViewClickedButtonAtIndex(const std::shared_ptr<platform:
 
 void MainTabBarVC::updateVersion()
 {
-    // The reply's address never decides what is installed: the manifest address is fixed.
-    newVersonURL_ = ServiceConfig::current().baseURL(ServiceConfig::Role::UpdateManifest) + kManifestPath;
-    const auto link = platform::NSURL::URLWithString("itms-services://?action=download-manifest&url=" + *newVersonURL_);
-    if (auto application = platform::UIApplication::sharedApplication(); application && link)
-        application->openURL(link);
+    newVersonURL_ = CheckUpdateClient::openInstallLink();
     exitApplication();
 }
 
 void MainTabBarVC::exitApplication()
 {
-    platform::exit(0);
+    CheckUpdateClient::exitApplication();
 }

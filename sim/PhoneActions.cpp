@@ -2,6 +2,9 @@
 
 #include "sim/PhoneScreen.h"
 
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/foundation/ApplicationContext.h"
+#include "platform/foundation/NSException.h"
 #include "platform/net/NSURL.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/uikit/UIActionSheet.h"
@@ -291,7 +294,21 @@ ActionResult PhoneActions::app(const nlohmann::json& request)
             phone.terminateApplication(identifier);
         return ActionResult::done();
     }
-    return badRequest("\"action\" is \"background\", \"foreground\", \"terminate\" or \"launch\"");
+    if (action == "crash") {
+        if (request.contains("reason") && !request["reason"].is_string())
+            return badRequest("\"reason\" must be a text");
+        const auto context = phone.applicationContext(identifier);
+        if (!context || context->hasEnded())
+            return refused(identifier + " is not running");
+        // Queued from inside the application's process, so the exception escapes the
+        // application's own main-loop work, as a fault in its code would.
+        platform::ApplicationContext::Scope scope(context);
+        platform::dispatch_async(platform::dispatch_get_main_queue(), [reason = text(request, "reason").value_or("")] {
+            platform::NSException::exceptionWithName(platform::NSGenericException, reason).raise();
+        });
+        return ActionResult::done();
+    }
+    return badRequest("\"action\" is \"background\", \"foreground\", \"terminate\", \"launch\" or \"crash\"");
 }
 
 ActionResult PhoneActions::openURL(const nlohmann::json& request)

@@ -49,7 +49,9 @@ public:
     ActionResult pull(const nlohmann::json& request);
     // {"button": index} | {"title": "…"} (an alert's, else an action sheet's)
     ActionResult alert(const nlohmann::json& request);
-    // {"action": "background" | "foreground" | "terminate" | "launch"}
+    // {"action": "background" | "foreground" | "terminate" | "launch"}, or {"action": "crash",
+    // "reason": "…"}: an NSGenericException with that reason raised on the application's main
+    // loop, which ends the application after its own exception handler has run.
     ActionResult app(const nlohmann::json& request);
     // {"url": "…"}, as another application would open it.
     ActionResult openURL(const nlohmann::json& request);

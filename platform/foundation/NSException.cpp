@@ -121,6 +121,8 @@ void NSSetUncaughtExceptionHandler(NSUncaughtExceptionHandler handler)
     setUncaughtExceptionHook(handleUncaughtException);
 }
 
+void NSRouteUncaughtExceptionsToApplications() { setUncaughtExceptionHook(handleUncaughtException); }
+
 NSUncaughtExceptionHandler NSGetUncaughtExceptionHandler()
 {
     const auto slot = handlerSlot();

@@ -47,8 +47,11 @@ public:
     std::string description() const { return reason_; }
     const char* what() const noexcept override { return reason_.c_str(); }
 
-private:
+    // The calling thread's stack in the same form, one frame a line, innermost first (what the
+    // platform's thread object answers for its call-stack symbols).
     static std::vector<std::string> currentCallStack();
+
+private:
 
     std::string name_;
     std::string reason_;
@@ -62,5 +65,10 @@ using NSUncaughtExceptionHandler = std::function<void(const NSException&)>;
 // uncaught exceptions to it.
 void NSSetUncaughtExceptionHandler(NSUncaughtExceptionHandler handler);
 NSUncaughtExceptionHandler NSGetUncaughtExceptionHandler();
+
+// Routes the dispatch layer's uncaught exceptions as `NSSetUncaughtExceptionHandler` does, without
+// setting a handler: the phone calls it when it is made, so an application that never installed
+// a handler still ends alone, after the log line, instead of taking the whole program with it.
+void NSRouteUncaughtExceptionsToApplications();
 
 } // namespace platform

@@ -56,6 +56,8 @@ std::string stringWithCharacters(std::u16string_view units)
     return out;
 }
 
+std::string stringWithUTF8BytesLossy(std::string_view bytes) { return detail::repairedUtf8(bytes); }
+
 unsigned long length(std::string_view text)
 {
     unsigned long count = 0;

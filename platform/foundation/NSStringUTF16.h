@@ -18,6 +18,9 @@ namespace platform::NSString {
 
 std::u16string utf16(std::string_view text);
 std::string stringWithCharacters(std::u16string_view units);
+// Bytes read as UTF-8 text, lossily: each byte that is not part of a valid sequence becomes
+// U+FFFD, so the result is always valid UTF-8.
+std::string stringWithUTF8BytesLossy(std::string_view bytes);
 
 unsigned long length(std::string_view text);
 std::optional<char16_t> characterAtIndex(std::string_view text, unsigned long index);

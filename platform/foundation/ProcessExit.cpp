@@ -33,6 +33,8 @@ void setProcessExitHook(ProcessExitHook hook)
     hookStorage() = std::move(hook);
 }
 
+ProcessExitHook processExitHook() { return currentHook(); }
+
 void exit(int status)
 {
     if (const ProcessExitHook hook = currentHook()) {

@@ -18,6 +18,8 @@ using ProcessExitHook = std::function<void(ProcessEnd how, int status)>;
 
 // A null hook puts the default back.
 void setProcessExitHook(ProcessExitHook hook);
+// The hook in force (null: the default), so an observer can pass the end on to it.
+ProcessExitHook processExitHook();
 
 void exit(int status);
 void terminateAfterUncaughtException();

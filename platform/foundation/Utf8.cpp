@@ -66,4 +66,21 @@ void appendUtf8(std::string& out, char32_t codePoint)
     }
 }
 
+std::string repairedUtf8(std::string_view text)
+{
+    if (isValidUtf8(text))
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t pos = 0; pos < text.size();) {
+        const DecodedCodePoint decoded = decodeUtf8At(text, pos);
+        if (decoded.valid)
+            out.append(text.substr(pos, decoded.byteCount));
+        else
+            appendUtf8(out, replacementCharacter);
+        pos += decoded.byteCount;
+    }
+    return out;
+}
+
 } // namespace platform::detail

@@ -23,5 +23,7 @@ struct DecodedCodePoint {
 DecodedCodePoint decodeUtf8At(std::string_view text, std::size_t pos);
 bool isValidUtf8(std::string_view text);
 void appendUtf8(std::string& out, char32_t codePoint);
+// The text with every byte that is not part of a valid sequence replaced by U+FFFD.
+std::string repairedUtf8(std::string_view text);
 
 } // namespace platform::detail

@@ -21,26 +21,11 @@ constexpr std::string_view kCharactersToBeEscapedInQueryString = ":/?&=;+!@#$()'
 
 // The platform's texts are always valid UTF-8; a parameter that is not gets its damaged bytes
 // replaced, so it is still sent rather than dropped.
-std::string repairedUtf8(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        const auto decoded = detail::decodeUtf8At(text, pos);
-        if (decoded.valid)
-            out.append(text.substr(pos, decoded.byteCount));
-        else
-            detail::appendUtf8(out, detail::replacementCharacter);
-        pos += decoded.byteCount;
-    }
-    return out;
-}
-
 std::string escaped(std::string_view text, std::string_view leaveUnescaped)
 {
     if (auto result = CFURLCreateStringByAddingPercentEscapes(text, leaveUnescaped, kCharactersToBeEscapedInQueryString))
         return std::move(*result);
-    return CFURLCreateStringByAddingPercentEscapes(repairedUtf8(text), leaveUnescaped, kCharactersToBeEscapedInQueryString)
+    return CFURLCreateStringByAddingPercentEscapes(detail::repairedUtf8(text), leaveUnescaped, kCharactersToBeEscapedInQueryString)
         .value_or(std::string());
 }
 

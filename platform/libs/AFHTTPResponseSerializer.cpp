@@ -11,21 +11,7 @@ namespace platform {
 namespace {
 
 // The body as a JSON text value: error information is JSON, which holds only valid UTF-8.
-std::string bodyAsText(const std::string& data)
-{
-    if (detail::isValidUtf8(data))
-        return data;
-    std::string out;
-    for (std::size_t pos = 0; pos < data.size();) {
-        const auto decoded = detail::decodeUtf8At(data, pos);
-        if (decoded.valid)
-            out.append(data, pos, decoded.byteCount);
-        else
-            detail::appendUtf8(out, detail::replacementCharacter);
-        pos += decoded.byteCount;
-    }
-    return out;
-}
+std::string bodyAsText(const std::string& data) { return detail::repairedUtf8(data); }
 
 const char* statusText(long statusCode)
 {

@@ -5,6 +5,7 @@
 #include "platform/dispatch/UncaughtException.h"
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSException.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/ProcessExit.h"
 #include "platform/phone/RecordingApplicationDelegate.h"
@@ -38,6 +39,7 @@ Result<std::shared_ptr<SimulatedPhone>> SimulatedPhone::create(std::filesystem::
     currentPhone() = phone;
     // The hook holds the phone weakly: a phone that has gone leaves the exit to do nothing more.
     setProcessExitHook([weak = std::weak_ptr<SimulatedPhone>(phone)](ProcessEnd, int) { applicationAskedToExit(weak); });
+    NSRouteUncaughtExceptionsToApplications();
     return phone;
 }
 

@@ -33,8 +33,9 @@
 // nobody registered answer NO.
 //
 // Ending a process (terminate, delete, `platform::exit`, an uncaught exception in any of its
-// tasks) ends its context (ApplicationContext, Process): its queued work, timers, URL tasks and
-// shared instances go, and the other applications go on. An application that ends itself, from
+// tasks, whether or not the application installed an exception handler) ends its context
+// (ApplicationContext, Process): its queued work, timers, URL tasks and shared instances go, and
+// the other applications go on. An application that ends itself, from
 // any thread, gets no further calls from that moment and loses the rest of its process on the
 // next turn of the main run loop, as the platform's exit does: the phone installs the process-exit
 // hook when it is made (see ProcessExit.h), and the hook does nothing once the phone has gone.

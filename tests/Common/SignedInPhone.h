@@ -98,6 +98,7 @@ public:
     // The running application's process (its sandbox, user defaults and shared instances).
     std::shared_ptr<platform::ApplicationContext> applicationContext() const { return phone_->applicationContext(bundleIdentifier); }
     const std::shared_ptr<SignedInDelegate>& delegate() const { return delegate_; }
+    const std::shared_ptr<platform::SimulatedPhone>& phone() const { return phone_; }
 
     void setNetwork(platform::NetworkState state) { phone_->device()->networkMonitor()->setState(std::move(state)); }
 
