@@ -59,7 +59,16 @@ void MACheckNetwork::startNotificationWithTarget(std::weak_ptr<void> target, Rea
 
 void MACheckNetwork::reachabilityChanged(const platform::NSNotification& notification)
 {
-    updateInterfaceWithReachability(std::static_pointer_cast<MAReachability>(notification.object));
+    // Another library may post under the same name with an object of its own: only one of ours,
+    // found by identity, is read as a reachability.
+    std::shared_ptr<MAReachability> reachability;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& known : { hostReach_, internetReach_, wifiReach_ })
+            if (known && known.get() == notification.object.get())
+                reachability = known;
+    }
+    updateInterfaceWithReachability(reachability);
 }
 
 void MACheckNetwork::updateInterfaceWithReachability(const std::shared_ptr<MAReachability>& reachability)

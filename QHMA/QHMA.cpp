@@ -33,8 +33,14 @@ std::shared_ptr<platform::NSOperationQueue> qhmaSerialQueue(const char* name)
     return queue;
 }
 
-// The kept strategy answer of a type, parsed; nothing when absent or not JSON.
-std::optional<nlohmann::json> qhmaKeptStrategy(const char* key)
+} // namespace
+
+std::string QHMA::nowMilliseconds()
+{
+    return platform::NSString::stringWithFormat("%.0f", platform::NSDate::date().timeIntervalSince1970() * 1000);
+}
+
+std::optional<nlohmann::json> QHMA::keptJSON(const std::string& key)
 {
     const auto text = MAUtils::getUserDefaultValueWithKey(key);
     if (!text)
@@ -43,13 +49,6 @@ std::optional<nlohmann::json> qhmaKeptStrategy(const char* key)
     if (!parsed.hasValue())
         return std::nullopt;
     return std::move(parsed).value();
-}
-
-} // namespace
-
-std::string QHMA::nowMilliseconds()
-{
-    return platform::NSString::stringWithFormat("%.0f", platform::NSDate::date().timeIntervalSince1970() * 1000);
 }
 
 std::shared_ptr<QHMA> QHMA::sharedMA()
@@ -63,8 +62,8 @@ std::shared_ptr<QHMA> QHMA::create()
     instance->startupOperateQueue_ = qhmaSerialQueue("com.qh.startupopqueue.MA");
     instance->operateQueue_ = qhmaSerialQueue("com.qh.opqueue.MA");
     instance->networkQueue_ = qhmaSerialQueue("com.qh.queue.MA");
-    instance->networkAbnormalStrategy_ = MAStrategy::loadFromAnswer(qhmaKeptStrategy(kQHMANetworkStrategyKey));
-    instance->performancePVStrategy_ = MAStrategy::loadFromAnswer(qhmaKeptStrategy(kQHMAPerformanceStrategyKey));
+    instance->networkAbnormalStrategy_ = MAStrategy::loadFromAnswer(keptJSON(kQHMANetworkStrategyKey));
+    instance->performancePVStrategy_ = MAStrategy::loadFromAnswer(keptJSON(kQHMAPerformanceStrategyKey));
     instance->utmObject_ = loadUTMObject();
     instance->openStore();
 

@@ -177,6 +177,8 @@ private:
     QHMA() = default;
     static std::shared_ptr<QHMA> create();
     static QHUTMObject loadUTMObject();
+    // A JSON text kept in the user defaults, parsed; nothing when absent or not JSON.
+    static std::optional<nlohmann::json> keptJSON(const std::string& key);
     void openStore();
     static std::string nowMilliseconds();
     // pid, seq, ctm, vts and nty: what every page view and click carries.

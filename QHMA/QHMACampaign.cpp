@@ -1,7 +1,6 @@
 #include "QHMA/QHMA.h"
 
 #include "QHMA/MAUtils.h"
-#include "platform/foundation/NSJSONSerialization.h"
 #include "platform/foundation/UIDevice.h"
 #include "platform/phone/UIWebView.h"
 
@@ -43,14 +42,10 @@ std::string qhmaScriptLiteral(std::string_view text)
 // previous session, sequence and other entries start empty at every launch.
 QHUTMObject QHMA::loadUTMObject()
 {
-    QHUTMObject record;
-    const auto text = MAUtils::getUserDefaultValueWithKey(kQHMAUTMInfoKey);
-    if (!text)
-        return record;
-    auto parsed = platform::NSJSONSerialization::JSONObjectWithData(*text);
-    if (!parsed.hasValue())
-        return record;
-    record = QHUTMObject::initWihtDictionary(parsed.value());
+    const auto kept = keptJSON(kQHMAUTMInfoKey);
+    if (!kept)
+        return QHUTMObject();
+    QHUTMObject record = QHUTMObject::initWihtDictionary(*kept);
     record.preSession.clear();
     record.preSequence.clear();
     record.reserveData.reset();

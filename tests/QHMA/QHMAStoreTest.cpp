@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "QHMA/MAStrategy.h"
+#include "QHMA/QHMAPVObject.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NotificationNames.h"
 #include "tests/QHMA/QHMATestSupport.h"
 
 namespace {
@@ -245,4 +250,31 @@ TEST_F(QHMAStoreTest, AWrittenRowOutlivesItsProcessAndADamagedRowReadsAsNoEntrie
     ASSERT_EQ(handed[0].second.size(), 2u);
     EXPECT_EQ(handed[0].second[0].event, (nlohmann::json { { "ctp", "home" } }));
     EXPECT_EQ(handed[0].second[1].event, nlohmann::json::object());
+}
+
+// Going to the background cancels the work still waiting (a recording not yet run is lost, as the
+// library has always done) but not the write of events the store has taken, and leaves both
+// tables free to read a new batch.
+TEST_F(QHMAStoreTest, TheBackgroundCancelsWaitingWorkButKeepsWhatTheStoreTook)
+{
+    std::promise<void> release;
+    analytics->operateQueue()->addOperationWithBlock([held = release.get_future().share()] { held.wait(); });
+    analytics->insertPerformancePVWithData({ { "ctp", "taken" } }, "pv");
+    auto pv = QHMAPVObject::create();
+    pv->currentPageUrl = "waiting";
+    QHMA::sendPagePv(pv, nullptr);
+    analytics->performancePVStrategy()->setIsSendingData(true);
+    analytics->networkAbnormalStrategy()->setIsSendingData(true);
+
+    platform::NSNotificationCenter::defaultCenter()->postNotificationName(
+        platform::UIApplicationDidEnterBackgroundNotification);
+    release.set_value();
+    qhmaDrain();
+
+    const auto rows = qhmaStoredRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].data, (nlohmann::json { { "ctp", "taken" } }));
+    EXPECT_FALSE(analytics->performancePVStrategy()->isSendingData());
+    EXPECT_FALSE(analytics->networkAbnormalStrategy()->isSendingData());
+    EXPECT_EQ(QHMA::curSquenceNum(), "0");
 }

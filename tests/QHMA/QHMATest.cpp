@@ -333,6 +333,9 @@ TEST_F(QHMATest, RecordsGiveTheirDictionaryForms)
     EXPECT_EQ(click->clstagID, "QHcountry_i_201507214|7");
     EXPECT_EQ(click->dictionary().size(), 10u);
     EXPECT_EQ(click->dictionary()["tar"], "cuxiao");
+    EXPECT_EQ(QHUTMObject::initWihtDictionary({ { "adk", "k" } }).dictionary(),
+        (nlohmann::json { { "psn", "" }, { "psq", "" } }))
+        << "adk without ads gives neither";
     EXPECT_EQ(QHMA::wrapString(nullptr), "");
     EXPECT_EQ(QHMA::wrapString(1436112000000LL), "1436112000000");
 }
