@@ -15,6 +15,7 @@
 #include "platform/device/NetworkMonitor.h"
 #include "platform/device/NetworkState.h"
 #include "platform/foundation/NSDate.h"
+#include "platform/phone/UIWebView.h"
 #include "tests/app/LoginScreenSupport.h"
 
 namespace {
@@ -150,6 +151,22 @@ TEST_F(AnalyticsRecordingTest, TheTabsPageViewsAndATileClickAreStoredWithTheirSe
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[5].data["nty"], "3G");
     EXPECT_FALSE(rows[6].data.contains("nty"));
+
+    // A web page of the application gets the session as the launch configured it.
+    {
+        platform::ApplicationContext::Scope scope(appContext());
+        const auto webView = platform::UIWebView::create();
+        QHMA::setUTMParam(webView, std::string("http://127.0.0.1/promotion"), stored("pin"));
+        ASSERT_EQ(webView->evaluatedScripts().size(), 1u);
+        const std::string script = webView->evaluatedScripts()[0];
+        const std::string prefix = "var __clsparam='";
+        ASSERT_EQ(script.rfind(prefix, 0), 0u);
+        const auto param = nlohmann::json::parse(script.substr(prefix.size(), script.size() - prefix.size() - 2));
+        EXPECT_EQ(param["pre_session"], MAUtils::getOpenUDID() + "|1");
+        EXPECT_EQ(param["pre_seq"], "6");
+        EXPECT_EQ(param["pinid"], "t0N9aeHHoivmiep34CXuhP==");
+        EXPECT_EQ(param["pre_app"], "HL0731_201506|1.0.0|IOS 8.1.2");
+    }
 
     // Ended and launched again by the phone: the rows stay, the visit counts, the previous
     // session is this one and the numbering starts again.
