@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "QHMA/MACheckNetwork.h"
 #include "QHMA/MAReachability.h"
 #include "QHMA/MAStrategy.h"
@@ -9,6 +11,7 @@
 #include "platform/device/Device.h"
 #include "platform/device/NetworkMonitor.h"
 #include "platform/device/NetworkState.h"
+#include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "tests/support/FreshApplicationContext.h"
@@ -123,9 +126,21 @@ TEST_F(MAFactsTest, StatusTextsSayWhetherAConnectionIsRequired)
     const auto network = MACheckNetwork::sharedMACheckNetwork();
     network->startNotificationWithTarget(receiver, [&](const std::string& text, int) { heard.push_back(text); });
     EXPECT_EQ(heard, (std::vector<std::string> { "Reachable 4G", "Reachable 4G", "Access Not Available" }));
+
+    // A change is announced on the main queue: each probe whose flags changed reports again.
+    setNetwork(NetworkState::wifi());
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return heard.size() >= 6; }, 10));
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "Reachable WiFi"), 3);
     receiver.reset();
-    EXPECT_EQ(network->configureInfoByReachability(MAReachability::reachabilityForInternetConnection()), "Reachable 4G");
-    EXPECT_EQ(heard.size(), 3u);
+    setNetwork(NetworkState::offline());
+    // The announcements of that change are on the main queue before this marker.
+    bool announced = false;
+    platform::RunLoop::main().post([&] { announced = true; });
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return announced; }, 10));
+    EXPECT_EQ(heard.size(), 6u) << "a receiver that has gone hears nothing";
+    EXPECT_EQ(network->configureInfoByReachability(MAReachability::reachabilityForInternetConnection()),
+        "Access Not Available");
+    EXPECT_EQ(heard.size(), 6u);
 }
 
 TEST_F(MAFactsTest, DeviceFactsAreThePhonesNotTheHosts)
