@@ -8,12 +8,14 @@
 #include "QHMA/MAReachability.h"
 #include "QHMA/MAStrategy.h"
 #include "QHMA/QHMA.h"
+#include "QHMA/UIDeviceMACategory.h"
 #include "platform/device/Device.h"
 #include "platform/device/NetworkMonitor.h"
 #include "platform/device/NetworkState.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/foundation/UIDevice.h"
 #include "tests/support/FreshApplicationContext.h"
 
 namespace {
@@ -149,6 +151,7 @@ TEST_F(MAFactsTest, DeviceFactsAreThePhonesNotTheHosts)
     EXPECT_EQ(MAUtils::getResolution(), "640*1136");
     EXPECT_EQ(MAUtils::getDeviceModel(), "iPhone");
     EXPECT_EQ(MAUtils::getOSVersion(), "8.1.2");
+    EXPECT_EQ(UIDeviceMACategory::macaddress(platform::UIDevice::currentDevice()), "021A2B3C4D5E");
     for (const char* simulator : { "x86_64", "i386" }) {
         auto facts = platform::DeviceFacts::current();
         facts.machine = simulator;
