@@ -4,85 +4,32 @@
 
 #include <array>
 #include <cstdint>
-#include <mutex>
 #include <span>
-
-#include <openssl/evp.h>
-#include <openssl/provider.h>
 
 #include "login/KPLoginBase64.h"
 #include "login/KPLoginCryptHelper.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Utf8.h"
+#include "platform/security/CommonCrypto.h"
 
 namespace {
 
-// DES lives in OpenSSL 3's legacy provider. It is loaded into a library context of our own so the
-// rest of the process keeps the default provider set; without the module the cipher fails and the
-// operations answer nothing, as a failed cipher does.
-class DESCipher {
-public:
-    static const DESCipher& shared()
-    {
-        static const DESCipher cipher;
-        return cipher;
-    }
-
-    DESCipher(const DESCipher&) = delete;
-    DESCipher& operator=(const DESCipher&) = delete;
-
-    std::optional<std::string> run(std::string_view data, std::string_view key, bool encrypt) const
-    {
-        if (!cipher_)
-            return std::nullopt;
-        std::array<unsigned char, 8> keyBytes {};
-        for (std::size_t i = 0; i < keyBytes.size() && i < key.size(); ++i)
-            keyBytes[i] = static_cast<unsigned char>(key[i]);
-
-        std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
-            &EVP_CIPHER_CTX_free);
-        if (!context || EVP_CipherInit_ex2(context.get(), cipher_, keyBytes.data(), nullptr, encrypt ? 1 : 0, nullptr) != 1)
-            return std::nullopt;
-        std::string out(data.size() + 8, '\0');
-        int written = 0;
-        int finalWritten = 0;
-        auto* output = reinterpret_cast<unsigned char*>(out.data());
-        if (EVP_CipherUpdate(context.get(), output, &written, reinterpret_cast<const unsigned char*>(data.data()),
-                static_cast<int>(data.size()))
-                != 1
-            || EVP_CipherFinal_ex(context.get(), output + written, &finalWritten) != 1)
-            return std::nullopt;
-        out.resize(static_cast<std::size_t>(written + finalWritten));
-        return out;
-    }
-
-private:
-    DESCipher()
-    {
-        library_ = OSSL_LIB_CTX_new();
-        if (!library_)
-            return;
-        legacy_ = OSSL_PROVIDER_load(library_, "legacy");
-        default_ = OSSL_PROVIDER_load(library_, "default");
-        if (legacy_ && default_)
-            cipher_ = EVP_CIPHER_fetch(library_, "DES-ECB", nullptr);
-    }
-
-    ~DESCipher()
-    {
-        EVP_CIPHER_free(cipher_);
-        if (legacy_)
-            OSSL_PROVIDER_unload(legacy_);
-        if (default_)
-            OSSL_PROVIDER_unload(default_);
-        OSSL_LIB_CTX_free(library_);
-    }
-
-    OSSL_LIB_CTX* library_ = nullptr;
-    OSSL_PROVIDER* legacy_ = nullptr;
-    OSSL_PROVIDER* default_ = nullptr;
-    EVP_CIPHER* cipher_ = nullptr;
-};
+// DES, ECB mode, PKCS#7 padding through the platform's cipher call, under the first 8 bytes of
+// the key (zero bytes where the key is shorter). A failed cipher answers nothing.
+std::optional<std::string> CFunctionCodecDES(platform::CCOperation operation, std::string_view data, std::string_view key)
+{
+    std::array<unsigned char, platform::kCCKeySizeDES> keyBytes {};
+    for (std::size_t i = 0; i < keyBytes.size() && i < key.size(); ++i)
+        keyBytes[i] = static_cast<unsigned char>(key[i]);
+    std::string out(data.size() + platform::kCCBlockSizeDES, '\0');
+    std::size_t moved = 0;
+    if (platform::CCCrypt(operation, platform::kCCAlgorithmDES, platform::kCCOptionPKCS7Padding | platform::kCCOptionECBMode,
+            keyBytes.data(), keyBytes.size(), nullptr, data.data(), data.size(), out.data(), out.size(), &moved)
+        != platform::kCCSuccess)
+        return std::nullopt;
+    out.resize(moved);
+    return out;
+}
 
 std::string bundleKey() { return platform::NSBundle::mainBundle()->bundleIdentifier().value_or(""); }
 
@@ -130,12 +77,12 @@ std::optional<std::string> CFunction::textFromBase64String(const std::optional<s
 
 std::optional<std::string> CFunction::DESEncrypt(std::string_view data, std::string_view key)
 {
-    return DESCipher::shared().run(data, key, true);
+    return CFunctionCodecDES(platform::kCCEncrypt, data, key);
 }
 
 std::optional<std::string> CFunction::DESDecrypt(std::string_view data, std::string_view key)
 {
-    return DESCipher::shared().run(data, key, false);
+    return CFunctionCodecDES(platform::kCCDecrypt, data, key);
 }
 
 std::string CFunction::base64EncodedStringFrom(std::string_view data)

@@ -62,13 +62,13 @@ TEST_F(LaunchTest, LaunchCallsTheNeighbouringLibrariesInOrderAndShowsTheLoginScr
     EXPECT_EQ(ZodoruzOAuth::registeredAppId(), ServiceConfig::kwAppID);
     ASSERT_TRUE(app->oAuth());
     EXPECT_EQ(app->oAuth()->sessionDelegate(), std::static_pointer_cast<ZodoruzSessionDelegate>(app));
-    const auto settings = QHMA::settings();
-    EXPECT_EQ(settings.appVersionBundle, FieldlarkApplication::shortVersion);
-    EXPECT_FALSE(settings.debugMode);
-    EXPECT_EQ(settings.appID, ServiceConfig::analyticsKey);
-    EXPECT_EQ(settings.appOsPlant, "iphone");
-    EXPECT_EQ(settings.appChannel, "qihuai");
-    EXPECT_EQ(settings.appVersionBuild, FieldlarkApplication::bundleVersion);
+    const auto analytics = QHMA::sharedMA();
+    EXPECT_EQ(analytics->appVersion(), FieldlarkApplication::shortVersion);
+    EXPECT_FALSE(analytics->isDebug());
+    EXPECT_EQ(analytics->projectID(), ServiceConfig::analyticsKey);
+    EXPECT_EQ(analytics->osPlant(), "iphone");
+    EXPECT_EQ(analytics->channel(), "qihuai");
+    EXPECT_EQ(analytics->appVersionBuild(), FieldlarkApplication::bundleVersion);
     EXPECT_FALSE(CatchCrash::sharedCatchCrash()->isDevelop());
 
     // Launching and becoming active each report the device online. The login library sends its

@@ -5,6 +5,7 @@
 #include "QHMA/QHMA.h"
 #include "QHMA/QHMAClObject.h"
 #include "QHMA/QHMAPVObject.h"
+#include "tests/QHMA/QHMATestSupport.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImage.h"
@@ -56,8 +57,13 @@ TEST_F(RecordsTest, TwoClicksThenAPageViewLeaveThreeReportsWithOnlyTheirOwnValue
     EXPECT_EQ(holder->qhClObject(), click);
     EXPECT_EQ(click->clstagID, "") << "the page view's fetch reset the click record too";
 
-    const auto clicks = QHMA::pendingClicks();
-    ASSERT_EQ(clicks.size(), 2u);
+    // The library stores what each call handed over, in call order, once its queue has run.
+    fieldlark::test::qhmaDrain();
+    const auto rows = fieldlark::test::qhmaStoredRows();
+    ASSERT_EQ(rows.size(), 3u);
+    const auto text = [](const nlohmann::json& event, const char* key) {
+        return event.contains(key) && event[key].is_string() ? event[key].get<std::string>() : std::string();
+    };
     const struct {
         const char* name;
         std::string id, page, target;
@@ -67,23 +73,24 @@ TEST_F(RecordsTest, TwoClicksThenAPageViewLeaveThreeReportsWithOnlyTheirOwnValue
     };
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(expected[i].name);
-        EXPECT_EQ(clicks[i]->pin, "promoter_7");
-        EXPECT_EQ(clicks[i]->clstagID, expected[i].id);
-        EXPECT_EQ(clicks[i]->currentPageUrl, expected[i].page);
-        EXPECT_EQ(clicks[i]->clstagDirectionUrl, expected[i].target);
-        EXPECT_EQ(clicks[i]->currentPageParams, "");
-        EXPECT_EQ(clicks[i]->clstagParams, "");
-        EXPECT_EQ(clicks[i]->skuID, "1001") << "fields the fetch leaves alone stay";
+        const auto& event = rows[i].data;
+        EXPECT_EQ(text(event, "typ"), "cl");
+        EXPECT_EQ(text(event, "pin"), "promoter_7");
+        EXPECT_EQ(text(event, "cls"), expected[i].id);
+        EXPECT_EQ(text(event, "ctp"), expected[i].page);
+        EXPECT_EQ(text(event, "tar"), expected[i].target);
+        EXPECT_EQ(text(event, "par"), "");
+        EXPECT_EQ(text(event, "clp"), "");
+        EXPECT_EQ(text(event, "sku"), "1001") << "fields the fetch leaves alone stay";
     }
-    const auto pageViews = QHMA::pendingPageViews();
-    ASSERT_EQ(pageViews.size(), 1u);
-    EXPECT_EQ(pageViews[0]->pin, "promoter_7");
-    EXPECT_EQ(pageViews[0]->currentPageUrl, "wode");
-    EXPECT_EQ(pageViews[0]->previousPageUrl, "home");
-    for (const auto* field : { &pageViews[0]->loadTime, &pageViews[0]->uidCat, &pageViews[0]->currentPageParams,
-             &pageViews[0]->referParam })
-        EXPECT_EQ(*field, "");
-    EXPECT_EQ(pageViews[0]->lat, "39.9");
+    const auto& pageView = rows[2].data;
+    EXPECT_EQ(text(pageView, "typ"), "pv");
+    EXPECT_EQ(text(pageView, "pin"), "promoter_7");
+    EXPECT_EQ(text(pageView, "ctp"), "wode");
+    EXPECT_EQ(text(pageView, "ref"), "home");
+    for (const char* key : { "ldt", "uct", "par", "rpr", "cls", "tar" })
+        EXPECT_EQ(text(pageView, key), "") << key;
+    EXPECT_EQ(text(pageView, "lat"), "39.9");
 }
 
 TEST_F(RecordsTest, NobodySignedInLeavesThePinEmpty)

@@ -1,0 +1,5 @@
+#include "QHMA/MAOpenUDID.h"
+
+#include "platform/device/OpenUDID.h"
+
+std::string MAOpenUDID::value() { return platform::OpenUDID::value(); }
