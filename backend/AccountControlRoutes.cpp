@@ -83,13 +83,10 @@ void AccountControlRoutes::installFaults(ServiceHost& host)
         return controlOk({{"refused", role->isHttpsRefused()}});
     });
     host.post("/control/account/https", [role](ServiceCall& call) {
-        const auto body = controlBody(call.body());
-        if (!body)
-            return controlError(400, "body must be a JSON object");
-        const auto refuse = body->find("refuse");
-        if (refuse == body->end() || !refuse->is_boolean())
-            return controlError(400, "refuse (true or false) is required");
-        if (auto error = role->setHttpsRefused(refuse->get<bool>()))
+        auto refuse = controlRefuseFlag(call.body());
+        if (auto* reply = std::get_if<HttpReply>(&refuse))
+            return std::move(*reply);
+        if (auto error = role->setHttpsRefused(std::get<bool>(refuse)))
             return controlError(500, error->message);
         return controlOk({{"refused", role->isHttpsRefused()}});
     });

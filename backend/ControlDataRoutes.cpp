@@ -159,13 +159,10 @@ void ControlDataRoutes::installPush(ServiceHost& host)
     });
     host.get("/control/push/listening", [push](ServiceCall&) { return controlOk({{"listening", push->isListening()}}); });
     host.post("/control/push/listening", [push](ServiceCall& call) {
-        const auto body = controlBody(call.body());
-        if (!body)
-            return controlError(400, "body must be a JSON object");
-        const auto refuse = body->find("refuse");
-        if (refuse == body->end() || !refuse->is_boolean())
-            return controlError(400, "refuse (true or false) is required");
-        if (auto error = push->setListening(!refuse->get<bool>()))
+        auto refuse = controlRefuseFlag(call.body());
+        if (auto* reply = std::get_if<HttpReply>(&refuse))
+            return std::move(*reply);
+        if (auto error = push->setListening(!std::get<bool>(refuse)))
             return controlError(500, error->message);
         return controlOk({{"listening", push->isListening()}});
     });

@@ -19,6 +19,17 @@ std::optional<nlohmann::json> controlBody(const std::string& body)
     return value;
 }
 
+std::variant<bool, HttpReply> controlRefuseFlag(const std::string& body)
+{
+    const auto value = controlBody(body);
+    if (!value)
+        return controlError(400, "body must be a JSON object");
+    const auto refuse = value->find("refuse");
+    if (refuse == value->end() || !refuse->is_boolean())
+        return controlError(400, "refuse (true or false) is required");
+    return refuse->get<bool>();
+}
+
 HttpReply controlOk(nlohmann::json value)
 {
     if (!value.is_object())

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace backend {
 
@@ -50,5 +51,8 @@ std::optional<nlohmann::json> controlBody(const std::string& body);
 // Control replies: {"ok": true, ...} or {"ok": false, "error": "..."} with a status.
 HttpReply controlOk(nlohmann::json value = nlohmann::json::object());
 HttpReply controlError(int status, const std::string& why);
+// The switches that refuse or accept something take {"refuse": true|false}: the flag, or the
+// error reply for a body without one.
+std::variant<bool, HttpReply> controlRefuseFlag(const std::string& body);
 
 }  // namespace backend
