@@ -4,6 +4,7 @@
 #include "platform/net/URLTaskDelivery.h"
 
 #include <sys/epoll.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -60,23 +61,139 @@ void CurlEngine::start(std::shared_ptr<CurlTransfer> transfer)
     {
         URLTaskDelivery::Batch batch;
         std::lock_guard lock(mutex_);
-        if (transfer->isAbortRequested()) {
-            transfer->finish(CURLE_ABORTED_BY_CALLBACK);
-            return;
-        }
-        CURL* easy = transfer->open(takeHandleLocked());
-        if (!easy || curl_multi_add_handle(multi_, easy) != CURLM_OK) {
-            recycleHandleLocked(transfer->release());
-            transfer->finish(CURLE_FAILED_INIT);
-            return;
-        }
-        running_.emplace(easy, std::move(transfer));
-        // Adding the handle asked for the timer at once: running it sends the request.
-        driveLocked(CURL_SOCKET_TIMEOUT, 0, done);
-        wake = timerNeedsEngineLocked();
+        if (addLocked(std::move(transfer), done))
+            wake = timerNeedsEngineLocked();
     }
     if (wake)
         wakeEngine();
+}
+
+bool CurlEngine::addLocked(std::shared_ptr<CurlTransfer> transfer, Transfers& done)
+{
+    if (transfer->isAbortRequested()) {
+        finishLocked(*transfer, CURLE_ABORTED_BY_CALLBACK);
+        return false;
+    }
+    CURL* easy = transfer->open(takeHandleLocked());
+    if (!easy || curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+        recycleHandleLocked(transfer->release());
+        finishLocked(*transfer, CURLE_FAILED_INIT);
+        return false;
+    }
+    TransferObserver& observer = transfer->observer();
+    running_.emplace(easy, std::move(transfer));
+    // Adding the handle asked for the timer at once: running it sends the request.
+    driveLocked(CURL_SOCKET_TIMEOUT, 0, done);
+    observer.trace().mark(LoadTrace::Mark::Sent);
+    return true;
+}
+
+namespace {
+
+// The calling thread's own event for being woken while it waits on a transfer; closed when the
+// thread ends.
+class ThreadWakeEvent {
+public:
+    ThreadWakeEvent()
+        : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+    }
+    ~ThreadWakeEvent()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    ThreadWakeEvent(const ThreadWakeEvent&) = delete;
+    ThreadWakeEvent& operator=(const ThreadWakeEvent&) = delete;
+
+    int fd() const { return fd_; }
+    void drain() const
+    {
+        std::uint64_t ignored;
+        while (read(fd_, &ignored, sizeof ignored) > 0) {
+        }
+    }
+
+private:
+    int fd_;
+};
+
+void signalWakeEvent(int fd)
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = write(fd, &one, sizeof one);
+}
+
+} // namespace
+
+void CurlEngine::perform(std::shared_ptr<CurlTransfer> transfer)
+{
+    thread_local ThreadWakeEvent wakeEvent;
+    if (wakeEvent.fd() < 0) {
+        std::fprintf(stderr, "*** URL loading: a waiting thread could not make its wake event\n");
+        std::abort();
+    }
+    // A wake meant for an earlier transfer of this thread must not cut this wait short for nothing.
+    wakeEvent.drain();
+    CallerWait wait;
+    wait.wakeEvent = wakeEvent.fd();
+    wait.thread = std::this_thread::get_id();
+    {
+        Transfers done;
+        bool wake = false;
+        {
+            URLTaskDelivery::Batch batch;
+            std::lock_guard lock(mutex_);
+            transfer->setCallerWait(&wait);
+            if (addLocked(std::move(transfer), done))
+                wake = timerNeedsEngineLocked();
+        }
+        if (wake)
+            wakeEngine();
+    }
+    std::vector<pollfd> polled;
+    for (;;) {
+        polled.clear();
+        {
+            std::lock_guard lock(mutex_);
+            if (wait.finished)
+                return;
+            for (const auto& [socket, events] : wait.sockets)
+                polled.push_back({ socket, events, 0 });
+        }
+        polled.push_back({ wait.wakeEvent, POLLIN, 0 });
+        // The engine's thread keeps curl's timers and wakes this one when they touch its transfer;
+        // the bound only guards against a wake that never comes.
+        const int count = poll(polled.data(), polled.size(), kLongestWaitMs);
+        if (count < 0 && errno != EINTR) {
+            std::fprintf(stderr, "*** URL loading: waiting on a transfer's sockets failed\n");
+            std::abort();
+        }
+        if (polled.back().revents)
+            wakeEvent.drain();
+        polled.pop_back();
+        Transfers done;
+        bool wake = false;
+        {
+            URLTaskDelivery::Batch batch;
+            std::lock_guard lock(mutex_);
+            for (const pollfd& entry : polled) {
+                if (!entry.revents || wait.finished)
+                    continue;
+                int flags = 0;
+                if (entry.revents & POLLIN)
+                    flags |= CURL_CSELECT_IN;
+                if (entry.revents & POLLOUT)
+                    flags |= CURL_CSELECT_OUT;
+                if (entry.revents & (POLLERR | POLLHUP | POLLNVAL))
+                    flags |= CURL_CSELECT_ERR;
+                driveLocked(entry.fd, flags, done);
+            }
+            wake = timerNeedsEngineLocked();
+        }
+        if (wake)
+            wakeEngine();
+    }
 }
 
 void CurlEngine::abort(const std::shared_ptr<CurlTransfer>& transfer)
@@ -95,8 +212,21 @@ void CurlEngine::abort(const std::shared_ptr<CurlTransfer>& transfer)
         released = std::move(found->second);
         running_.erase(found);
         recycleHandleLocked(transfer->release());
-        transfer->finish(CURLE_ABORTED_BY_CALLBACK);
+        finishLocked(*transfer, CURLE_ABORTED_BY_CALLBACK);
     }
+}
+
+void CurlEngine::finishLocked(CurlTransfer& transfer, CURLcode result)
+{
+    transfer.finish(result);
+    CallerWait* wait = transfer.callerWait();
+    if (!wait)
+        return;
+    transfer.setCallerWait(nullptr);
+    wait->finished = true;
+    wait->sockets.clear();
+    if (wait->thread != std::this_thread::get_id())
+        signalWakeEvent(wait->wakeEvent);
 }
 
 void CurlEngine::run()
@@ -167,7 +297,7 @@ void CurlEngine::collectFinishedLocked(Transfers& done)
         std::shared_ptr<CurlTransfer> transfer = std::move(found->second);
         running_.erase(found);
         recycleHandleLocked(transfer->release());
-        transfer->finish(result);
+        finishLocked(*transfer, result);
         done.push_back(std::move(transfer));
     }
 }
@@ -192,13 +322,37 @@ void CurlEngine::wakeEngine()
     [[maybe_unused]] const auto written = write(wakeEvent_, &one, sizeof one);
 }
 
-int CurlEngine::onSocket(CURL*, curl_socket_t socket, int what, void* engine, void*)
+int CurlEngine::onSocket(CURL* easy, curl_socket_t socket, int what, void* engine, void*)
 {
     auto* self = static_cast<CurlEngine*>(engine);
-    if (what == CURL_POLL_REMOVE) {
-        epoll_ctl(self->epoll_, EPOLL_CTL_DEL, socket, nullptr);
+    // Called from curl under `mutex_`.
+    CurlTransfer* transfer = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+    if (CallerWait* wait = transfer ? transfer->callerWait() : nullptr) {
+        // The waiting thread watches this socket; the engine's thread must not read it too.
+        self->unwatchLocked(socket);
+        std::erase_if(wait->sockets, [socket](const auto& entry) { return entry.first == socket; });
+        if (what != CURL_POLL_REMOVE) {
+            short events = 0;
+            if (what & CURL_POLL_IN)
+                events |= POLLIN;
+            if (what & CURL_POLL_OUT)
+                events |= POLLOUT;
+            wait->sockets.emplace_back(socket, events);
+        }
+        if (wait->thread != std::this_thread::get_id())
+            signalWakeEvent(wait->wakeEvent);
         return 0;
     }
+    if (what == CURL_POLL_REMOVE)
+        self->unwatchLocked(socket);
+    else
+        self->watchLocked(socket, what);
+    return 0;
+}
+
+void CurlEngine::watchLocked(curl_socket_t socket, int what)
+{
     epoll_event interest {};
     interest.data.fd = socket;
     if (what & CURL_POLL_IN)
@@ -206,9 +360,19 @@ int CurlEngine::onSocket(CURL*, curl_socket_t socket, int what, void* engine, vo
     if (what & CURL_POLL_OUT)
         interest.events |= EPOLLOUT;
     // The engine thread may be waiting on the set right now: epoll takes the change as it waits.
-    if (epoll_ctl(self->epoll_, EPOLL_CTL_MOD, socket, &interest) != 0 && errno == ENOENT)
-        epoll_ctl(self->epoll_, EPOLL_CTL_ADD, socket, &interest);
-    return 0;
+    if (watched_.insert(socket).second) {
+        if (epoll_ctl(epoll_, EPOLL_CTL_ADD, socket, &interest) != 0 && errno == EEXIST)
+            epoll_ctl(epoll_, EPOLL_CTL_MOD, socket, &interest);
+        return;
+    }
+    if (epoll_ctl(epoll_, EPOLL_CTL_MOD, socket, &interest) != 0 && errno == ENOENT)
+        epoll_ctl(epoll_, EPOLL_CTL_ADD, socket, &interest);
+}
+
+void CurlEngine::unwatchLocked(curl_socket_t socket)
+{
+    if (watched_.erase(socket))
+        epoll_ctl(epoll_, EPOLL_CTL_DEL, socket, nullptr);
 }
 
 CURL* CurlEngine::takeHandleLocked()

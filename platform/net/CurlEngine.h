@@ -6,8 +6,13 @@
 //  - `start` opens the transfer and drives it on the calling thread, so a request goes on the
 //    wire when its task resumes, without waiting for another thread to wake up;
 //  - the engine's own thread waits on the transfers' sockets and curl's timer and reads replies;
+//  - `perform` is `start` for a caller that waits for the transfer anyway (a synchronous load):
+//    the calling thread watches the transfer's own sockets and reads the reply itself, so the
+//    reply reaches the waiting thread without a hand-over from the engine's thread; the
+//    engine's thread still keeps curl's timers, and wakes the caller when one of them changes
+//    or ends its transfer;
 //  - `abort` takes a transfer off the multi handle at once, even in the middle of a reply.
-// `start` and `abort` may be called from any thread. No code of the application runs under the
+// `start`, `perform` and `abort` may be called from any thread. No code of the application runs under the
 // lock: deliveries of a turn are handed to their queues once it is released, and transfers are
 // let go after that.
 //
@@ -23,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <curl/curl.h>
@@ -39,6 +45,8 @@ public:
     CurlEngine& operator=(const CurlEngine&) = delete;
 
     void start(std::shared_ptr<CurlTransfer> transfer);
+    // Returns once the transfer has finished, aborted included.
+    void perform(std::shared_ptr<CurlTransfer> transfer);
     void abort(const std::shared_ptr<CurlTransfer>& transfer);
 
 private:
@@ -46,6 +54,13 @@ private:
 
     CurlEngine();
     void run();
+    // With `mutex_` held: puts the transfer on the multi handle and sends what curl can send now.
+    // False when it could not be added (it has then finished already).
+    bool addLocked(std::shared_ptr<CurlTransfer> transfer, Transfers& done);
+    // With `mutex_` held: reports the outcome and lets a thread waiting on the transfer go.
+    void finishLocked(CurlTransfer& transfer, CURLcode result);
+    void watchLocked(curl_socket_t socket, int what);
+    void unwatchLocked(curl_socket_t socket);
     // With `mutex_` held: curl's work of one turn, and the transfers it finished into `done`.
     void driveLocked(curl_socket_t socket, int events, Transfers& done);
     void collectFinishedLocked(Transfers& done);
@@ -66,6 +81,8 @@ private:
     CURLM* multi_ = nullptr;
     std::unordered_map<CURL*, std::shared_ptr<CurlTransfer>> running_;
     std::vector<CURL*> idleHandles_;
+    // Sockets in the engine thread's epoll set (those of transfers nobody waits on themselves).
+    std::unordered_set<curl_socket_t> watched_;
     // Steady-clock milliseconds: when the engine thread's current wait ends (0 while it is awake
     // and about to look at curl's timer again).
     std::int64_t engineWakesAt_ = 0;

@@ -78,6 +78,7 @@ void NSURLSessionTask::resume()
         if (state_ != NSURLSessionTaskStateSuspended)
             return;
         state_ = NSURLSessionTaskStateRunning;
+        delivery_->trace().mark(detail::LoadTrace::Mark::Resumed);
         delivery_->keepTaskUntilDelivered(shared_from_this());
         if (!session_) {
             failure = detail::makeURLError(NSURLErrorCancelled, failingURL(), "", "the session was invalidated");
@@ -96,6 +97,7 @@ void NSURLSessionTask::resume()
     // A cancel that slips in here has already decided the outcome and asked for an abort, which
     // the engine honours before it opens the transfer.
     delivery_->startTimeout(timeoutInterval_, transfer);
+    delivery_->trace().mark(detail::LoadTrace::Mark::Opened);
     detail::CurlEngine::shared().start(std::move(transfer));
 }
 

@@ -263,8 +263,11 @@ void URLTaskDelivery::drain()
             task->deliverData(item.data);
             break;
         case Item::Kind::Completion: {
+            trace().mark(LoadTrace::Mark::Delivering);
             task->deliverCompletion(item.hasData ? std::optional<std::string>(std::move(item.data)) : std::nullopt,
                 std::move(item.response), std::move(item.error));
+            trace().mark(LoadTrace::Mark::Completed);
+            trace().report("queue:" + queue_->name(), task->failingURL());
             std::shared_ptr<NSURLSessionTask> released;
             {
                 std::lock_guard lock(mutex_);
@@ -277,57 +280,14 @@ void URLTaskDelivery::drain()
     }
 }
 
-void URLTaskDelivery::cancelTimer()
-{
-    std::optional<RunLoop::TimerId> timer;
-    {
-        std::lock_guard lock(mutex_);
-        timer.swap(timer_);
-    }
-    if (timer)
-        RunLoop::main().cancel(*timer);
-}
-
 void URLTaskDelivery::startTimeout(double interval, const std::shared_ptr<CurlTransfer>& transfer)
 {
     {
         std::lock_guard lock(mutex_);
-        failingURL_ = transfer->URLString();
         transfer_ = transfer;
     }
     Process::Scope scope(owner_);
-    armTimer(weak_from_this(), transfer, interval, transfer->activityCount());
-}
-
-void URLTaskDelivery::armTimer(std::weak_ptr<URLTaskDelivery> delivery, std::weak_ptr<CurlTransfer> transfer,
-    double interval, std::uint64_t activitySeen)
-{
-    // The timer holds both weakly: a task that completed another way has no time-out to keep.
-    const RunLoop::TimerId id = RunLoop::main().postAfter(interval, [delivery, transfer, interval, activitySeen] {
-        const auto mailbox = delivery.lock();
-        if (!mailbox || mailbox->isCompleted())
-            return;
-        const auto running = transfer.lock();
-        if (running && running->activityCount() != activitySeen) {
-            armTimer(delivery, transfer, interval, running->activityCount());
-            return;
-        }
-        std::string failingURL;
-        {
-            std::lock_guard lock(mailbox->mutex_);
-            failingURL = mailbox->failingURL_;
-        }
-        if (mailbox->completeWithError(makeURLError(NSURLErrorTimedOut, failingURL)) && running)
-            CurlEngine::shared().abort(running);
-    });
-    if (const auto mailbox = delivery.lock()) {
-        std::lock_guard lock(mailbox->mutex_);
-        if (!mailbox->completed_) {
-            mailbox->timer_ = id;
-            return;
-        }
-    }
-    RunLoop::main().cancel(id);
+    TimedLoad::startTimeout(shared_from_this(), interval, transfer);
 }
 
 } // namespace platform::detail

@@ -25,9 +25,8 @@
 // connection closed), nothing more is delivered, and the task and its completion block are
 // released.
 //
-// The time-out is measured on the main run loop's clock: a timer that fires after the interval
-// without a byte of the reply having arrived completes the task with "timed out" and aborts its
-// transfer; one that finds that bytes arrived waits another interval.
+// The time-out is the platform's (TimedLoad): measured on the main run loop's clock, reset by every
+// byte of the reply that arrives.
 
 #include <cstdint>
 #include <deque>
@@ -39,6 +38,7 @@
 #include "platform/dispatch/Process.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/net/CurlTransfer.h"
+#include "platform/net/TimedLoad.h"
 
 namespace platform {
 class NSOperationQueue;
@@ -46,7 +46,7 @@ class NSOperationQueue;
 
 namespace platform::detail {
 
-class URLTaskDelivery : public TransferObserver, public std::enable_shared_from_this<URLTaskDelivery> {
+class URLTaskDelivery : public TransferObserver, public TimedLoad, public std::enable_shared_from_this<URLTaskDelivery> {
 public:
     enum class Mode { Delegate, Accumulate };
 
@@ -63,8 +63,8 @@ public:
 
     // Any thread: completes the task with `error` unless its outcome is decided already; answers
     // whether this call decided it.
-    bool completeWithError(NSError error);
-    bool isCompleted() const;
+    bool completeWithError(NSError error) override;
+    bool isCompleted() const override;
     // Keeps `task` alive until its completion has been delivered (no-op once it has).
     void keepTaskUntilDelivered(std::shared_ptr<NSURLSessionTask> task);
     // Lets delivery go on after the delegate has seen the response.
@@ -104,9 +104,6 @@ private:
     bool completeLocked(Item completion);
     void scheduleDrain();
     void drain();
-    void cancelTimer();
-    static void armTimer(std::weak_ptr<URLTaskDelivery> delivery, std::weak_ptr<CurlTransfer> transfer,
-        double interval, std::uint64_t activitySeen);
     // The owning process has ended: nothing more is delivered and the transfer stops.
     void abandon();
     static void abandonTasksOf(Process& process);
@@ -125,8 +122,6 @@ private:
     bool waitingForDelegate_ = false;
     std::shared_ptr<NSHTTPURLResponse> response_;
     std::string body_;
-    std::optional<RunLoop::TimerId> timer_;
-    std::string failingURL_;
     std::weak_ptr<CurlTransfer> transfer_;
 };
 
