@@ -14,9 +14,9 @@
 // Both the manager and bare curl keep their connection: the loader's multi handle pools it, the
 // bare side reuses its easy handle (the server closes either after 100 requests, alike).
 //
-// BM_ManagerOverBareCurl is the overhead figure: each iteration makes one request each way,
-// alternating which goes first, so both see the same load on the machine; its counters give the
-// median microseconds of each and `ratio` = manager / bare curl.
+// BM_ManagerOverBareCurl is the overhead figure (PairedTiming.h): each iteration makes one request
+// each way, alternating which goes first, so both see the same load on the machine; its counters
+// give the median microseconds of each and `ratio` = manager / bare curl.
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +40,7 @@
 #include "Common/HVKRequestSetup.h"
 #include "Common/VcNetManager.h"
 #include "backend/BackendServer.h"
+#include "bench/PairedTiming.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/dispatch/RunLoop.h"
@@ -226,50 +227,16 @@ void BM_BareCurlFormPost(benchmark::State& state, const char* endpoint)
     }
 }
 
-double medianMicroseconds(std::vector<double>& samples)
-{
-    if (samples.empty())
-        return 0;
-    const auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
-    std::nth_element(samples.begin(), middle, samples.end());
-    return *middle;
-}
-
 void BM_ManagerOverBareCurl(benchmark::State& state, const char* endpoint)
 {
-    using Clock = std::chrono::steady_clock;
     ManagerClient manager;
     BareCurlClient curl(endpoint);
-    // Connections opened and pools warmed before the timing.
-    if (manager.post(endpoint) || curl.post()) {
-        state.SkipWithError("warm-up failed");
-        return;
-    }
-    std::vector<double> managerTimes;
-    std::vector<double> curlTimes;
-    bool managerFirst = true;
-    const auto timed = [](auto&& request, std::vector<double>& into) {
-        const auto start = Clock::now();
-        const char* failure = request();
-        into.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-        return failure;
+    const auto timed = [](auto&& request) {
+        const auto start = fieldlark::bench::BenchClock::now();
+        return request() ? -1.0 : fieldlark::bench::microsecondsSince(start);
     };
-    for (auto _ : state) {
-        const auto viaManager = [&] { return timed([&] { return manager.post(endpoint); }, managerTimes); };
-        const auto viaCurl = [&] { return timed([&] { return curl.post(); }, curlTimes); };
-        const char* failure = managerFirst ? (viaManager() ? "manager request failed" : viaCurl())
-                                           : (viaCurl() ? "bare request failed" : viaManager());
-        managerFirst = !managerFirst;
-        if (failure) {
-            state.SkipWithError(failure);
-            break;
-        }
-    }
-    const double managerMedian = medianMicroseconds(managerTimes);
-    const double curlMedian = medianMicroseconds(curlTimes);
-    state.counters["manager_us"] = managerMedian;
-    state.counters["curl_us"] = curlMedian;
-    state.counters["ratio"] = curlMedian > 0 ? managerMedian / curlMedian : 0;
+    fieldlark::bench::runPaired(
+        state, [&] { return timed([&] { return manager.post(endpoint); }); }, [&] { return timed([&] { return curl.post(); }); });
 }
 
 // Collects the body on the delegate queue and posts the decoded reply to the main loop.
