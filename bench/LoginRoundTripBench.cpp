@@ -241,34 +241,34 @@ double timedCommandRoundTrip(const std::string& url)
     return outcome->took;
 }
 
-void BM_LoginCommandOverBareCurl(benchmark::State& state)
+// Bare libcurl posting a prebuilt body of the command to the account service, with the header
+// fields the library sends.
+std::unique_ptr<fieldlark::bench::BareCurl> bareLoginPost()
 {
     BenchWorld& w = world();
     const std::string path = KPLoginEndpoints::kLoginPath;
     auto command = LoginEngineSupport::TestCommand::create(w.state, kPasswordLoginType);
     auto request = command->getRequestFromRequestData(command->requestData(),
         std::string("http://") + KPLoginEndpoints::kLoginHost + path, kPasswordLoginType);
-    fieldlark::bench::BareCurl curl("http://127.0.0.1:" + std::to_string(w.server->ports().account) + path,
-        *request->HTTPBody(),
-        { std::string("Content-Type: ") + KPLoginServiceBase::kContentType,
+    return std::make_unique<fieldlark::bench::BareCurl>(
+        "http://127.0.0.1:" + std::to_string(w.server->ports().account) + path, *request->HTTPBody(),
+        std::vector<std::string> { std::string("Content-Type: ") + KPLoginServiceBase::kContentType,
             std::string("User-Agent: ") + KPLoginServiceBase::kUserAgent });
+}
+
+void BM_LoginCommandOverBareCurl(benchmark::State& state)
+{
+    auto curl = bareLoginPost();
     fieldlark::bench::runPaired(
-        state, [&] { return timedCommandRoundTrip(std::string("http://") + KPLoginEndpoints::kLoginHost + path); },
-        [&] { return curl.perform(); });
+        state,
+        [&] { return timedCommandRoundTrip(std::string("http://") + KPLoginEndpoints::kLoginHost + KPLoginEndpoints::kLoginPath); },
+        [&] { return curl->perform(); });
 }
 BENCHMARK(BM_LoginCommandOverBareCurl)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_GlobalQueueHopOverBareCurl(benchmark::State& state)
 {
-    BenchWorld& w = world();
-    const std::string path = KPLoginEndpoints::kLoginPath;
-    auto command = LoginEngineSupport::TestCommand::create(w.state, kPasswordLoginType);
-    auto request = command->getRequestFromRequestData(command->requestData(),
-        std::string("http://") + KPLoginEndpoints::kLoginHost + path, kPasswordLoginType);
-    fieldlark::bench::BareCurl curl("http://127.0.0.1:" + std::to_string(w.server->ports().account) + path,
-        *request->HTTPBody(),
-        { std::string("Content-Type: ") + KPLoginServiceBase::kContentType,
-            std::string("User-Agent: ") + KPLoginServiceBase::kUserAgent });
+    auto curl = bareLoginPost();
     const auto viaWorker = [&] {
         struct Outcome {
             double took = -1;
@@ -277,13 +277,13 @@ void BM_GlobalQueueHopOverBareCurl(benchmark::State& state)
         auto outcome = std::make_shared<Outcome>();
         const auto start = fieldlark::bench::BenchClock::now();
         platform::DispatchQueue::globalQueue()->async([&curl, outcome, start] {
-            if (curl.perform() >= 0)
+            if (curl->perform() >= 0)
                 outcome->took = fieldlark::bench::microsecondsSince(start);
             outcome->completion.signal();
         });
         return outcome->completion.wait() ? outcome->took : -1.0;
     };
-    fieldlark::bench::runPaired(state, viaWorker, [&] { return curl.perform(); });
+    fieldlark::bench::runPaired(state, viaWorker, [&] { return curl->perform(); });
 }
 BENCHMARK(BM_GlobalQueueHopOverBareCurl)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

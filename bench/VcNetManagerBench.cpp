@@ -40,6 +40,7 @@
 #include "Common/HVKRequestSetup.h"
 #include "Common/VcNetManager.h"
 #include "backend/BackendServer.h"
+#include "bench/BareCurl.h"
 #include "bench/PairedTiming.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/NSOperationQueue.h"
@@ -148,63 +149,42 @@ private:
     std::shared_ptr<VcNetManager> manager_;
 };
 
-size_t collectBody(char* data, size_t size, size_t count, void* body)
+// The header fields the loader sends for a manager's request, taken from the same serialiser once,
+// outside the timing.
+std::vector<std::string> managerHeaderLines(const std::string& address)
 {
-    static_cast<std::string*>(body)->append(data, size * count);
-    return size * count;
+    auto serializer = platform::AFHTTPRequestSerializer::serializer();
+    serializer->setValue(backendForBench().escapedPin, "pin");
+    serializer->setValue(backendForBench().tgt, "tgt");
+    serializer->setValue(backendForBench().tgt, "wsKey");
+    const auto model = serializer->requestWithMethod("POST", address, formParameters()).value();
+    std::vector<std::string> lines;
+    for (const auto& [name, value] : model->allHTTPHeaderFields())
+        lines.push_back(name + ": " + value);
+    return lines;
 }
 
-// The same request with libcurl alone, on one easy handle kept for every request.
+// The same request with libcurl alone, on one easy handle kept for every request, the reply
+// decoded with nlohmann-json on the calling thread.
 class BareCurlClient {
 public:
     explicit BareCurlClient(const char* endpoint)
-        : address_(backendForBench().base + endpoint)
+        : curl_(backendForBench().base + endpoint, platform::AFQueryStringFromParameters(formParameters()),
+            managerHeaderLines(backendForBench().base + endpoint))
     {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        // The header fields the loader sends for a manager's request, taken from the same
-        // serialiser once, outside the timing.
-        auto serializer = platform::AFHTTPRequestSerializer::serializer();
-        serializer->setValue(backendForBench().escapedPin, "pin");
-        serializer->setValue(backendForBench().tgt, "tgt");
-        serializer->setValue(backendForBench().tgt, "wsKey");
-        const auto model = serializer->requestWithMethod("POST", address_, formParameters()).value();
-        for (const auto& [name, value] : model->allHTTPHeaderFields())
-            headers_ = curl_slist_append(headers_, (name + ": " + value).c_str());
-        headers_ = curl_slist_append(headers_, "Expect:");
-        easy_ = curl_easy_init();
-        curl_easy_setopt(easy_, CURLOPT_URL, address_.c_str());
-        curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
-        curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-        curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-        curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
-        curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &collectBody);
-        curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &body_);
-    }
-
-    ~BareCurlClient()
-    {
-        curl_slist_free_all(headers_);
-        curl_easy_cleanup(easy_);
     }
 
     const char* post()
     {
-        const std::string form = platform::AFQueryStringFromParameters(formParameters());
-        curl_easy_setopt(easy_, CURLOPT_COPYPOSTFIELDS, form.c_str());
-        body_.clear();
-        if (curl_easy_perform(easy_) != CURLE_OK)
+        if (curl_.perform() < 0)
             return "request failed";
-        const auto reply = nlohmann::json::parse(body_, nullptr, false);
+        const auto reply = nlohmann::json::parse(curl_.reply(), nullptr, false);
         return isSuccess(reply.is_discarded() ? std::nullopt : std::optional<nlohmann::json>(reply)) ? nullptr
                                                                                                    : "request refused";
     }
 
 private:
-    std::string address_;
-    std::string body_;
-    curl_slist* headers_ = nullptr;
-    CURL* easy_ = nullptr;
+    fieldlark::bench::BareCurl curl_;
 };
 
 void BM_VcNetManagerFormPost(benchmark::State& state, const char* endpoint)

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 
 namespace platform::detail {
@@ -27,6 +28,9 @@ std::int64_t steadyMilliseconds()
 
 // The longest the engine thread sleeps without looking at curl's timer again.
 constexpr int kLongestWaitMs = 1000;
+
+// The index of the engine's thread this is, or -1 on any other thread.
+thread_local int engineThreadIndex = -1;
 
 } // namespace
 
@@ -51,7 +55,33 @@ CurlEngine::CurlEngine()
     }
     curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlEngine::onSocket);
     curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-    std::thread([this] { run(); }).detach();
+    for (int i = 0; i < kThreads; ++i)
+        std::thread([this, i] { run(i); }).detach();
+}
+
+bool CurlEngine::mayDeliverHere()
+{
+    if (engineThreadIndex < 0)
+        return false;
+    // Another engine thread must still be reading: take this one out of the readers only if so.
+    int readers = readers_.load();
+    while (readers > 1) {
+        if (readers_.compare_exchange_weak(readers, readers - 1)) {
+            std::lock_guard lock(mutex_);
+            wakesAt_[engineThreadIndex] = std::numeric_limits<std::int64_t>::max();
+            return true;
+        }
+    }
+    return false;
+}
+
+void CurlEngine::deliveredHere()
+{
+    {
+        std::lock_guard lock(mutex_);
+        wakesAt_[engineThreadIndex] = 0;
+    }
+    ++readers_;
 }
 
 void CurlEngine::start(std::shared_ptr<CurlTransfer> transfer)
@@ -229,8 +259,9 @@ void CurlEngine::finishLocked(CurlTransfer& transfer, CURLcode result)
         signalWakeEvent(wait->wakeEvent);
 }
 
-void CurlEngine::run()
+void CurlEngine::run(int index)
 {
+    engineThreadIndex = index;
     epoll_event events[32];
     for (;;) {
         int waitMs = kLongestWaitMs;
@@ -238,7 +269,7 @@ void CurlEngine::run()
             std::lock_guard lock(mutex_);
             if (const long due = timerLocked(); due >= 0)
                 waitMs = static_cast<int>(std::min<long>(due, kLongestWaitMs));
-            engineWakesAt_ = steadyMilliseconds() + waitMs;
+            wakesAt_[index] = steadyMilliseconds() + waitMs;
         }
         const int count = epoll_wait(epoll_, events, 32, waitMs);
         if (count < 0 && errno != EINTR) {
@@ -250,7 +281,7 @@ void CurlEngine::run()
         {
             URLTaskDelivery::Batch batch;
             std::lock_guard lock(mutex_);
-            engineWakesAt_ = 0;
+            wakesAt_[index] = 0;
             for (int i = 0; i < count; ++i) {
                 const int fd = events[i].data.fd;
                 if (fd == wakeEvent_) {
@@ -312,7 +343,15 @@ long CurlEngine::timerLocked()
 bool CurlEngine::timerNeedsEngineLocked()
 {
     const long due = timerLocked();
-    return due >= 0 && engineWakesAt_ != 0 && steadyMilliseconds() + due < engineWakesAt_;
+    if (due < 0)
+        return false;
+    // Some engine thread looks at the timer in time: one that is awake, or whose wait ends first.
+    const std::int64_t dueAt = steadyMilliseconds() + due;
+    for (const std::int64_t wakesAt : wakesAt_) {
+        if (wakesAt == 0 || wakesAt <= dueAt)
+            return false;
+    }
+    return true;
 }
 
 void CurlEngine::wakeEngine()

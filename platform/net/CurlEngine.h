@@ -12,6 +12,11 @@
 //    engine's thread still keeps curl's timers, and wakes the caller when one of them changes
 //    or ends its transfer;
 //  - `abort` takes a transfer off the multi handle at once, even in the middle of a reply.
+// The engine has two threads waiting on the same sockets, and epoll wakes one of them for a reply.
+// A thread that has read a reply due on a worker queue may run that delivery itself while the
+// other keeps waiting (`mayDeliverHere`): the reply then reaches the application's queue without
+// waking a worker only for it. One thread always stays waiting, so the application's blocks never
+// hold up the replies of other transfers.
 // `start`, `perform` and `abort` may be called from any thread. No code of the application runs under the
 // lock: deliveries of a turn are handed to their queues once it is released, and transfers are
 // let go after that.
@@ -24,6 +29,8 @@
 // aborted, with a cancellation that its mailbox ignores because whoever aborted it has already
 // decided the task's outcome.
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -48,12 +55,16 @@ public:
     // Returns once the transfer has finished, aborted included.
     void perform(std::shared_ptr<CurlTransfer> transfer);
     void abort(const std::shared_ptr<CurlTransfer>& transfer);
+    // Whether the calling thread is one of the engine's while another of them waits on the
+    // sockets, so that it may run a delivery itself. Claims that right until `deliveredHere`.
+    bool mayDeliverHere();
+    void deliveredHere();
 
 private:
     using Transfers = std::vector<std::shared_ptr<CurlTransfer>>;
 
     CurlEngine();
-    void run();
+    void run(int index);
     // With `mutex_` held: puts the transfer on the multi handle and sends what curl can send now.
     // False when it could not be added (it has then finished already).
     bool addLocked(std::shared_ptr<CurlTransfer> transfer, Transfers& done);
@@ -74,6 +85,10 @@ private:
 
     static int onSocket(CURL* easy, curl_socket_t socket, int what, void* engine, void* socketData);
 
+    static constexpr int kThreads = 2;
+
+    // Engine threads not running a delivery.
+    std::atomic<int> readers_ { kThreads };
     int epoll_ = -1;
     int wakeEvent_ = -1;
 
@@ -83,9 +98,9 @@ private:
     std::vector<CURL*> idleHandles_;
     // Sockets in the engine thread's epoll set (those of transfers nobody waits on themselves).
     std::unordered_set<curl_socket_t> watched_;
-    // Steady-clock milliseconds: when the engine thread's current wait ends (0 while it is awake
-    // and about to look at curl's timer again).
-    std::int64_t engineWakesAt_ = 0;
+    // For each engine thread, steady-clock milliseconds: when its current wait ends (0 while it is
+    // awake and about to look at curl's timer again, the largest value while it runs a delivery).
+    std::array<std::int64_t, kThreads> wakesAt_ {};
 };
 
 } // namespace platform::detail

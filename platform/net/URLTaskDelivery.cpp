@@ -34,8 +34,31 @@ URLTaskDelivery::Batch::~Batch()
         return;
     std::vector<std::shared_ptr<URLTaskDelivery>> drains;
     drains.swap(drainsAtBatchEnd);
-    for (const auto& mailbox : drains)
-        mailbox->scheduleDrain();
+    // One delivery due on a worker queue may run on this thread when it is the engine's
+    // (CurlEngine::mayDeliverHere); the others go to their queues first, so none waits behind it.
+    std::shared_ptr<URLTaskDelivery> here;
+    for (auto& mailbox : drains) {
+        if (!here && mailbox->queue_ != NSOperationQueue::mainQueue())
+            here = std::move(mailbox);
+        else
+            mailbox->scheduleDrain();
+    }
+    if (here)
+        here->drainHereOrSchedule();
+}
+
+void URLTaskDelivery::drainHereOrSchedule()
+{
+    CurlEngine& engine = CurlEngine::shared();
+    if (!engine.mayDeliverHere()) {
+        scheduleDrain();
+        return;
+    }
+    {
+        Process::Scope scope(owner_);
+        queue_->addOperationWithBlockRunningHereIfFree([self = shared_from_this()] { self->drain(); });
+    }
+    engine.deliveredHere();
 }
 
 std::shared_ptr<URLTaskDelivery> URLTaskDelivery::create(std::weak_ptr<NSURLSessionTask> task,

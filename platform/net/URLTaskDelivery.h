@@ -9,7 +9,8 @@
 //   ignored. A transfer that finishes first makes a later cancellation a no-op, except that a
 //   data delegate refusing the response cancels the task whatever followed the response.
 // - Items are delivered by an operation on the delivery queue that drains the mailbox, so a
-//   concurrent queue still sees a task's items in order.
+//   concurrent queue still sees a task's items in order. An engine thread that has just read a
+//   reply may run that operation itself when the queue would start it at once on a worker.
 // - Once a task has been resumed or cancelled the mailbox holds it until its completion has been
 //   delivered, so a task whose caller keeps no reference still completes; the hold ends on the
 //   delivery queue, and the engine never holds the task at all. Items are taken to the
@@ -103,6 +104,9 @@ private:
     bool enqueueLocked(Item item);
     bool completeLocked(Item completion);
     void scheduleDrain();
+    // On an engine thread that may deliver: drains on this thread when the delivery queue can
+    // start it now; otherwise as `scheduleDrain`.
+    void drainHereOrSchedule();
     void drain();
     // The owning process has ended: nothing more is delivered and the transfer stops.
     void abandon();
