@@ -81,8 +81,10 @@ void installRoutes(httplib::Server& server)
     // Without it a reply on a kept-alive connection waits on the client's delayed acknowledgement
     // (Nagle), some 40 ms a request.
     server.set_tcp_nodelay(true);
-    // Both sides keep their connection for the whole run, as the application's services let them.
-    server.set_keep_alive_max_count(1000000);
+    // Each side keeps its connection for 100 requests, as the back-end's services allow: the
+    // server then serves each side's next connection on whichever of its threads is free, so
+    // neither side keeps a lucky or an unlucky server thread for the whole run.
+    server.set_keep_alive_max_count(100);
 }
 
 std::string listen(httplib::Server* server, const char* scheme)

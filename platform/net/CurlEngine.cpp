@@ -3,6 +3,10 @@
 #include "platform/net/CurlTransfer.h"
 #include "platform/net/URLTaskDelivery.h"
 
+#include "platform/dispatch/RunLoop.h"
+
+#include <asio.hpp>
+
 #include <sys/epoll.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -43,12 +47,14 @@ CurlEngine& CurlEngine::shared()
 
 CurlEngine::CurlEngine()
 {
-    epoll_ = epoll_create1(EPOLL_CLOEXEC);
+    engineWatch_.epoll = epoll_create1(EPOLL_CLOEXEC);
+    mainWatch_.epoll = epoll_create1(EPOLL_CLOEXEC);
     wakeEvent_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     epoll_event wake {};
     wake.events = EPOLLIN;
     wake.data.fd = wakeEvent_;
-    if (epoll_ < 0 || wakeEvent_ < 0 || epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeEvent_, &wake) != 0
+    if (engineWatch_.epoll < 0 || mainWatch_.epoll < 0 || wakeEvent_ < 0
+        || epoll_ctl(engineWatch_.epoll, EPOLL_CTL_ADD, wakeEvent_, &wake) != 0
         || curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK || !(multi_ = curl_multi_init())) {
         std::fprintf(stderr, "*** URL loading: libcurl could not start\n");
         std::abort();
@@ -58,6 +64,9 @@ CurlEngine::CurlEngine()
     for (int i = 0; i < kThreads; ++i)
         std::thread([this, i] { run(i); }).detach();
 }
+
+// Never called: the engine is never destroyed. Declared for the listener's complete type.
+CurlEngine::~CurlEngine() = default;
 
 bool CurlEngine::mayDeliverHere()
 {
@@ -271,7 +280,7 @@ void CurlEngine::run(int index)
                 waitMs = static_cast<int>(std::min<long>(due, kLongestWaitMs));
             wakesAt_[index] = steadyMilliseconds() + waitMs;
         }
-        const int count = epoll_wait(epoll_, events, 32, waitMs);
+        const int count = epoll_wait(engineWatch_.epoll, events, 32, waitMs);
         if (count < 0 && errno != EINTR) {
             std::fprintf(stderr, "*** URL loading: waiting on sockets failed\n");
             std::abort();
@@ -364,12 +373,13 @@ void CurlEngine::wakeEngine()
 int CurlEngine::onSocket(CURL* easy, curl_socket_t socket, int what, void* engine, void*)
 {
     auto* self = static_cast<CurlEngine*>(engine);
-    // Called from curl under `mutex_`.
+    // Called from curl under `mutex_`. A socket is watched by one reader at a time: the thread
+    // waiting on its transfer, the main loop, or the engine's threads.
     CurlTransfer* transfer = nullptr;
     curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
     if (CallerWait* wait = transfer ? transfer->callerWait() : nullptr) {
-        // The waiting thread watches this socket; the engine's thread must not read it too.
-        self->unwatchLocked(socket);
+        unwatchLocked(self->engineWatch_, socket);
+        unwatchLocked(self->mainWatch_, socket);
         std::erase_if(wait->sockets, [socket](const auto& entry) { return entry.first == socket; });
         if (what != CURL_POLL_REMOVE) {
             short events = 0;
@@ -383,14 +393,20 @@ int CurlEngine::onSocket(CURL* easy, curl_socket_t socket, int what, void* engin
             signalWakeEvent(wait->wakeEvent);
         return 0;
     }
-    if (what == CURL_POLL_REMOVE)
-        self->unwatchLocked(socket);
-    else
-        self->watchLocked(socket, what);
+    const bool onMainLoop = transfer && transfer->isReadOnMainLoop();
+    Watch& reader = onMainLoop ? self->mainWatch_ : self->engineWatch_;
+    unwatchLocked(onMainLoop ? self->engineWatch_ : self->mainWatch_, socket);
+    if (what == CURL_POLL_REMOVE) {
+        unwatchLocked(reader, socket);
+        return 0;
+    }
+    watchLocked(reader, socket, what);
+    if (onMainLoop)
+        self->listenOnMainLoopLocked();
     return 0;
 }
 
-void CurlEngine::watchLocked(curl_socket_t socket, int what)
+void CurlEngine::watchLocked(Watch& watch, curl_socket_t socket, int what)
 {
     epoll_event interest {};
     interest.data.fd = socket;
@@ -398,20 +414,84 @@ void CurlEngine::watchLocked(curl_socket_t socket, int what)
         interest.events |= EPOLLIN;
     if (what & CURL_POLL_OUT)
         interest.events |= EPOLLOUT;
-    // The engine thread may be waiting on the set right now: epoll takes the change as it waits.
-    if (watched_.insert(socket).second) {
-        if (epoll_ctl(epoll_, EPOLL_CTL_ADD, socket, &interest) != 0 && errno == EEXIST)
-            epoll_ctl(epoll_, EPOLL_CTL_MOD, socket, &interest);
+    // A thread may be waiting on the set right now: epoll takes the change as it waits.
+    if (watch.sockets.insert(socket).second) {
+        if (epoll_ctl(watch.epoll, EPOLL_CTL_ADD, socket, &interest) != 0 && errno == EEXIST)
+            epoll_ctl(watch.epoll, EPOLL_CTL_MOD, socket, &interest);
         return;
     }
-    if (epoll_ctl(epoll_, EPOLL_CTL_MOD, socket, &interest) != 0 && errno == ENOENT)
-        epoll_ctl(epoll_, EPOLL_CTL_ADD, socket, &interest);
+    if (epoll_ctl(watch.epoll, EPOLL_CTL_MOD, socket, &interest) != 0 && errno == ENOENT)
+        epoll_ctl(watch.epoll, EPOLL_CTL_ADD, socket, &interest);
 }
 
-void CurlEngine::unwatchLocked(curl_socket_t socket)
+void CurlEngine::unwatchLocked(Watch& watch, curl_socket_t socket)
 {
-    if (watched_.erase(socket))
-        epoll_ctl(epoll_, EPOLL_CTL_DEL, socket, nullptr);
+    if (watch.sockets.erase(socket))
+        epoll_ctl(watch.epoll, EPOLL_CTL_DEL, socket, nullptr);
+}
+
+// The main loop's wait on the main-read sockets: their epoll set, watched as one descriptor of the
+// run loop's io_context. Touched only on the main thread once listening has started.
+struct CurlEngine::MainLoopListener {
+    explicit MainLoopListener(int epoll)
+        : descriptor(RunLoop::main().ioContext(), epoll)
+    {
+    }
+    asio::posix::stream_descriptor descriptor;
+};
+
+void CurlEngine::listenOnMainLoopLocked()
+{
+    if (listeningOnMainLoop_)
+        return;
+    listeningOnMainLoop_ = true;
+    // Made and first armed on the main thread, like every later wait.
+    asio::post(RunLoop::main().ioContext(), [this] {
+        mainListener_ = std::make_unique<MainLoopListener>(mainWatch_.epoll);
+        mainListener_->descriptor.async_wait(asio::posix::stream_descriptor::wait_read,
+            [this](const std::error_code& error) {
+                if (!error)
+                    readOnMainLoop();
+            });
+    });
+}
+
+void CurlEngine::readOnMainLoop()
+{
+    // The run loop is told of the set's readiness by its edges, so the set is read until it has
+    // nothing ready left: a socket still readable after one pass would not signal again.
+    for (;;) {
+        epoll_event events[32];
+        const int count = epoll_wait(mainWatch_.epoll, events, 32, 0);
+        if (count <= 0)
+            break;
+        Transfers done;
+        bool wake = false;
+        {
+            URLTaskDelivery::Batch batch;
+            std::lock_guard lock(mutex_);
+            for (int i = 0; i < count; ++i) {
+                int flags = 0;
+                if (events[i].events & EPOLLIN)
+                    flags |= CURL_CSELECT_IN;
+                if (events[i].events & EPOLLOUT)
+                    flags |= CURL_CSELECT_OUT;
+                if (events[i].events & (EPOLLERR | EPOLLHUP))
+                    flags |= CURL_CSELECT_ERR;
+                driveLocked(events[i].data.fd, flags, done);
+            }
+            wake = timerNeedsEngineLocked();
+        }
+        if (wake)
+            wakeEngine();
+    }
+    // Armed again inside this handler, before the loop can look for events: none is missed. The
+    // engine lives for the process, so `this` outlives every wait.
+    mainListener_->descriptor.async_wait(asio::posix::stream_descriptor::wait_read,
+        [this](const std::error_code& error) {
+            if (!error)
+                readOnMainLoop();
+        });
 }
 
 CURL* CurlEngine::takeHandleLocked()

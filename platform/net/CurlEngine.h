@@ -12,7 +12,10 @@
 //    engine's thread still keeps curl's timers, and wakes the caller when one of them changes
 //    or ends its transfer;
 //  - `abort` takes a transfer off the multi handle at once, even in the middle of a reply.
-// The engine has two threads waiting on the same sockets, and epoll wakes one of them for a reply.
+// A transfer whose reply is delivered on the main queue is read by the main thread itself, from
+// the main run loop (`readOnMainLoop`): its sockets are watched through the loop's own wait, so
+// the reply reaches the main queue without a hand-over from another thread.
+// The engine has two threads waiting on the other sockets, and epoll wakes one of them for a reply.
 // A thread that has read a reply due on a worker queue may run that delivery itself while the
 // other keeps waiting (`mayDeliverHere`): the reply then reaches the application's queue without
 // waking a worker only for it. One thread always stays waiting, so the application's blocks never
@@ -64,14 +67,23 @@ private:
     using Transfers = std::vector<std::shared_ptr<CurlTransfer>>;
 
     CurlEngine();
+    ~CurlEngine();
     void run(int index);
     // With `mutex_` held: puts the transfer on the multi handle and sends what curl can send now.
     // False when it could not be added (it has then finished already).
     bool addLocked(std::shared_ptr<CurlTransfer> transfer, Transfers& done);
     // With `mutex_` held: reports the outcome and lets a thread waiting on the transfer go.
     void finishLocked(CurlTransfer& transfer, CURLcode result);
-    void watchLocked(curl_socket_t socket, int what);
-    void unwatchLocked(curl_socket_t socket);
+    // A set of watched sockets: the engine threads' or the main loop's.
+    struct Watch {
+        int epoll = -1;
+        std::unordered_set<curl_socket_t> sockets;
+    };
+    static void watchLocked(Watch& watch, curl_socket_t socket, int what);
+    static void unwatchLocked(Watch& watch, curl_socket_t socket);
+    // Main thread: drives the main loop's sockets that are ready, then waits for the next.
+    void readOnMainLoop();
+    void listenOnMainLoopLocked();
     // With `mutex_` held: curl's work of one turn, and the transfers it finished into `done`.
     void driveLocked(curl_socket_t socket, int events, Transfers& done);
     void collectFinishedLocked(Transfers& done);
@@ -89,15 +101,20 @@ private:
 
     // Engine threads not running a delivery.
     std::atomic<int> readers_ { kThreads };
-    int epoll_ = -1;
+
     int wakeEvent_ = -1;
 
     std::mutex mutex_;
     CURLM* multi_ = nullptr;
     std::unordered_map<CURL*, std::shared_ptr<CurlTransfer>> running_;
     std::vector<CURL*> idleHandles_;
-    // Sockets in the engine thread's epoll set (those of transfers nobody waits on themselves).
-    std::unordered_set<curl_socket_t> watched_;
+    // Sockets in the engine threads' epoll set (those of transfers nobody waits on themselves) and
+    // in the main loop's.
+    Watch engineWatch_;
+    Watch mainWatch_;
+    bool listeningOnMainLoop_ = false;
+    struct MainLoopListener;
+    std::unique_ptr<MainLoopListener> mainListener_;
     // For each engine thread, steady-clock milliseconds: when its current wait ends (0 while it is
     // awake and about to look at curl's timer again, the largest value while it runs a delivery).
     std::array<std::int64_t, kThreads> wakesAt_ {};

@@ -89,6 +89,11 @@ public:
     const std::string& URLString() const { return urlText_; }
     TransferObserver& observer() const { return *observer_; }
 
+    // Set before the transfer starts, for one whose reply is delivered on the main queue: the main
+    // run loop reads it (CurlEngine).
+    void setReadOnMainLoop() { readOnMainLoop_ = true; }
+    bool isReadOnMainLoop() const { return readOnMainLoop_; }
+
     // Under the engine's lock: set while a thread waits on this transfer itself.
     CallerWait* callerWait() const { return callerWait_; }
     void setCallerWait(CallerWait* wait) { callerWait_ = wait; }
@@ -119,6 +124,7 @@ private:
 
     CURL* easy_ = nullptr;
     CallerWait* callerWait_ = nullptr;
+    bool readOnMainLoop_ = false;
     curl_slist* headerList_ = nullptr;
     curl_slist* connectToList_ = nullptr;
     char errorBuffer_[CURL_ERROR_SIZE] = {};

@@ -84,8 +84,11 @@ void NSURLSessionTask::resume()
             failure = detail::makeURLError(NSURLErrorCancelled, failingURL(), "", "the session was invalidated");
         } else {
             auto created = detail::CurlTransfer::create(*currentRequest_, timeoutInterval_, delivery_);
-            if (created.hasValue())
+            if (created.hasValue()) {
                 transfer_ = transfer = std::move(created).value();
+                if (delivery_->deliversOnMainQueue())
+                    transfer->setReadOnMainLoop();
+            }
             else
                 failure = created.error();
         }

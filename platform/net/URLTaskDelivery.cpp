@@ -38,7 +38,7 @@ URLTaskDelivery::Batch::~Batch()
     // (CurlEngine::mayDeliverHere); the others go to their queues first, so none waits behind it.
     std::shared_ptr<URLTaskDelivery> here;
     for (auto& mailbox : drains) {
-        if (!here && mailbox->queue_ != NSOperationQueue::mainQueue())
+        if (!here && !mailbox->deliversOnMainQueue())
             here = std::move(mailbox);
         else
             mailbox->scheduleDrain();
@@ -185,6 +185,11 @@ bool URLTaskDelivery::completeWithError(NSError error)
     if (schedule)
         scheduleDrain();
     return true;
+}
+
+bool URLTaskDelivery::deliversOnMainQueue() const
+{
+    return queue_ == NSOperationQueue::mainQueue();
 }
 
 bool URLTaskDelivery::isCompleted() const

@@ -73,6 +73,8 @@ public:
     // The delegate refused the response: whatever came after it, the transfer's own completion
     // included, is replaced by `error`. Answers whether the transfer was still running.
     bool cancelAfterResponse(NSError error);
+    // Whether deliveries go to the main queue.
+    bool deliversOnMainQueue() const;
     // Arms the time-out for a started transfer.
     void startTimeout(double interval, const std::shared_ptr<CurlTransfer>& transfer);
 

@@ -188,6 +188,10 @@ TEST_F(DispatchQueueTest, AnOperationRunsOnTheAddingThreadOnlyWhenItsQueueWouldS
         std::atomic<bool> ran = false;
         std::atomic<bool> ranHere = false;
         std::atomic<bool> ranWhileBusy = false;
+        // The adding thread lives until the operation has run, so no worker can reuse its id.
+        auto added = DispatchSemaphore::create(0);
+        auto adderMayEnd = DispatchSemaphore::create(0);
+        std::atomic<bool> ranBeforeAddReturned = false;
         std::thread adder([&] {
             const auto adding = std::this_thread::get_id();
             queue->addOperationWithBlockRunningHereIfFree([&, adding] {
@@ -195,14 +199,19 @@ TEST_F(DispatchQueueTest, AnOperationRunsOnTheAddingThreadOnlyWhenItsQueueWouldS
                 ranWhileBusy = c.busy && !firstDone;
                 ran = true;
             });
+            ranBeforeAddReturned = ran.load();
+            added->signal();
+            adderMayEnd->wait(10);
         });
-        adder.join();
-        EXPECT_EQ(ran.load(), c.expectHere) << "ran before the adding call returned";
+        ASSERT_TRUE(added->wait(10));
+        EXPECT_EQ(ranBeforeAddReturned.load(), c.expectHere) << "ran before the adding call returned";
         release->signal();
         if (c.mainQueue)
-            ASSERT_TRUE(RunLoop::main().runUntil([&] { return ran.load(); }, 10));
+            EXPECT_TRUE(RunLoop::main().runUntil([&] { return ran.load(); }, 10));
         else
             queue->waitUntilAllOperationsAreFinished();
+        adderMayEnd->signal();
+        adder.join();
         EXPECT_TRUE(ran);
         EXPECT_EQ(ranHere.load(), c.expectHere);
         EXPECT_FALSE(ranWhileBusy) << "a one-at-a-time queue ran two operations at once";
