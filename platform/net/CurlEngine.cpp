@@ -33,6 +33,19 @@ std::int64_t steadyMilliseconds()
 // The longest the engine thread sleeps without looking at curl's timer again.
 constexpr int kLongestWaitMs = 1000;
 
+// What epoll reported for a socket, as curl's socket action takes it.
+int curlEventsForEpoll(std::uint32_t events)
+{
+    int flags = 0;
+    if (events & EPOLLIN)
+        flags |= CURL_CSELECT_IN;
+    if (events & EPOLLOUT)
+        flags |= CURL_CSELECT_OUT;
+    if (events & (EPOLLERR | EPOLLHUP))
+        flags |= CURL_CSELECT_ERR;
+    return flags;
+}
+
 // The index of the engine's thread this is, or -1 on any other thread.
 thread_local int engineThreadIndex = -1;
 
@@ -299,14 +312,7 @@ void CurlEngine::run(int index)
                     }
                     continue;
                 }
-                int flags = 0;
-                if (events[i].events & EPOLLIN)
-                    flags |= CURL_CSELECT_IN;
-                if (events[i].events & EPOLLOUT)
-                    flags |= CURL_CSELECT_OUT;
-                if (events[i].events & (EPOLLERR | EPOLLHUP))
-                    flags |= CURL_CSELECT_ERR;
-                driveLocked(fd, flags, done);
+                driveLocked(fd, curlEventsForEpoll(events[i].events), done);
             }
             if (timerLocked() == 0)
                 driveLocked(CURL_SOCKET_TIMEOUT, 0, done);
@@ -471,14 +477,7 @@ void CurlEngine::readOnMainLoop()
             URLTaskDelivery::Batch batch;
             std::lock_guard lock(mutex_);
             for (int i = 0; i < count; ++i) {
-                int flags = 0;
-                if (events[i].events & EPOLLIN)
-                    flags |= CURL_CSELECT_IN;
-                if (events[i].events & EPOLLOUT)
-                    flags |= CURL_CSELECT_OUT;
-                if (events[i].events & (EPOLLERR | EPOLLHUP))
-                    flags |= CURL_CSELECT_ERR;
-                driveLocked(events[i].data.fd, flags, done);
+                driveLocked(events[i].data.fd, curlEventsForEpoll(events[i].events), done);
             }
             wake = timerNeedsEngineLocked();
         }
