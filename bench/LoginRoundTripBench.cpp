@@ -9,6 +9,15 @@
 //  - a plain POST of a body of the same size to a bare loopback server that answers as many
 //    bytes as the account service does, by the same loader from the same kind of worker.
 // The request has no report address, so no login report goes out beside the measured exchange.
+//
+// BM_LoginCommandOverBareCurl is the overhead figure (PairedTiming.h): each iteration makes one
+// login command round trip, timed from the command's start to its response block, and one bare
+// libcurl POST of a prebuilt body of the same command to the same service on a kept connection,
+// alternating which goes first; `ratio` = command / bare curl. The library sends from a
+// global-queue worker, as designed, so every command pays one hand-over to a worker thread that
+// bare curl on the bench thread does not: BM_GlobalQueueHopOverBareCurl pairs the same bare POST
+// made from such a worker (timed from the bench thread, like the command) with the bare POST
+// itself, and its ratio is the floor that hand-over sets for the command's.
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +37,8 @@
 #include <unistd.h>
 
 #include "backend/BackendServer.h"
+#include "bench/BareCurl.h"
+#include "bench/PairedTiming.h"
 #include "login/KPLoginEndpoints.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/RunLoop.h"
@@ -204,6 +215,77 @@ void commandRoundTrip(benchmark::State& state, const std::string& url)
     state.counters["requestBytes"] = static_cast<double>(w.requestBodySize);
     state.counters["answerBytes"] = static_cast<double>(w.answerBodySize);
 }
+
+// One command round trip through the login library, timed from its start to its response block.
+double timedCommandRoundTrip(const std::string& url)
+{
+    BenchWorld& w = world();
+    struct Outcome {
+        std::atomic<bool> accepted { false };
+        double took = -1;
+        Completion completion;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto command = LoginEngineSupport::TestCommand::create(w.state, kPasswordLoginType);
+    const auto start = fieldlark::bench::BenchClock::now();
+    command->handleRequestWithUrl(
+        url,
+        [outcome, start](const KPLoginResponseInfo& response) {
+            outcome->took = fieldlark::bench::microsecondsSince(start);
+            outcome->accepted = response.status() == 0;
+            outcome->completion.signal();
+        },
+        [outcome](const platform::NSError&) { outcome->completion.signal(); });
+    if (!outcome->completion.wait() || !outcome->accepted)
+        return -1;
+    return outcome->took;
+}
+
+// Bare libcurl posting a prebuilt body of the command to the account service, with the header
+// fields the library sends.
+std::unique_ptr<fieldlark::bench::BareCurl> bareLoginPost()
+{
+    BenchWorld& w = world();
+    const std::string path = KPLoginEndpoints::kLoginPath;
+    auto command = LoginEngineSupport::TestCommand::create(w.state, kPasswordLoginType);
+    auto request = command->getRequestFromRequestData(command->requestData(),
+        std::string("http://") + KPLoginEndpoints::kLoginHost + path, kPasswordLoginType);
+    return std::make_unique<fieldlark::bench::BareCurl>(
+        "http://127.0.0.1:" + std::to_string(w.server->ports().account) + path, *request->HTTPBody(),
+        std::vector<std::string> { std::string("Content-Type: ") + KPLoginServiceBase::kContentType,
+            std::string("User-Agent: ") + KPLoginServiceBase::kUserAgent });
+}
+
+void BM_LoginCommandOverBareCurl(benchmark::State& state)
+{
+    auto curl = bareLoginPost();
+    fieldlark::bench::runPaired(
+        state,
+        [&] { return timedCommandRoundTrip(std::string("http://") + KPLoginEndpoints::kLoginHost + KPLoginEndpoints::kLoginPath); },
+        [&] { return curl->perform(); });
+}
+BENCHMARK(BM_LoginCommandOverBareCurl)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_GlobalQueueHopOverBareCurl(benchmark::State& state)
+{
+    auto curl = bareLoginPost();
+    const auto viaWorker = [&] {
+        struct Outcome {
+            double took = -1;
+            Completion completion;
+        };
+        auto outcome = std::make_shared<Outcome>();
+        const auto start = fieldlark::bench::BenchClock::now();
+        platform::DispatchQueue::globalQueue()->async([&curl, outcome, start] {
+            if (curl->perform() >= 0)
+                outcome->took = fieldlark::bench::microsecondsSince(start);
+            outcome->completion.signal();
+        });
+        return outcome->completion.wait() ? outcome->took : -1.0;
+    };
+    fieldlark::bench::runPaired(state, viaWorker, [&] { return curl->perform(); });
+}
+BENCHMARK(BM_GlobalQueueHopOverBareCurl)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_LoginCommandRoundTripHttp(benchmark::State& state)
 {

@@ -14,9 +14,9 @@
 // Both the manager and bare curl keep their connection: the loader's multi handle pools it, the
 // bare side reuses its easy handle (the server closes either after 100 requests, alike).
 //
-// BM_ManagerOverBareCurl is the overhead figure: each iteration makes one request each way,
-// alternating which goes first, so both see the same load on the machine; its counters give the
-// median microseconds of each and `ratio` = manager / bare curl.
+// BM_ManagerOverBareCurl is the overhead figure (PairedTiming.h): each iteration makes one request
+// each way, alternating which goes first, so both see the same load on the machine; its counters
+// give the median microseconds of each and `ratio` = manager / bare curl.
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +40,8 @@
 #include "Common/HVKRequestSetup.h"
 #include "Common/VcNetManager.h"
 #include "backend/BackendServer.h"
+#include "bench/BareCurl.h"
+#include "bench/PairedTiming.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/dispatch/RunLoop.h"
@@ -147,63 +149,42 @@ private:
     std::shared_ptr<VcNetManager> manager_;
 };
 
-size_t collectBody(char* data, size_t size, size_t count, void* body)
+// The header fields the loader sends for a manager's request, taken from the same serialiser once,
+// outside the timing.
+std::vector<std::string> managerHeaderLines(const std::string& address)
 {
-    static_cast<std::string*>(body)->append(data, size * count);
-    return size * count;
+    auto serializer = platform::AFHTTPRequestSerializer::serializer();
+    serializer->setValue(backendForBench().escapedPin, "pin");
+    serializer->setValue(backendForBench().tgt, "tgt");
+    serializer->setValue(backendForBench().tgt, "wsKey");
+    const auto model = serializer->requestWithMethod("POST", address, formParameters()).value();
+    std::vector<std::string> lines;
+    for (const auto& [name, value] : model->allHTTPHeaderFields())
+        lines.push_back(name + ": " + value);
+    return lines;
 }
 
-// The same request with libcurl alone, on one easy handle kept for every request.
+// The same request with libcurl alone, on one easy handle kept for every request, the reply
+// decoded with nlohmann-json on the calling thread.
 class BareCurlClient {
 public:
     explicit BareCurlClient(const char* endpoint)
-        : address_(backendForBench().base + endpoint)
+        : curl_(backendForBench().base + endpoint, platform::AFQueryStringFromParameters(formParameters()),
+            managerHeaderLines(backendForBench().base + endpoint))
     {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        // The header fields the loader sends for a manager's request, taken from the same
-        // serialiser once, outside the timing.
-        auto serializer = platform::AFHTTPRequestSerializer::serializer();
-        serializer->setValue(backendForBench().escapedPin, "pin");
-        serializer->setValue(backendForBench().tgt, "tgt");
-        serializer->setValue(backendForBench().tgt, "wsKey");
-        const auto model = serializer->requestWithMethod("POST", address_, formParameters()).value();
-        for (const auto& [name, value] : model->allHTTPHeaderFields())
-            headers_ = curl_slist_append(headers_, (name + ": " + value).c_str());
-        headers_ = curl_slist_append(headers_, "Expect:");
-        easy_ = curl_easy_init();
-        curl_easy_setopt(easy_, CURLOPT_URL, address_.c_str());
-        curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
-        curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-        curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-        curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
-        curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &collectBody);
-        curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &body_);
-    }
-
-    ~BareCurlClient()
-    {
-        curl_slist_free_all(headers_);
-        curl_easy_cleanup(easy_);
     }
 
     const char* post()
     {
-        const std::string form = platform::AFQueryStringFromParameters(formParameters());
-        curl_easy_setopt(easy_, CURLOPT_COPYPOSTFIELDS, form.c_str());
-        body_.clear();
-        if (curl_easy_perform(easy_) != CURLE_OK)
+        if (curl_.perform() < 0)
             return "request failed";
-        const auto reply = nlohmann::json::parse(body_, nullptr, false);
+        const auto reply = nlohmann::json::parse(curl_.reply(), nullptr, false);
         return isSuccess(reply.is_discarded() ? std::nullopt : std::optional<nlohmann::json>(reply)) ? nullptr
                                                                                                    : "request refused";
     }
 
 private:
-    std::string address_;
-    std::string body_;
-    curl_slist* headers_ = nullptr;
-    CURL* easy_ = nullptr;
+    fieldlark::bench::BareCurl curl_;
 };
 
 void BM_VcNetManagerFormPost(benchmark::State& state, const char* endpoint)
@@ -226,50 +207,16 @@ void BM_BareCurlFormPost(benchmark::State& state, const char* endpoint)
     }
 }
 
-double medianMicroseconds(std::vector<double>& samples)
-{
-    if (samples.empty())
-        return 0;
-    const auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
-    std::nth_element(samples.begin(), middle, samples.end());
-    return *middle;
-}
-
 void BM_ManagerOverBareCurl(benchmark::State& state, const char* endpoint)
 {
-    using Clock = std::chrono::steady_clock;
     ManagerClient manager;
     BareCurlClient curl(endpoint);
-    // Connections opened and pools warmed before the timing.
-    if (manager.post(endpoint) || curl.post()) {
-        state.SkipWithError("warm-up failed");
-        return;
-    }
-    std::vector<double> managerTimes;
-    std::vector<double> curlTimes;
-    bool managerFirst = true;
-    const auto timed = [](auto&& request, std::vector<double>& into) {
-        const auto start = Clock::now();
-        const char* failure = request();
-        into.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-        return failure;
+    const auto timed = [](auto&& request) {
+        const auto start = fieldlark::bench::BenchClock::now();
+        return request() ? -1.0 : fieldlark::bench::microsecondsSince(start);
     };
-    for (auto _ : state) {
-        const auto viaManager = [&] { return timed([&] { return manager.post(endpoint); }, managerTimes); };
-        const auto viaCurl = [&] { return timed([&] { return curl.post(); }, curlTimes); };
-        const char* failure = managerFirst ? (viaManager() ? "manager request failed" : viaCurl())
-                                           : (viaCurl() ? "bare request failed" : viaManager());
-        managerFirst = !managerFirst;
-        if (failure) {
-            state.SkipWithError(failure);
-            break;
-        }
-    }
-    const double managerMedian = medianMicroseconds(managerTimes);
-    const double curlMedian = medianMicroseconds(curlTimes);
-    state.counters["manager_us"] = managerMedian;
-    state.counters["curl_us"] = curlMedian;
-    state.counters["ratio"] = curlMedian > 0 ? managerMedian / curlMedian : 0;
+    fieldlark::bench::runPaired(
+        state, [&] { return timed([&] { return manager.post(endpoint); }); }, [&] { return timed([&] { return curl.post(); }); });
 }
 
 // Collects the body on the delegate queue and posts the decoded reply to the main loop.

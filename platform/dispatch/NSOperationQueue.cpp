@@ -132,42 +132,72 @@ void NSOperationQueue::startReady()
         if (waiting_.empty() && running_ == 0)
             drained_.notify_all();
     }
-    auto self = shared_from_this();
     for (auto& operation : toStart) {
-        // Finishes the operation even when the job is dropped unrun (a main run loop reset in
-        // tests discards posted work), so the queue's count never stays raised for ever.
-        struct Completion {
-            std::shared_ptr<NSOperationQueue> queue;
-            std::shared_ptr<NSOperation> operation;
-            ~Completion()
-            {
-                if (queue)
-                    queue->finished(operation);
-            }
-        };
-        auto completion = std::make_shared<Completion>();
-        completion->queue = self;
-        completion->operation = operation;
-        // The job is the completion's only owner: a copy kept here would let this thread, not
-        // the one that ran the job, finish the operation some time after it ran, holding back
-        // the next operation of a one-at-a-time queue.
-        auto job = [completion = std::move(completion)] {
-            auto& operation = completion->operation;
-            if (!operation->isCancelled()) {
-                try {
-                    operation->block_();
-                } catch (...) {
-                    reportUncaughtException(std::current_exception());
-                }
-            }
-        };
         if (isMain_) {
             Process::Scope scope(operation->owner_);
-            RunLoop::main().post(std::move(job));
+            RunLoop::main().post(jobFor(operation));
         } else {
-            detail::WorkerPool::shared().submit({ operation->owner_, std::move(job) });
+            detail::WorkerPool::shared().submit({ operation->owner_, jobFor(operation) });
         }
     }
+}
+
+std::function<void()> NSOperationQueue::jobFor(const std::shared_ptr<NSOperation>& operation)
+{
+    // Finishes the operation even when the job is dropped unrun (a main run loop reset in tests
+    // discards posted work), so the queue's count never stays raised for ever.
+    struct Completion {
+        std::shared_ptr<NSOperationQueue> queue;
+        std::shared_ptr<NSOperation> operation;
+        ~Completion()
+        {
+            if (queue)
+                queue->finished(operation);
+        }
+    };
+    auto completion = std::make_shared<Completion>();
+    completion->queue = shared_from_this();
+    completion->operation = operation;
+    // The job is the completion's only owner: a copy kept elsewhere would let another thread, not
+    // the one that ran the job, finish the operation some time after it ran, holding back the next
+    // operation of a one-at-a-time queue.
+    return [completion = std::move(completion)] {
+        auto& operation = completion->operation;
+        if (!operation->isCancelled()) {
+            try {
+                operation->block_();
+            } catch (...) {
+                reportUncaughtException(std::current_exception());
+            }
+        }
+    };
+}
+
+void NSOperationQueue::addOperationWithBlockRunningHereIfFree(NSOperation::Block block)
+{
+    auto operation = NSOperation::blockOperationWithBlock(std::move(block));
+    bool startsHere = false;
+    {
+        std::lock_guard lock(mutex_);
+        operation->owner_ = Process::current();
+        const long limit = maxConcurrent_ < 0 ? 64 : maxConcurrent_;
+        startsHere = !isMain_ && waiting_.empty() && running_ < limit;
+        if (startsHere) {
+            ++running_;
+            operation->executing_ = true;
+        } else {
+            waiting_.push_back(operation);
+        }
+    }
+    if (!startsHere) {
+        startReady();
+        return;
+    }
+    // Run as a worker would run it: with its process current, dropped unrun when that has ended,
+    // and finished when the job goes.
+    detail::OwnedTask job { operation->owner_, jobFor(operation) };
+    if (!job.isDropped())
+        job.run();
 }
 
 void NSOperationQueue::dropWorkOf(Process& process)

@@ -57,6 +57,12 @@ public:
 
     void addOperation(std::shared_ptr<NSOperation> operation);
     std::shared_ptr<NSOperation> addOperationWithBlock(NSOperation::Block block);
+    // For the platform's own plumbing threads (the URL loader's): adds a block operation and, when
+    // the queue would start it at once on a worker (not the main queue, nothing waiting ahead of
+    // it, a slot free), runs it on the calling thread instead, as that worker would (its process
+    // current, one-at-a-time limits kept), so the caller does not wake a worker only to wait for
+    // it. Otherwise it waits in the queue like any operation.
+    void addOperationWithBlockRunningHereIfFree(NSOperation::Block block);
     void cancelAllOperations();
     // Blocks (real time) until every operation added so far has finished or been dropped.
     void waitUntilAllOperationsAreFinished();
@@ -70,6 +76,8 @@ public:
 private:
     explicit NSOperationQueue(bool isMain) : isMain_(isMain) {}
     void startReady();
+    // The job that runs `operation` (already counted as running) and finishes it when it goes.
+    std::function<void()> jobFor(const std::shared_ptr<NSOperation>& operation);
     void finished(const std::shared_ptr<NSOperation>& operation);
 
     const bool isMain_;

@@ -144,6 +144,7 @@ struct RunLoop::Impl {
     {
         detail::OwnedTask item = detail::OwnedTask::capture(std::move(task));
         TimerId id;
+        bool needsWake = true;
         {
             std::lock_guard lock(mutex);
             id = nextSeq++;
@@ -154,8 +155,14 @@ struct RunLoop::Impl {
             ItemKey key { due, id };
             items.emplace(key, std::move(item));
             keysById.emplace(id, key);
+            // A timer due after the one the loop is already armed for (a load's time-out, made
+            // with every request) changes nothing the loop must act on now, so the main thread is
+            // not woken for it; on the virtual clock only `advance` runs timers anyway.
+            if (due > monotonicNowLocked() && (virtualClock || (realTimerDue >= 0 && realTimerDue <= due)))
+                needsWake = false;
         }
-        wake();
+        if (needsWake)
+            wake();
         return id;
     }
 };

@@ -3,7 +3,12 @@
 #include "platform/net/CurlTransfer.h"
 #include "platform/net/URLTaskDelivery.h"
 
+#include "platform/dispatch/RunLoop.h"
+
+#include <asio.hpp>
+
 #include <sys/epoll.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -12,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 
 namespace platform::detail {
@@ -27,6 +33,22 @@ std::int64_t steadyMilliseconds()
 // The longest the engine thread sleeps without looking at curl's timer again.
 constexpr int kLongestWaitMs = 1000;
 
+// What epoll reported for a socket, as curl's socket action takes it.
+int curlEventsForEpoll(std::uint32_t events)
+{
+    int flags = 0;
+    if (events & EPOLLIN)
+        flags |= CURL_CSELECT_IN;
+    if (events & EPOLLOUT)
+        flags |= CURL_CSELECT_OUT;
+    if (events & (EPOLLERR | EPOLLHUP))
+        flags |= CURL_CSELECT_ERR;
+    return flags;
+}
+
+// The index of the engine's thread this is, or -1 on any other thread.
+thread_local int engineThreadIndex = -1;
+
 } // namespace
 
 CurlEngine& CurlEngine::shared()
@@ -38,19 +60,50 @@ CurlEngine& CurlEngine::shared()
 
 CurlEngine::CurlEngine()
 {
-    epoll_ = epoll_create1(EPOLL_CLOEXEC);
+    engineWatch_.epoll = epoll_create1(EPOLL_CLOEXEC);
+    mainWatch_.epoll = epoll_create1(EPOLL_CLOEXEC);
     wakeEvent_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     epoll_event wake {};
     wake.events = EPOLLIN;
     wake.data.fd = wakeEvent_;
-    if (epoll_ < 0 || wakeEvent_ < 0 || epoll_ctl(epoll_, EPOLL_CTL_ADD, wakeEvent_, &wake) != 0
+    if (engineWatch_.epoll < 0 || mainWatch_.epoll < 0 || wakeEvent_ < 0
+        || epoll_ctl(engineWatch_.epoll, EPOLL_CTL_ADD, wakeEvent_, &wake) != 0
         || curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK || !(multi_ = curl_multi_init())) {
         std::fprintf(stderr, "*** URL loading: libcurl could not start\n");
         std::abort();
     }
     curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &CurlEngine::onSocket);
     curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-    std::thread([this] { run(); }).detach();
+    for (int i = 0; i < kThreads; ++i)
+        std::thread([this, i] { run(i); }).detach();
+}
+
+// Never called: the engine is never destroyed. Declared for the listener's complete type.
+CurlEngine::~CurlEngine() = default;
+
+bool CurlEngine::mayDeliverHere()
+{
+    if (engineThreadIndex < 0)
+        return false;
+    // Another engine thread must still be reading: take this one out of the readers only if so.
+    int readers = readers_.load();
+    while (readers > 1) {
+        if (readers_.compare_exchange_weak(readers, readers - 1)) {
+            std::lock_guard lock(mutex_);
+            wakesAt_[engineThreadIndex] = std::numeric_limits<std::int64_t>::max();
+            return true;
+        }
+    }
+    return false;
+}
+
+void CurlEngine::deliveredHere()
+{
+    {
+        std::lock_guard lock(mutex_);
+        wakesAt_[engineThreadIndex] = 0;
+    }
+    ++readers_;
 }
 
 void CurlEngine::start(std::shared_ptr<CurlTransfer> transfer)
@@ -60,23 +113,139 @@ void CurlEngine::start(std::shared_ptr<CurlTransfer> transfer)
     {
         URLTaskDelivery::Batch batch;
         std::lock_guard lock(mutex_);
-        if (transfer->isAbortRequested()) {
-            transfer->finish(CURLE_ABORTED_BY_CALLBACK);
-            return;
-        }
-        CURL* easy = transfer->open(takeHandleLocked());
-        if (!easy || curl_multi_add_handle(multi_, easy) != CURLM_OK) {
-            recycleHandleLocked(transfer->release());
-            transfer->finish(CURLE_FAILED_INIT);
-            return;
-        }
-        running_.emplace(easy, std::move(transfer));
-        // Adding the handle asked for the timer at once: running it sends the request.
-        driveLocked(CURL_SOCKET_TIMEOUT, 0, done);
-        wake = timerNeedsEngineLocked();
+        if (addLocked(std::move(transfer), done))
+            wake = timerNeedsEngineLocked();
     }
     if (wake)
         wakeEngine();
+}
+
+bool CurlEngine::addLocked(std::shared_ptr<CurlTransfer> transfer, Transfers& done)
+{
+    if (transfer->isAbortRequested()) {
+        finishLocked(*transfer, CURLE_ABORTED_BY_CALLBACK);
+        return false;
+    }
+    CURL* easy = transfer->open(takeHandleLocked());
+    if (!easy || curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+        recycleHandleLocked(transfer->release());
+        finishLocked(*transfer, CURLE_FAILED_INIT);
+        return false;
+    }
+    TransferObserver& observer = transfer->observer();
+    running_.emplace(easy, std::move(transfer));
+    // Adding the handle asked for the timer at once: running it sends the request.
+    driveLocked(CURL_SOCKET_TIMEOUT, 0, done);
+    observer.trace().mark(LoadTrace::Mark::Sent);
+    return true;
+}
+
+namespace {
+
+// The calling thread's own event for being woken while it waits on a transfer; closed when the
+// thread ends.
+class ThreadWakeEvent {
+public:
+    ThreadWakeEvent()
+        : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+    }
+    ~ThreadWakeEvent()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    ThreadWakeEvent(const ThreadWakeEvent&) = delete;
+    ThreadWakeEvent& operator=(const ThreadWakeEvent&) = delete;
+
+    int fd() const { return fd_; }
+    void drain() const
+    {
+        std::uint64_t ignored;
+        while (read(fd_, &ignored, sizeof ignored) > 0) {
+        }
+    }
+
+private:
+    int fd_;
+};
+
+void signalWakeEvent(int fd)
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = write(fd, &one, sizeof one);
+}
+
+} // namespace
+
+void CurlEngine::perform(std::shared_ptr<CurlTransfer> transfer)
+{
+    thread_local ThreadWakeEvent wakeEvent;
+    if (wakeEvent.fd() < 0) {
+        std::fprintf(stderr, "*** URL loading: a waiting thread could not make its wake event\n");
+        std::abort();
+    }
+    // A wake meant for an earlier transfer of this thread must not cut this wait short for nothing.
+    wakeEvent.drain();
+    CallerWait wait;
+    wait.wakeEvent = wakeEvent.fd();
+    wait.thread = std::this_thread::get_id();
+    {
+        Transfers done;
+        bool wake = false;
+        {
+            URLTaskDelivery::Batch batch;
+            std::lock_guard lock(mutex_);
+            transfer->setCallerWait(&wait);
+            if (addLocked(std::move(transfer), done))
+                wake = timerNeedsEngineLocked();
+        }
+        if (wake)
+            wakeEngine();
+    }
+    std::vector<pollfd> polled;
+    for (;;) {
+        polled.clear();
+        {
+            std::lock_guard lock(mutex_);
+            if (wait.finished)
+                return;
+            for (const auto& [socket, events] : wait.sockets)
+                polled.push_back({ socket, events, 0 });
+        }
+        polled.push_back({ wait.wakeEvent, POLLIN, 0 });
+        // The engine's thread keeps curl's timers and wakes this one when they touch its transfer;
+        // the bound only guards against a wake that never comes.
+        const int count = poll(polled.data(), polled.size(), kLongestWaitMs);
+        if (count < 0 && errno != EINTR) {
+            std::fprintf(stderr, "*** URL loading: waiting on a transfer's sockets failed\n");
+            std::abort();
+        }
+        if (polled.back().revents)
+            wakeEvent.drain();
+        polled.pop_back();
+        Transfers done;
+        bool wake = false;
+        {
+            URLTaskDelivery::Batch batch;
+            std::lock_guard lock(mutex_);
+            for (const pollfd& entry : polled) {
+                if (!entry.revents || wait.finished)
+                    continue;
+                int flags = 0;
+                if (entry.revents & POLLIN)
+                    flags |= CURL_CSELECT_IN;
+                if (entry.revents & POLLOUT)
+                    flags |= CURL_CSELECT_OUT;
+                if (entry.revents & (POLLERR | POLLHUP | POLLNVAL))
+                    flags |= CURL_CSELECT_ERR;
+                driveLocked(entry.fd, flags, done);
+            }
+            wake = timerNeedsEngineLocked();
+        }
+        if (wake)
+            wakeEngine();
+    }
 }
 
 void CurlEngine::abort(const std::shared_ptr<CurlTransfer>& transfer)
@@ -95,12 +264,26 @@ void CurlEngine::abort(const std::shared_ptr<CurlTransfer>& transfer)
         released = std::move(found->second);
         running_.erase(found);
         recycleHandleLocked(transfer->release());
-        transfer->finish(CURLE_ABORTED_BY_CALLBACK);
+        finishLocked(*transfer, CURLE_ABORTED_BY_CALLBACK);
     }
 }
 
-void CurlEngine::run()
+void CurlEngine::finishLocked(CurlTransfer& transfer, CURLcode result)
 {
+    transfer.finish(result);
+    CallerWait* wait = transfer.callerWait();
+    if (!wait)
+        return;
+    transfer.setCallerWait(nullptr);
+    wait->finished = true;
+    wait->sockets.clear();
+    if (wait->thread != std::this_thread::get_id())
+        signalWakeEvent(wait->wakeEvent);
+}
+
+void CurlEngine::run(int index)
+{
+    engineThreadIndex = index;
     epoll_event events[32];
     for (;;) {
         int waitMs = kLongestWaitMs;
@@ -108,9 +291,9 @@ void CurlEngine::run()
             std::lock_guard lock(mutex_);
             if (const long due = timerLocked(); due >= 0)
                 waitMs = static_cast<int>(std::min<long>(due, kLongestWaitMs));
-            engineWakesAt_ = steadyMilliseconds() + waitMs;
+            wakesAt_[index] = steadyMilliseconds() + waitMs;
         }
-        const int count = epoll_wait(epoll_, events, 32, waitMs);
+        const int count = epoll_wait(engineWatch_.epoll, events, 32, waitMs);
         if (count < 0 && errno != EINTR) {
             std::fprintf(stderr, "*** URL loading: waiting on sockets failed\n");
             std::abort();
@@ -120,7 +303,7 @@ void CurlEngine::run()
         {
             URLTaskDelivery::Batch batch;
             std::lock_guard lock(mutex_);
-            engineWakesAt_ = 0;
+            wakesAt_[index] = 0;
             for (int i = 0; i < count; ++i) {
                 const int fd = events[i].data.fd;
                 if (fd == wakeEvent_) {
@@ -129,14 +312,7 @@ void CurlEngine::run()
                     }
                     continue;
                 }
-                int flags = 0;
-                if (events[i].events & EPOLLIN)
-                    flags |= CURL_CSELECT_IN;
-                if (events[i].events & EPOLLOUT)
-                    flags |= CURL_CSELECT_OUT;
-                if (events[i].events & (EPOLLERR | EPOLLHUP))
-                    flags |= CURL_CSELECT_ERR;
-                driveLocked(fd, flags, done);
+                driveLocked(fd, curlEventsForEpoll(events[i].events), done);
             }
             if (timerLocked() == 0)
                 driveLocked(CURL_SOCKET_TIMEOUT, 0, done);
@@ -167,7 +343,7 @@ void CurlEngine::collectFinishedLocked(Transfers& done)
         std::shared_ptr<CurlTransfer> transfer = std::move(found->second);
         running_.erase(found);
         recycleHandleLocked(transfer->release());
-        transfer->finish(result);
+        finishLocked(*transfer, result);
         done.push_back(std::move(transfer));
     }
 }
@@ -182,7 +358,15 @@ long CurlEngine::timerLocked()
 bool CurlEngine::timerNeedsEngineLocked()
 {
     const long due = timerLocked();
-    return due >= 0 && engineWakesAt_ != 0 && steadyMilliseconds() + due < engineWakesAt_;
+    if (due < 0)
+        return false;
+    // Some engine thread looks at the timer in time: one that is awake, or whose wait ends first.
+    const std::int64_t dueAt = steadyMilliseconds() + due;
+    for (const std::int64_t wakesAt : wakesAt_) {
+        if (wakesAt == 0 || wakesAt <= dueAt)
+            return false;
+    }
+    return true;
 }
 
 void CurlEngine::wakeEngine()
@@ -192,23 +376,121 @@ void CurlEngine::wakeEngine()
     [[maybe_unused]] const auto written = write(wakeEvent_, &one, sizeof one);
 }
 
-int CurlEngine::onSocket(CURL*, curl_socket_t socket, int what, void* engine, void*)
+int CurlEngine::onSocket(CURL* easy, curl_socket_t socket, int what, void* engine, void*)
 {
     auto* self = static_cast<CurlEngine*>(engine);
-    if (what == CURL_POLL_REMOVE) {
-        epoll_ctl(self->epoll_, EPOLL_CTL_DEL, socket, nullptr);
+    // Called from curl under `mutex_`. A socket is watched by one reader at a time: the thread
+    // waiting on its transfer, the main loop, or the engine's threads.
+    CurlTransfer* transfer = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+    if (CallerWait* wait = transfer ? transfer->callerWait() : nullptr) {
+        unwatchLocked(self->engineWatch_, socket);
+        unwatchLocked(self->mainWatch_, socket);
+        std::erase_if(wait->sockets, [socket](const auto& entry) { return entry.first == socket; });
+        if (what != CURL_POLL_REMOVE) {
+            short events = 0;
+            if (what & CURL_POLL_IN)
+                events |= POLLIN;
+            if (what & CURL_POLL_OUT)
+                events |= POLLOUT;
+            wait->sockets.emplace_back(socket, events);
+        }
+        if (wait->thread != std::this_thread::get_id())
+            signalWakeEvent(wait->wakeEvent);
         return 0;
     }
+    const bool onMainLoop = transfer && transfer->isReadOnMainLoop();
+    Watch& reader = onMainLoop ? self->mainWatch_ : self->engineWatch_;
+    unwatchLocked(onMainLoop ? self->engineWatch_ : self->mainWatch_, socket);
+    if (what == CURL_POLL_REMOVE) {
+        unwatchLocked(reader, socket);
+        return 0;
+    }
+    watchLocked(reader, socket, what);
+    if (onMainLoop)
+        self->listenOnMainLoopLocked();
+    return 0;
+}
+
+void CurlEngine::watchLocked(Watch& watch, curl_socket_t socket, int what)
+{
     epoll_event interest {};
     interest.data.fd = socket;
     if (what & CURL_POLL_IN)
         interest.events |= EPOLLIN;
     if (what & CURL_POLL_OUT)
         interest.events |= EPOLLOUT;
-    // The engine thread may be waiting on the set right now: epoll takes the change as it waits.
-    if (epoll_ctl(self->epoll_, EPOLL_CTL_MOD, socket, &interest) != 0 && errno == ENOENT)
-        epoll_ctl(self->epoll_, EPOLL_CTL_ADD, socket, &interest);
-    return 0;
+    // A thread may be waiting on the set right now: epoll takes the change as it waits.
+    if (watch.sockets.insert(socket).second) {
+        if (epoll_ctl(watch.epoll, EPOLL_CTL_ADD, socket, &interest) != 0 && errno == EEXIST)
+            epoll_ctl(watch.epoll, EPOLL_CTL_MOD, socket, &interest);
+        return;
+    }
+    if (epoll_ctl(watch.epoll, EPOLL_CTL_MOD, socket, &interest) != 0 && errno == ENOENT)
+        epoll_ctl(watch.epoll, EPOLL_CTL_ADD, socket, &interest);
+}
+
+void CurlEngine::unwatchLocked(Watch& watch, curl_socket_t socket)
+{
+    if (watch.sockets.erase(socket))
+        epoll_ctl(watch.epoll, EPOLL_CTL_DEL, socket, nullptr);
+}
+
+// The main loop's wait on the main-read sockets: their epoll set, watched as one descriptor of the
+// run loop's io_context. Touched only on the main thread once listening has started.
+struct CurlEngine::MainLoopListener {
+    explicit MainLoopListener(int epoll)
+        : descriptor(RunLoop::main().ioContext(), epoll)
+    {
+    }
+    asio::posix::stream_descriptor descriptor;
+};
+
+void CurlEngine::listenOnMainLoopLocked()
+{
+    if (listeningOnMainLoop_)
+        return;
+    listeningOnMainLoop_ = true;
+    // Made and first armed on the main thread, like every later wait.
+    asio::post(RunLoop::main().ioContext(), [this] {
+        mainListener_ = std::make_unique<MainLoopListener>(mainWatch_.epoll);
+        mainListener_->descriptor.async_wait(asio::posix::stream_descriptor::wait_read,
+            [this](const std::error_code& error) {
+                if (!error)
+                    readOnMainLoop();
+            });
+    });
+}
+
+void CurlEngine::readOnMainLoop()
+{
+    // The run loop is told of the set's readiness by its edges, so the set is read until it has
+    // nothing ready left: a socket still readable after one pass would not signal again.
+    for (;;) {
+        epoll_event events[32];
+        const int count = epoll_wait(mainWatch_.epoll, events, 32, 0);
+        if (count <= 0)
+            break;
+        Transfers done;
+        bool wake = false;
+        {
+            URLTaskDelivery::Batch batch;
+            std::lock_guard lock(mutex_);
+            for (int i = 0; i < count; ++i) {
+                driveLocked(events[i].data.fd, curlEventsForEpoll(events[i].events), done);
+            }
+            wake = timerNeedsEngineLocked();
+        }
+        if (wake)
+            wakeEngine();
+    }
+    // Armed again inside this handler, before the loop can look for events: none is missed. The
+    // engine lives for the process, so `this` outlives every wait.
+    mainListener_->descriptor.async_wait(asio::posix::stream_descriptor::wait_read,
+        [this](const std::error_code& error) {
+            if (!error)
+                readOnMainLoop();
+        });
 }
 
 CURL* CurlEngine::takeHandleLocked()

@@ -92,7 +92,7 @@ Result<std::shared_ptr<CurlTransfer>> CurlTransfer::create(const NSURLRequest& r
     transfer->url_ = url;
     transfer->urlText_ = url->absoluteStringWithoutFragment();
     transfer->method_ = request.HTTPMethod();
-    transfer->body_ = request.HTTPBody();
+    transfer->body_ = request.sharedHTTPBody();
     transfer->certificateFile_ = hosts.trustedCertificateFile();
     transfer->timeoutInterval_ = timeoutInterval > 0 ? timeoutInterval : 60;
     for (const auto& [name, value] : request.allHTTPHeaderFields()) {
@@ -165,9 +165,10 @@ CURL* CurlTransfer::open(CURL* easy)
     } else {
         if (method_ != "POST")
             curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
-        if (body_ || method_ == "POST") {
-            curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_ ? body_->size() : 0));
-            curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body_ ? body_->data() : "");
+        const bool hasBody = body_ && body_->has_value();
+        if (hasBody || method_ == "POST") {
+            curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hasBody ? (*body_)->size() : 0));
+            curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, hasBody ? (*body_)->data() : "");
         }
     }
     return easy_;
@@ -186,7 +187,8 @@ size_t CurlTransfer::onHeader(char* buffer, size_t size, size_t count, void* sel
     const size_t length = size * count;
     if (transfer->abortRequested_)
         return 0;
-    ++transfer->activity_;
+    if (transfer->activity_++ == 0)
+        transfer->observer_->trace().mark(LoadTrace::Mark::FirstByte);
     // No exception may unwind through libcurl; one here fails the transfer instead.
     try {
         transfer->headerLine(std::string_view(buffer, length));
@@ -278,6 +280,7 @@ curl_socket_t CurlTransfer::onOpenSocket(void*, curlsocktype, curl_sockaddr* add
 
 void CurlTransfer::finish(CURLcode result)
 {
+    observer_->trace().mark(LoadTrace::Mark::Finished);
     if (result == CURLE_OK) {
         if (!responseDelivered_) {
             observer_->transferDidFinish(makeURLError(NSURLErrorBadServerResponse, urlText_, host_, "no reply was read"));

@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <curl/curl.h>
@@ -23,17 +25,35 @@
 #include "platform/foundation/Result.h"
 #include "platform/net/Forward.h"
 #include "platform/net/HTTPHeaderFields.h"
+#include "platform/net/URLLoadingTrace.h"
 
 namespace platform::detail {
 
 // Receives what a transfer yields, under the engine's lock, in this order: at most one response,
-// then body chunks, then exactly one finish.
+// then body chunks, then exactly one finish. It also keeps the load's trace, which the transfer
+// marks as it goes.
 class TransferObserver {
 public:
     virtual ~TransferObserver() = default;
     virtual void transferDidReceiveResponse(std::shared_ptr<NSHTTPURLResponse> response) = 0;
     virtual void transferDidReceiveData(std::string_view bytes) = 0;
     virtual void transferDidFinish(std::optional<NSError> error) = 0;
+
+    LoadTrace& trace() { return trace_; }
+
+private:
+    LoadTrace trace_;
+};
+
+// A thread that waits for its own transfer and reads it itself (CurlEngine::perform): the
+// sockets curl wants watched for it, and how to wake it when another thread changes them or
+// ends the transfer. Touched only under the engine's lock while the transfer runs.
+struct CallerWait {
+    int wakeEvent = -1;
+    std::thread::id thread;
+    // Socket and the poll events curl asked for.
+    std::vector<std::pair<curl_socket_t, short>> sockets;
+    bool finished = false;
 };
 
 class CurlTransfer {
@@ -67,6 +87,16 @@ public:
     // Grows whenever reply bytes arrive, so the time-out can tell an idle transfer from a slow one.
     std::uint64_t activityCount() const { return activity_; }
     const std::string& URLString() const { return urlText_; }
+    TransferObserver& observer() const { return *observer_; }
+
+    // Set before the transfer starts, for one whose reply is delivered on the main queue: the main
+    // run loop reads it (CurlEngine).
+    void setReadOnMainLoop() { readOnMainLoop_ = true; }
+    bool isReadOnMainLoop() const { return readOnMainLoop_; }
+
+    // Under the engine's lock: set while a thread waits on this transfer itself.
+    CallerWait* callerWait() const { return callerWait_; }
+    void setCallerWait(CallerWait* wait) { callerWait_ = wait; }
 
 private:
     CurlTransfer() = default;
@@ -85,13 +115,16 @@ private:
     std::string urlText_;
     std::string host_;
     std::string method_;
-    std::optional<std::string> body_;
+    // The request's own body, shared rather than copied.
+    std::shared_ptr<const std::optional<std::string>> body_;
     std::vector<std::string> headerLines_;
     std::string connectTo_;
     std::optional<std::string> certificateFile_;
     double timeoutInterval_ = 60;
 
     CURL* easy_ = nullptr;
+    CallerWait* callerWait_ = nullptr;
+    bool readOnMainLoop_ = false;
     curl_slist* headerList_ = nullptr;
     curl_slist* connectToList_ = nullptr;
     char errorBuffer_[CURL_ERROR_SIZE] = {};

@@ -57,9 +57,15 @@ void NSMutableURLRequest::addValue(const std::string& value, std::string_view fo
         found->second += "," + value;
 }
 
+void NSMutableURLRequest::setHTTPBody(std::optional<std::string> HTTPBody)
+{
+    // A fresh body rather than a change to the held one: copies of this request keep theirs.
+    HTTPBody_ = HTTPBody ? std::make_shared<const std::optional<std::string>>(std::move(HTTPBody)) : nullptr;
+}
+
 void NSMutableURLRequest::setHTTPBody(std::span<const std::uint8_t> bytes)
 {
-    HTTPBody_ = std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    setHTTPBody(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 } // namespace platform

@@ -31,7 +31,7 @@ public:
     void setValue(const std::optional<std::string>& value, std::string_view forHTTPHeaderField);
     // Appends to a field's value, separated by ",", as HTTP joins repeated fields.
     void addValue(const std::string& value, std::string_view forHTTPHeaderField);
-    void setHTTPBody(std::optional<std::string> HTTPBody) { HTTPBody_ = std::move(HTTPBody); }
+    void setHTTPBody(std::optional<std::string> HTTPBody);
     void setHTTPBody(std::span<const std::uint8_t> bytes);
 
 private:

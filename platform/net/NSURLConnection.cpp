@@ -4,9 +4,8 @@
 #include "platform/net/NSURLSession.h"
 #include "platform/net/NSURLSessionConfiguration.h"
 #include "platform/net/NSURLSessionDataTask.h"
+#include "platform/net/SynchronousLoad.h"
 
-#include <condition_variable>
-#include <mutex>
 
 namespace platform {
 
@@ -31,32 +30,12 @@ void NSURLConnection::sendAsynchronousRequest(const std::shared_ptr<NSURLRequest
 std::optional<std::string> NSURLConnection::sendSynchronousRequest(const std::shared_ptr<NSURLRequest>& request,
     std::shared_ptr<NSHTTPURLResponse>* returningResponse, std::optional<NSError>* error)
 {
-    struct Outcome {
-        std::mutex mutex;
-        std::condition_variable done;
-        bool finished = false;
-        std::shared_ptr<NSHTTPURLResponse> response;
-        std::optional<std::string> data;
-        std::optional<NSError> error;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    // The completion runs on the load's own serial queue, another worker than the caller's.
-    sendAsynchronousRequest(request, nullptr,
-        [outcome](std::shared_ptr<NSHTTPURLResponse> response, std::optional<std::string> data, std::optional<NSError> failure) {
-            std::lock_guard lock(outcome->mutex);
-            outcome->response = std::move(response);
-            outcome->data = std::move(data);
-            outcome->error = std::move(failure);
-            outcome->finished = true;
-            outcome->done.notify_all();
-        });
-    std::unique_lock lock(outcome->mutex);
-    outcome->done.wait(lock, [&] { return outcome->finished; });
+    detail::SynchronousLoad::Outcome outcome = detail::SynchronousLoad::run(request);
     if (returningResponse)
-        *returningResponse = outcome->response;
+        *returningResponse = std::move(outcome.response);
     if (error)
-        *error = outcome->error;
-    return std::move(outcome->data);
+        *error = std::move(outcome.error);
+    return std::move(outcome.data);
 }
 
 } // namespace platform

@@ -7,10 +7,12 @@
 // itself alive: the caller need hold nothing.
 //
 // `sendSynchronousRequest` blocks the calling thread until the load ends and answers the body (or
-// null on failure), filling in the response and the error when asked. It is meant for worker
-// threads: its time-out is measured by a timer on the main run loop, so on the main thread —
-// which it would block — only the loader's own safety limit (the time-out plus 30 s) ends a
-// load that never answers.
+// null on failure), filling in the response and the error when asked. The calling thread reads
+// the reply itself, on the process's pooled connections, so a synchronous load costs what the
+// transfer costs. It is meant for worker threads: its time-out is measured by a timer on the
+// main run loop, so on the main thread — which it would block — only the loader's own safety
+// limit (the time-out plus 30 s) ends a load that never answers. When the loading application
+// ends, the load fails as cancelled and the call returns.
 
 #include <functional>
 #include <memory>

@@ -27,6 +27,12 @@ std::shared_ptr<NSMutableURLRequest> NSURLRequest::mutableCopy() const
     return std::shared_ptr<NSMutableURLRequest>(new NSMutableURLRequest(*this));
 }
 
+const std::optional<std::string>& NSURLRequest::HTTPBody() const
+{
+    static const std::optional<std::string> noBody;
+    return HTTPBody_ ? *HTTPBody_ : noBody;
+}
+
 std::optional<std::string> NSURLRequest::valueForHTTPHeaderField(std::string_view field) const
 {
     const auto found = headerFields_.find(field);

@@ -5,7 +5,9 @@
 // (its own header) adds the setters. A session copies the request it is given, so changing a
 // mutable request after making a task from it does not change the task.
 //
-// Bodies are bytes held in a `std::string`, as foundation's JSON writer hands them out.
+// Bodies are bytes held in a `std::string`, as foundation's JSON writer hands them out. A body is
+// never changed in place once set, so copies of a request share it: a session's copies and the
+// transfer that sends it cost no copy of a large upload.
 // Caching is not done by this loader: the cache policy is recorded and handed back, nothing more.
 
 #include <memory>
@@ -50,7 +52,9 @@ public:
     const std::string& HTTPMethod() const { return HTTPMethod_; }
     const HTTPHeaderFields& allHTTPHeaderFields() const { return headerFields_; }
     std::optional<std::string> valueForHTTPHeaderField(std::string_view field) const;
-    const std::optional<std::string>& HTTPBody() const { return HTTPBody_; }
+    const std::optional<std::string>& HTTPBody() const;
+    // The body as held, for the loader to keep while it sends it; null when there is none.
+    const std::shared_ptr<const std::optional<std::string>>& sharedHTTPBody() const { return HTTPBody_; }
 
 protected:
     NSURLRequest() = default;
@@ -63,7 +67,8 @@ protected:
     bool timeoutIsExplicit_ = false;
     std::string HTTPMethod_ = "GET";
     HTTPHeaderFields headerFields_;
-    std::optional<std::string> HTTPBody_;
+    // Null stands for no body.
+    std::shared_ptr<const std::optional<std::string>> HTTPBody_;
 };
 
 } // namespace platform

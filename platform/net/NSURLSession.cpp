@@ -6,6 +6,7 @@
 #include "platform/net/NSURLSessionConfiguration.h"
 #include "platform/net/NSURLSessionDataTask.h"
 #include "platform/net/NSURLSessionDelegate.h"
+#include "platform/net/URLLoadingTrace.h"
 #include "platform/net/URLTaskDelivery.h"
 
 #include <atomic>
@@ -59,6 +60,7 @@ std::shared_ptr<NSURLSessionDelegate> NSURLSession::delegate() const
 std::shared_ptr<NSURLSessionDataTask> NSURLSession::dataTaskWithRequest(const std::shared_ptr<NSURLRequest>& request,
     CompletionHandler completionHandler)
 {
+    const std::int64_t made = URLLoadingTrace::isEnabled() ? detail::LoadTrace::now() : 0;
     // The request as sent: the session's additional fields under the request's own, and the
     // request's time-out when it gives one, else the configuration's.
     auto sent = request ? request->mutableCopy() : NSMutableURLRequest::requestWithURL(nullptr);
@@ -76,6 +78,8 @@ std::shared_ptr<NSURLSessionDataTask> NSURLSession::dataTaskWithRequest(const st
         invalidated_ ? nullptr : shared_from_this(), request ? request->copy() : nullptr, sent->copy(), timeout,
         std::move(completionHandler)));
     task->delivery_ = detail::URLTaskDelivery::create(task, delegateQueue_, mode);
+    task->delivery_->trace().markAt(detail::LoadTrace::Mark::Made, made);
+    task->delivery_->trace().mark(detail::LoadTrace::Mark::TaskMade);
     if (!invalidated_)
         tasks_.emplace(task->taskIdentifier(), task);
     return task;

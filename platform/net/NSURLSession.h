@@ -1,10 +1,10 @@
 #pragma once
 
 // A session: a configuration, an optional delegate and a delegate queue, and the tasks made from
-// it. Transfers run on the loader's own thread (libcurl); everything the session reports — task
-// completions, delegate calls, task listings — runs on the delegate queue: the operation queue
-// given, or a serial queue of the session's own when none is. `NSOperationQueue::mainQueue()`
-// delivers on the main run loop.
+// it. Transfers run on the loader's own threads (libcurl; a reply due on the main queue is read by
+// the main run loop itself); everything the session reports — task completions, delegate calls,
+// task listings — runs on the delegate queue: the operation queue given, or a serial queue of the
+// session's own when none is. `NSOperationQueue::mainQueue()` delivers on the main run loop.
 //
 // The session holds its delegate strongly until it has been invalidated and has told the
 // delegate so (`URLSessionDidBecomeInvalidWithError`), as the platform does; an owner that is

@@ -78,13 +78,17 @@ void NSURLSessionTask::resume()
         if (state_ != NSURLSessionTaskStateSuspended)
             return;
         state_ = NSURLSessionTaskStateRunning;
+        delivery_->trace().mark(detail::LoadTrace::Mark::Resumed);
         delivery_->keepTaskUntilDelivered(shared_from_this());
         if (!session_) {
             failure = detail::makeURLError(NSURLErrorCancelled, failingURL(), "", "the session was invalidated");
         } else {
             auto created = detail::CurlTransfer::create(*currentRequest_, timeoutInterval_, delivery_);
-            if (created.hasValue())
+            if (created.hasValue()) {
                 transfer_ = transfer = std::move(created).value();
+                if (delivery_->deliversOnMainQueue())
+                    transfer->setReadOnMainLoop();
+            }
             else
                 failure = created.error();
         }
@@ -96,6 +100,7 @@ void NSURLSessionTask::resume()
     // A cancel that slips in here has already decided the outcome and asked for an abort, which
     // the engine honours before it opens the transfer.
     delivery_->startTimeout(timeoutInterval_, transfer);
+    delivery_->trace().mark(detail::LoadTrace::Mark::Opened);
     detail::CurlEngine::shared().start(std::move(transfer));
 }
 

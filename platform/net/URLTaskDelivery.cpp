@@ -34,8 +34,31 @@ URLTaskDelivery::Batch::~Batch()
         return;
     std::vector<std::shared_ptr<URLTaskDelivery>> drains;
     drains.swap(drainsAtBatchEnd);
-    for (const auto& mailbox : drains)
-        mailbox->scheduleDrain();
+    // One delivery due on a worker queue may run on this thread when it is the engine's
+    // (CurlEngine::mayDeliverHere); the others go to their queues first, so none waits behind it.
+    std::shared_ptr<URLTaskDelivery> here;
+    for (auto& mailbox : drains) {
+        if (!here && !mailbox->deliversOnMainQueue())
+            here = std::move(mailbox);
+        else
+            mailbox->scheduleDrain();
+    }
+    if (here)
+        here->drainHereOrSchedule();
+}
+
+void URLTaskDelivery::drainHereOrSchedule()
+{
+    CurlEngine& engine = CurlEngine::shared();
+    if (!engine.mayDeliverHere()) {
+        scheduleDrain();
+        return;
+    }
+    {
+        Process::Scope scope(owner_);
+        queue_->addOperationWithBlockRunningHereIfFree([self = shared_from_this()] { self->drain(); });
+    }
+    engine.deliveredHere();
 }
 
 std::shared_ptr<URLTaskDelivery> URLTaskDelivery::create(std::weak_ptr<NSURLSessionTask> task,
@@ -164,6 +187,11 @@ bool URLTaskDelivery::completeWithError(NSError error)
     return true;
 }
 
+bool URLTaskDelivery::deliversOnMainQueue() const
+{
+    return queue_ == NSOperationQueue::mainQueue();
+}
+
 bool URLTaskDelivery::isCompleted() const
 {
     std::lock_guard lock(mutex_);
@@ -263,8 +291,11 @@ void URLTaskDelivery::drain()
             task->deliverData(item.data);
             break;
         case Item::Kind::Completion: {
+            trace().mark(LoadTrace::Mark::Delivering);
             task->deliverCompletion(item.hasData ? std::optional<std::string>(std::move(item.data)) : std::nullopt,
                 std::move(item.response), std::move(item.error));
+            trace().mark(LoadTrace::Mark::Completed);
+            trace().report("queue:" + queue_->name(), task->failingURL());
             std::shared_ptr<NSURLSessionTask> released;
             {
                 std::lock_guard lock(mutex_);
@@ -277,57 +308,14 @@ void URLTaskDelivery::drain()
     }
 }
 
-void URLTaskDelivery::cancelTimer()
-{
-    std::optional<RunLoop::TimerId> timer;
-    {
-        std::lock_guard lock(mutex_);
-        timer.swap(timer_);
-    }
-    if (timer)
-        RunLoop::main().cancel(*timer);
-}
-
 void URLTaskDelivery::startTimeout(double interval, const std::shared_ptr<CurlTransfer>& transfer)
 {
     {
         std::lock_guard lock(mutex_);
-        failingURL_ = transfer->URLString();
         transfer_ = transfer;
     }
     Process::Scope scope(owner_);
-    armTimer(weak_from_this(), transfer, interval, transfer->activityCount());
-}
-
-void URLTaskDelivery::armTimer(std::weak_ptr<URLTaskDelivery> delivery, std::weak_ptr<CurlTransfer> transfer,
-    double interval, std::uint64_t activitySeen)
-{
-    // The timer holds both weakly: a task that completed another way has no time-out to keep.
-    const RunLoop::TimerId id = RunLoop::main().postAfter(interval, [delivery, transfer, interval, activitySeen] {
-        const auto mailbox = delivery.lock();
-        if (!mailbox || mailbox->isCompleted())
-            return;
-        const auto running = transfer.lock();
-        if (running && running->activityCount() != activitySeen) {
-            armTimer(delivery, transfer, interval, running->activityCount());
-            return;
-        }
-        std::string failingURL;
-        {
-            std::lock_guard lock(mailbox->mutex_);
-            failingURL = mailbox->failingURL_;
-        }
-        if (mailbox->completeWithError(makeURLError(NSURLErrorTimedOut, failingURL)) && running)
-            CurlEngine::shared().abort(running);
-    });
-    if (const auto mailbox = delivery.lock()) {
-        std::lock_guard lock(mailbox->mutex_);
-        if (!mailbox->completed_) {
-            mailbox->timer_ = id;
-            return;
-        }
-    }
-    RunLoop::main().cancel(id);
+    TimedLoad::startTimeout(shared_from_this(), interval, transfer);
 }
 
 } // namespace platform::detail

@@ -9,7 +9,8 @@
 //   ignored. A transfer that finishes first makes a later cancellation a no-op, except that a
 //   data delegate refusing the response cancels the task whatever followed the response.
 // - Items are delivered by an operation on the delivery queue that drains the mailbox, so a
-//   concurrent queue still sees a task's items in order.
+//   concurrent queue still sees a task's items in order. An engine thread that has just read a
+//   reply may run that operation itself when the queue would start it at once on a worker.
 // - Once a task has been resumed or cancelled the mailbox holds it until its completion has been
 //   delivered, so a task whose caller keeps no reference still completes; the hold ends on the
 //   delivery queue, and the engine never holds the task at all. Items are taken to the
@@ -25,9 +26,8 @@
 // connection closed), nothing more is delivered, and the task and its completion block are
 // released.
 //
-// The time-out is measured on the main run loop's clock: a timer that fires after the interval
-// without a byte of the reply having arrived completes the task with "timed out" and aborts its
-// transfer; one that finds that bytes arrived waits another interval.
+// The time-out is the platform's (TimedLoad): measured on the main run loop's clock, reset by every
+// byte of the reply that arrives.
 
 #include <cstdint>
 #include <deque>
@@ -39,6 +39,7 @@
 #include "platform/dispatch/Process.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/net/CurlTransfer.h"
+#include "platform/net/TimedLoad.h"
 
 namespace platform {
 class NSOperationQueue;
@@ -46,7 +47,7 @@ class NSOperationQueue;
 
 namespace platform::detail {
 
-class URLTaskDelivery : public TransferObserver, public std::enable_shared_from_this<URLTaskDelivery> {
+class URLTaskDelivery : public TransferObserver, public TimedLoad, public std::enable_shared_from_this<URLTaskDelivery> {
 public:
     enum class Mode { Delegate, Accumulate };
 
@@ -63,8 +64,8 @@ public:
 
     // Any thread: completes the task with `error` unless its outcome is decided already; answers
     // whether this call decided it.
-    bool completeWithError(NSError error);
-    bool isCompleted() const;
+    bool completeWithError(NSError error) override;
+    bool isCompleted() const override;
     // Keeps `task` alive until its completion has been delivered (no-op once it has).
     void keepTaskUntilDelivered(std::shared_ptr<NSURLSessionTask> task);
     // Lets delivery go on after the delegate has seen the response.
@@ -72,6 +73,8 @@ public:
     // The delegate refused the response: whatever came after it, the transfer's own completion
     // included, is replaced by `error`. Answers whether the transfer was still running.
     bool cancelAfterResponse(NSError error);
+    // Whether deliveries go to the main queue.
+    bool deliversOnMainQueue() const;
     // Arms the time-out for a started transfer.
     void startTimeout(double interval, const std::shared_ptr<CurlTransfer>& transfer);
 
@@ -103,10 +106,10 @@ private:
     bool enqueueLocked(Item item);
     bool completeLocked(Item completion);
     void scheduleDrain();
+    // On an engine thread that may deliver: drains on this thread when the delivery queue can
+    // start it now; otherwise as `scheduleDrain`.
+    void drainHereOrSchedule();
     void drain();
-    void cancelTimer();
-    static void armTimer(std::weak_ptr<URLTaskDelivery> delivery, std::weak_ptr<CurlTransfer> transfer,
-        double interval, std::uint64_t activitySeen);
     // The owning process has ended: nothing more is delivered and the transfer stops.
     void abandon();
     static void abandonTasksOf(Process& process);
@@ -125,8 +128,6 @@ private:
     bool waitingForDelegate_ = false;
     std::shared_ptr<NSHTTPURLResponse> response_;
     std::string body_;
-    std::optional<RunLoop::TimerId> timer_;
-    std::string failingURL_;
     std::weak_ptr<CurlTransfer> transfer_;
 };
 

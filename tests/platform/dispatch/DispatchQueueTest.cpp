@@ -156,6 +156,69 @@ TEST_F(DispatchQueueTest, MainOperationQueueRunsOnTheLoop)
     EXPECT_TRUE(RunLoop::main().runUntil([&] { return ran; }, 10));
 }
 
+TEST_F(DispatchQueueTest, AnOperationRunsOnTheAddingThreadOnlyWhenItsQueueWouldStartItAtOnce)
+{
+    // The adding thread stands for the URL loader's, which is neither the main thread nor a worker.
+    const struct {
+        const char* name;
+        bool mainQueue;
+        bool busy;  // a one-at-a-time queue with an operation still running
+        bool expectHere;
+    } cases[] = {
+        { "free queue", false, false, true },
+        { "busy one-at-a-time queue", false, true, false },
+        { "main queue", true, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto queue = c.mainQueue ? NSOperationQueue::mainQueue() : NSOperationQueue::create();
+        if (!c.mainQueue)
+            queue->setMaxConcurrentOperationCount(1);
+        auto release = DispatchSemaphore::create(0);
+        auto started = DispatchSemaphore::create(0);
+        std::atomic<bool> firstDone = false;
+        if (c.busy) {
+            queue->addOperationWithBlock([&] {
+                started->signal();
+                release->wait();
+                firstDone = true;
+            });
+            ASSERT_TRUE(started->wait(10));
+        }
+        std::atomic<bool> ran = false;
+        std::atomic<bool> ranHere = false;
+        std::atomic<bool> ranWhileBusy = false;
+        // The adding thread lives until the operation has run, so no worker can reuse its id.
+        auto added = DispatchSemaphore::create(0);
+        auto adderMayEnd = DispatchSemaphore::create(0);
+        std::atomic<bool> ranBeforeAddReturned = false;
+        std::thread adder([&] {
+            const auto adding = std::this_thread::get_id();
+            queue->addOperationWithBlockRunningHereIfFree([&, adding] {
+                ranHere = std::this_thread::get_id() == adding;
+                ranWhileBusy = c.busy && !firstDone;
+                ran = true;
+            });
+            ranBeforeAddReturned = ran.load();
+            added->signal();
+            adderMayEnd->wait(10);
+        });
+        ASSERT_TRUE(added->wait(10));
+        EXPECT_EQ(ranBeforeAddReturned.load(), c.expectHere) << "ran before the adding call returned";
+        release->signal();
+        if (c.mainQueue)
+            EXPECT_TRUE(RunLoop::main().runUntil([&] { return ran.load(); }, 10));
+        else
+            queue->waitUntilAllOperationsAreFinished();
+        adderMayEnd->signal();
+        adder.join();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(ranHere.load(), c.expectHere);
+        EXPECT_FALSE(ranWhileBusy) << "a one-at-a-time queue ran two operations at once";
+        EXPECT_EQ(queue->operationCount(), 0);
+    }
+}
+
 TEST_F(DispatchQueueTest, OnceRunsOnce)
 {
     static dispatch_once_t once;

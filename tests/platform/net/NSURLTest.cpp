@@ -115,6 +115,15 @@ TEST(NSURLRequestTest, CopiesAreIndependentAndDefaultsAreThePlatforms)
     request->setTimeoutInterval(0);
     EXPECT_EQ(request->timeoutInterval(), 60.0);
     EXPECT_FALSE(request->hasExplicitTimeoutInterval());
+
+    // Copies share the body they were made with; giving the original another leaves theirs.
+    const auto withBody = request->copy();
+    const auto editable = request->mutableCopy();
+    request->setHTTPBody(std::string("other"));
+    editable->setHTTPBody(std::nullopt);
+    EXPECT_EQ(withBody->HTTPBody(), std::string("a\0b", 3));
+    EXPECT_EQ(request->HTTPBody(), "other");
+    EXPECT_FALSE(editable->HTTPBody());
 }
 
 TEST(NSHTTPURLResponseTest, ReadsLengthTypeAndCharsetFromHeaderFields)

@@ -25,6 +25,8 @@
 #include "platform/foundation/NSPathUtilities.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/net/NSURL.h"
+#include "platform/net/NSURLConnection.h"
+#include "platform/net/NSURLError.h"
 #include "platform/net/NSURLRequest.h"
 #include "platform/net/NSURLSession.h"
 #include "platform/net/NSURLSessionConfiguration.h"
@@ -213,6 +215,40 @@ TEST_F(ProcessLifetimeTest, EndingAProcessDropsItsTimersWorkAndURLTasksAndARelau
     EXPECT_EQ(CountedInstance::made, 2) << "a relaunch makes its own shared instance";
     EXPECT_EQ(CountedInstance::destroyed, 1);
     phone->terminateApplication("fl.test.a");
+}
+
+TEST_F(ProcessLifetimeTest, ASynchronousLoadOfAnEndingProcessFailsAsCancelledAndClosesItsConnection)
+{
+    SlowServer server;
+    struct Outcome {
+        std::atomic<bool> returned { false };
+        std::optional<std::string> data;
+        std::optional<platform::NSError> error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    install("fl.test.a", [&] {
+        const auto url = platform::NSURL::URLWithString("http://127.0.0.1:" + std::to_string(server.port()) + "/slow");
+        platform::dispatch_async(platform::dispatch_get_global_queue(0), [outcome, url] {
+            std::optional<platform::NSError> error;
+            outcome->data = platform::NSURLConnection::sendSynchronousRequest(platform::NSURLRequest::requestWithURL(url),
+                nullptr, &error);
+            outcome->error = std::move(error);
+            outcome->returned = true;
+        });
+    });
+    ASSERT_TRUE(launch("fl.test.a"));
+    ASSERT_TRUE(runUntil([&] { return server.requestArrived(); }));
+    EXPECT_FALSE(outcome->returned);
+
+    phone->terminateApplication("fl.test.a");
+    // The worker is let go at once rather than left waiting for a reply nobody will use.
+    ASSERT_TRUE(runUntil([&] { return outcome->returned.load(); }));
+    EXPECT_FALSE(outcome->data);
+    ASSERT_TRUE(outcome->error);
+    EXPECT_EQ(outcome->error->code(), platform::NSURLErrorCancelled);
+    server.answer();
+    ASSERT_TRUE(server.waitUntilDone());
+    EXPECT_TRUE(server.clientClosed()) << "the process's connection is closed";
 }
 
 TEST_F(ProcessLifetimeTest, WorkQueuedByAnApplicationWritesIntoItsOwnSandboxWhileAnotherIsInFront)
