@@ -1,0 +1,52 @@
+#pragma once
+
+// What the commission screens share: their colours, the plain labels and hairlines they build
+// their rows from, the height of a list that fills a screen under the navigation bar, the
+// station code their gateway calls name, and the page view each sends when it appears.
+//
+// Main thread only.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/uikit/CGGeometry.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UILabel.h"
+
+namespace platform {
+class UIView;
+}
+
+namespace CommissionScreens {
+
+// Red 232, green 76, blue 61: figures and accents.
+platform::UIColor brandRed();
+// One value for red, green and blue.
+platform::UIColor grey(int value);
+// Red 236, green 240, blue 241: behind the white panels.
+platform::UIColor pageBackground();
+// Red 222, green 227, blue 228.
+platform::UIColor hairlineColor();
+
+// A clear label in the system font of that size.
+std::shared_ptr<platform::UILabel> label(const platform::CGRect& frame, platform::CGFloat fontSize,
+    const platform::UIColor& color, platform::NSTextAlignment alignment = platform::NSTextAlignmentLeft);
+// A plain view of that colour (a hairline, a band).
+std::shared_ptr<platform::UIView> filledView(const platform::CGRect& frame, const platform::UIColor& color);
+
+// A list filling a screen of that height: less the status and navigation bars from system
+// version 8 on, the whole height before.
+platform::CGFloat listHeight(platform::CGFloat viewHeight);
+
+// The cooperation point's code the home page keeps; nothing before the home page has loaded.
+std::optional<std::string> stationCode();
+
+// Fills the shared page-view record with the page and the one it was reached from and hands it
+// to the analytics library.
+void sendPageView(const std::string& currentPage, const std::string& previousPage);
+
+// "%0.2f" of a single-precision amount, as the screens write money.
+std::string money(float amount);
+
+} // namespace CommissionScreens
