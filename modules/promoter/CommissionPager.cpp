@@ -43,6 +43,7 @@ CommissionPager::Ticket CommissionPager::beginFirstPage()
 {
     Ticket ticket { Kind::FirstPage, 1, currentPage_, ++generation_, ++headerSerial_ };
     currentPage_ = 1;
+    ++pendingPages_;
     return ticket;
 }
 
@@ -50,12 +51,15 @@ CommissionPager::Ticket CommissionPager::beginNextPage()
 {
     Ticket ticket { Kind::NextPage, currentPage_ + 1, currentPage_, generation_, ++footerSerial_ };
     currentPage_ = ticket.page;
+    ++pendingPages_;
     return ticket;
 }
 
 CommissionPager::Outcome CommissionPager::finish(const Ticket& ticket, const std::optional<nlohmann::json>& reply)
 {
     Outcome outcome;
+    if (pendingPages_ > 0)
+        --pendingPages_;
     outcome.endRefresh = ticket.serial == (ticket.kind == Kind::FirstPage ? headerSerial_ : footerSerial_);
     if (ticket.generation != generation_) {
         outcome.stale = true;

@@ -66,11 +66,14 @@ public:
         const Outcome& outcome);
 
     long currentPage() const { return currentPage_; }
+    // How many page requests have begun and not finished.
+    long pendingPages() const { return pendingPages_; }
     long totalPage() const { return totalPage_; }
 
 private:
     long currentPage_ = 0;
     long totalPage_ = 0;
+    long pendingPages_ = 0;
     std::uint64_t generation_ = 0;
     std::uint64_t headerSerial_ = 0;
     std::uint64_t footerSerial_ = 0;
