@@ -103,6 +103,7 @@ void CommissionHistoryVC::loadDataWithMonth(const std::string& month, std::funct
     auto showSet = HVKNetShowSetup::create();
     showSet->setShowHUD(true);
     std::weak_ptr<CommissionHistoryVC> weak = sharedAs<CommissionHistoryVC>();
+    ++loadingMonths_;
     _vcNetManager->requestWithReqSet(DeliveryNetAPI::getConfirmedFeeByStationCode(CommissionScreens::stationCode(), month),
         showSet,
         [weak, month, successBlock = std::move(successBlock), failBlock = std::move(failBlock)](
@@ -117,6 +118,8 @@ void CommissionHistoryVC::handleMonthReply(const std::string& month, const std::
 {
     // Calling the blocks may end up dropping this screen; keep it until the end.
     const auto protector = sharedAs<CommissionHistoryVC>();
+    if (loadingMonths_ > 0)
+        --loadingMonths_;
     if (HVKReplyEnvelope::code(reply).value_or(0) != 0) {
         if (failBlock)
             failBlock();

@@ -59,6 +59,8 @@ public:
     void pushCompanyDetailVc(long index) override;
 
     const std::vector<MonthRecord>& dataArray() const { return _dataArray; }
+    // How many month requests run.
+    long loadingMonthCount() const { return loadingMonths_; }
     const std::vector<std::shared_ptr<CommissionItem>>& itemArray() const { return _itemArray; }
     const std::shared_ptr<platform::UITableView>& detailTableView() const { return _detailTableView; }
 
@@ -82,4 +84,5 @@ private:
     std::shared_ptr<VcNetManager> _vcNetManager;
     std::vector<MonthRecord> _dataArray;
     long _currentIndex = 0;
+    long loadingMonths_ = 0;
 };
