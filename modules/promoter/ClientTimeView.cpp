@@ -21,12 +21,8 @@ void ClientTimeView::initWithFrame(const platform::CGRect& frame)
 void ClientTimeView::addClientTypeList()
 {
     const auto size = frame().size;
-    _timeTableView = platform::UITableView::create({ 0, 0, size.width, CommissionScreens::listHeight(size.height) },
-        platform::UITableViewStylePlain);
-    _timeTableView->setBackgroundColor(platform::UIColor::clearColor());
-    _timeTableView->setSeparatorStyle(platform::UITableViewCellSeparatorStyleNone);
-    _timeTableView->setDataSource(std::static_pointer_cast<ClientTimeView>(shared_from_this()));
-    _timeTableView->setDelegate(std::static_pointer_cast<ClientTimeView>(shared_from_this()));
+    const auto self = std::static_pointer_cast<ClientTimeView>(shared_from_this());
+    _timeTableView = CommissionScreens::makeList({ 0, 0, size.width, CommissionScreens::listHeight(size.height) }, self, self);
     addSubview(_timeTableView);
 }
 
@@ -45,12 +41,7 @@ long ClientTimeView::tableViewNumberOfRowsInSection(const std::shared_ptr<platfo
 std::shared_ptr<platform::UITableViewCell> ClientTimeView::tableViewCellForRowAtIndexPath(
     const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
 {
-    static constexpr char kIdentifier[] = "ClientTimeCell";
-    auto cell = std::dynamic_pointer_cast<ClientTimeCell>(tableView->dequeueReusableCellWithIdentifier(kIdentifier));
-    if (!cell) {
-        cell = ClientTimeCell::create(platform::UITableViewCellStyleDefault, kIdentifier);
-        cell->setSelectionStyle(platform::UITableViewCellSelectionStyleNone);
-    }
+    auto cell = CommissionScreens::dequeueCell<ClientTimeCell>(tableView, "ClientTimeCell");
     const auto row = indexPath.row();
     if (row >= 0 && row < static_cast<long>(timeArray_.size())) {
         cell->setClientTimeCellTitle(timeArray_[static_cast<std::size_t>(row)]);

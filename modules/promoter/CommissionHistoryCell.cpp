@@ -61,15 +61,22 @@ void CommissionHistoryCell::initWithStyle(platform::UITableViewCellStyle style, 
     auto rule = platform::UIImageView::create({ 10, 0, cardWidth - 20, 0.5 });
     rule->setImage(platform::UIImage::imageNamed("history_line"));
     _detailView->addSubview(rule);
-    const char* captions[] = { "佣金金额:", "税      金:", "实发金额:", "状      态:" };
-    std::shared_ptr<platform::UILabel>* values[] = { &_moneyLab, &_taxLab, &_actualLab, &_stateLab };
-    for (int i = 0; i < 4; ++i) {
-        const platform::CGFloat y = 17 + 17 * i;
-        auto caption = label({ 15, y, 60, 12 }, 12, grey(204));
-        caption->setText(captions[i]);
-        _detailView->addSubview(caption);
-        *values[i] = label({ 85, y, i < 2 ? 150 : width - 150, 12 }, 12, grey(64));
-        _detailView->addSubview(*values[i]);
+    // Each caption 5 below the previous value; money and tax 150 wide, the others wider.
+    CaptionedValues look;
+    look.captionWidth = 60;
+    look.valueX = 85;
+    look.firstY = 17;
+    look.step = 17;
+    look.captionColor = grey(204);
+    const auto values = addCaptionedValues(_detailView, { "佣金金额:", "税      金:", "实发金额:", "状      态:" }, look);
+    _moneyLab = values[0];
+    _taxLab = values[1];
+    _actualLab = values[2];
+    _stateLab = values[3];
+    for (const auto& wide : { _actualLab, _stateLab }) {
+        auto frame = wide->frame();
+        frame.size.width = width - 150;
+        wide->setFrame(frame);
     }
     auto arrow = platform::UIImageView::create({ cardWidth - 49, 36.5, 22, 22 });
     arrow->setImage(platform::UIImage::imageNamed("history_commission_right"));

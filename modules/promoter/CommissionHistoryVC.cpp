@@ -69,12 +69,8 @@ void CommissionHistoryVC::initItemArray()
 void CommissionHistoryVC::addClientDetailList()
 {
     const auto bounds = view()->bounds();
-    _detailTableView = platform::UITableView::create(
-        { 0, 0, bounds.size.width, CommissionScreens::listHeight(bounds.size.height) }, platform::UITableViewStylePlain);
-    _detailTableView->setBackgroundColor(platform::UIColor::clearColor());
-    _detailTableView->setSeparatorStyle(platform::UITableViewCellSeparatorStyleNone);
-    _detailTableView->setDataSource(sharedAs<CommissionHistoryVC>());
-    _detailTableView->setDelegate(sharedAs<CommissionHistoryVC>());
+    _detailTableView = CommissionScreens::makeList({ 0, 0, bounds.size.width, CommissionScreens::listHeight(bounds.size.height) },
+        sharedAs<CommissionHistoryVC>(), sharedAs<CommissionHistoryVC>());
     view()->addSubview(_detailTableView);
 }
 
@@ -248,13 +244,8 @@ long CommissionHistoryVC::tableViewNumberOfRowsInSection(const std::shared_ptr<p
 std::shared_ptr<platform::UITableViewCell> CommissionHistoryVC::tableViewCellForRowAtIndexPath(
     const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
 {
-    static constexpr char kIdentifier[] = "CommissionHistoryCell";
-    auto cell = std::dynamic_pointer_cast<CommissionHistoryCell>(tableView->dequeueReusableCellWithIdentifier(kIdentifier));
-    if (!cell) {
-        cell = CommissionHistoryCell::create(platform::UITableViewCellStyleDefault, kIdentifier);
-        cell->setSelectionStyle(platform::UITableViewCellSelectionStyleNone);
-        cell->setDelegate(sharedAs<CommissionHistoryVC>());
-    }
+    auto cell = CommissionScreens::dequeueCell<CommissionHistoryCell>(tableView, "CommissionHistoryCell");
+    cell->setDelegate(sharedAs<CommissionHistoryVC>());
     const long row = indexPath.row();
     cell->setTag(row);
     if (row >= 0 && row < static_cast<long>(_dataArray.size())) {

@@ -28,6 +28,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/libs/MTLJSONAdapter.h"
+
 namespace platform {
 class UIScrollView;
 }
@@ -64,6 +66,23 @@ public:
     // state to the list.
     static void applyToRefreshControls(const std::shared_ptr<platform::UIScrollView>& list, const Ticket& ticket,
         const Outcome& outcome);
+    // `finish`, then the refresh controls, then the rows: the page's models replace (first page)
+    // or extend (next page) `rows`. True when the rows changed and the list wants reloading.
+    template <class Model>
+    bool finishInto(const Ticket& ticket, const std::optional<nlohmann::json>& reply,
+        const std::shared_ptr<platform::UIScrollView>& list, std::vector<std::shared_ptr<Model>>& rows)
+    {
+        const auto outcome = finish(ticket, reply);
+        applyToRefreshControls(list, ticket, outcome);
+        if (!outcome.accepted)
+            return false;
+        if (outcome.replace)
+            rows.clear();
+        for (const auto& item : outcome.items)
+            if (auto model = platform::MTLJSONAdapter::modelOfClass<Model>(item))
+                rows.push_back(std::move(model));
+        return true;
+    }
 
     long currentPage() const { return currentPage_; }
     // How many page requests have begun and not finished.

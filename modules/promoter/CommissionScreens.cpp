@@ -9,6 +9,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/UIDevice.h"
 #include "platform/uikit/UIFont.h"
+#include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIView.h"
 
 namespace CommissionScreens {
@@ -37,6 +38,51 @@ std::shared_ptr<platform::UIView> filledView(const platform::CGRect& frame, cons
     auto view = platform::UIView::create(frame);
     view->setBackgroundColor(color);
     return view;
+}
+
+std::shared_ptr<platform::UITableView> makeList(const platform::CGRect& frame,
+    const std::shared_ptr<platform::UITableViewDataSource>& dataSource,
+    const std::shared_ptr<platform::UITableViewDelegate>& delegate)
+{
+    auto list = platform::UITableView::create(frame, platform::UITableViewStylePlain);
+    list->setBackgroundColor(platform::UIColor::clearColor());
+    list->setSeparatorStyle(platform::UITableViewCellSeparatorStyleNone);
+    list->setDataSource(dataSource);
+    list->setDelegate(delegate);
+    return list;
+}
+
+std::vector<std::shared_ptr<platform::UILabel>> addCaptionedValues(const std::shared_ptr<platform::UIView>& into,
+    const std::vector<std::string>& captions, const CaptionedValues& look)
+{
+    std::vector<std::shared_ptr<platform::UILabel>> values;
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+        const platform::CGFloat y = look.firstY + look.step * static_cast<platform::CGFloat>(i);
+        auto caption = label({ look.captionX, y, look.captionWidth, 12 }, 12, look.captionColor);
+        caption->setText(captions[i]);
+        into->addSubview(caption);
+        auto value = label({ look.valueX, y, look.valueWidth, 12 }, 12, look.valueColor, look.valueAlignment);
+        value->setText("");
+        into->addSubview(value);
+        values.push_back(value);
+    }
+    return values;
+}
+
+TotalBand makeTotalBand(platform::CGFloat width, const std::shared_ptr<platform::UIView>& icon)
+{
+    TotalBand band;
+    band.header = platform::UIView::create({ 0, 0, width, 110 });
+    band.header->setBackgroundColor(platform::UIColor::clearColor());
+    auto box = filledView({ 0, 10, width, 100 }, pageBackground());
+    band.caption = label({ 0, 16, width, 12 }, 12, platform::UIColor::blackColor(), platform::NSTextAlignmentCenter);
+    box->addSubview(band.caption);
+    box->addSubview(icon);
+    // 9 below the caption.
+    band.total = label({ 0, 37, width, 50 }, 50, brandRed(), platform::NSTextAlignmentCenter);
+    box->addSubview(band.total);
+    band.header->addSubview(box);
+    return band;
 }
 
 platform::CGFloat listHeight(platform::CGFloat viewHeight)

@@ -9,12 +9,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/uikit/CGGeometry.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UILabel.h"
 
 namespace platform {
+class UITableView;
+class UITableViewDataSource;
+class UITableViewDelegate;
 class UIView;
 }
 
@@ -35,6 +39,39 @@ std::shared_ptr<platform::UILabel> label(const platform::CGRect& frame, platform
 // A plain view of that colour (a hairline, a band).
 std::shared_ptr<platform::UIView> filledView(const platform::CGRect& frame, const platform::UIColor& color);
 
+// A plain list with the screen's own look (clear, no separators) as its data source and delegate.
+std::shared_ptr<platform::UITableView> makeList(const platform::CGRect& frame,
+    const std::shared_ptr<platform::UITableViewDataSource>& dataSource,
+    const std::shared_ptr<platform::UITableViewDelegate>& delegate);
+
+// A queued cell of that identifier, or a new one without selection look.
+template <class Cell>
+std::shared_ptr<Cell> dequeueCell(const std::shared_ptr<platform::UITableView>& tableView, const char* identifier);
+
+// Rows of a caption on the left and a value label on the right, `step` apart from `firstY`;
+// the value labels are handed back in order.
+struct CaptionedValues {
+    platform::CGFloat captionX = 15;
+    platform::CGFloat captionWidth = 100;
+    platform::CGFloat valueX = 0;
+    platform::CGFloat valueWidth = 150;
+    platform::CGFloat firstY = 10;
+    platform::CGFloat step = 22;
+    platform::UIColor captionColor = grey(129);
+    platform::UIColor valueColor = grey(64);
+    platform::NSTextAlignment valueAlignment = platform::NSTextAlignmentLeft;
+};
+std::vector<std::shared_ptr<platform::UILabel>> addCaptionedValues(const std::shared_ptr<platform::UIView>& into,
+    const std::vector<std::string>& captions, const CaptionedValues& look);
+
+// The grey band at the head of a paged list: a caption, an icon beside it and a large total.
+struct TotalBand {
+    std::shared_ptr<platform::UIView> header;
+    std::shared_ptr<platform::UILabel> caption;
+    std::shared_ptr<platform::UILabel> total;
+};
+TotalBand makeTotalBand(platform::CGFloat width, const std::shared_ptr<platform::UIView>& icon);
+
 // A list filling a screen of that height: less the status and navigation bars from system
 // version 8 on, the whole height before.
 platform::CGFloat listHeight(platform::CGFloat viewHeight);
@@ -50,3 +87,18 @@ void sendPageView(const std::string& currentPage, const std::string& previousPag
 std::string money(float amount);
 
 } // namespace CommissionScreens
+
+#include "platform/uikit/UITableView.h"
+#include "platform/uikit/UITableViewCell.h"
+
+template <class Cell>
+std::shared_ptr<Cell> CommissionScreens::dequeueCell(const std::shared_ptr<platform::UITableView>& tableView,
+    const char* identifier)
+{
+    auto cell = std::dynamic_pointer_cast<Cell>(tableView->dequeueReusableCellWithIdentifier(identifier));
+    if (!cell) {
+        cell = Cell::create(platform::UITableViewCellStyleDefault, std::string(identifier));
+        cell->setSelectionStyle(platform::UITableViewCellSelectionStyleNone);
+    }
+    return cell;
+}

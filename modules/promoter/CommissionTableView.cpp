@@ -174,12 +174,7 @@ long CommissionTableView::tableViewNumberOfRowsInSection(const std::shared_ptr<p
 std::shared_ptr<platform::UITableViewCell> CommissionTableView::tableViewCellForRowAtIndexPath(
     const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
 {
-    static constexpr char kIdentifier[] = "commissionCell";
-    auto cell = std::dynamic_pointer_cast<CommissionCell>(tableView->dequeueReusableCellWithIdentifier(kIdentifier));
-    if (!cell) {
-        cell = CommissionCell::create(platform::UITableViewCellStyleDefault, kIdentifier);
-        cell->setSelectionStyle(platform::UITableViewCellSelectionStyleNone);
-    }
+    auto cell = CommissionScreens::dequeueCell<CommissionCell>(tableView, "commissionCell");
     const long row = indexPath.row();
     if (row < static_cast<long>(_titleArray.size()))
         cell->setCommissionCellTitle(_titleArray[row], row == 1 || row == 2);

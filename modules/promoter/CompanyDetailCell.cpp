@@ -31,16 +31,20 @@ void CompanyDetailCell::initWithStyle(platform::UITableViewCellStyle style, std:
     contentView()->addSubview(arrow);
     _titleLab = label({ 15, 18, cellWidth - 30, 17 }, 17, grey(64));
     contentView()->addSubview(_titleLab);
-    const char* captions[] = { "结算单号:", "金      额:", "状      态:", "操作时间:" };
-    std::shared_ptr<platform::UILabel>* values[] = { &_orderLab, &_moneyLab, &_stateLab, &_dateLab };
-    for (int i = 0; i < 4; ++i) {
-        const platform::CGFloat y = 18 + 17 + 12 + 17 * i;
-        auto caption = label({ 15, y, 60, 12 }, 12, grey(175));
-        caption->setText(captions[i]);
-        contentView()->addSubview(caption);
-        *values[i] = label({ 85, y, width - 150, 12 }, 12, grey(175));
-        contentView()->addSubview(*values[i]);
-    }
+    // The first caption 12 below the title, each next 5 below the previous value.
+    CaptionedValues look;
+    look.captionWidth = 60;
+    look.valueX = 85;
+    look.valueWidth = width - 150;
+    look.firstY = 18 + 17 + 12;
+    look.step = 17;
+    look.captionColor = grey(175);
+    look.valueColor = grey(175);
+    const auto values = addCaptionedValues(contentView(), { "结算单号:", "金      额:", "状      态:", "操作时间:" }, look);
+    _orderLab = values[0];
+    _moneyLab = values[1];
+    _stateLab = values[2];
+    _dateLab = values[3];
     contentView()->addSubview(filledView({ 15, 127.5, cellWidth - 15, 0.5 }, grey(214)));
 }
 

@@ -28,12 +28,8 @@ void CompanyDetailVC::viewWillAppear(bool animated)
 void CompanyDetailVC::addClientDetailList()
 {
     const auto bounds = view()->bounds();
-    _companyTableView = platform::UITableView::create(
-        { 0, 0, bounds.size.width, CommissionScreens::listHeight(bounds.size.height) }, platform::UITableViewStylePlain);
-    _companyTableView->setBackgroundColor(platform::UIColor::clearColor());
-    _companyTableView->setSeparatorStyle(platform::UITableViewCellSeparatorStyleNone);
-    _companyTableView->setDataSource(sharedAs<CompanyDetailVC>());
-    _companyTableView->setDelegate(sharedAs<CompanyDetailVC>());
+    _companyTableView = CommissionScreens::makeList({ 0, 0, bounds.size.width, CommissionScreens::listHeight(bounds.size.height) },
+        sharedAs<CompanyDetailVC>(), sharedAs<CompanyDetailVC>());
     auto header = platform::UIView::create({ 0, 0, _companyTableView->frame().size.width, 10 });
     header->setBackgroundColor(platform::UIColor::clearColor());
     _companyTableView->setTableHeaderView(header);
@@ -48,12 +44,7 @@ long CompanyDetailVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platf
 std::shared_ptr<platform::UITableViewCell> CompanyDetailVC::tableViewCellForRowAtIndexPath(
     const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
 {
-    static constexpr char kIdentifier[] = "CompanyDetailCell";
-    auto cell = std::dynamic_pointer_cast<CompanyDetailCell>(tableView->dequeueReusableCellWithIdentifier(kIdentifier));
-    if (!cell) {
-        cell = CompanyDetailCell::create(platform::UITableViewCellStyleDefault, kIdentifier);
-        cell->setSelectionStyle(platform::UITableViewCellSelectionStyleNone);
-    }
+    auto cell = CommissionScreens::dequeueCell<CompanyDetailCell>(tableView, "CompanyDetailCell");
     const auto row = static_cast<std::size_t>(indexPath.row());
     if (row < _companyArray.size())
         cell->setCompanyDeailWithData(_companyArray[row]);

@@ -18,17 +18,14 @@ void MonthDetailCell::initWithStyle(platform::UITableViewCellStyle style, std::o
     using namespace CommissionScreens;
     const platform::CGFloat cellWidth = frame().size.width;
     const platform::CGFloat screenWidth = platform::UIScreen::mainScreen().bounds().size.width;
-    const char* captions[] = { "订单号", "商品金额", "提成" };
-    std::shared_ptr<platform::UILabel>* values[] = { &_orderLab, &_moneyLab, &_commissionLab };
-    for (int i = 0; i < 3; ++i) {
-        const platform::CGFloat y = 10 + 22 * i;
-        auto caption = label({ 15, y, 100, 12 }, 12, grey(129));
-        caption->setText(captions[i]);
-        contentView()->addSubview(caption);
-        *values[i] = label({ cellWidth - 165, y, 150, 12 }, 12, brandRed(), platform::NSTextAlignmentRight);
-        (*values[i])->setText("");
-        contentView()->addSubview(*values[i]);
-    }
+    CaptionedValues look;
+    look.valueX = cellWidth - 165;
+    look.valueColor = brandRed();
+    look.valueAlignment = platform::NSTextAlignmentRight;
+    const auto values = addCaptionedValues(contentView(), { "订单号", "商品金额", "提成" }, look);
+    _orderLab = values[0];
+    _moneyLab = values[1];
+    _commissionLab = values[2];
     contentView()->addSubview(filledView({ 15, 76.5, screenWidth - 15, 0.5 }, grey(204)));
 }
 

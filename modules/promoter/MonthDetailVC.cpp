@@ -85,26 +85,14 @@ void MonthDetailVC::addMonthList()
     using namespace CommissionScreens;
     const auto bounds = view()->bounds();
     const platform::CGFloat screenWidth = platform::UIScreen::mainScreen().bounds().size.width;
-    _detailTableView = platform::UITableView::create({ 0, 0, bounds.size.width, listHeight(bounds.size.height) },
-        platform::UITableViewStylePlain);
-    _detailTableView->setBackgroundColor(platform::UIColor::clearColor());
-    _detailTableView->setSeparatorStyle(platform::UITableViewCellSeparatorStyleNone);
-    _detailTableView->setDataSource(sharedAs<MonthDetailVC>());
-    _detailTableView->setDelegate(sharedAs<MonthDetailVC>());
-
-    const platform::CGFloat tableWidth = _detailTableView->frame().size.width;
-    auto header = platform::UIView::create({ 0, 0, tableWidth, 110 });
-    header->setBackgroundColor(platform::UIColor::clearColor());
-    auto band = filledView({ 0, 10, tableWidth, 100 }, pageBackground());
-    _tableTitleLab = label({ 0, 16, tableWidth, 12 }, 12, platform::UIColor::blackColor(), platform::NSTextAlignmentCenter);
-    band->addSubview(_tableTitleLab);
+    _detailTableView = makeList({ 0, 0, bounds.size.width, listHeight(bounds.size.height) }, sharedAs<MonthDetailVC>(),
+        sharedAs<MonthDetailVC>());
     _menuIV = platform::UIImageView::create({ screenWidth / 2 - 28, 13, 15, 15 });
     _menuIV->setImage(platform::UIImage::imageNamed("clitent_customer_icon"));
-    band->addSubview(_menuIV);
-    _totalNumLab = label({ 0, 37, tableWidth, 50 }, 50, brandRed(), platform::NSTextAlignmentCenter);
-    band->addSubview(_totalNumLab);
-    header->addSubview(band);
-    _detailTableView->setTableHeaderView(header);
+    const auto band = makeTotalBand(_detailTableView->frame().size.width, _menuIV);
+    _tableTitleLab = band.caption;
+    _totalNumLab = band.total;
+    _detailTableView->setTableHeaderView(band.header);
     view()->addSubview(_detailTableView);
 
     platform::UIScrollViewMJRefresh::addHeaderWithTarget(_detailTableView, sharedAs<MonthDetailVC>(),
@@ -247,16 +235,8 @@ void MonthDetailVC::requestPage(const CommissionPager::Ticket& ticket)
 
 void MonthDetailVC::handlePage(const CommissionPager::Ticket& ticket, const std::optional<nlohmann::json>& reply)
 {
-    const auto outcome = pager_.finish(ticket, reply);
-    CommissionPager::applyToRefreshControls(_detailTableView, ticket, outcome);
-    if (!outcome.accepted)
-        return;
-    if (outcome.replace)
-        _monthDetailArray.clear();
-    for (const auto& item : outcome.items)
-        if (auto model = platform::MTLJSONAdapter::modelOfClass<CommissionMonthDetailModel>(item))
-            _monthDetailArray.push_back(model);
-    _detailTableView->reloadData();
+    if (pager_.finishInto(ticket, reply, _detailTableView, _monthDetailArray))
+        _detailTableView->reloadData();
 }
 
 long MonthDetailVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platform::UITableView>&, long)
@@ -267,12 +247,7 @@ long MonthDetailVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platfor
 std::shared_ptr<platform::UITableViewCell> MonthDetailVC::tableViewCellForRowAtIndexPath(
     const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
 {
-    static constexpr char kIdentifier[] = "MonthDetailCell";
-    auto cell = std::dynamic_pointer_cast<MonthDetailCell>(tableView->dequeueReusableCellWithIdentifier(kIdentifier));
-    if (!cell) {
-        cell = MonthDetailCell::create(platform::UITableViewCellStyleDefault, kIdentifier);
-        cell->setSelectionStyle(platform::UITableViewCellSelectionStyleNone);
-    }
+    auto cell = CommissionScreens::dequeueCell<MonthDetailCell>(tableView, "MonthDetailCell");
     const auto row = static_cast<std::size_t>(indexPath.row());
     if (row < _monthDetailArray.size()) {
         const auto& order = _monthDetailArray[row];

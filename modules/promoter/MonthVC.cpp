@@ -62,12 +62,8 @@ void MonthVC::viewWillAppear(bool animated)
 void MonthVC::addMonthList()
 {
     const auto bounds = view()->bounds();
-    _monthTableView = platform::UITableView::create(
-        { 0, 0, bounds.size.width, CommissionScreens::listHeight(bounds.size.height) }, platform::UITableViewStylePlain);
-    _monthTableView->setBackgroundColor(platform::UIColor::clearColor());
-    _monthTableView->setSeparatorStyle(platform::UITableViewCellSeparatorStyleNone);
-    _monthTableView->setDataSource(sharedAs<MonthVC>());
-    _monthTableView->setDelegate(sharedAs<MonthVC>());
+    _monthTableView = CommissionScreens::makeList({ 0, 0, bounds.size.width, CommissionScreens::listHeight(bounds.size.height) },
+        sharedAs<MonthVC>(), sharedAs<MonthVC>());
     auto header = platform::UIView::create({ 0, 0, _monthTableView->frame().size.width, 10 });
     header->setBackgroundColor(platform::UIColor::clearColor());
     _monthTableView->setTableHeaderView(header);
@@ -126,12 +122,7 @@ long MonthVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platform::UIT
 std::shared_ptr<platform::UITableViewCell> MonthVC::tableViewCellForRowAtIndexPath(
     const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
 {
-    static constexpr char kIdentifier[] = "MonthCell";
-    auto cell = std::dynamic_pointer_cast<MonthCell>(tableView->dequeueReusableCellWithIdentifier(kIdentifier));
-    if (!cell) {
-        cell = MonthCell::create(platform::UITableViewCellStyleDefault, kIdentifier);
-        cell->setSelectionStyle(platform::UITableViewCellSelectionStyleNone);
-    }
+    auto cell = CommissionScreens::dequeueCell<MonthCell>(tableView, "MonthCell");
     const auto row = static_cast<std::size_t>(indexPath.row());
     if (row < _monthArray->size()) {
         const auto& shown = (*_monthArray)[row];

@@ -18,17 +18,15 @@ void OrderDetailCell::initWithStyle(platform::UITableViewCellStyle style, std::o
     using namespace CommissionScreens;
     const platform::CGFloat cellWidth = frame().size.width;
     const platform::CGFloat screenWidth = platform::UIScreen::mainScreen().bounds().size.width;
-    const char* captions[] = { "订  单 号:", "商品金额:", "提       成:", "费用类型:" };
-    std::shared_ptr<platform::UILabel>* values[] = { &_orderLab, &_moneyLab, &_commissionLab, &_costTypeLab };
-    for (int i = 0; i < 4; ++i) {
-        const platform::CGFloat y = 10 + 22 * i;
-        auto caption = label({ 15, y, 100, 12 }, 12, grey(129));
-        caption->setText(captions[i]);
-        contentView()->addSubview(caption);
-        *values[i] = label({ cellWidth - 165, y, 150, 12 }, 12, grey(204), platform::NSTextAlignmentRight);
-        (*values[i])->setText("");
-        contentView()->addSubview(*values[i]);
-    }
+    CaptionedValues look;
+    look.valueX = cellWidth - 165;
+    look.valueColor = grey(204);
+    look.valueAlignment = platform::NSTextAlignmentRight;
+    const auto values = addCaptionedValues(contentView(), { "订  单 号:", "商品金额:", "提       成:", "费用类型:" }, look);
+    _orderLab = values[0];
+    _moneyLab = values[1];
+    _commissionLab = values[2];
+    _costTypeLab = values[3];
     contentView()->addSubview(filledView({ 15, 98.5, screenWidth - 15, 0.5 }, grey(204)));
 }
 

@@ -52,29 +52,19 @@ void OrderDetailVC::addMonthList()
     using namespace CommissionScreens;
     const auto bounds = view()->bounds();
     const platform::CGFloat screenWidth = platform::UIScreen::mainScreen().bounds().size.width;
-    _orderTableView = platform::UITableView::create({ 0, 0, bounds.size.width, listHeight(bounds.size.height) },
-        platform::UITableViewStylePlain);
-    _orderTableView->setBackgroundColor(platform::UIColor::clearColor());
-    _orderTableView->setSeparatorStyle(platform::UITableViewCellSeparatorStyleNone);
-    _orderTableView->setDataSource(sharedAs<OrderDetailVC>());
-    _orderTableView->setDelegate(sharedAs<OrderDetailVC>());
-
+    _orderTableView = makeList({ 0, 0, bounds.size.width, listHeight(bounds.size.height) }, sharedAs<OrderDetailVC>(),
+        sharedAs<OrderDetailVC>());
     const platform::CGFloat tableWidth = _orderTableView->frame().size.width;
-    auto header = platform::UIView::create({ 0, 0, tableWidth, 110 });
-    header->setBackgroundColor(platform::UIColor::clearColor());
-    auto box = filledView({ 0, 10, tableWidth, 100 }, pageBackground());
-    _tableTitleLab = label({ 0, 16, tableWidth, 12 }, 12, platform::UIColor::blackColor(), platform::NSTextAlignmentCenter);
-    _tableTitleLab->setText("结算单金额(元)");
-    box->addSubview(_tableTitleLab);
+    const std::string placeholder = "结算单金额(元)";
     const platform::CGFloat titleWidth
-        = CFunction::getTextSize(_tableTitleLab->text(), platform::UIFont::systemFontOfSize(12), { tableWidth, 12 }).width;
+        = CFunction::getTextSize(placeholder, platform::UIFont::systemFontOfSize(12), { tableWidth, 12 }).width;
     _menuIV = platform::UIImageView::create({ (screenWidth - titleWidth) / 2 - 33, 13, 33, 20 });
     _menuIV->setImage(platform::UIImage::imageNamed("money_y"));
-    box->addSubview(_menuIV);
-    _totalNumLab = label({ 0, 16 + 12 + 9, tableWidth, 50 }, 50, brandRed(), platform::NSTextAlignmentCenter);
-    box->addSubview(_totalNumLab);
-    header->addSubview(box);
-    _orderTableView->setTableHeaderView(header);
+    const auto band = makeTotalBand(tableWidth, _menuIV);
+    _tableTitleLab = band.caption;
+    _tableTitleLab->setText(placeholder);
+    _totalNumLab = band.total;
+    _orderTableView->setTableHeaderView(band.header);
     view()->addSubview(_orderTableView);
 
     platform::UIScrollViewMJRefresh::addHeaderWithTarget(_orderTableView, sharedAs<OrderDetailVC>(),
@@ -117,16 +107,8 @@ void OrderDetailVC::requestPage(const CommissionPager::Ticket& ticket)
 
 void OrderDetailVC::handlePage(const CommissionPager::Ticket& ticket, const std::optional<nlohmann::json>& reply)
 {
-    const auto outcome = pager_.finish(ticket, reply);
-    CommissionPager::applyToRefreshControls(_orderTableView, ticket, outcome);
-    if (!outcome.accepted)
-        return;
-    if (outcome.replace)
-        _dataArray.clear();
-    for (const auto& item : outcome.items)
-        if (auto line = platform::MTLJSONAdapter::modelOfClass<OrderDetailModel>(item))
-            _dataArray.push_back(line);
-    _orderTableView->reloadData();
+    if (pager_.finishInto(ticket, reply, _orderTableView, _dataArray))
+        _orderTableView->reloadData();
 }
 
 long OrderDetailVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platform::UITableView>&, long)
@@ -137,12 +119,7 @@ long OrderDetailVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platfor
 std::shared_ptr<platform::UITableViewCell> OrderDetailVC::tableViewCellForRowAtIndexPath(
     const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
 {
-    static constexpr char kIdentifier[] = "OrderDetailCell";
-    auto cell = std::dynamic_pointer_cast<OrderDetailCell>(tableView->dequeueReusableCellWithIdentifier(kIdentifier));
-    if (!cell) {
-        cell = OrderDetailCell::create(platform::UITableViewCellStyleDefault, kIdentifier);
-        cell->setSelectionStyle(platform::UITableViewCellSelectionStyleNone);
-    }
+    auto cell = CommissionScreens::dequeueCell<OrderDetailCell>(tableView, "OrderDetailCell");
     const auto row = static_cast<std::size_t>(indexPath.row());
     if (row < _dataArray.size()) {
         const auto& line = _dataArray[row];
