@@ -17,7 +17,7 @@ struct Line {
     int64_t atMs;
 };
 
-Line lineOfType(DemoWorld& world, int type, int64_t atMs)
+Line demoLineOfType(DemoWorld& world, int type, int64_t atMs)
 {
     Line line{type, 0, 0, atMs};
     switch (type) {
@@ -49,7 +49,7 @@ Line makeLine(DemoWorld& world, int64_t atMs)
 {
     const int64_t roll = world.uniform(1, 100);
     const int type = roll <= 45 ? 1 : roll <= 80 ? 2 : roll <= 86 ? 11 : roll <= 92 ? 12 : 6;
-    return lineOfType(world, type, atMs);
+    return demoLineOfType(world, type, atMs);
 }
 
 std::string billCode(DemoWorld& world)
@@ -77,10 +77,10 @@ void insertLine(SQLite::Statement& q, DemoWorld& world, int64_t promoterId,
 
 // How a sheet's payout state is chosen: by its age (paid out ten days after settlement), or
 // held back whatever its age.
-enum class Payout { ByAge, Held };
+enum class DemoSheetPayout { ByAge, Held };
 
 void seedSheet(SQLite::Database& db, DemoWorld& world, const DemoWorld::PromoterRef& p,
-               int64_t monthBegin, int64_t monthEnd, const std::string& org, int lines, Payout payout)
+               int64_t monthBegin, int64_t monthEnd, const std::string& org, int lines, DemoSheetPayout payout)
 {
     std::vector<Line> generated;
     for (int i = 0; i < lines; ++i)
@@ -96,7 +96,7 @@ void seedSheet(SQLite::Database& db, DemoWorld& world, const DemoWorld::Promoter
     const int64_t created = ChinaTime::midnightOf(ChinaTime::civilDate(monthEnd).year,
                                                   ChinaTime::civilDate(monthEnd).month, 3) +
                             10 * 3600 * 1000 + world.uniform(0, 3600000);
-    const int status = payout == Payout::ByAge && created + 10 * kDayMs <= world.nowMs ? 40 : 20;
+    const int status = payout == DemoSheetPayout::ByAge && created + 10 * kDayMs <= world.nowMs ? 40 : 20;
 
     SQLite::Statement s(db,
                         "INSERT INTO settlements (promoter_id, station_code, month, org_name, ap_fen, "
@@ -161,14 +161,14 @@ void DemoCommission::seed(SQLite::Database& db, DemoWorld& world)
             for (const auto& [type, count] : plan)
                 for (int i = 0; i < count; ++i)
                     insertLine(q, world, p.accountId, std::nullopt,
-                               lineOfType(world, type, world.uniform(monthStart, lastInstant)),
+                               demoLineOfType(world, type, world.uniform(monthStart, lastInstant)),
                                world.pick(kOrgs));
         } else {
             const int lines = 8 + 9 * p.scale;
             for (int i = 0; i < lines; ++i) {
                 Line l = makeLine(world, world.uniform(monthStart, lastInstant));
                 if (l.type == 6)
-                    l = lineOfType(world, 2, l.atMs);
+                    l = demoLineOfType(world, 2, l.atMs);
                 insertLine(q, world, p.accountId, std::nullopt, l, world.pick(kOrgs));
             }
         }
@@ -177,7 +177,7 @@ void DemoCommission::seed(SQLite::Database& db, DemoWorld& world)
         if (yesterday >= monthStart)
             for (int i = 0; i < p.scale + 1; ++i)
                 insertLine(q, world, p.accountId, std::nullopt,
-                           lineOfType(world, 2, world.uniform(yesterday, today - 1)), world.pick(kOrgs));
+                           demoLineOfType(world, 2, world.uniform(yesterday, today - 1)), world.pick(kOrgs));
 
         // Past months: one or two sheets each, settled on the 3rd of the next month; a month
         // whose settlement day has not come keeps its lines unsettled.
@@ -200,7 +200,7 @@ void DemoCommission::seed(SQLite::Database& db, DemoWorld& world)
                     count = 25;
                 if (settled) {
                     seedSheet(db, world, p, begin, end, kOrgs[s], count,
-                              showcase && newest && s == 1 ? Payout::Held : Payout::ByAge);
+                              showcase && newest && s == 1 ? DemoSheetPayout::Held : DemoSheetPayout::ByAge);
                 } else {
                     for (int i = 0; i < count; ++i)
                         insertLine(q, world, p.accountId, std::nullopt,

@@ -14,11 +14,10 @@
 #include "platform/uikit/CGGeometry.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITableView.h"
+#include "platform/uikit/UITableViewCell.h"
 
 namespace platform {
-class UITableView;
-class UITableViewDataSource;
-class UITableViewDelegate;
 class UIView;
 }
 
@@ -87,9 +86,6 @@ void sendPageView(const std::string& currentPage, const std::string& previousPag
 std::string money(float amount);
 
 } // namespace CommissionScreens
-
-#include "platform/uikit/UITableView.h"
-#include "platform/uikit/UITableViewCell.h"
 
 template <class Cell>
 std::shared_ptr<Cell> CommissionScreens::dequeueCell(const std::shared_ptr<platform::UITableView>& tableView,

@@ -79,7 +79,7 @@ protected:
     std::shared_ptr<CommissionTableView> overview_;
 };
 
-std::string cellText(const std::shared_ptr<platform::UILabel>& label) { return label ? label->text() : ""; }
+std::string historyCellText(const std::shared_ptr<platform::UILabel>& label) { return label ? label->text() : ""; }
 
 } // namespace
 
@@ -94,10 +94,10 @@ TEST_F(CommissionHistoryTest, TheNewestMonthOpensAtOnceAndAddsUpToTheOverview)
     EXPECT_TRUE(history->itemArray()[0]->isShow());
     const auto newest = card(history, 0);
     ASSERT_TRUE(newest);
-    EXPECT_EQ(cellText(newest->dateLab()), "2016年03月");
+    EXPECT_EQ(historyCellText(newest->dateLab()), "2016年03月");
     EXPECT_TRUE(driver->isVisible(*newest->detailView()));
-    EXPECT_EQ(cellText(newest->actualLab()), overview_->figureTextForRow(2) + "元");
-    EXPECT_EQ(cellText(card(history, 11)->dateLab()), "2015年04月");
+    EXPECT_EQ(historyCellText(newest->actualLab()), overview_->figureTextForRow(2) + "元");
+    EXPECT_EQ(historyCellText(card(history, 11)->dateLab()), "2015年04月");
 
     // Collapsing and expanding again shows the stored figures without a request.
     const auto requests = monthRequests();
@@ -157,12 +157,12 @@ TEST_F(CommissionHistoryTest, AprilTwentyFifteenOpensItsSheetsAndTheirLines)
         auto cell = std::dynamic_pointer_cast<CompanyDetailCell>(
             company->companyTableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(static_cast<long>(i), 0)));
         ASSERT_TRUE(cell);
-        EXPECT_EQ(cellText(cell->titleLab()), sheet["settlementOrgname"]);
-        EXPECT_EQ(cellText(cell->orderLab()), std::to_string(sheet["id"].get<int64_t>()));
-        EXPECT_EQ(cellText(cell->moneyLab()), platform::NSString::stringWithFormat("%0.2f",
+        EXPECT_EQ(historyCellText(cell->titleLab()), sheet["settlementOrgname"]);
+        EXPECT_EQ(historyCellText(cell->orderLab()), std::to_string(sheet["id"].get<int64_t>()));
+        EXPECT_EQ(historyCellText(cell->moneyLab()), platform::NSString::stringWithFormat("%0.2f",
             sheet["apMoney"].get<float>() - sheet["arMoney"].get<float>()));
-        EXPECT_EQ(cellText(cell->stateLab()), sheet["status"].get<int>() > 30 ? "已发放" : "未发放");
-        EXPECT_EQ(cellText(cell->dateLab()).substr(0, 10), backend::ChinaTime::dateText(sheet["createTime"].get<int64_t>()));
+        EXPECT_EQ(historyCellText(cell->stateLab()), sheet["status"].get<int>() > 30 ? "已发放" : "未发放");
+        EXPECT_EQ(historyCellText(cell->dateLab()).substr(0, 10), backend::ChinaTime::dateText(sheet["createTime"].get<int64_t>()));
     }
 
     ASSERT_TRUE(driver->selectTableRow(company->companyTableView(), platform::NSIndexPath::indexPathForRow(0, 0)));
@@ -170,7 +170,7 @@ TEST_F(CommissionHistoryTest, AprilTwentyFifteenOpensItsSheetsAndTheirLines)
     const auto lines = top<OrderDetailVC>();
     ASSERT_TRUE(lines);
     EXPECT_EQ(lines->title(), "4月佣金明细");
-    EXPECT_EQ(cellText(lines->tableTitleLab()), "结算单" + std::to_string(sheets[0]["id"].get<int64_t>()) + "金额(元)");
+    EXPECT_EQ(historyCellText(lines->tableTitleLab()), "结算单" + std::to_string(sheets[0]["id"].get<int64_t>()) + "金额(元)");
     ASSERT_TRUE(runUntil([&] { return lines->pager().pendingPages() == 0; }));
     settle();
     EXPECT_EQ(lines->dataArray().size(), 10u);
@@ -186,7 +186,7 @@ TEST_F(CommissionHistoryTest, AprilTwentyFifteenOpensItsSheetsAndTheirLines)
         lines->orderTableView()->cellForRowAtIndexPath(lines->orderTableView()->indexPathsForVisibleRows().front()));
     ASSERT_TRUE(cell);
     const auto shownLine = lines->dataArray()[static_cast<size_t>(lines->orderTableView()->indexPathsForVisibleRows().front().row())];
-    EXPECT_EQ(cellText(cell->costTypeLab()), businessTypeName(shownLine->businessType()).value_or("?"));
+    EXPECT_EQ(historyCellText(cell->costTypeLab()), businessTypeName(shownLine->businessType()).value_or("?"));
     const auto views = pageViews();
     ASSERT_GE(views.size(), 2u);
     EXPECT_EQ(views[views.size() - 2], std::make_pair(std::string("lishi2"), std::string("lishi1")));
@@ -298,8 +298,8 @@ TEST_F(CommissionHistoryTest, HostileMonthRepliesLeaveTheScreensUsable)
             auto cell = std::dynamic_pointer_cast<CompanyDetailCell>(
                 company->companyTableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(0, 0)));
             ASSERT_TRUE(cell);
-            EXPECT_EQ(cellText(cell->titleLab()), "栖槐");
-            EXPECT_EQ(cellText(cell->moneyLab()), "9.00");
+            EXPECT_EQ(historyCellText(cell->titleLab()), "栖槐");
+            EXPECT_EQ(historyCellText(cell->moneyLab()), "9.00");
             homeNav()->popViewControllerAnimated(false);
             settle();
         }
