@@ -380,3 +380,37 @@ TEST_F(CommissionScreensTest, TheChoiceListMarksOneRowAndRedrawsItsCheck)
     EXPECT_EQ(checkedRows(list), std::vector<long> { 13 });
     list->removeFromSuperview();
 }
+
+// A first page that brings nothing readable (no JSON, a refusal, a dropped connection) keeps the
+// list, the page counter and the footer as they were.
+TEST_F(CommissionMonthTest, AFailedFirstPageKeepsTheListAsItWas)
+{
+    signInAs("demo_promoter", kDemoStation);
+    const auto detail = openDetail(0);
+    ASSERT_TRUE(detail);
+    namespace MJ = platform::UIScrollViewMJRefresh;
+    pullUp(detail->detailTableView());
+    awaitPage(detail);
+    ASSERT_EQ(detail->monthDetailArray().size(), 15u);
+    ASSERT_TRUE(MJ::isFooterHidden(detail->detailTableView()));
+    const auto before = orders(detail);
+    const struct {
+        const char* name;
+        nlohmann::json fault;
+    } cases[] = {
+        { "no JSON", { { "body", "<html>busy</html>" }, { "status", 502 } } },
+        { "refused", { { "envelope", { { "code", 3001 }, { "msg", "无权查询该站点的数据" } } } } },
+        { "dropped", { { "drop", true } } },
+        { "no code", { { "envelope", { { "data", "{\"data\":[]}" } } } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        addGatewayFault(c.fault);
+        pullDown(detail->detailTableView());
+        awaitPage(detail);
+        EXPECT_EQ(orders(detail), before);
+        EXPECT_EQ(detail->pager().currentPage(), 2);
+        EXPECT_TRUE(MJ::isFooterHidden(detail->detailTableView()));
+        EXPECT_FALSE(MJ::isHeaderRefreshing(detail->detailTableView()));
+    }
+}
