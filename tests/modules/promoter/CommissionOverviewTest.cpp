@@ -133,8 +133,9 @@ TEST_F(CommissionScreensTest, FiguresAndCardFromEveryKindOfValue)
         overview->handleCommissionReply(nlohmann::json { { "code", 0 }, { "data", { { "bankAccount", c.bankAccount } } } });
         EXPECT_EQ(overview->notBindLab()->isHidden(), c.card.has_value());
         EXPECT_EQ(overview->bindLab()->isHidden(), !c.card.has_value());
-        if (c.card)
+        if (c.card) {
             EXPECT_EQ(textOf(overview->cardNumLab()), *c.card);
+        }
     }
 
     // No reply at all, or a body that is no JSON object, is no answer: nothing changes.
