@@ -101,8 +101,9 @@ void CommissionHistoryCell::showCommissionHistory(bool isShow)
 
 void CommissionHistoryCell::clickedPullBtn()
 {
-    // Asks for what the row needs as this cell shows it now: a reused cell carries no toggle of
-    // an earlier row.
+    // Asks for what the row needs as this cell shows it now. The design's own toggle per cell
+    // (`_willShow`) is deliberately not kept: a reused cell would carry it over from an earlier
+    // row and need two taps to expand a collapsed month.
     if (auto host = delegate_.lock())
         host->showCommissionHistoryCellWithIndex(tag(), !_isShow);
 }
