@@ -1,6 +1,7 @@
 #include "Common/UILabelNumberAnimation.h"
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <optional>
 
@@ -16,6 +17,9 @@ constexpr double kDefaultSpeed = 100.0;
 struct LabelValues {
     double speed = 0;
     UILabelNumberAnimation::NumberSizeBlock numberSizeBlock;
+    // Each count takes the next number; a step whose count is no longer the label's stops.
+    std::uint64_t count = 0;
+    bool counting = false;
 };
 
 // The values attached to the current application's labels, keyed by the label's own control block
@@ -51,6 +55,57 @@ void attachValues(const platform::UILabel& label, Change&& change)
 
 } // namespace
 
+namespace {
+
+bool numberCountIsCurrent(const platform::UILabel& label, std::uint64_t count)
+{
+    const auto values = valuesOf(label);
+    return values && values->count == count && values->counting;
+}
+
+void endNumberCount(const platform::UILabel& label, std::uint64_t count)
+{
+    attachValues(label, [count](LabelValues& values) {
+        if (values.count == count)
+            values.counting = false;
+    });
+}
+
+void numberCountStep(const std::shared_ptr<platform::UILabel>& label, double fromNumber, double toNumber,
+    double animationTime, bool isInt, std::uint64_t count)
+{
+    // The step's blocks hold the label until counting ends, as the design's blocks do.
+    platform::UIView::animateWithDuration(
+        animationTime, 0, 0,
+        [label, fromNumber, isInt, count] {
+            if (!numberCountIsCurrent(*label, count))
+                return;
+            UILabelNumberAnimation::autochangeFontsize(*label, fromNumber);
+            label->setText(isInt ? platform::NSString::stringWithFormat("%ld", static_cast<long>(fromNumber))
+                                 : platform::NSString::stringWithFormat("%0.2f", fromNumber));
+        },
+        [label, fromNumber, toNumber, animationTime, isInt, count](bool) {
+            platform::DispatchQueue::mainQueue()->after(animationTime, [=] {
+                if (!numberCountIsCurrent(*label, count))
+                    return;
+                const double speed = UILabelNumberAnimation::animationSpeed(*label);
+                const double distance = toNumber - fromNumber;
+                if (std::fabs(distance / speed) < 1) {
+                    if (fromNumber != toNumber)
+                        numberCountStep(label, toNumber, toNumber, animationTime, isInt, count);
+                    else
+                        endNumberCount(*label, count);
+                } else if (std::fabs(distance / speed) < std::fabs(distance)) {
+                    numberCountStep(label, fromNumber + distance / speed, toNumber, animationTime, isInt, count);
+                } else {
+                    endNumberCount(*label, count);
+                }
+            });
+        });
+}
+
+} // namespace
+
 namespace UILabelNumberAnimation {
 
 void changeFromNumber(const std::shared_ptr<platform::UILabel>& label, double fromNumber, double toNumber,
@@ -58,26 +113,28 @@ void changeFromNumber(const std::shared_ptr<platform::UILabel>& label, double fr
 {
     if (!label)
         return;
-    // The step's blocks hold the label until counting ends, as the design's blocks do.
-    platform::UIView::animateWithDuration(
-        animationTime, 0, 0,
-        [label, fromNumber, isInt] {
-            autochangeFontsize(*label, fromNumber);
-            label->setText(isInt ? platform::NSString::stringWithFormat("%ld", static_cast<long>(fromNumber))
-                                 : platform::NSString::stringWithFormat("%0.2f", fromNumber));
-        },
-        [label, fromNumber, toNumber, animationTime, isInt](bool) {
-            platform::DispatchQueue::mainQueue()->after(animationTime, [=] {
-                const double speed = animationSpeed(*label);
-                const double distance = toNumber - fromNumber;
-                if (std::fabs(distance / speed) < 1) {
-                    if (fromNumber != toNumber)
-                        changeFromNumber(label, toNumber, toNumber, animationTime, isInt);
-                } else if (std::fabs(distance / speed) < std::fabs(distance)) {
-                    changeFromNumber(label, fromNumber + distance / speed, toNumber, animationTime, isInt);
-                }
-            });
-        });
+    std::uint64_t count = 0;
+    attachValues(*label, [&count](LabelValues& values) {
+        count = ++values.count;
+        values.counting = true;
+    });
+    numberCountStep(label, fromNumber, toNumber, animationTime, isInt, count);
+}
+
+void cancelNumberAnimation(const platform::UILabel& label)
+{
+    if (!valuesOf(label))
+        return;
+    attachValues(label, [](LabelValues& values) {
+        ++values.count;
+        values.counting = false;
+    });
+}
+
+bool isCountingNumber(const platform::UILabel& label)
+{
+    const auto values = valuesOf(label);
+    return values && values->counting;
 }
 
 void autochangeFontsize(const platform::UILabel& label, double number)

@@ -6,6 +6,10 @@
 // and stops. With a speed of 1 or less the start number stays. The steps keep the label alive
 // until counting ends.
 //
+// A label counts one figure at a time: starting a count on it, or `cancelNumberAnimation`, ends
+// the count already running on it, so a reused label never goes on stepping towards an older
+// figure over the text it shows now.
+//
 //   UILabelNumberAnimation::setAnimationSpeed(*label, 10);
 //   UILabelNumberAnimation::changeFromNumber(label, 0, total, 0.02, false);
 //
@@ -26,6 +30,10 @@ using NumberSizeBlock = std::function<void(double number)>;
 
 void changeFromNumber(const std::shared_ptr<platform::UILabel>& label, double fromNumber, double toNumber,
     double animationTime, bool isInt);
+// Ends the count running on the label, if any: its next step shows nothing and schedules nothing.
+void cancelNumberAnimation(const platform::UILabel& label);
+// Whether a count is running on the label (its next step is still to come).
+bool isCountingNumber(const platform::UILabel& label);
 // Calls the label's number-size block with the number, when it has one.
 void autochangeFontsize(const platform::UILabel& label, double number);
 

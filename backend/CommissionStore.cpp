@@ -124,16 +124,18 @@ BackendResult<FeePage> CommissionStore::unsettledLines(int64_t promoterId, int b
     });
 }
 
-BackendResult<nlohmann::json> CommissionStore::sheetsOfMonth(const std::string& stationCode,
-                                                             const std::string& month) const
+BackendResult<nlohmann::json> CommissionStore::sheetsSettledBetween(const std::string& stationCode,
+                                                                    int64_t beginMs, int64_t endMs) const
 {
     return db_->run([&](SQLite::Database& db) {
         nlohmann::json sheets = nlohmann::json::array();
         SQLite::Statement q(db,
                             "SELECT id, ap_fen, ar_fen, org_name, apply_time, created_at_ms, status "
-                            "FROM settlements WHERE station_code = ? AND month = ? ORDER BY id");
+                            "FROM settlements WHERE station_code = ? AND created_at_ms >= ? "
+                            "AND created_at_ms < ? ORDER BY created_at_ms, id");
         q.bind(1, stationCode);
-        q.bind(2, month);
+        q.bind(2, beginMs);
+        q.bind(3, endMs);
         while (q.executeStep()) {
             const int64_t id = q.getColumn(0).getInt64();
             nlohmann::json fees = nlohmann::json::array();

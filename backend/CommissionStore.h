@@ -46,9 +46,10 @@ public:
                                                 int64_t endMs) const;
     BackendResult<FeePage> unsettledLines(int64_t promoterId, int businessType, int64_t beginMs,
                                           int64_t endMs, int64_t page) const;
-    // The sheets of one month of a station, each with its "feeVos".
-    BackendResult<nlohmann::json> sheetsOfMonth(const std::string& stationCode,
-                                                const std::string& month) const;
+    // The sheets of a station settled (created) in [beginMs, endMs), oldest first, each with its
+    // "feeVos": what the history shows under the month of their settlement.
+    BackendResult<nlohmann::json> sheetsSettledBetween(const std::string& stationCode, int64_t beginMs,
+                                                       int64_t endMs) const;
     // The station code of a sheet; nothing for an unknown sheet.
     BackendResult<std::optional<std::string>> sheetStation(int64_t settlementId) const;
     BackendResult<FeePage> sheetLines(int64_t settlementId, int64_t page) const;

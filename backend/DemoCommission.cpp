@@ -17,32 +17,39 @@ struct Line {
     int64_t atMs;
 };
 
+Line demoLineOfType(DemoWorld& world, int type, int64_t atMs)
+{
+    Line line{type, 0, 0, atMs};
+    switch (type) {
+    case 1:
+        line.orderFen = world.uniform(30, 800) * 100 + world.uniform(0, 99);
+        line.moneyFen = line.orderFen * 3 / 100;
+        break;
+    case 2:
+        line.orderFen = world.uniform(50, 1500) * 100 + world.uniform(0, 99);
+        line.moneyFen = line.orderFen * 2 / 100;
+        break;
+    case 11:
+        line.orderFen = world.uniform(30, 400) * 100;
+        line.moneyFen = -(line.orderFen * 3 / 100);
+        break;
+    case 12:
+        line.orderFen = world.uniform(50, 600) * 100;
+        line.moneyFen = -(line.orderFen * 2 / 100);
+        break;
+    default:
+        line.type = 6;
+        line.moneyFen = (world.uniform(0, 1) ? 1 : -1) * world.uniform(5, 20) * 100;
+        break;
+    }
+    return line;
+}
+
 Line makeLine(DemoWorld& world, int64_t atMs)
 {
     const int64_t roll = world.uniform(1, 100);
-    Line line{1, 0, 0, atMs};
-    if (roll <= 45) {
-        line.type = 1;
-        line.orderFen = world.uniform(30, 800) * 100 + world.uniform(0, 99);
-        line.moneyFen = line.orderFen * 3 / 100;
-    } else if (roll <= 80) {
-        line.type = 2;
-        line.orderFen = world.uniform(50, 1500) * 100 + world.uniform(0, 99);
-        line.moneyFen = line.orderFen * 2 / 100;
-    } else if (roll <= 86) {
-        line.type = 11;
-        line.orderFen = world.uniform(30, 400) * 100;
-        line.moneyFen = -(line.orderFen * 3 / 100);
-    } else if (roll <= 92) {
-        line.type = 12;
-        line.orderFen = world.uniform(50, 600) * 100;
-        line.moneyFen = -(line.orderFen * 2 / 100);
-    } else {
-        line.type = 6;
-        line.orderFen = 0;
-        line.moneyFen = (world.uniform(0, 1) ? 1 : -1) * world.uniform(5, 20) * 100;
-    }
-    return line;
+    const int type = roll <= 45 ? 1 : roll <= 80 ? 2 : roll <= 86 ? 11 : roll <= 92 ? 12 : 6;
+    return demoLineOfType(world, type, atMs);
 }
 
 std::string billCode(DemoWorld& world)
@@ -68,8 +75,12 @@ void insertLine(SQLite::Statement& q, DemoWorld& world, int64_t promoterId,
     q.reset();
 }
 
+// How a sheet's payout state is chosen: by its age (paid out ten days after settlement), or
+// held back whatever its age.
+enum class DemoSheetPayout { ByAge, Held };
+
 void seedSheet(SQLite::Database& db, DemoWorld& world, const DemoWorld::PromoterRef& p,
-               int64_t monthBegin, int64_t monthEnd, const std::string& org, int lines)
+               int64_t monthBegin, int64_t monthEnd, const std::string& org, int lines, DemoSheetPayout payout)
 {
     std::vector<Line> generated;
     for (int i = 0; i < lines; ++i)
@@ -85,7 +96,7 @@ void seedSheet(SQLite::Database& db, DemoWorld& world, const DemoWorld::Promoter
     const int64_t created = ChinaTime::midnightOf(ChinaTime::civilDate(monthEnd).year,
                                                   ChinaTime::civilDate(monthEnd).month, 3) +
                             10 * 3600 * 1000 + world.uniform(0, 3600000);
-    const int status = created + 10 * kDayMs <= world.nowMs ? 40 : 20;
+    const int status = payout == DemoSheetPayout::ByAge && created + 10 * kDayMs <= world.nowMs ? 40 : 20;
 
     SQLite::Statement s(db,
                         "INSERT INTO settlements (promoter_id, station_code, month, org_name, ap_fen, "
@@ -133,40 +144,63 @@ void DemoCommission::seed(SQLite::Database& db, DemoWorld& world)
     const int64_t now = world.nowMs;
     const int64_t monthStart = ChinaTime::startOfMonth(now);
     const int64_t today = ChinaTime::startOfDay(now);
-    const int64_t firstSettledMonth = ChinaTime::midnightOf(2015, 4, 1);
+    // The history lists settlement months from April 2015 on; April's sheets settle March.
+    const int64_t firstSettledLines = ChinaTime::midnightOf(2015, 3, 1);
     SQLite::Statement q(db,
                         "INSERT INTO fee_lines (promoter_id, settlement_id, bill_code, business_type, "
                         "money_fen, order_amount_fen, org_name, created_at_ms) VALUES (?,?,?,?,?,?,?,?)");
     for (const auto& p : world.promoters) {
-        // This month, not yet settled; a few of them yesterday so the overview has a figure.
-        const int lines = 8 + 9 * p.scale;
-        for (int i = 0; i < lines; ++i)
-            insertLine(q, world, p.accountId, std::nullopt,
-                       makeLine(world, world.uniform(monthStart, std::max(monthStart, now - 1))),
-                       world.pick(kOrgs));
-        const int64_t yesterday = today - kDayMs;
-        if (yesterday >= monthStart)
-            for (int i = 0; i < p.scale + 1; ++i) {
-                Line l = makeLine(world, world.uniform(yesterday, today - 1));
-                if (l.moneyFen < 0)
-                    l.moneyFen = -l.moneyFen;
+        // The busiest promoter shows every screen state: all five shown fee types this month
+        // (commission on orders placed for customers over two pages), a month of two sheets, a
+        // sheet of three pages of lines, and a sheet still waiting for its payout. The others
+        // have no adjustments this month, so one shown fee type stays empty.
+        const bool showcase = p.scale >= 3;
+        const int64_t lastInstant = std::max(monthStart, now - 1);
+        if (showcase) {
+            const std::pair<int, int> plan[] = {{1, 15}, {2, 8}, {11, 2}, {12, 2}, {6, 2}};
+            for (const auto& [type, count] : plan)
+                for (int i = 0; i < count; ++i)
+                    insertLine(q, world, p.accountId, std::nullopt,
+                               demoLineOfType(world, type, world.uniform(monthStart, lastInstant)),
+                               world.pick(kOrgs));
+        } else {
+            const int lines = 8 + 9 * p.scale;
+            for (int i = 0; i < lines; ++i) {
+                Line l = makeLine(world, world.uniform(monthStart, lastInstant));
+                if (l.type == 6)
+                    l = demoLineOfType(world, 2, l.atMs);
                 insertLine(q, world, p.accountId, std::nullopt, l, world.pick(kOrgs));
             }
+        }
+        // A few orders of promoted customers yesterday, so the overview has a figure.
+        const int64_t yesterday = today - kDayMs;
+        if (yesterday >= monthStart)
+            for (int i = 0; i < p.scale + 1; ++i)
+                insertLine(q, world, p.accountId, std::nullopt,
+                           demoLineOfType(world, 2, world.uniform(yesterday, today - 1)), world.pick(kOrgs));
 
         // Past months: one or two sheets each, settled on the 3rd of the next month; a month
         // whose settlement day has not come keeps its lines unsettled.
         const auto date = ChinaTime::civilDate(now);
+        bool newestSettled = true;
         for (int back = 1; back <= p.settledMonths; ++back) {
             const int64_t begin = ChinaTime::midnightOf(date.year, date.month - back, 1);
             const int64_t end = ChinaTime::midnightOf(date.year, date.month - back + 1, 1);
-            if (begin < firstSettledMonth)
+            if (begin < firstSettledLines)
                 break;
             const bool settled = end + 2 * kDayMs + 11 * 3600 * 1000 <= now;
-            const int sheets = world.uniform(1, 2);
+            const bool newest = settled && newestSettled;
+            const bool first = begin == firstSettledLines;
+            if (settled)
+                newestSettled = false;
+            const int sheets = showcase && (newest || first) ? 2 : static_cast<int>(world.uniform(1, 2));
             for (int s = 0; s < sheets; ++s) {
-                const int count = static_cast<int>(world.uniform(4, 6 + 8 * p.scale));
+                int count = static_cast<int>(world.uniform(4, 6 + 8 * p.scale));
+                if (showcase && first && s == 0)
+                    count = 25;
                 if (settled) {
-                    seedSheet(db, world, p, begin, end, kOrgs[s], count);
+                    seedSheet(db, world, p, begin, end, kOrgs[s], count,
+                              showcase && newest && s == 1 ? DemoSheetPayout::Held : DemoSheetPayout::ByAge);
                 } else {
                     for (int i = 0; i < count; ++i)
                         insertLine(q, world, p.accountId, std::nullopt,

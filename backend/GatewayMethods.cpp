@@ -148,7 +148,9 @@ HttpReply confirmedByMonth(const Gateway::MethodCall& m, BackendContext& ctx)
     int64_t begin, end;
     if (!ChinaTime::monthRange((*v)[1].get<std::string>(), begin, end))
         return Envelope::error(ReplyCode::InvalidParameter, "月份格式应为 yyyy-MM");
-    auto sheets = ctx.commission->sheetsOfMonth(m.promoter.cooperationCode, (*v)[1].get<std::string>());
+    // A month's card holds the sheets settled in it, so the newest card adds up to the
+    // overview's "settled this month".
+    auto sheets = ctx.commission->sheetsSettledBetween(m.promoter.cooperationCode, begin, end);
     if (!sheets.hasValue())
         return storeFailed();
     return GatewayMethods::reply({{"success", true}, {"data", sheets.value()}});

@@ -1,0 +1,100 @@
+#include "modules/promoter/CommissionPager.h"
+
+#include <cstdint>
+
+#include "Common/HVKReplyEnvelope.h"
+#include "Common/YRSafeCategory.h"
+#include "platform/libs/UIScrollViewMJRefresh.h"
+
+namespace {
+
+// The page's items, when the reply is a readable page.
+std::optional<std::vector<nlohmann::json>> commissionPageItems(const std::optional<nlohmann::json>& reply,
+    std::optional<long>& totalPage)
+{
+    if (!HVKReplyEnvelope::isSuccess(reply))
+        return std::nullopt;
+    const auto payload = HVKReplyEnvelope::gatewayPayload(reply);
+    if (!payload || !payload->is_object())
+        return std::nullopt;
+    const auto list = payload->find("data");
+    if (list == payload->end() || !list->is_array())
+        return std::nullopt;
+    std::vector<nlohmann::json> items;
+    for (const auto& item : *list) {
+        // A list with anything but objects in it is not a page of this service.
+        if (!item.is_object())
+            return std::nullopt;
+        items.push_back(item);
+    }
+    if (const auto pageUtil = YRSafeCategory::dictionaryForKeySafe(*payload, "pageUtil")) {
+        if (const auto text = YRSafeCategory::stringForKeySafe(*pageUtil, "totalPage")) {
+            const long long count = YRSafeCategory::longLongValueSafe(*text);
+            if (count >= 0 && count <= INT32_MAX)
+                totalPage = static_cast<long>(count);
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+CommissionPager::Ticket CommissionPager::beginFirstPage()
+{
+    Ticket ticket { Kind::FirstPage, 1, currentPage_, ++generation_, ++headerSerial_ };
+    currentPage_ = 1;
+    ++pendingPages_;
+    return ticket;
+}
+
+CommissionPager::Ticket CommissionPager::beginNextPage()
+{
+    Ticket ticket { Kind::NextPage, currentPage_ + 1, currentPage_, generation_, ++footerSerial_ };
+    currentPage_ = ticket.page;
+    ++pendingPages_;
+    return ticket;
+}
+
+CommissionPager::Outcome CommissionPager::finish(const Ticket& ticket, const std::optional<nlohmann::json>& reply)
+{
+    Outcome outcome;
+    if (pendingPages_ > 0)
+        --pendingPages_;
+    outcome.endRefresh = ticket.serial == (ticket.kind == Kind::FirstPage ? headerSerial_ : footerSerial_);
+    if (ticket.generation != generation_) {
+        outcome.stale = true;
+        return outcome;
+    }
+    std::optional<long> totalPage;
+    auto items = commissionPageItems(reply, totalPage);
+    if (!items) {
+        if (currentPage_ == ticket.page)
+            currentPage_ = ticket.previousPage;
+        return outcome;
+    }
+    outcome.accepted = true;
+    outcome.replace = ticket.kind == Kind::FirstPage;
+    outcome.items = std::move(*items);
+    if (ticket.kind == Kind::FirstPage)
+        outcome.footerHidden = false;
+    if (totalPage) {
+        totalPage_ = *totalPage;
+        if (totalPage_ == ticket.page)
+            outcome.footerHidden = true;
+    }
+    return outcome;
+}
+
+void CommissionPager::applyToRefreshControls(const std::shared_ptr<platform::UIScrollView>& list, const Ticket& ticket,
+    const Outcome& outcome)
+{
+    namespace refresh = platform::UIScrollViewMJRefresh;
+    if (outcome.endRefresh) {
+        if (ticket.kind == Kind::FirstPage)
+            refresh::headerEndRefreshing(list);
+        else
+            refresh::footerEndRefreshing(list);
+    }
+    if (outcome.footerHidden)
+        refresh::setFooterHidden(list, *outcome.footerHidden);
+}
