@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Common/BadgeView.h"
 #include "Common/MessageManager.h"
 #include "Common/MsgModel.h"
@@ -428,6 +430,34 @@ TEST_F(MessagesTabTest, AnotherAccountSeesOnlyItsOwnRowsAndCounts)
     EXPECT_FALSE(driver->findViewByText("您的结算单已生成"));
     EXPECT_EQ(tabBadge(), "1");
     EXPECT_EQ(listBadge(1), "1");
+}
+
+// A marking pass over rows read for one promoter that ends after another has logged in writes
+// nothing: the rows are written by message id, and would otherwise move to the new account.
+TEST_F(MessagesTabTest, APassOverAnEarlierAccountsRowsLeavesTheNextAccountsRowsAlone)
+{
+    logInAndAwaitPolls("demo_promoter");
+    openMessagesTab();
+    const auto held = list(0);
+    const auto hisTitles = titlesOf(0);
+    ASSERT_NE(std::find(hisTitles.begin(), hisTitles.end(), "农资节化肥直降"), hisTitles.end());
+    // The rows a pass took while he was logged in.
+    const auto hisRows = held->dataArray();
+    logOut();
+    logInAndAwaitPolls("li_chunhua");
+    const int herUnread = store()->getUnreadMessageNumber();
+    ASSERT_EQ(herUnread, 5);
+
+    // His pass ends only now; it ends in a recount, which replaces the list badges set here.
+    messages()->navTabBar()->setBadgeViewNumArray({ "9", "9" });
+    {
+        platform::ApplicationContext::Scope scope(phone->applicationContext(FieldlarkApplication::bundleIdentifier));
+        held->updateUnreadMessageState(hisRows);
+    }
+    ASSERT_TRUE(runUntil([&] { return listBadge(1) != "9"; })) << "the pass ended";
+    EXPECT_EQ(store()->getUnreadMessageNumber(), herUnread) << "none of her rows marked read by his pass";
+    for (const auto& row : store()->getAllMessageModelWithType(1))
+        EXPECT_NE(row->noticeTitle(), "农资节化肥直降") << "his own notice stays his";
 }
 
 TEST_F(MessagesTabTest, WithNoNoticesBothListsHideAndNoBadgeChangesButThePageViewsAreSent)
