@@ -22,8 +22,9 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFIELDLARK_TSAN=ON
 cmake --build "$BUILD_DIR" -j "$(nproc)" --target "${TESTS[@]}"
 
 # halt_on_error: the first race fails the run; second_deadlock_stack: both stacks of a lock-order
-# report.
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+# report;
+# suppressions: what an uninstrumented system library is seen to do (scripts/tsan.supp).
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp}
 status=0
 for test in "${TESTS[@]}"; do
   echo "== $test"

@@ -100,9 +100,10 @@ void MsgListTableVC::updateUnreadMessageState(const std::vector<std::shared_ptr<
         if (row)
             copies.push_back(std::make_shared<MsgModel>(*row));
     }
-    // The pass holds the store weakly: the store belongs to the application's process, and the
-    // last reference must not be dropped on a worker. The list is held weakly too: a list
-    // released before the pass ends is not refreshed.
+    // The pass holds the store weakly and takes it for one write at a time: the store belongs to
+    // the application's process and is not kept alive by a pass that outlives it. The list is
+    // held weakly too, and locked only on the main queue: a list released before its pass ends
+    // is not refreshed.
     platform::DispatchQueue::globalQueue()->async(
         [copies = std::move(copies), weakStore = std::weak_ptr<MessageManager>(_msgManager),
             weakSelf = weak_from_this()] {
