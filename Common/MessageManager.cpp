@@ -69,7 +69,10 @@ MessageManager::~MessageManager()
 void MessageManager::initMessageData()
 {
     appDel_ = AppDelegateInterface::shared();
-    userAccount_ = CFunction::getUserAccount();
+    {
+        std::lock_guard lock(writeMutex_);
+        userAccount_ = CFunction::getUserAccount();
+    }
     ++login_;
     initDB();
     if (!userAccount_ || userAccount_->empty()) {
@@ -82,7 +85,10 @@ void MessageManager::initMessageData()
 
 void MessageManager::initDB()
 {
-    table_.open(userAccount_);
+    {
+        std::lock_guard lock(writeMutex_);
+        table_.open(userAccount_);
+    }
     // The purge runs on a background queue and may outlive this store: it judges by the store
     // time taken now.
     table_.purge([now = getCurrentTime()](const MsgModel& row) {
@@ -200,20 +206,26 @@ void MessageManager::insertMsgModel(const std::shared_ptr<MsgModel>& row)
 
 void MessageManager::updateMsgModel(const std::shared_ptr<MsgModel>& row)
 {
-    write(row, false);
+    write(row, AgeGuard::No, AccountCheck::SameAccount);
 }
 
 void MessageManager::updateDBMsgModel(const std::shared_ptr<MsgModel>& row)
 {
-    write(row, true);
+    write(row, AgeGuard::Yes, AccountCheck::AnyAccount);
 }
 
-void MessageManager::write(const std::shared_ptr<MsgModel>& row, bool ageGuarded)
+void MessageManager::write(const std::shared_ptr<MsgModel>& row, AgeGuard ageGuard, AccountCheck accountCheck)
 {
-    if (!row || !table_.isOpen())
+    if (!row)
+        return;
+    std::lock_guard lock(writeMutex_);
+    if (!table_.isOpen())
+        return;
+    // A row read for another account would move to this one by its message id.
+    if (accountCheck == AccountCheck::SameAccount && row->appertainUser() && row->appertainUser() != userAccount_)
         return;
     row->setAppertainUser(userAccount_);
-    table_.store(*row, ageGuarded && isOverdueWithModel(*row, kAgeLimit));
+    table_.store(*row, ageGuard == AgeGuard::Yes && isOverdueWithModel(*row, kAgeLimit));
 }
 
 void MessageManager::deleteMsgModel(const std::shared_ptr<MsgModel>& row)

@@ -13,11 +13,15 @@
 // is stored for its own user and leaves the badge alone.
 //
 // One instance per application process; main thread only, except the purge at opening, which runs
-// on the object-relational layer's background queue. The poll timer holds the store until the
-// polling stops or the process ends.
+// on the object-relational layer's background queue, and `updateMsgModel`, which the message lists'
+// read-marking pass calls from a global queue: the account and the table it writes through are
+// guarded against a login on the main thread, and a row read for one account is never written
+// under another (a pass that outlives a change of user leaves the new user's rows alone). The
+// poll timer holds the store until the polling stops or the process ends.
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,7 +61,8 @@ public:
 
     // A notice from the service: the account and the store time, then the age-guarded write.
     void insertMsgModel(const std::shared_ptr<MsgModel>& row);
-    // A row the screens write back (read-marking): stored whatever its age.
+    // A row the screens write back (read-marking): stored whatever its age, unless it was read for
+    // another account than the current one. Any thread.
     void updateMsgModel(const std::shared_ptr<MsgModel>& row);
     // The age-guarded write.
     void updateDBMsgModel(const std::shared_ptr<MsgModel>& row);
@@ -93,11 +98,16 @@ private:
     // A reply of a poll: rows stored, query time moved on once both lists were read, badge shown.
     void pollAnswered(MessagePoll& poll, long type, const std::optional<std::string>& body);
     void storeNotices(const nlohmann::json& notices, long type);
-    void write(const std::shared_ptr<MsgModel>& row, bool ageGuarded);
+    enum class AgeGuard { No, Yes };
+    enum class AccountCheck { AnyAccount, SameAccount };
+    void write(const std::shared_ptr<MsgModel>& row, AgeGuard ageGuard, AccountCheck accountCheck);
 
     // The delegate owns the application's objects, not the other way round.
     std::weak_ptr<AppDelegateInterface> appDel_;
     std::shared_ptr<platform::NSTimer> requestTimer_;
+    // Guards the account and the opening of the table against writes from other threads; reads on
+    // the main thread need no lock, since only the main thread changes them.
+    std::mutex writeMutex_;
     std::optional<std::string> userAccount_;
     LocalTable<MsgModel> table_;
     std::shared_ptr<platform::AFHTTPSessionManager> session_;

@@ -2,6 +2,7 @@
 
 #include "Common/CurrentServerTimeManager.h"
 #include "Common/MessageManager.h"
+#include "Common/QHNavTabBar.h"
 #include "login/KPLoginClientService.h"
 #include "login/KPLoginTGTInfo.h"
 #include "modules/promoter/MineVC.h"
@@ -36,7 +37,7 @@ protected:
 
 } // namespace
 
-TEST_F(SessionTest, TheUnreadCountBecomesTheMessagesBadgeAndRefreshesAVisibleMessagesScreen)
+TEST_F(SessionTest, TheUnreadCountBecomesTheMessagesBadgeAndAVisibleMessagesScreenRecountsIt)
 {
     launch();
     ASSERT_TRUE(app);
@@ -58,16 +59,21 @@ TEST_F(SessionTest, TheUnreadCountBecomesTheMessagesBadgeAndRefreshesAVisibleMes
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Another tab shows: the count stands as the poll gave it.
         tabs->setSelectedIndex(0);
-        const auto refreshes = messages->refreshCount();
         app->showUnreadMessage(c.count);
+        platform::RunLoop::main().runUntil([] { return false; }, 0.1);
         EXPECT_EQ(messagesBadge(), c.badge);
-        EXPECT_EQ(messages->refreshCount(), refreshes);
 
+        // The messages screen shows: it marks its selected list read and recounts from the store,
+        // which holds no unread rows for this promoter (nothing answers his notice polls here).
         tabs->setSelectedIndex(2);
+        messages->navTabBar()->setBadgeViewNumArray({ "9", "9" });
         app->showUnreadMessage(c.count);
-        EXPECT_EQ(messagesBadge(), c.badge);
-        EXPECT_EQ(messages->refreshCount(), refreshes + 1);
+        EXPECT_EQ(messagesBadge(), c.badge) << "the count first";
+        ASSERT_TRUE(platform::RunLoop::main().runUntil(
+            [&] { return !messagesBadge() && messages->navTabBar()->tabBar()->viewWithTag(100)->isHidden(); }, 10))
+            << "then the recount";
     }
 }
 

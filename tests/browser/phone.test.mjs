@@ -1,8 +1,8 @@
 // Opens the simulator's page in headless chromium and uses the phone as a person would: on the
 // simulator's stand-in application it clicks into a field, types, clicks a button, waits for the
 // screen to change and uses the home button; on the application (when the simulator has it built
-// in) the demo promoter logs in and the tabs come up. Screenshots of each step are kept in
-// artifacts/.
+// in) the demo promoter logs in, the tabs come up, and the messages tab shows both lists and a
+// message's detail. Screenshots of each step are kept in artifacts/.
 //
 //   node phone.test.mjs path/to/fieldlark
 
@@ -119,6 +119,25 @@ async function loginAsDemoPromoter(page) {
   await clickNode(page, button);
   await waitForScreen(page, (s) => !!findInScreen(s, (n) => n.text === "首页" && n.frame[1] > 500), "the home tab", 90);
   await page.screenshot({ path: join(artifacts, "tabs.png") });
+}
+
+// The messages tab after the login: both lists with their badges, then a message's detail.
+async function tourMessages(page) {
+  const shot = (name) => page.screenshot({ path: join(artifacts, `messages-${name}.png`) });
+  const onScreen = (text) => (screen) => !!findInScreen(screen, (n) => n.text === text && n.frame[0] >= 0 && n.frame[0] < 320);
+  const screen = await screenOf(page);
+  const tab = findInScreen(screen, (n) => n.text === "消息" && n.frame[1] > 500);
+  if (!tab) fail("no messages tab");
+  await clickNode(page, tab);
+  await waitForScreen(page, onScreen("关于调整乡村推广员佣金结算时间的通知"), "the company notices");
+  await shot("notices");
+  // The container's bar draws its titles: "系统消息" is clicked where it is drawn.
+  await clickPoint(page, 240, 64 + 22);
+  await waitForScreen(page, onScreen("您的结算单已生成"), "the system messages");
+  await shot("system");
+  await clickText(page, "账号安全提醒");
+  await waitForScreen(page, hasText("消息详情"), "the message detail");
+  await shot("detail");
 }
 
 // The simulator's own application, installed while the real one is not built in.
@@ -251,6 +270,7 @@ try {
   await withPhone([], async (page, screen) => {
     if (screen.application.bundleIdentifier === "fieldlark.simulator.standin") return;
     await loginAsDemoPromoter(page);
+    await tourMessages(page);
   });
   console.log("browser test passed");
 } catch (error) {

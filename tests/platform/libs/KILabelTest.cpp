@@ -5,6 +5,7 @@
 #include "platform/uikit/UITouch.h"
 
 #include "LibsTestSupport.h"
+#include "tests/support/LabelPoints.h"
 
 using namespace platform;
 using namespace fieldlark::test;
@@ -86,26 +87,9 @@ protected:
         return made;
     }
 
-    // The middle of a character of `fragment` (by its code point offset) as the label shows it, in
-    // window coordinates; measured from the laid-out lines and the font, not through the label.
     static CGPoint pointOf(KILabel& label, const std::string& fragment, std::size_t offset = 0)
     {
-        for (const TextLayoutLine& line : label.lines()) {
-            const auto at = line.text.find(fragment);
-            if (at == std::string::npos)
-                continue;
-            const std::u32string before = detail::codePointsOfUtf8(line.text.substr(0, at));
-            const std::u32string inside = detail::codePointsOfUtf8(fragment);
-            CGFloat x = line.origin.x;
-            for (char32_t c : before)
-                x += label.font().advanceForCodePoint(c);
-            for (std::size_t i = 0; i < offset; ++i)
-                x += label.font().advanceForCodePoint(inside[i]);
-            x += label.font().advanceForCodePoint(inside[offset]) / 2;
-            return label.convertPointToView({ x, line.origin.y + line.height / 2 }, nullptr);
-        }
-        ADD_FAILURE() << "\"" << fragment << "\" is not shown";
-        return {};
+        return pointOfLabelFragment(label, fragment, offset);
     }
 };
 
