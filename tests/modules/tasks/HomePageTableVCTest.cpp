@@ -69,7 +69,9 @@ TEST_F(HomePageTest, OnlyASureSuccessChangesWhatIsStored)
     };
     const Case cases[] = {
         { "number id", { { "code", 0 }, { "data", { { "tgId", 8812 }, { "cooperationCode", "HB1" } } } }, "8812", "HB1" },
-        { "no id removes it", { { "code", "0" }, { "data", { { "cooperationCode", "HB2" } } } }, std::nullopt, "HB2" },
+        { "no id keeps it", { { "code", "0" }, { "data", { { "cooperationCode", "HB2" } } } }, "kept", "HB2" },
+        { "null values keep them", { { "code", 0 }, { "data", { { "tgId", nullptr }, { "cooperationCode", nullptr } } } },
+            "kept", "kept" },
         { "refused", { { "code", 3001 }, { "data", { { "tgId", "x" }, { "cooperationCode", "HB3" } } } }, "kept",
             "kept" },
         { "no code", { { "data", { { "tgId", "x" }, { "cooperationCode", "HB4" } } } }, "kept", "kept" },
