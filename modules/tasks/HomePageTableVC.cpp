@@ -193,6 +193,7 @@ void HomePageTableVC::asynRequestloadData()
             const auto self = weak.lock();
             if (!self)
                 return;
+            ++self->finishedRequests_;
             // A reply for an account that has signed out since belongs to nobody shown here.
             if (homePageDefaults()->stringForKey(homeInfoPinKey) != pin)
                 return;

@@ -129,6 +129,8 @@ public:
     const std::shared_ptr<HotModelList>& cunminArray() const { return cunminArray_; }
     const std::vector<std::shared_ptr<PromotionModel>>& promotionArray() const { return promotionArray_; }
     const std::vector<std::shared_ptr<PromotionModel>>& bannerArray() const { return bannerArray_; }
+    // How many of the page's requests have come back (answered, failed or cancelled) while it lived.
+    long finishedRequestsForTesting() const { return finishedRequests_; }
 
 protected:
     HomePageTableVC() = default;
@@ -172,4 +174,5 @@ private:
     std::vector<std::shared_ptr<PromotionModel>> promotionArray_;
     std::vector<std::shared_ptr<PromotionModel>> bannerArray_;
     std::shared_ptr<VcNetManager> vcNetManger_;
+    long finishedRequests_ = 0;
 };

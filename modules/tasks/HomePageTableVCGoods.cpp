@@ -189,8 +189,10 @@ void HomePageTableVC::asynRequestHotGoodsData()
     std::weak_ptr<HomePageTableVC> weak = sharedAs<HomePageTableVC>();
     vcNetManger_->requestWithReqSet(DeliveryNetAPI::getHotsGoods(), showSet,
         [weak](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            if (const auto self = weak.lock())
+            if (const auto self = weak.lock()) {
+                ++self->finishedRequests_;
                 self->handleHotGoodsReply(reply);
+            }
         });
 }
 
@@ -308,8 +310,10 @@ void HomePageTableVC::asynRequestPromotionData()
     std::weak_ptr<HomePageTableVC> weak = sharedAs<HomePageTableVC>();
     vcNetManger_->requestWithReqSet(DeliveryNetAPI::getActivitiesWithSlotIds(std::string(promotionSlotIds)), showSet,
         [weak](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            if (const auto self = weak.lock())
+            if (const auto self = weak.lock()) {
+                ++self->finishedRequests_;
                 self->handlePromotionReply(reply);
+            }
         });
 }
 
