@@ -129,6 +129,7 @@ public:
     const std::shared_ptr<HotModelList>& cunminArray() const { return cunminArray_; }
     const std::vector<std::shared_ptr<PromotionModel>>& promotionArray() const { return promotionArray_; }
     const std::vector<std::shared_ptr<PromotionModel>>& bannerArray() const { return bannerArray_; }
+    const std::shared_ptr<VcNetManager>& vcNetManger() const { return vcNetManger_; }
     // How many of the page's requests have come back (answered, failed or cancelled) while it lived.
     long finishedRequestsForTesting() const { return finishedRequests_; }
 

@@ -15,9 +15,11 @@
 #include "QHMA/QHMAClObject.h"
 #include "QHMA/QHMAPVObject.h"
 #include "app/FieldlarkApplication.h"
+#include "Common/VcNetManager.h"
 #include "modules/tasks/HomePageTableVC.h"
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/libs/MBProgressHUD.h"
 #include "platform/uikit/UIImageCatalog.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
@@ -48,10 +50,12 @@ protected:
     void TearDown() override
     {
         window->setRootViewController(nullptr);
+        std::weak_ptr<VcNetManager> manager = home ? home->vcNetManger() : nullptr;
         navigation.reset();
         home.reset();
-        // The managers' sessions hand their last references back on the main queue.
-        runUntil([] { return platform::RunLoop::main().isIdle() && platform::NSOperationQueue::mainQueue()->operationCount() == 0; });
+        // The manager's session hands its last reference back on the main queue once it has been
+        // invalidated on its own queue.
+        EXPECT_TRUE(runUntil([&] { return manager.expired(); }));
         platform::UIImageCatalog::shared().removeAllForTesting();
         phone.reset();
         NetFixture::TearDown();
@@ -59,12 +63,19 @@ protected:
 
     static std::shared_ptr<platform::NSUserDefaults> defaults() { return platform::NSUserDefaults::standardUserDefaults(); }
 
-    // Runs `trigger` and then the loop until `count` more of the page's requests have come back.
+    // Runs `trigger` and then the loop until `count` more of the page's requests have come back,
+    // the work they queued has run and the progress view has faded out (a tap on it would cancel
+    // requests instead of reaching the page).
     bool whileRequests(long count, const std::function<void()>& trigger)
     {
         const long target = home->finishedRequestsForTesting() + count;
         trigger();
-        return runUntil([&] { return home->finishedRequestsForTesting() >= target; });
+        const bool answered = runUntil([&] {
+            return home->finishedRequestsForTesting() >= target && platform::RunLoop::main().isIdle()
+                && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
+        });
+        driver->settle();
+        return answered && !(home->isViewLoaded() && platform::MBProgressHUD::HUDForView(home->view()));
     }
 
     // A scripted answer of the delivery service for the next request of one call.
@@ -92,11 +103,11 @@ protected:
     }
     static size_t clickCount() { return QHMA::pendingClicks().size(); }
 
-    // The texts of the labels of a view's subtree, in order.
+    // The texts the labels of a view's subtree show, in order (empty ones left out).
     static std::vector<std::string> labelTexts(const std::shared_ptr<platform::UIView>& view)
     {
         std::vector<std::string> texts;
-        if (auto label = std::dynamic_pointer_cast<platform::UILabel>(view))
+        if (auto label = std::dynamic_pointer_cast<platform::UILabel>(view); label && !label->text().empty())
             texts.push_back(label->text());
         for (const auto& child : view->subviews())
             for (auto& text : labelTexts(child))
