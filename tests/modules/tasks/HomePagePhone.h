@@ -22,6 +22,7 @@
 #include "platform/libs/MBProgressHUD.h"
 #include "platform/uikit/UIImageCatalog.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/Common/NetFixture.h"
 #include "tests/Common/SignedInPhone.h"
@@ -43,6 +44,8 @@ protected:
             defaults()->removeObjectForKey(key);
         home = HomePageTableVC::create();
         navigation = platform::UINavigationController::create(home);
+        // As the application sets its bars from system version 8: the screens start under them.
+        navigation->navigationBar()->setTranslucent(false);
         ASSERT_TRUE(whileRequests(3, [&] { window->setRootViewController(navigation); }));
         driver->settle();
     }
