@@ -1,8 +1,8 @@
 // Opens the simulator's page in headless chromium and uses the phone as a person would: on the
 // simulator's stand-in application it clicks into a field, types, clicks a button, waits for the
 // screen to change and uses the home button; on the application (when the simulator has it built
-// in) the demo promoter logs in and the tabs come up. Screenshots of each step are kept in
-// artifacts/.
+// in) the demo promoter logs in, the home tab comes up with his figures and goods, and its last
+// tile opens the more page. Screenshots of each step are kept in artifacts/.
 //
 //   node phone.test.mjs path/to/fieldlark
 
@@ -119,6 +119,28 @@ async function loginAsDemoPromoter(page) {
   await clickNode(page, button);
   await waitForScreen(page, (s) => !!findInScreen(s, (n) => n.text === "首页" && n.frame[1] > 500), "the home tab", 90);
   await page.screenshot({ path: join(artifacts, "tabs.png") });
+}
+
+// The home tab of the demo promoter, its lower half, and the more page its last tile opens.
+async function tourHomePage(page) {
+  await waitForScreen(page, hasText("王建国"), "the demo promoter's name", 90);
+  await waitForScreen(page, (s) => !!findInScreen(s, (n) => /^￥\d+\.\d\d$/.test(n.text || "")), "the hot goods' prices");
+  await waitForScreen(page, (s) => !findInScreen(s, (n) => n.class === "NetHUDView" || n.class === "MBProgressHUD"), "the end of the requests");
+  await page.screenshot({ path: join(artifacts, "home-page.png") });
+
+  // A finger drags the page up to the promotions and the banner.
+  await page.evaluate(() => fetch("/api/drag", { method: "POST", body: JSON.stringify({ x: 160, y: 450, dx: 0, dy: -380 }) }));
+  await waitForScreen(page, hasText("促销活动"), "the promotions");
+  await waitForScreen(page, (s) => !findInScreen(s, (n) => n.image === "default_banner_img" || n.image === "default_act_item_img"),
+    "the banner's and the promotion tiles' pictures");
+  await page.screenshot({ path: join(artifacts, "home-page-promotions.png") });
+  await page.evaluate(() => fetch("/api/drag", { method: "POST", body: JSON.stringify({ x: 160, y: 150, dx: 0, dy: 380 }) }));
+
+  // The last business tile, "更多", opens the more page.
+  const screen = await waitForScreen(page, (s) => !!findInScreen(s, (n) => n.text === "更多" && n.frame[1] > 300 && n.frame[1] < 360), "the more tile");
+  await clickNode(page, findInScreen(screen, (n) => n.text === "更多" && n.frame[1] > 300 && n.frame[1] < 360));
+  await waitForScreen(page, hasText("取货"), "the more page");
+  await page.screenshot({ path: join(artifacts, "more-page.png") });
 }
 
 // The simulator's own application, installed while the real one is not built in.
@@ -251,6 +273,7 @@ try {
   await withPhone([], async (page, screen) => {
     if (screen.application.bundleIdentifier === "fieldlark.simulator.standin") return;
     await loginAsDemoPromoter(page);
+    await tourHomePage(page);
   });
   console.log("browser test passed");
 } catch (error) {

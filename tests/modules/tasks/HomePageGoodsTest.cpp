@@ -146,6 +146,8 @@ TEST_F(HomeGoodsTest, TheDemoDataFillsTheStripTheTilesAndTheBanner)
     const auto url = platform::UIImageViewWebCache::sd_imageURL(shown);
     ASSERT_TRUE(url);
     EXPECT_EQ(url->absoluteString(), slots[4]["materials"][0]["url"].get<std::string>());
+    EXPECT_TRUE(runUntil([&] { return shown->image() && shown->image() != platform::UIImage::imageNamed("default_banner_img"); }))
+        << "the page's picture arrives";
 }
 
 TEST_F(HomeGoodsTest, TheBannerTurnsEveryTwoAndAHalfSecondsAndPausesWhileDragged)
