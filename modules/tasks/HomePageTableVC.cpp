@@ -152,7 +152,6 @@ void HomePageTableVC::loadData()
         return;
     if (!isViewLoaded())
         view();
-    adoptAccount(*pin);
     asynRequestloadData();
     asynRequestHotGoodsData();
     asynRequestPromotionData();
@@ -186,7 +185,10 @@ void HomePageTableVC::asynRequestloadData()
     showSet->setShowHUD(true);
     showSet->setCanCancel(true);
     std::weak_ptr<HomePageTableVC> weak = sharedAs<HomePageTableVC>();
+    // Before the request: another account's figures and ids go now, not when its reply comes.
     const auto pin = CFunction::getUserPin();
+    if (pin)
+        adoptAccount(*pin);
     vcNetManger_->requestWithReqSet(DeliveryNetAPI::getHomeInfo(), showSet,
         [weak, pin](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
             // The page may have gone while the request ran.
@@ -194,7 +196,8 @@ void HomePageTableVC::asynRequestloadData()
             if (!self)
                 return;
             ++self->finishedRequests_;
-            // A reply for an account that has signed out since belongs to nobody shown here.
+            // A reply for an account that has signed out since (or sent without any) belongs to
+            // nobody shown here.
             if (homePageDefaults()->stringForKey(homeInfoPinKey) != pin)
                 return;
             self->handleHomeReply(reply);

@@ -45,17 +45,17 @@ platform::UIColor homeGoodsGrey(int value) { return platform::UIColor::rgb255(va
 
 platform::CGFloat homeGoodsScreenWidth() { return platform::UIScreen::mainScreen().bounds().size.width; }
 
-constexpr long kHotImageTagBase = 400;
-constexpr long kHotButtonTagBase = 300;
-constexpr long kPromotionTileTagBase = 200;
-constexpr int kPromotionTileCount = 4;
-constexpr platform::CGFloat kHotSectionHeight = 185;
-constexpr platform::CGFloat kHotStripHeight = 141;
-constexpr platform::CGFloat kSectionTitleHeight = 44;
-constexpr platform::CGFloat kSectionGap = 13;
-constexpr platform::CGFloat kPromotionSectionHeight = 330;
-constexpr platform::CGFloat kBannerHeight = 100;
-constexpr double kBannerSeconds = 2.5;
+constexpr long kHomeGoodsHotImageTagBase = 400;
+constexpr long kHomeGoodsHotButtonTagBase = 300;
+constexpr long kHomeGoodsPromotionTileTagBase = 200;
+constexpr int kHomeGoodsPromotionTileCount = 4;
+constexpr platform::CGFloat kHomeGoodsHotSectionHeight = 185;
+constexpr platform::CGFloat kHomeGoodsHotStripHeight = 141;
+constexpr platform::CGFloat kHomeGoodsSectionTitleHeight = 44;
+constexpr platform::CGFloat kHomeGoodsSectionGap = 13;
+constexpr platform::CGFloat kHomeGoodsPromotionSectionHeight = 330;
+constexpr platform::CGFloat kHomeGoodsBannerHeight = 100;
+constexpr double kHomeGoodsBannerSeconds = 2.5;
 
 std::shared_ptr<platform::UIView> homeGoodsHairline(const platform::CGRect& frame)
 {
@@ -110,7 +110,7 @@ void HomePageTableVC::addSectionTitle(const std::shared_ptr<platform::UIView>& s
     titleLabel->setText(title);
     section->addSubview(titleLabel);
     auto moreButton = platform::UIButton::buttonWithType(platform::UIButtonTypeCustom);
-    moreButton->setFrame(CGRectMake(view()->frame().size.width - 50, 0, 50, kSectionTitleHeight));
+    moreButton->setFrame(CGRectMake(view()->frame().size.width - 50, 0, 50, kHomeGoodsSectionTitleHeight));
     moreButton->setBackgroundColor(platform::UIColor::clearColor());
     moreButton->setTitle(std::string("更多"), platform::UIControlStateNormal);
     moreButton->setTitleColor(homeGoodsGrey(64), platform::UIControlStateNormal);
@@ -122,16 +122,16 @@ void HomePageTableVC::addSectionTitle(const std::shared_ptr<platform::UIView>& s
 void HomePageTableVC::addTodayHotView()
 {
     const platform::CGFloat width = homeGoodsScreenWidth();
-    todayHotView_ = platform::UIView::create(CGRectMake(0, 373, width, kHotSectionHeight));
+    todayHotView_ = platform::UIView::create(CGRectMake(0, 373, width, kHomeGoodsHotSectionHeight));
     todayHotView_->setBackgroundColor(platform::UIColor::whiteColor());
     addSectionTitle(todayHotView_, "hotsale_icon", "今日热卖", &HomePageTableVC::clickedMoreHotGoods);
     const platform::CGFloat sectionWidth = todayHotView_->frame().size.width;
     splitLine_ = homeGoodsHairline(CGRectMake(15, 43.5, sectionWidth - 15, 0.5));
     tLine_ = homeGoodsHairline(CGRectMake(0, 0, sectionWidth, 0.5));
-    bLine_ = homeGoodsHairline(CGRectMake(0, kHotSectionHeight - 0.5, sectionWidth, 0.5));
+    bLine_ = homeGoodsHairline(CGRectMake(0, kHomeGoodsHotSectionHeight - 0.5, sectionWidth, 0.5));
     for (const auto& line : { splitLine_, tLine_, bLine_ })
         todayHotView_->addSubview(line);
-    hotSV_ = platform::UIScrollView::create(CGRectMake(0, kSectionTitleHeight, width, kHotStripHeight));
+    hotSV_ = platform::UIScrollView::create(CGRectMake(0, kHomeGoodsSectionTitleHeight, width, kHomeGoodsHotStripHeight));
     hotSV_->setBackgroundColor(platform::UIColor::clearColor());
     hotSV_->setShowsHorizontalScrollIndicator(false);
     todayHotView_->addSubview(hotSV_);
@@ -142,23 +142,23 @@ void HomePageTableVC::addPromotionView()
 {
     const platform::CGFloat width = homeGoodsScreenWidth();
     promotionView_ = platform::UIView::create(
-        CGRectMake(0, platform::CGRectGetMaxY(todayHotView_->frame()) + kSectionGap, width, kPromotionSectionHeight));
+        CGRectMake(0, platform::CGRectGetMaxY(todayHotView_->frame()) + kHomeGoodsSectionGap, width, kHomeGoodsPromotionSectionHeight));
     promotionView_->setBackgroundColor(platform::UIColor::whiteColor());
     addSectionTitle(promotionView_, "Promotion_icon", "促销活动", &HomePageTableVC::clickedMorePromotionGoods);
     const platform::CGFloat sectionWidth = promotionView_->frame().size.width;
     const platform::CGFloat margin = (sectionWidth - 310) / 3;
     const auto self = sharedAs<HomePageTableVC>();
-    for (int i = 0; i < kPromotionTileCount; ++i) {
+    for (int i = 0; i < kHomeGoodsPromotionTileCount; ++i) {
         auto tile = platform::UIButton::buttonWithType(platform::UIButtonTypeCustom);
-        tile->setFrame(CGRectMake(margin + (margin + 155) * (i % 2), kSectionTitleHeight + (margin + 88) * (i / 2), 155, 88));
+        tile->setFrame(CGRectMake(margin + (margin + 155) * (i % 2), kHomeGoodsSectionTitleHeight + (margin + 88) * (i / 2), 155, 88));
         tile->setBackgroundColor(platform::UIColor::clearColor());
         tile->setImage(platform::UIImage::imageNamed("default_act_item_img"), platform::UIControlStateNormal);
-        tile->setTag(kPromotionTileTagBase + i);
+        tile->setTag(kHomeGoodsPromotionTileTagBase + i);
         tile->addTarget(self, &HomePageTableVC::clickedPromotion, platform::UIControlEventTouchUpInside);
         promotionView_->addSubview(tile);
     }
     promotionView_->addSubview(homeGoodsHairline(CGRectMake(0, 0, sectionWidth, 0.5)));
-    promotionView_->addSubview(homeGoodsHairline(CGRectMake(0, kPromotionSectionHeight - 0.5, sectionWidth, 0.5)));
+    promotionView_->addSubview(homeGoodsHairline(CGRectMake(0, kHomeGoodsPromotionSectionHeight - 0.5, sectionWidth, 0.5)));
     headerTableView_->addSubview(promotionView_);
 }
 
@@ -166,7 +166,7 @@ void HomePageTableVC::addCycleBannerView()
 {
     const auto section = promotionView_->frame().size;
     cycleScrollView_ = QHCycleScrollView::create(
-        CGRectMake(0, section.height - kBannerHeight, section.width, kBannerHeight), kBannerSeconds, "", "");
+        CGRectMake(0, section.height - kHomeGoodsBannerHeight, section.width, kHomeGoodsBannerHeight), kHomeGoodsBannerSeconds, "", "");
     // The banner is the page's own view: the block holds the page weakly, and reads the banner list
     // at each tap, so it always sees the current entries.
     std::weak_ptr<HomePageTableVC> weak = sharedAs<HomePageTableVC>();
@@ -240,7 +240,7 @@ void HomePageTableVC::refreshHotView()
         const auto index = static_cast<long>(i);
         auto card = platform::UIView::create(CGRectMake(15 + 90 * static_cast<platform::CGFloat>(i), 0, 75, 125));
         auto picture = platform::UIImageView::create(CGRectMake(0, 10, 75, 75));
-        picture->setTag(kHotImageTagBase + index);
+        picture->setTag(kHomeGoodsHotImageTagBase + index);
         platform::UIImageViewWebCache::sd_setImageWithURL(picture, homeGoodsURL(model->imageUrl()),
             platform::UIImage::imageNamed("hot1"));
         card->addSubview(picture);
@@ -265,7 +265,7 @@ void HomePageTableVC::refreshHotView()
         auto button = platform::UIButton::buttonWithType(platform::UIButtonTypeCustom);
         button->setFrame(card->bounds());
         button->setBackgroundColor(platform::UIColor::clearColor());
-        button->setTag(kHotButtonTagBase + index);
+        button->setTag(kHomeGoodsHotButtonTagBase + index);
         button->addTarget(self, &HomePageTableVC::clickedHotItem, platform::UIControlEventTouchUpInside);
         card->addSubview(button);
         hotSV_->addSubview(card);
@@ -278,8 +278,8 @@ void HomePageTableVC::handleHotViewShow(bool show)
 {
     splitLine_->setHidden(!show);
     const platform::CGFloat headerHeight = show ? headerHeightWithHotGoods : headerHeightWithoutHotGoods;
-    const platform::CGFloat sectionHeight = show ? kHotSectionHeight : kSectionTitleHeight;
-    const platform::CGFloat stripHeight = show ? kHotStripHeight : 0;
+    const platform::CGFloat sectionHeight = show ? kHomeGoodsHotSectionHeight : kHomeGoodsSectionTitleHeight;
+    const platform::CGFloat stripHeight = show ? kHomeGoodsHotStripHeight : 0;
     const auto resize = [](const std::shared_ptr<platform::UIView>& view, platform::CGFloat height) {
         auto frame = view->frame();
         frame.size.height = height;
@@ -292,7 +292,7 @@ void HomePageTableVC::handleHotViewShow(bool show)
     line.origin.y = sectionHeight - 0.5;
     bLine_->setFrame(line);
     auto promotions = promotionView_->frame();
-    promotions.origin.y = platform::CGRectGetMaxY(todayHotView_->frame()) + kSectionGap;
+    promotions.origin.y = platform::CGRectGetMaxY(todayHotView_->frame()) + kHomeGoodsSectionGap;
     promotionView_->setFrame(promotions);
     // Set again so that the table takes the header's new height.
     homeTableView_->setTableHeaderView(headerTableView_);
@@ -347,10 +347,10 @@ void HomePageTableVC::handlePromotionReply(const std::optional<nlohmann::json>& 
 
 void HomePageTableVC::refreshPromotionView()
 {
-    const auto count = std::min<std::size_t>(kPromotionTileCount, promotionArray_.size());
+    const auto count = std::min<std::size_t>(kHomeGoodsPromotionTileCount, promotionArray_.size());
     for (std::size_t i = 0; i < count; ++i) {
         auto tile = std::dynamic_pointer_cast<platform::UIButton>(
-            promotionView_->viewWithTag(kPromotionTileTagBase + static_cast<long>(i)));
+            promotionView_->viewWithTag(kHomeGoodsPromotionTileTagBase + static_cast<long>(i)));
         if (!tile)
             continue;
         platform::UIButtonWebCache::sd_setImageWithURL(tile, homeGoodsURL(promotionArray_[i]->imageUrl()),
@@ -388,7 +388,7 @@ void HomePageTableVC::refreshCycleScrollview()
 void HomePageTableVC::clickedHotItem(const std::shared_ptr<platform::UIButton>& button)
 {
     UIViewControllerHVK::QHMAClickWithID(*this, "QHcountry_i_201507214|6", "home", "remai");
-    const long index = button ? button->tag() - kHotButtonTagBase : -1;
+    const long index = button ? button->tag() - kHomeGoodsHotButtonTagBase : -1;
     if (index < 0 || static_cast<std::size_t>(index) >= rexiaoArray_->size())
         return;
     const auto model = (*rexiaoArray_)[static_cast<std::size_t>(index)];
@@ -399,7 +399,7 @@ void HomePageTableVC::clickedHotItem(const std::shared_ptr<platform::UIButton>& 
 void HomePageTableVC::clickedPromotion(const std::shared_ptr<platform::UIButton>& button)
 {
     UIViewControllerHVK::QHMAClickWithID(*this, "QHcountry_i_201507214|7", "home", "cuxiao");
-    const long index = button ? button->tag() - kPromotionTileTagBase : -1;
+    const long index = button ? button->tag() - kHomeGoodsPromotionTileTagBase : -1;
     if (index < 0 || static_cast<std::size_t>(index) >= promotionArray_.size())
         return;
     const auto model = promotionArray_[static_cast<std::size_t>(index)];
@@ -427,7 +427,7 @@ void HomePageTableVC::goWebViewWithModel(const std::shared_ptr<HotModel>& model,
     share->setShareLinkUrl(model->linkUrl());
     share->setShareDescription(model->wareName());
     share->setShareImgUrl(model->imageUrl());
-    if (auto picture = std::dynamic_pointer_cast<platform::UIImageView>(hotSV_->viewWithTag(kHotImageTagBase + index)))
+    if (auto picture = std::dynamic_pointer_cast<platform::UIImageView>(hotSV_->viewWithTag(kHomeGoodsHotImageTagBase + index)))
         share->setShareImg(picture->image());
     page->setShareModel(std::move(share));
     HomeEntries::pushHidingBottomBar(*this, page);
