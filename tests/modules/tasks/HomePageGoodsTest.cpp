@@ -410,3 +410,18 @@ TEST_F(HomeGoodsTest, WithoutBannerEntriesTheBannerIsTheStillDefaultPicture)
     EXPECT_EQ(clickCount(), clicksBefore);
     EXPECT_EQ(top(), home);
 }
+
+// A banner of one entry (a slot of two materials, one of which makes no model) has one page and
+// stands still; its tap opens that entry.
+TEST_F(HomeGoodsTest, OneBannerEntryStandsStill)
+{
+    ASSERT_TRUE(answerActivities(success({ slot({ material("only", address("/m/act/only.html")), { 1, 2 } }) })));
+    ASSERT_EQ(bannerClickUrls(), (std::vector<std::string> { address("/m/act/only.html") }));
+    EXPECT_EQ(home->cycleScrollView()->contentViews().size(), 1u);
+    EXPECT_LT(secondsUntilTurn(6), 0) << "no turning";
+    showPromotions();
+    ASSERT_TRUE(driver->tap(home->cycleScrollView()));
+    const auto page = std::dynamic_pointer_cast<PublicWebViewVC>(top());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->urlString(), address("/m/act/only.html"));
+}
