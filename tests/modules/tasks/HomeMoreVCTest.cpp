@@ -53,10 +53,10 @@ TEST_F(HomeMoreTest, TheMorePageShowsItsTenEntriesInAGridUnderTheNavigationBar)
     EXPECT_EQ(more->title(), "更多");
     EXPECT_TRUE(more->hidesBottomBarWhenPushed());
     EXPECT_FALSE(navigation->isNavigationBarHidden()) << "the home page shows the bar again as it goes";
-    const auto pageViews = QHMA::pendingPageViews();
+    const auto pageViews = fieldlark::test::homePageViews();
     ASSERT_FALSE(pageViews.empty());
-    EXPECT_EQ(pageViews.back()->currentPageUrl, "gengduo");
-    EXPECT_EQ(pageViews.back()->previousPageUrl, "home");
+    EXPECT_EQ(pageViews.back().current, "gengduo");
+    EXPECT_EQ(pageViews.back().previous, "home");
 
     const auto scroll = more->scrollView()->frame();
     EXPECT_DOUBLE_EQ(scroll.origin.y, 10);
@@ -130,9 +130,9 @@ TEST_F(HomeMoreTest, TheTilesOpenTheirScreensAndSendTheirClicks)
         }
         if (c.clickId) {
             ASSERT_EQ(clickCount(), clicksBefore + 1);
-            EXPECT_EQ(lastClick()->clstagID, *c.clickId);
-            EXPECT_EQ(lastClick()->currentPageUrl, "gengduo");
-            EXPECT_EQ(lastClick()->clstagDirectionUrl, c.toPage);
+            EXPECT_EQ(lastClick()->id, *c.clickId);
+            EXPECT_EQ(lastClick()->curPage, "gengduo");
+            EXPECT_EQ(lastClick()->toPage, c.toPage);
         } else {
             EXPECT_EQ(clickCount(), clicksBefore) << "no click event";
         }
@@ -154,12 +154,12 @@ TEST_F(HomeMoreTest, TheTilesOpenTheirScreensAndSendTheirClicks)
 TEST(HomeEntriesTest, TheMallClickGoesOutWhenNothingCanBeOpened)
 {
     const auto screen = platform::UIViewController::create();
-    const auto before = QHMA::pendingClicks().size();
+    const auto before = fieldlark::test::homeClicks().size();
     HomeEntries::toQHapp(*screen, "gengduo");
-    const auto clicks = QHMA::pendingClicks();
+    const auto clicks = fieldlark::test::homeClicks();
     ASSERT_EQ(clicks.size(), before + 1);
-    EXPECT_EQ(clicks.back()->clstagID, "QHcountry_i_201507214|4");
-    EXPECT_EQ(clicks.back()->currentPageUrl, "gengduo");
-    EXPECT_EQ(clicks.back()->clstagDirectionUrl, ServiceConfig::current().pageURL(Page::Download));
+    EXPECT_EQ(clicks.back().id, "QHcountry_i_201507214|4");
+    EXPECT_EQ(clicks.back().curPage, "gengduo");
+    EXPECT_EQ(clicks.back().toPage, ServiceConfig::current().pageURL(Page::Download));
     EXPECT_FALSE(platform::SimulatedPhone::current()) << "no phone to open anything on";
 }

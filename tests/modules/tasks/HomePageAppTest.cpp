@@ -3,9 +3,8 @@
 // after a logout.
 
 #include "tests/app/LoginScreenSupport.h"
+#include "tests/modules/tasks/HomeRecords.h"
 
-#include "QHMA/QHMA.h"
-#include "QHMA/QHMAPVObject.h"
 #include "app/MainTabBarVC.h"
 #include "modules/promoter/CommissionTableView.h"
 #include "modules/tasks/HomePageTableVC.h"
@@ -63,10 +62,10 @@ TEST_F(HomeTabTest, AfterLoginTheDemoPromoterSeesHisFiguresAndEveryReturnAsksAga
     EXPECT_EQ(stored("tgid"), "TG80016523");
     EXPECT_EQ(page->rexiaoArray()->size(), 10u);
     EXPECT_EQ(page->bannerArray().size(), 3u);
-    const auto pageViews = QHMA::pendingPageViews();
+    const auto pageViews = fieldlark::test::homePageViews();
     ASSERT_FALSE(pageViews.empty());
-    EXPECT_EQ(pageViews.back()->currentPageUrl, "home");
-    EXPECT_EQ(pageViews.back()->previousPageUrl, "login");
+    EXPECT_EQ(pageViews.back().current, "home");
+    EXPECT_EQ(pageViews.back().previous, "login");
     for (const char* path : { "/pzt/index", "/pzt/getNewHotGoods", "/pzt/getActivities" })
         EXPECT_EQ(logged(path), 1u) << path;
 

@@ -176,9 +176,9 @@ TEST_F(HomeGoodsTest, TheBannerTurnsEveryTwoAndAHalfSecondsAndPausesWhileDragged
     const auto clicksBefore = clickCount();
     ASSERT_TRUE(driver->tap(banner)) << driver->lastError();
     ASSERT_EQ(clickCount(), clicksBefore + 1);
-    EXPECT_EQ(lastClick()->clstagID, "QHcountry_i_201507214|8");
-    EXPECT_EQ(lastClick()->currentPageUrl, "home");
-    EXPECT_EQ(lastClick()->clstagDirectionUrl, "");
+    EXPECT_EQ(lastClick()->id, "QHcountry_i_201507214|8");
+    EXPECT_EQ(lastClick()->curPage, "home");
+    EXPECT_EQ(lastClick()->toPage, "");
     const auto page = std::dynamic_pointer_cast<PublicWebViewVC>(top());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->urlString(), home->bannerArray()[static_cast<std::size_t>(banner->currentPageIndex())]->clickUrl());
@@ -194,9 +194,9 @@ TEST_F(HomeGoodsTest, AHotGoodOpensItsPageWithTheShareContentAndOneWithoutAPageA
     ASSERT_TRUE(runUntil([&] { return picture->image() && picture->image() != platform::UIImage::imageNamed("hot1"); }))
         << "the good's picture arrives";
     ASSERT_TRUE(driver->tap(home->hotSV()->viewWithTag(300))) << driver->lastError();
-    EXPECT_EQ(lastClick()->clstagID, "QHcountry_i_201507214|6");
-    EXPECT_EQ(lastClick()->currentPageUrl, "home");
-    EXPECT_EQ(lastClick()->clstagDirectionUrl, "remai");
+    EXPECT_EQ(lastClick()->id, "QHcountry_i_201507214|6");
+    EXPECT_EQ(lastClick()->curPage, "home");
+    EXPECT_EQ(lastClick()->toPage, "remai");
     const auto page = std::dynamic_pointer_cast<PublicWebViewVC>(top());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->urlString(), first->linkUrl());
@@ -379,7 +379,7 @@ TEST_F(HomeGoodsTest, EntriesWithoutAPageAnswerComingSoonAndATileWithoutAnEntryO
         const auto clicksBefore = clickCount();
         ASSERT_TRUE(driver->tap(c.view)) << driver->lastError();
         EXPECT_EQ(clickCount(), clicksBefore + 1);
-        EXPECT_EQ(lastClick()->clstagID, c.clickId);
+        EXPECT_EQ(lastClick()->id, c.clickId);
         EXPECT_EQ(driver->findViewByText("敬请期待") != nullptr, c.comingSoon);
         EXPECT_EQ(top(), home) << "nothing is pushed";
     }

@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "QHMA/QHMA.h"
-#include "QHMA/QHMAClObject.h"
-#include "QHMA/QHMAPVObject.h"
 #include "app/FieldlarkApplication.h"
 #include "Common/VcNetManager.h"
 #include "modules/tasks/HomePageTableVC.h"
@@ -26,6 +23,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "tests/Common/NetFixture.h"
 #include "tests/Common/SignedInPhone.h"
+#include "tests/modules/tasks/HomeRecords.h"
 
 namespace fieldlark::test {
 
@@ -99,12 +97,12 @@ protected:
     std::shared_ptr<platform::UIViewController> top() const { return navigation->topViewController(); }
 
     // The last click the analytics library was handed, and how many it has been handed.
-    static std::shared_ptr<QHMAClObject> lastClick()
+    static std::optional<HomeClick> lastClick()
     {
-        const auto clicks = QHMA::pendingClicks();
-        return clicks.empty() ? nullptr : clicks.back();
+        const auto clicks = homeClicks();
+        return clicks.empty() ? std::nullopt : std::optional<HomeClick>(clicks.back());
     }
-    static size_t clickCount() { return QHMA::pendingClicks().size(); }
+    static size_t clickCount() { return homeClicks().size(); }
 
     // The texts the labels of a view's subtree show, in order (empty ones left out).
     static std::vector<std::string> labelTexts(const std::shared_ptr<platform::UIView>& view)

@@ -59,10 +59,10 @@ TEST_F(HomePageTest, TheFirstAppearanceShowsTheDemoPromoterWithoutANavigationBar
     EXPECT_EQ(defaults()->stringForKey("stationCode"), "HB1306230017");
     EXPECT_EQ(defaults()->stringForKey("tgid"), "TG80016523");
 
-    const auto pageViews = QHMA::pendingPageViews();
+    const auto pageViews = fieldlark::test::homePageViews();
     ASSERT_FALSE(pageViews.empty());
-    EXPECT_EQ(pageViews.back()->currentPageUrl, "home");
-    EXPECT_EQ(pageViews.back()->previousPageUrl, "login");
+    EXPECT_EQ(pageViews.back().current, "home");
+    EXPECT_EQ(pageViews.back().previous, "login");
 }
 
 // Each reply is judged by its envelope; figures read as numbers whatever their form, and absent
@@ -156,9 +156,9 @@ TEST_F(HomePageTest, TheBusinessTilesOpenTheirScreensAndSendTheirClicks)
         EXPECT_EQ(urlOf(screen), c.url);
         if (c.clickId) {
             ASSERT_EQ(clickCount(), clicksBefore + 1);
-            EXPECT_EQ(lastClick()->clstagID, *c.clickId);
-            EXPECT_EQ(lastClick()->currentPageUrl, "home");
-            EXPECT_EQ(lastClick()->clstagDirectionUrl, c.toPage);
+            EXPECT_EQ(lastClick()->id, *c.clickId);
+            EXPECT_EQ(lastClick()->curPage, "home");
+            EXPECT_EQ(lastClick()->toPage, c.toPage);
         } else {
             EXPECT_EQ(clickCount(), clicksBefore) << "no click event";
         }
@@ -175,8 +175,8 @@ TEST_F(HomePageTest, TheMallTileOpensTheShoppingApplicationOrElseTheDownloadPage
     const std::string download = ServiceConfig::current().pageURL(Page::Download);
     const auto mall = home->businessView()->viewWithTag(105);
     ASSERT_TRUE(driver->tap(mall));
-    EXPECT_EQ(lastClick()->clstagID, "QHcountry_i_201507214|4");
-    EXPECT_EQ(lastClick()->clstagDirectionUrl, download);
+    EXPECT_EQ(lastClick()->id, "QHcountry_i_201507214|4");
+    EXPECT_EQ(lastClick()->toPage, download);
     const auto browser = device->systemURLRequests(platform::SystemHandler::Browser);
     ASSERT_EQ(browser.size(), 1u);
     EXPECT_EQ(browser[0].URL, download);
@@ -187,7 +187,7 @@ TEST_F(HomePageTest, TheMallTileOpensTheShoppingApplicationOrElseTheDownloadPage
     const auto clicksBefore = clickCount();
     ASSERT_TRUE(driver->tap(mall));
     EXPECT_EQ(clickCount(), clicksBefore + 1);
-    EXPECT_EQ(lastClick()->clstagID, "QHcountry_i_201507214|4");
+    EXPECT_EQ(lastClick()->id, "QHcountry_i_201507214|4");
     // The shopping application comes to the front once the tap's code has returned.
     ASSERT_TRUE(runUntil([&] { return !shopping.value()->openedURLs.empty(); }));
     EXPECT_EQ(shopping.value()->openedURLs[0].URL, "openApp.qhMobile:");
