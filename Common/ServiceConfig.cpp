@@ -26,6 +26,21 @@ constexpr RoleSource kRoles[] = {
     { ServiceConfig::Role::FieldToolsDevelop, "fieldToolsDevelop", "FIELDLARK_FIELD_TOOLS_DEVELOP_URL" },
     { ServiceConfig::Role::Update, "update", "FIELDLARK_UPDATE_URL" },
     { ServiceConfig::Role::UpdateManifest, "updateManifest", "FIELDLARK_UPDATE_MANIFEST_URL" },
+    { ServiceConfig::Role::Promotion, "promotion", "FIELDLARK_PROMOTION_URL" },
+    { ServiceConfig::Role::Recharge, "recharge", "FIELDLARK_RECHARGE_URL" },
+    { ServiceConfig::Role::UserCenter, "userCenter", "FIELDLARK_USER_CENTER_URL" },
+};
+
+struct PageSource {
+    ServiceConfig::Page page;
+    const char* key;
+    const char* environment;
+};
+
+// The pages configured as whole addresses.
+constexpr PageSource kPages[] = {
+    { ServiceConfig::Page::Credit, "credit", "FIELDLARK_CREDIT_PAGE_URL" },
+    { ServiceConfig::Page::Wallet, "wallet", "FIELDLARK_WALLET_PAGE_URL" },
 };
 
 std::optional<std::string> environment(const char* name)
@@ -83,6 +98,8 @@ Sources currentSources()
     for (const auto& source : kRoles)
         sources.environmentValues.push_back(environment(source.environment));
     sources.environmentValues.push_back(environment("FIELDLARK_PUSH_HOST"));
+    for (const auto& source : kPages)
+        sources.environmentValues.push_back(environment(source.environment));
     return sources;
 }
 
@@ -95,6 +112,11 @@ ServiceConfig::ServiceConfig()
     , fieldToolsDevelop_("http://fieldtools-develop.fieldlark.test")
     , update_("http://update.fieldlark.test")
     , updateManifest_("https://update.fieldlark.test")
+    , promotion_("http://promotion.fieldlark.test")
+    , recharge_("http://recharge.fieldlark.test")
+    , userCenter_("http://user.fieldlark.test")
+    , creditPage_("http://rural.fieldlark.test/credit?from=fieldlark")
+    , walletPage_("http://finance.fieldlark.test/wallet")
     , pushHost_("push.fieldlark.test")
 {
 }
@@ -124,8 +146,13 @@ ServiceConfig ServiceConfig::current()
     for (std::size_t index = 0; index < std::size(kRoles); ++index)
         if (const auto& value = sources.environmentValues[index]; value && !config.setBaseURL(kRoles[index].role, *value))
             platform::NSLog("ServiceConfig: %@ is not a service address; ignored", std::string(kRoles[index].environment));
-    if (const auto& value = sources.environmentValues.back(); value && !config.setPushAddress(*value))
+    const std::size_t pushIndex = std::size(kRoles);
+    if (const auto& value = sources.environmentValues[pushIndex]; value && !config.setPushAddress(*value))
         platform::NSLog("ServiceConfig: FIELDLARK_PUSH_HOST is not host:port; ignored");
+    for (std::size_t index = 0; index < std::size(kPages); ++index)
+        if (const auto& value = sources.environmentValues[pushIndex + 1 + index];
+            value && !config.setPageURL(kPages[index].page, *value))
+            platform::NSLog("ServiceConfig: %@ is not a usable page address; ignored", std::string(kPages[index].environment));
 
     cached = config;
     cachedSources = std::move(sources);
@@ -152,32 +179,68 @@ std::string& ServiceConfig::slot(Role role)
         return update_;
     case Role::UpdateManifest:
         return updateManifest_;
+    case Role::Promotion:
+        return promotion_;
+    case Role::Recharge:
+        return recharge_;
+    case Role::UserCenter:
+        return userCenter_;
     }
     return delivery_;
 }
 
+std::string ServiceConfig::pageURL(Page page) const
+{
+    switch (page) {
+    case Page::Credit:
+        return creditPage_;
+    case Page::Wallet:
+        return walletPage_;
+    case Page::Download:
+        return promotion_ + downloadPagePath;
+    case Page::Recharge:
+        return recharge_ + rechargePagePath;
+    case Page::OrderList:
+        return userCenter_ + orderListPagePath;
+    }
+    return {};
+}
+
 int ServiceConfig::applyOverrides(const nlohmann::json& configuration, std::string_view source)
 {
-    if (!configuration.is_object() || !configuration.contains("hosts"))
+    if (!configuration.is_object())
         return 0;
-    const auto& hosts = configuration["hosts"];
-    if (!hosts.is_object()) {
-        platform::NSLog("ServiceConfig: \"hosts\" of %@ is not an object; ignored", std::string(source));
-        return 0;
-    }
     int taken = 0;
-    const auto take = [&](const char* key, auto&& set) {
-        if (!hosts.contains(key))
+    // Reads one object of the configuration ("hosts", "pages"), each value through its setter.
+    const auto section = [&](const char* name, auto&& takeAll) {
+        if (!configuration.contains(name))
             return;
-        const auto& value = hosts[key];
-        if (value.is_string() && set(value.template get<std::string>()))
-            ++taken;
-        else
-            platform::NSLog("ServiceConfig: hosts.%@ of %@ is not usable; ignored", std::string(key), std::string(source));
+        const auto& values = configuration[name];
+        if (!values.is_object()) {
+            platform::NSLog("ServiceConfig: \"%@\" of %@ is not an object; ignored", std::string(name), std::string(source));
+            return;
+        }
+        const auto take = [&](const char* key, auto&& set) {
+            if (!values.contains(key))
+                return;
+            const auto& value = values[key];
+            if (value.is_string() && set(value.template get<std::string>()))
+                ++taken;
+            else
+                platform::NSLog("ServiceConfig: %@.%@ of %@ is not usable; ignored", std::string(name), std::string(key),
+                    std::string(source));
+        };
+        takeAll(take);
     };
-    for (const auto& role : kRoles)
-        take(role.key, [&](const std::string& value) { return setBaseURL(role.role, value); });
-    take("push", [&](const std::string& value) { return setPushAddress(value); });
+    section("hosts", [&](auto&& take) {
+        for (const auto& role : kRoles)
+            take(role.key, [&](const std::string& value) { return setBaseURL(role.role, value); });
+        take("push", [&](const std::string& value) { return setPushAddress(value); });
+    });
+    section("pages", [&](auto&& take) {
+        for (const auto& page : kPages)
+            take(page.key, [&](const std::string& value) { return setPageURL(page.page, value); });
+    });
     return taken;
 }
 
@@ -196,6 +259,23 @@ bool ServiceConfig::setBaseURL(Role role, std::string_view url)
     while (!value.empty() && value.back() == '/')
         value.pop_back();
     slot(role) = std::move(value);
+    return true;
+}
+
+bool ServiceConfig::setPageURL(Page page, std::string_view url)
+{
+    if (page != Page::Credit && page != Page::Wallet)
+        return false;
+    auto parsed = platform::NSURL::URLWithString(url);
+    if (!parsed || !parsed->scheme() || !parsed->host() || parsed->host()->empty())
+        return false;
+    const std::string scheme = *parsed->scheme();
+    if (scheme != "http" && scheme != "https")
+        return false;
+    // The jump key is appended to the credit page as "&kpmpkey=...".
+    if (page == Page::Credit && (!parsed->query() || parsed->query()->empty()))
+        return false;
+    (page == Page::Credit ? creditPage_ : walletPage_) = std::string(url);
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The application's configuration: where each of the retailer's services is reached, and the ids
-// under which the application is known to the Natter, KW and analytics libraries.
+// The application's configuration: where each of the retailer's services and web pages is
+// reached, and the ids under which the application is known to the Natter, KW and analytics
+// libraries.
 //
 // The ids and the analytics key are compiled in. The hosts are compiled in too, as names that the
 // simulated phone's host map sends to the back-end, and can be overridden, so the simulator and
@@ -11,14 +12,24 @@
 //   2. the JSON file named by the environment variable FIELDLARK_CONFIG;
 //   3. the environment variables FIELDLARK_DELIVERY_URL, FIELDLARK_GATEWAY_URL,
 //      FIELDLARK_FIELD_TOOLS_URL, FIELDLARK_FIELD_TOOLS_DEVELOP_URL, FIELDLARK_UPDATE_URL,
-//      FIELDLARK_UPDATE_MANIFEST_URL and FIELDLARK_PUSH_HOST ("host:port").
+//      FIELDLARK_UPDATE_MANIFEST_URL, FIELDLARK_PROMOTION_URL, FIELDLARK_RECHARGE_URL,
+//      FIELDLARK_USER_CENTER_URL, FIELDLARK_PUSH_HOST ("host:port"), FIELDLARK_CREDIT_PAGE_URL and
+//      FIELDLARK_WALLET_PAGE_URL.
 // A file holds {"hosts": {"delivery": "http://127.0.0.1:18080", "gateway": ..., "fieldTools": ...,
 // "fieldToolsDevelop": ..., "update": ..., "updateManifest": "https://127.0.0.1:18443",
-// "push": "127.0.0.1:2000"}}; any subset. A value that is not an http(s) address without path (or, for "push", not "host:port")
-// is ignored with a log line: a broken file never breaks the application.
+// "promotion": ..., "recharge": ..., "userCenter": ..., "push": "127.0.0.1:2000"}, "pages":
+// {"credit": "http://127.0.0.1:18086/credit?from=app", "wallet": "http://127.0.0.1:18086/wallet"}};
+// any subset. A host that is not an http(s) address without path (or, for "push", not
+// "host:port"), and a page that is not an http(s) address (the credit page also needs a query,
+// since the jump key is appended to it with "&"), is ignored with a log line: a broken file never
+// breaks the application.
+//
+// The retailer's web pages: the credit and wallet pages are whole addresses; the download,
+// recharge and order-list pages are fixed paths on the promotion, recharge and user-centre sites.
 //
 //   auto config = ServiceConfig::current();
 //   auto url = config.baseURL(ServiceConfig::Role::Delivery) + "/pzt/index";
+//   auto recharge = config.pageURL(ServiceConfig::Page::Recharge);
 //
 // Thread-safe. `current` reads the files at every call and builds the configuration again only
 // when a source changed.
@@ -46,7 +57,30 @@ public:
         Update,
         // The install manifest (HTTPS).
         UpdateManifest,
+        // The mobile promotion site (the shopping application's download page).
+        Promotion,
+        // The mobile recharge site.
+        Recharge,
+        // The mobile user-centre site (the order list).
+        UserCenter,
     };
+
+    enum class Page {
+        // The rural-finance site's credit page; its address carries a query.
+        Credit,
+        // The finance site's wallet page.
+        Wallet,
+        // The shopping application's download page.
+        Download,
+        Recharge,
+        OrderList,
+    };
+
+    static constexpr char downloadPagePath[] = "/active/download/download.html";
+    static constexpr char rechargePagePath[] = "/chongzhi/index.action";
+    static constexpr char orderListPagePath[] = "/user/allOrders.action";
+    // The retailer's shopping application answers this address.
+    static constexpr char shoppingApplicationURL[] = "openApp.qhMobile:";
 
     // The Natter application id ("nt" and 16 hexadecimal digits).
     static constexpr char natterAppID[] = "nt5f3a9c0e1b7d2468";
@@ -64,6 +98,8 @@ public:
 
     // Scheme, host and port, without a trailing "/".
     const std::string& baseURL(Role role) const;
+    // The whole address of a page.
+    std::string pageURL(Page page) const;
     const std::string& pushHost() const { return pushHost_; }
     uint16_t pushPort() const { return pushPort_; }
 
@@ -72,6 +108,9 @@ public:
     // Overrides the base URL of one role; false (and nothing changed) for an unusable value.
     bool setBaseURL(Role role, std::string_view url);
     bool setPushAddress(std::string_view hostAndPort);
+    // Overrides the address of the credit or wallet page (the others follow their sites' hosts);
+    // false (and nothing changed) for an unusable value or another page.
+    bool setPageURL(Page page, std::string_view url);
 
     static std::string_view roleName(Role role);
 
@@ -85,6 +124,11 @@ private:
     std::string fieldToolsDevelop_;
     std::string update_;
     std::string updateManifest_;
+    std::string promotion_;
+    std::string recharge_;
+    std::string userCenter_;
+    std::string creditPage_;
+    std::string walletPage_;
     std::string pushHost_;
     uint16_t pushPort_ = 2000;
 };

@@ -24,8 +24,8 @@ public:
     const std::optional<std::string>& shareLinkUrl() const { return shareLinkUrl_; }
     void setShareLinkUrl(std::optional<std::string> shareLinkUrl) { shareLinkUrl_ = std::move(shareLinkUrl); }
     // The picture already on screen, sent as the thumbnail.
-    const std::shared_ptr<platform::UIImage>& shareImg() const { return shareImg_; }
-    void setShareImg(std::shared_ptr<platform::UIImage> shareImg) { shareImg_ = std::move(shareImg); }
+    const std::shared_ptr<const platform::UIImage>& shareImg() const { return shareImg_; }
+    void setShareImg(std::shared_ptr<const platform::UIImage> shareImg) { shareImg_ = std::move(shareImg); }
     const std::optional<std::string>& shareImgUrl() const { return shareImgUrl_; }
     void setShareImgUrl(std::optional<std::string> shareImgUrl) { shareImgUrl_ = std::move(shareImgUrl); }
 
@@ -35,6 +35,6 @@ private:
     std::optional<std::string> shareTitle_;
     std::optional<std::string> shareDescription_;
     std::optional<std::string> shareLinkUrl_;
-    std::shared_ptr<platform::UIImage> shareImg_;
+    std::shared_ptr<const platform::UIImage> shareImg_;
     std::optional<std::string> shareImgUrl_;
 };

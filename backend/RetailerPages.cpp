@@ -59,8 +59,12 @@ std::string RetailerPages::titleFor(const std::string& address)
         return "农村金融";
     if (path == "/wallet")
         return "我的钱包";
-    if (path == "/recharge")
+    if (path == "/recharge" || path == kRechargeActionPath)
         return "话费充值";
+    if (path == kOrderListPath)
+        return "我的订单";
+    if (path == kDownloadPath)
+        return "下载栖槐商城";
     if (path.starts_with("/goods/"))
         return "商品详情";
     return "栖槐商城";
@@ -97,8 +101,12 @@ void RetailerPages::install(ServiceHost& host) const
 {
     // The host stops before the role that owns these pages goes.
     host.get(kJumpPath, [this](ServiceCall& call) { return page(call, true); });
-    for (const char* path : {"/credit", "/wallet", "/recharge", R"(/goods/[A-Za-z0-9_-]+)"})
+    for (const char* path : {"/credit", "/wallet", "/recharge", kRechargeActionPath, kOrderListPath,
+                             R"(/goods/[A-Za-z0-9_-]+)"})
         host.get(path, [this](ServiceCall& call) { return page(call, false); });
+    host.get(kDownloadPath, [](ServiceCall&) {
+        return HtmlPage::reply(titleFor(kDownloadPath), "<p>栖槐商城手机客户端，扫码或点击下载安装</p>");
+    });
     host.get("/m/findpwd", [](ServiceCall&) { return HtmlPage::reply("找回密码", "<p>请通过绑定手机找回密码</p>"); });
     host.get("/m/bindphone", [](ServiceCall&) { return HtmlPage::reply("验证手机", "<p>请验证您绑定的手机</p>"); });
     host.get("/m/bindsocial", [](ServiceCall&) { return HtmlPage::reply("绑定账号", "<p>请登录要绑定的账户</p>"); });

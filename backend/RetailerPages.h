@@ -7,9 +7,14 @@
 //
 //   /mobile/jump              the page named by `to`, when the key is live and was issued for it
 //   /credit, /wallet,         the page itself, when opened with a live key issued for it (the
-//   /recharge, /goods/<id>    credit page is opened as "<credit address>&kpmpkey=<key>", without
-//                             `to`); with `to` as well, `to` must be the key's page
+//   /recharge, /goods/<id>,   credit page is opened as "<credit address>&kpmpkey=<key>", without
+//   /chongzhi/index.action,   `to`); with `to` as well, `to` must be the key's page. The recharge
+//   /user/allOrders.action    action is the recharge site's page, the order list the user centre's
 //   /m/findpwd, /m/bindphone  public pages of the lock and risk answers
+//   /active/download/download.html  the shopping application's public download page
+//
+// The simulator sends the application's page hosts (the rural-finance, finance, promotion,
+// recharge and user-centre sites) here.
 //
 // A page opened without a key, with a key that is unknown, expired, of another pin or
 // application, or for another page, is the "not signed in" page (HTTP 200, title "未登录"), as
@@ -48,6 +53,9 @@ public:
 
     static constexpr char kNotSignedInTitle[] = "未登录";
     static constexpr char kJumpPath[] = "/mobile/jump";
+    static constexpr char kRechargeActionPath[] = "/chongzhi/index.action";
+    static constexpr char kOrderListPath[] = "/user/allOrders.action";
+    static constexpr char kDownloadPath[] = "/active/download/download.html";
 
 private:
     HttpReply page(ServiceCall& call, bool isJump) const;

@@ -30,6 +30,7 @@ constexpr PortKey portKeys[] = {
     { "account", &Ports::account },
     { "accountTls", &Ports::accountTls },
     { "monitor", &Ports::monitor },
+    { "retailerPages", &Ports::retailerPages },
 };
 
 } // namespace
@@ -49,6 +50,12 @@ const std::vector<ServiceHost>& serviceHosts()
         { "update.fieldlark.test", 80, &Ports::update },
         { "update.fieldlark.test", 443, &Ports::updateTls },
         { "push.fieldlark.test", 2000, &Ports::push },
+        // The retailer's web pages: the credit, wallet, download, recharge and order-list sites.
+        { "rural.fieldlark.test", 80, &Ports::retailerPages },
+        { "finance.fieldlark.test", 80, &Ports::retailerPages },
+        { "promotion.fieldlark.test", 80, &Ports::retailerPages },
+        { "recharge.fieldlark.test", 80, &Ports::retailerPages },
+        { "user.fieldlark.test", 80, &Ports::retailerPages },
     };
     return hosts;
 }

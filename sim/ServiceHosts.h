@@ -33,8 +33,8 @@ const std::vector<ServiceHost>& serviceHosts();
 
 void mapServiceHosts(const BackendEndpoints& endpoints);
 
-// Reads a back-end description: {"delivery": 18080, "gateway": 18081, ..., "caFile": "/path"}
-// with the keys of BackendServer::Ports. Answers why it cannot when the file is unreadable, not
+// Reads a back-end description: {"delivery": 18080, "gateway": 18081, ..., "retailerPages": 18086,
+// "caFile": "/path"} with the keys of BackendServer::Ports. Answers why it cannot when the file is unreadable, not
 // JSON, or a port is missing or out of range.
 struct BackendDescriptionResult {
     std::optional<BackendEndpoints> endpoints;

@@ -147,6 +147,9 @@ std::optional<std::string> Simulator::startPhone()
     applicationIdentifier_ = application.bundleIdentifier;
     if (auto installed = phone_->installApplication(std::move(application)); !installed.hasValue())
         return "the application could not be installed: " + installed.error().localizedDescription();
+    // The retailer's shopping application, which the home page's mall tile opens.
+    if (auto installed = phone_->installShoppingApplication(); !installed.hasValue())
+        return "the shopping application could not be installed: " + installed.error().localizedDescription();
     screen_ = std::make_unique<PhoneScreen>(phone_, applicationIdentifier_);
     actions_ = std::make_unique<PhoneActions>(*screen_);
     if (!phone_->launchApplication(applicationIdentifier_))

@@ -4,8 +4,8 @@
 // to Natter and KW.
 // It observes the Natter share success the application delegate posts ("ntinsuccess").
 //
-// FIXME: the page itself and the share targets are not here yet; the screen counts the share
-// successes it hears, where the full screen shows its success notice.
+// FIXME: the page itself and the share targets are not here yet; the screen has its title and
+// counts the share successes it hears, where the full screen shows its success notice.
 //
 // Main thread only.
 
@@ -17,6 +17,8 @@ class LinkTableVC : public platform::UIViewController {
 public:
     static std::shared_ptr<LinkTableVC> create();
     ~LinkTableVC() override;
+
+    void viewDidLoad() override;
 
     long shareSuccessCount() const { return shareSuccessCount_; }
 

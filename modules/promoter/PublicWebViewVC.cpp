@@ -1,5 +1,6 @@
 #include "modules/promoter/PublicWebViewVC.h"
 
+#include "Common/ShareModel.h"
 #include "modules/promoter/NatterShareSuccess.h"
 
 std::shared_ptr<PublicWebViewVC> PublicWebViewVC::create()

@@ -52,7 +52,10 @@ Result<std::shared_ptr<ApplicationContext>> ApplicationContext::create(std::file
 
 std::shared_ptr<ApplicationContext> ApplicationContext::defaultContext()
 {
-    static const std::shared_ptr<ApplicationContext> context = [] {
+    // Never destroyed: the shared instances made outside any application may ask for the default
+    // context in their own destructors, which a static destroyed at exit would answer with itself
+    // while it is being destroyed.
+    static const auto* context = new std::shared_ptr<ApplicationContext>([] {
         std::error_code error;
         std::filesystem::path base = std::filesystem::temp_directory_path(error);
         if (error)
@@ -66,8 +69,8 @@ std::shared_ptr<ApplicationContext> ApplicationContext::defaultContext()
         // Without a writable folder the context still answers; writes into it fail as errors.
         return std::shared_ptr<ApplicationContext>(
             new ApplicationContext(defaultSandboxPath(), NSBundle::create(nlohmann::json::object())));
-    }();
-    return context;
+    }());
+    return *context;
 }
 
 std::shared_ptr<ApplicationContext> ApplicationContext::current()

@@ -39,7 +39,9 @@ protected:
     std::filesystem::path deviceFile() const { return folder.path() / "device" / ServiceConfig::configFileName; }
 
     static constexpr const char* kEnvironment[] = { "FIELDLARK_CONFIG", "FIELDLARK_DELIVERY_URL", "FIELDLARK_GATEWAY_URL",
-        "FIELDLARK_FIELD_TOOLS_URL", "FIELDLARK_UPDATE_URL", "FIELDLARK_UPDATE_MANIFEST_URL", "FIELDLARK_PUSH_HOST" };
+        "FIELDLARK_FIELD_TOOLS_URL", "FIELDLARK_UPDATE_URL", "FIELDLARK_UPDATE_MANIFEST_URL", "FIELDLARK_PUSH_HOST",
+        "FIELDLARK_PROMOTION_URL", "FIELDLARK_RECHARGE_URL", "FIELDLARK_USER_CENTER_URL", "FIELDLARK_CREDIT_PAGE_URL",
+        "FIELDLARK_WALLET_PAGE_URL" };
 
     TemporaryDirectory folder;
 };
@@ -130,4 +132,66 @@ TEST_F(ServiceConfigTest, TheEnvironmentWinsOverTheDeviceFile)
     platform::Device::setCurrent(device.value());
     ::unsetenv("FIELDLARK_CONFIG");
     EXPECT_EQ(ServiceConfig::current().baseURL(Role::Delivery), "http://delivery.fieldlark.test");
+}
+
+// The web pages follow their sites' hosts, except the credit and wallet pages, which are whole
+// addresses; the credit page keeps a query, since the jump key is appended to it with "&".
+TEST_F(ServiceConfigTest, ThePageAddressesFollowTheirSitesAndTheirOwnOverrides)
+{
+    using Page = ServiceConfig::Page;
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string credit;
+        std::string wallet;
+        std::string download;
+        std::string recharge;
+        std::string orderList;
+    };
+    const std::string credit = "http://rural.fieldlark.test/credit?from=fieldlark";
+    const std::string wallet = "http://finance.fieldlark.test/wallet";
+    const std::string download = "http://promotion.fieldlark.test/active/download/download.html";
+    const std::string recharge = "http://recharge.fieldlark.test/chongzhi/index.action";
+    const std::string orderList = "http://user.fieldlark.test/user/allOrders.action";
+    const Case cases[] = {
+        { "compiled in", "", credit, wallet, download, recharge, orderList },
+        { "the sites' hosts",
+            R"({"hosts":{"promotion":"http://127.0.0.1:7","recharge":"http://127.0.0.1:8/","userCenter":"https://127.0.0.1:9"}})",
+            credit, wallet, "http://127.0.0.1:7/active/download/download.html", "http://127.0.0.1:8/chongzhi/index.action",
+            "https://127.0.0.1:9/user/allOrders.action" },
+        { "whole pages", R"({"pages":{"credit":"http://127.0.0.1:6/credit?a=1&b=2","wallet":"http://127.0.0.1:6/wallet"}})",
+            "http://127.0.0.1:6/credit?a=1&b=2", "http://127.0.0.1:6/wallet", download, recharge, orderList },
+        { "a credit page without a query, a wallet of another scheme",
+            R"({"pages":{"credit":"http://127.0.0.1:6/credit","wallet":"ftp://127.0.0.1/wallet"}})", credit, wallet, download,
+            recharge, orderList },
+        { "pages not an object, a site with a path",
+            R"({"pages":["http://x/credit?a=1"],"hosts":{"recharge":"http://127.0.0.1:8/chongzhi"}})", credit, wallet,
+            download, recharge, orderList },
+        { "a page that is no text", R"({"pages":{"wallet":5,"credit":"http://h/c?x=1"}})", "http://h/c?x=1", wallet,
+            download, recharge, orderList },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.file.empty())
+            std::filesystem::remove(deviceFile());
+        else
+            writeDeviceFile(c.file);
+        const auto config = ServiceConfig::current();
+        EXPECT_EQ(config.pageURL(Page::Credit), c.credit);
+        EXPECT_EQ(config.pageURL(Page::Wallet), c.wallet);
+        EXPECT_EQ(config.pageURL(Page::Download), c.download);
+        EXPECT_EQ(config.pageURL(Page::Recharge), c.recharge);
+        EXPECT_EQ(config.pageURL(Page::OrderList), c.orderList);
+        EXPECT_EQ(config.baseURL(Role::Delivery), "http://delivery.fieldlark.test");
+    }
+
+    std::filesystem::remove(deviceFile());
+    ::setenv("FIELDLARK_WALLET_PAGE_URL", "http://127.0.0.1:4/wallet", 1);
+    ::setenv("FIELDLARK_CREDIT_PAGE_URL", "http://127.0.0.1:4/credit", 1);
+    ::setenv("FIELDLARK_PROMOTION_URL", "http://127.0.0.1:4", 1);
+    const auto config = ServiceConfig::current();
+    EXPECT_EQ(config.pageURL(Page::Wallet), "http://127.0.0.1:4/wallet");
+    EXPECT_EQ(config.pageURL(Page::Credit), credit) << "a credit page without a query is refused";
+    EXPECT_EQ(config.pageURL(Page::Download), "http://127.0.0.1:4/active/download/download.html");
+    EXPECT_EQ(std::string(ServiceConfig::shoppingApplicationURL), "openApp.qhMobile:");
 }

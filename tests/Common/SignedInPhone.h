@@ -33,12 +33,14 @@ namespace fieldlark::test {
 class SignedInDelegate : public platform::UIApplicationDelegate, public AppDelegateInterface {
 public:
     std::shared_ptr<KPLoginClientService> loginService() const override { return service; }
-    std::shared_ptr<platform::UIWindow> applicationWindow() const override { return nullptr; }
+    std::shared_ptr<platform::UIWindow> applicationWindow() const override { return window; }
     void fieldlarkLogin() override { }
     void fieldlarkLogout() override { ++logouts; }
     void showUnreadMessage(long) override { }
 
     int logouts = 0;
+    // The window fading notices show in; none unless a test gives one.
+    std::shared_ptr<platform::UIWindow> window;
 
     std::shared_ptr<KPLoginClientService> service = KPLoginClientService::initWithCustomInfo(KPLoginCustomInfo::create());
 };

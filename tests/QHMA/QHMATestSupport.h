@@ -78,6 +78,12 @@ inline std::vector<QHMAStoredRow> qhmaStoredRows(const std::string& table = QHMA
     return rows;
 }
 
+// A text field of a stored event; "" when it is absent or not a text.
+inline std::string qhmaText(const nlohmann::json& event, const char* key)
+{
+    return event.contains(key) && event[key].is_string() ? event[key].get<std::string>() : std::string();
+}
+
 // The keys of a stored event, sorted.
 inline std::vector<std::string> qhmaKeys(const nlohmann::json& event)
 {

@@ -1,8 +1,9 @@
 // The analytics library inside the application on the simulated phone: the demo promoter signed
 // in against fieldlark-backend, the virtual clock, the phone's network switched between Wi-Fi, 3G
-// and flight mode, and the application ended and launched again by the phone. The page views and
-// the click go in the way the tabs and the home tile hand them over (one shared record, reset and
-// refilled for every report); the rows are read back from the library's own file.
+// and flight mode, and the application ended and launched again by the phone. The home and messages
+// tabs report themselves; the profile's page view and the tile's click go in the way those screens
+// hand them over (one shared record, reset and refilled for every report); the rows are read back
+// from the library's own file.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "platform/device/NetworkState.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/phone/UIWebView.h"
+#include "platform/uikit/UITabBar.h"
 #include "tests/app/LoginScreenSupport.h"
 
 namespace {
@@ -43,6 +45,18 @@ protected:
     std::shared_ptr<platform::ApplicationContext> appContext() const
     {
         return phone->applicationContext(FieldlarkApplication::bundleIdentifier);
+    }
+
+    // The tab bar's button titled `title`.
+    std::shared_ptr<platform::UIView> tabButton(const std::string& title) const
+    {
+        for (const auto& view : driver->findViewsByText(title)) {
+            for (auto up = view; up; up = up->superview()) {
+                if (std::dynamic_pointer_cast<platform::UITabBar>(up))
+                    return view;
+            }
+        }
+        return nullptr;
     }
 
     // A page view as a screen sends it: the one record, reset and refilled.
@@ -110,12 +124,12 @@ protected:
 
 TEST_F(AnalyticsRecordingTest, TheTabsPageViewsAndATileClickAreStoredWithTheirSession)
 {
-    sendPageView("home", "login");
-    const std::string firstShown = nowMilliseconds();
+    // The home tab reported itself when the login showed it; the messages tab reports both lists.
     drain();
+    const std::string firstShown = nowMilliseconds();
     driver->advance(3);
-    sendPageView("xiaoxi1", "home");
-    sendPageView("xiaoxi2", "home");
+    ASSERT_TRUE(driver->tap(tabButton("消息"))) << driver->lastError();
+    ASSERT_TRUE(driver->settle());
     drain();
     driver->advance(2);
     sendPageView("wode", "home");
@@ -123,12 +137,15 @@ TEST_F(AnalyticsRecordingTest, TheTabsPageViewsAndATileClickAreStoredWithTheirSe
 
     auto rows = storedRows();
     ASSERT_EQ(rows.size(), 5u);
-    const auto& home = rows[0].data;
+    auto home = rows[0].data;
     EXPECT_EQ(rows[0].type, "pv");
     const std::string sessionTime = home.value("vct", "");
+    ASSERT_TRUE(home.contains("ctm"));
+    EXPECT_LE(std::stoll(home["ctm"].get<std::string>()), std::stoll(firstShown));
+    home.erase("ctm");
     EXPECT_EQ(home, (nlohmann::json { { "typ", "pv" }, { "ctp", "home" }, { "ref", "login" }, { "pin", "demo_promoter" },
-                        { "pid", "t0N9aeHHoivmiep34CXuhP==" }, { "seq", "1" }, { "ctm", firstShown }, { "vts", "1" },
-                        { "nty", "WIFI" }, { "fst", sessionTime }, { "pst", sessionTime }, { "vct", sessionTime } }));
+                        { "pid", "t0N9aeHHoivmiep34CXuhP==" }, { "seq", "1" }, { "vts", "1" }, { "nty", "WIFI" },
+                        { "fst", sessionTime }, { "pst", sessionTime }, { "vct", sessionTime } }));
     const char* pages[] = { "xiaoxi1", "xiaoxi2", "wode" };
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(pages[i]);

@@ -1,8 +1,9 @@
 // Opens the simulator's page in headless chromium and uses the phone as a person would: on the
 // simulator's stand-in application it clicks into a field, types, clicks a button, waits for the
 // screen to change and uses the home button; on the application (when the simulator has it built
-// in) the demo promoter logs in, the tabs come up, and the messages tab shows both lists and a
-// message's detail. Screenshots of each step are kept in artifacts/.
+// in) the demo promoter logs in, the home tab comes up with his figures and goods, its last tile
+// opens the more page, and the messages tab shows both lists and a message's detail. Screenshots
+// of each step are kept in artifacts/.
 //
 //   node phone.test.mjs path/to/fieldlark
 
@@ -119,6 +120,35 @@ async function loginAsDemoPromoter(page) {
   await clickNode(page, button);
   await waitForScreen(page, (s) => !!findInScreen(s, (n) => n.text === "首页" && n.frame[1] > 500), "the home tab", 90);
   await page.screenshot({ path: join(artifacts, "tabs.png") });
+}
+
+// The home tab of the demo promoter, its lower half, and the more page its last tile opens.
+async function tourHomePage(page) {
+  await waitForScreen(page, hasText("王建国"), "the demo promoter's name", 90);
+  await waitForScreen(page, (s) => !!findInScreen(s, (n) => /^￥\d+\.\d\d$/.test(n.text || "")), "the hot goods' prices");
+  await waitForScreen(page, (s) => !findInScreen(s, (n) => n.class === "NetHUDView" || n.class === "MBProgressHUD"), "the end of the requests");
+  await page.screenshot({ path: join(artifacts, "home-page.png") });
+
+  // A finger drags the page up to the promotions and the banner.
+  await page.evaluate(() => fetch("/api/drag", { method: "POST", body: JSON.stringify({ x: 160, y: 450, dx: 0, dy: -380 }) }));
+  await waitForScreen(page, hasText("促销活动"), "the promotions");
+  await waitForScreen(page, (s) => !findInScreen(s, (n) => n.image === "default_banner_img" || n.image === "default_act_item_img"),
+    "the banner's and the promotion tiles' pictures");
+  await page.screenshot({ path: join(artifacts, "home-page-promotions.png") });
+  await page.evaluate(() => fetch("/api/drag", { method: "POST", body: JSON.stringify({ x: 160, y: 150, dx: 0, dy: 380 }) }));
+
+  // The last business tile, "更多", opens the more page.
+  const screen = await waitForScreen(page, (s) => !!findInScreen(s, (n) => n.text === "更多" && n.frame[1] > 300 && n.frame[1] < 360), "the more tile");
+  await clickNode(page, findInScreen(screen, (n) => n.text === "更多" && n.frame[1] > 300 && n.frame[1] < 360));
+  await waitForScreen(page, hasText("取货"), "the more page");
+  await page.screenshot({ path: join(artifacts, "more-page.png") });
+
+  // Back to the home tab, whose tab bar leads on to the messages.
+  const back = findInScreen(await screenOf(page), (n) => n.image === "left_up_button");
+  if (!back) fail("no back button on the more page");
+  await clickNode(page, back);
+  await waitForScreen(page, hasText("王建国"), "the home tab again");
+  await waitForScreen(page, (s) => !findInScreen(s, (n) => n.class === "NetHUDView" || n.class === "MBProgressHUD"), "the end of the requests");
 }
 
 // The messages tab after the login: both lists with their badges, then a message's detail.
@@ -270,6 +300,7 @@ try {
   await withPhone([], async (page, screen) => {
     if (screen.application.bundleIdentifier === "fieldlark.simulator.standin") return;
     await loginAsDemoPromoter(page);
+    await tourHomePage(page);
     await tourMessages(page);
   });
   console.log("browser test passed");

@@ -2,6 +2,8 @@
 
 #include "sim/ServiceHosts.h"
 
+#include "Common/ServiceConfig.h"
+#include "platform/net/NSURL.h"
 #include "platform/net/NetworkHostMap.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -13,7 +15,7 @@ namespace sim {
 namespace {
 
 const char* allPorts = R"("delivery": 18080, "gateway": 18081, "fieldTools": 18082, "update": 18083, "updateTls": 18443,
-    "push": 2000, "control": 18090, "account": 18084, "accountTls": 18444, "monitor": 18085)";
+    "push": 2000, "control": 18090, "account": 18084, "accountTls": 18444, "monitor": 18085, "retailerPages": 18086)";
 
 class ServiceHostsTest : public ::testing::Test {
 protected:
@@ -37,6 +39,7 @@ TEST_F(ServiceHostsTest, ADescriptionGivesEveryPortAndTheCertificateAuthority)
     EXPECT_EQ(described.endpoints->ports.delivery, 18080);
     EXPECT_EQ(described.endpoints->ports.accountTls, 18444);
     EXPECT_EQ(described.endpoints->ports.monitor, 18085);
+    EXPECT_EQ(described.endpoints->ports.retailerPages, 18086);
     EXPECT_EQ(described.endpoints->caFile, "/x/ca.pem");
 }
 
@@ -54,6 +57,9 @@ TEST_F(ServiceHostsTest, ABadDescriptionSaysWhatIsWrong)
         { "a port as text", std::string("{") + allPorts + R"(, "delivery": "18080"})", "\"delivery\"" },
         { "a port out of range", std::string("{") + allPorts + R"(, "push": 70000})", "\"push\"" },
         { "port zero", std::string("{") + allPorts + R"(, "monitor": 0})", "\"monitor\"" },
+        { "no retailer pages", R"({"delivery": 18080, "gateway": 18081, "fieldTools": 18082, "update": 18083,
+            "updateTls": 18443, "push": 2000, "control": 18090, "account": 18084, "accountTls": 18444, "monitor": 18085})",
+            "\"retailerPages\"" },
         { "a CA file that is no path", std::string("{") + allPorts + R"(, "caFile": 5})", "\"caFile\"" },
     };
     for (const auto& c : cases) {
@@ -70,7 +76,7 @@ TEST_F(ServiceHostsTest, ABadDescriptionSaysWhatIsWrong)
 TEST_F(ServiceHostsTest, EveryServiceNameLeadsToItsBackendPort)
 {
     BackendEndpoints endpoints;
-    endpoints.ports = { 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010 };
+    endpoints.ports = { 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011 };
     mapServiceHosts(endpoints);
     auto& hosts = platform::NetworkHostMap::shared();
     EXPECT_EQ(hosts.loopbackPortForHost("account.fieldlark.test", 443), 1009);
@@ -80,6 +86,15 @@ TEST_F(ServiceHostsTest, EveryServiceNameLeadsToItsBackendPort)
     EXPECT_EQ(hosts.loopbackPortForHost("fieldtools.fieldlark.test", 80), 1003);
     EXPECT_EQ(hosts.loopbackPortForHost("update.fieldlark.test", 443), 1005);
     EXPECT_EQ(hosts.loopbackPortForHost("push.fieldlark.test", 2000), 1006);
+    // The application's page addresses, compiled in, reach the retailer pages.
+    const auto config = ServiceConfig::defaults();
+    for (const auto page : { ServiceConfig::Page::Credit, ServiceConfig::Page::Wallet, ServiceConfig::Page::Download,
+             ServiceConfig::Page::Recharge, ServiceConfig::Page::OrderList }) {
+        const auto url = platform::NSURL::URLWithString(config.pageURL(page));
+        ASSERT_TRUE(url && url->host());
+        SCOPED_TRACE(*url->host());
+        EXPECT_EQ(hosts.loopbackPortForHost(*url->host(), url->port().value_or(80)), 1011);
+    }
     for (const auto& host : serviceHosts()) {
         SCOPED_TRACE(host.host + ":" + std::to_string(host.port));
         EXPECT_EQ(hosts.loopbackPortForHost(host.host, host.port), endpoints.ports.*host.backendPort);

@@ -1,6 +1,7 @@
 // The control API end to end: a simulator with its own back-end, driven only through HTTP, as a
 // script or the page drives it.
 
+#include "platform/phone/SimulatedPhone.h"
 #include "tests/sim/SimulatorFixture.h"
 
 #include "sim/ScreenStreamReader.h"
@@ -156,8 +157,10 @@ TEST_F(SimulatorControlTest, TheHomeControlSendsTheApplicationAwayAndBackWithIts
     EXPECT_EQ(home["application"]["state"], "background");
     EXPECT_EQ(home["application"]["front"], nullptr);
     EXPECT_TRUE(home["windows"].empty()) << "the home screen shows instead of the application";
-    ASSERT_EQ(home["home"].size(), 1u);
+    // The application, then the shopping application the simulator installs beside it.
+    ASSERT_EQ(home["home"].size(), 2u);
     EXPECT_EQ(home["home"][0]["displayName"], StandInTitle);
+    EXPECT_EQ(home["home"][1]["bundleIdentifier"], platform::ShoppingApplicationBundleIdentifier);
     EXPECT_EQ(post("/api/tap", { { "text", "阿明" } }).status, 409);
 
     ASSERT_EQ(post("/api/app", { { "action", "foreground" } }).status, 200);

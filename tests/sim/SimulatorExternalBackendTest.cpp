@@ -24,7 +24,8 @@ protected:
         const nlohmann::json description = { { "delivery", ports.delivery }, { "gateway", ports.gateway },
             { "fieldTools", ports.fieldTools }, { "update", ports.update }, { "updateTls", ports.updateTls },
             { "push", ports.push }, { "control", ports.control }, { "account", ports.account },
-            { "accountTls", ports.accountTls }, { "monitor", ports.monitor }, { "caFile", backend_->caFile().string() } };
+            { "accountTls", ports.accountTls }, { "monitor", ports.monitor }, { "retailerPages", ports.retailerPages },
+            { "caFile", backend_->caFile().string() } };
         const auto file = directory_.path() / "backend.json";
         std::ofstream(file) << description.dump();
         options.backendDescription = file;

@@ -61,9 +61,7 @@ TEST_F(RecordsTest, TwoClicksThenAPageViewLeaveThreeReportsWithOnlyTheirOwnValue
     fieldlark::test::qhmaDrain();
     const auto rows = fieldlark::test::qhmaStoredRows();
     ASSERT_EQ(rows.size(), 3u);
-    const auto text = [](const nlohmann::json& event, const char* key) {
-        return event.contains(key) && event[key].is_string() ? event[key].get<std::string>() : std::string();
-    };
+    const auto text = fieldlark::test::qhmaText;
     const struct {
         const char* name;
         std::string id, page, target;

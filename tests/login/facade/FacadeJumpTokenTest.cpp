@@ -137,6 +137,38 @@ TEST_F(FacadeJumpTokenTest, KeyOpensTheRetailerPageItWasIssuedFor)
     EXPECT_EQ(pageTitle(jump), "未登录");
 }
 
+// The recharge site's page and the user centre's order list are signed like the other pages (each
+// opens only with a key issued for it); the shopping application's download page is public.
+TEST_F(FacadeJumpTokenTest, TheRechargeAndOrderPagesAreSignedAndTheDownloadPageIsPublic)
+{
+    auto facade = makeFacade();
+    logIn(facade);
+    const std::string recharge = pages() + "/chongzhi/index.action";
+    const std::string orders = pages() + "/user/allOrders.action";
+    const std::string rechargeKey = jumpKeyFor(facade, recharge);
+    const std::string ordersKey = jumpKeyFor(facade, orders);
+    ASSERT_FALSE(rechargeKey.empty());
+    ASSERT_FALSE(ordersKey.empty());
+    struct Case {
+        const char* name;
+        std::string pathAndQuery;
+        std::string title;
+    };
+    const Case cases[] = {
+        { "recharge through the jump", "/mobile/jump?kpmpkey=" + rechargeKey + "&to=" + recharge, "话费充值" },
+        { "recharge with its key", "/chongzhi/index.action?kpmpkey=" + rechargeKey, "话费充值" },
+        { "orders with their key", "/user/allOrders.action?kpmpkey=" + ordersKey, "我的订单" },
+        { "orders with the recharge key", "/user/allOrders.action?kpmpkey=" + rechargeKey, "未登录" },
+        { "recharge without a key", "/chongzhi/index.action", "未登录" },
+        { "the download page", "/active/download/download.html", "下载栖槐商城" },
+        { "the download page with a query", "/active/download/download.html?from=app", "下载栖槐商城" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pageTitle(c.pathAndQuery), c.title);
+    }
+}
+
 TEST_F(FacadeJumpTokenTest, AJumpKeyHandedBackLogsTheAppIn)
 {
     auto first = makeFacade();

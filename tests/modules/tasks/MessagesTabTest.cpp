@@ -13,6 +13,7 @@
 #include "Common/MsgModel.h"
 #include "Common/QHNavTabBar.h"
 #include "QHMA/QHMA.h"
+#include "tests/QHMA/QHMATestSupport.h"
 #include "QHMA/QHMAPVObject.h"
 #include "modules/tasks/MsgCell.h"
 #include "modules/tasks/MsgListTableVC.h"
@@ -157,10 +158,12 @@ protected:
     {
         platform::ApplicationContext::Scope scope(phone->applicationContext(FieldlarkApplication::bundleIdentifier));
         std::vector<std::pair<std::string, std::string>> views;
-        for (const auto& pv : QHMA::pendingPageViews()) {
-            if (pv->currentPageUrl.value_or("").rfind("xiaoxi", 0) != 0)
+        fieldlark::test::qhmaDrain();
+        for (const auto& row : fieldlark::test::qhmaStoredRows()) {
+            const auto current = fieldlark::test::qhmaText(row.data, "ctp");
+            if (fieldlark::test::qhmaText(row.data, "typ") != "pv" || current.rfind("xiaoxi", 0) != 0)
                 continue;
-            views.emplace_back(pv->currentPageUrl.value_or("(none)"), pv->previousPageUrl.value_or("(none)"));
+            views.emplace_back(current, fieldlark::test::qhmaText(row.data, "ref"));
         }
         return views;
     }

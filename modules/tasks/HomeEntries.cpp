@@ -1,0 +1,59 @@
+#include "modules/tasks/HomeEntries.h"
+
+#include "Common/ServiceConfig.h"
+#include "Common/UIViewControllerHVK.h"
+#include "modules/promoter/ExchequerWebViewVC.h"
+#include "modules/promoter/PublicWebViewVC.h"
+#include "platform/net/NSURL.h"
+#include "platform/phone/UIApplication.h"
+#include "platform/uikit/UINavigationController.h"
+
+namespace HomeEntries {
+
+void pushHidingBottomBar(const platform::UIViewController& from, const std::shared_ptr<platform::UIViewController>& screen)
+{
+    screen->setHidesBottomBarWhenPushed(true);
+    if (auto navigation = from.navigationController())
+        navigation->pushViewController(screen, true);
+}
+
+void goWebViewPageWithUrl(const platform::UIViewController& from, const std::string& url)
+{
+    auto page = PublicWebViewVC::create();
+    page->setUrlString(url);
+    pushHidingBottomBar(from, page);
+}
+
+void goExchequerWebViewWith(const platform::UIViewController& from, const std::string& url)
+{
+    auto page = ExchequerWebViewVC::create();
+    page->setUrlString(url);
+    pushHidingBottomBar(from, page);
+}
+
+void toQHapp(const platform::UIViewController& from, const std::string& curPage)
+{
+    const auto config = ServiceConfig::current();
+    const std::string downloadPage = config.pageURL(ServiceConfig::Page::Download);
+    UIViewControllerHVK::QHMAClickWithID(from, "QHcountry_i_201507214|4", curPage, downloadPage);
+    const auto application = platform::UIApplication::sharedApplication();
+    if (!application)
+        return;
+    const auto shopping = platform::NSURL::URLWithString(ServiceConfig::shoppingApplicationURL);
+    if (application->canOpenURL(shopping)) {
+        application->openURL(shopping);
+        return;
+    }
+    const auto download = platform::NSURL::URLWithString(downloadPage);
+    if (application->canOpenURL(download))
+        application->openURL(download);
+}
+
+void toRecharge(const platform::UIViewController& from, const std::string& curPage)
+{
+    const std::string rechargePage = ServiceConfig::current().pageURL(ServiceConfig::Page::Recharge);
+    UIViewControllerHVK::QHMAClickWithID(from, "QHcountry_i_201507214|5", curPage, rechargePage);
+    goWebViewPageWithUrl(from, rechargePage);
+}
+
+} // namespace HomeEntries
