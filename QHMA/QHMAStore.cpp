@@ -223,22 +223,6 @@ void QHMA::removeSentDataByIDs(const std::vector<long long>& ids, const std::str
     enqueue(operateQueue_, [](QHMA& self) { self.checkAndSendData(); });
 }
 
-void QHMA::sendNetworkAbnormalData(std::vector<QHMAStoredEvent> events)
-{
-    // FIXME: the upload comes with the uploader; until then the batch stays stored and the table
-    // goes back to idle, as after a refused upload.
-    handOverBatch(kNetworkAbnormalTable, events);
-    networkAbnormalStrategy_->setIsSendingData(false);
-}
-
-void QHMA::sendPerformancePVData(std::vector<QHMAStoredEvent> events)
-{
-    // FIXME: as for network-abnormal batches, the upload comes with the uploader.
-    debugLog("Begin send pv data, status:%d", performancePVStrategy_->isSendingData() ? 1 : 0);
-    handOverBatch(kPerformancePVTable, events);
-    performancePVStrategy_->setIsSendingData(false);
-}
-
 void QHMA::handOverBatch(const std::string& table, const std::vector<QHMAStoredEvent>& events)
 {
     BatchHandler handler;
