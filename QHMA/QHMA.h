@@ -169,7 +169,8 @@ public:
     // one as it is sent (so a test sees the order across libraries).
     static std::vector<std::string> callsForTesting();
     static void setCallObserverForTesting(std::function<void(std::string_view call)> observer);
-    // Told every batch the batch read hands to an upload, with the table's name.
+    // Takes every batch the batch read hands on, with the table's name, instead of the uploader:
+    // the rows stay and the table goes back to idle, as after a refused upload.
     using BatchHandler = std::function<void(const std::string& table, const std::vector<QHMAStoredEvent>& events)>;
     void setBatchHandlerForTesting(BatchHandler handler);
     // How many send checks have run.
@@ -221,7 +222,8 @@ private:
     void scheduleWrite();
     void writePending();
     void queryAndSend(const std::string& table);
-    void handOverBatch(const std::string& table, const std::vector<QHMAStoredEvent>& events);
+    // True when the batch handler for testing took the batch.
+    bool handOverBatch(const std::string& table, const std::vector<QHMAStoredEvent>& events);
 
     // Scheduler and upload internals (QHMAScheduler.cpp, QHMAUpload.cpp).
     MAStrategy& strategyOfTable(const std::string& table) const;

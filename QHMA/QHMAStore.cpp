@@ -223,13 +223,15 @@ void QHMA::removeSentDataByIDs(const std::vector<long long>& ids, const std::str
     enqueue(operateQueue_, [](QHMA& self) { self.checkAndSendData(); });
 }
 
-void QHMA::handOverBatch(const std::string& table, const std::vector<QHMAStoredEvent>& events)
+bool QHMA::handOverBatch(const std::string& table, const std::vector<QHMAStoredEvent>& events)
 {
     BatchHandler handler;
     {
         std::lock_guard lock(mutex_);
         handler = batchHandler_;
     }
-    if (handler)
-        handler(table, events);
+    if (!handler)
+        return false;
+    handler(table, events);
+    return true;
 }

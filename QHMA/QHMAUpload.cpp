@@ -100,7 +100,10 @@ void QHMA::sendBatch(const std::string& table, std::vector<QHMAStoredEvent> even
 {
     const bool performance = table == kPerformancePVTable;
     MAStrategy& strategy = strategyOfTable(table);
-    handOverBatch(table, events);
+    if (handOverBatch(table, events)) {
+        strategy.setIsSendingData(false);
+        return;
+    }
     const double now = platform::NSDate::date().timeIntervalSince1970();
     if (now - strategy.lastFailedTimestamp() < kFailureBackoffSeconds) {
         if (performance)
