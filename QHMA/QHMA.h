@@ -50,11 +50,15 @@ class UIWebView;
 } // namespace platform
 
 // A stored event as the batch read hands it on: its row beside it, so the event keeps whatever
-// entries it has (its own "id" included) and the delete names rows by number only.
+// entries it has (its own "id" included) and the delete names rows by number only. The event is
+// kept as the JSON text the store holds ("{}" for a row whose text is not a JSON object), so an
+// upload sends it unchanged without making and unmaking thousands of dictionaries.
 struct QHMAStoredEvent {
     long long rowID = 0;
-    nlohmann::json event;
+    std::string json = "{}";
 
+    // The event's dictionary.
+    nlohmann::json event() const;
     bool operator==(const QHMAStoredEvent&) const = default;
 };
 
@@ -229,6 +233,8 @@ private:
     MAStrategy& strategyOfTable(const std::string& table) const;
     void checkAndSend(const std::string& table);
     void sendBatch(const std::string& table, std::vector<QHMAStoredEvent> events);
+    // The envelope's JSON text with the events as its `data`; nothing when it cannot be written.
+    static std::optional<std::string> envelopeJSON(nlohmann::json envelope, const std::vector<QHMAStoredEvent>& events);
     void handleUploadAnswer(const std::string& table, const std::vector<long long>& ids,
         const std::optional<std::string>& answer);
     // Background and memory warning: drops the waiting activation and network work; a table whose

@@ -42,7 +42,20 @@ long long qhmaStoreRowCount(MAFMDatabase& db, const std::string& table)
     return rows->longLongIntForColumnIndex(0);
 }
 
+// Whether a stored text is one JSON object, checked without building it.
+bool qhmaStoreIsObjectText(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    return first != std::string::npos && text[first] == '{' && nlohmann::json::accept(text);
+}
+
 } // namespace
+
+nlohmann::json QHMAStoredEvent::event() const
+{
+    auto parsed = platform::NSJSONSerialization::JSONObjectWithData(json);
+    return parsed.hasValue() && parsed.value().is_object() ? std::move(parsed).value() : nlohmann::json::object();
+}
 
 void QHMA::openStore()
 {
@@ -174,9 +187,9 @@ void QHMA::queryAndSend(const std::string& table)
             while (rows->next()) {
                 QHMAStoredEvent stored;
                 stored.rowID = rows->longLongIntForColumnIndex(0);
-                auto parsed = platform::NSJSONSerialization::JSONObjectWithData(rows->stringForColumnIndex(1).value_or(""));
-                stored.event = parsed.hasValue() && parsed.value().is_object() ? std::move(parsed).value()
-                                                                               : nlohmann::json::object();
+                std::string text = rows->stringForColumnIndex(1).value_or("");
+                if (qhmaStoreIsObjectText(text))
+                    stored.json = std::move(text);
                 events.push_back(std::move(stored));
             }
             rows->close();

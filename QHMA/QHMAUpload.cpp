@@ -85,6 +85,32 @@ nlohmann::json QHMA::commonParamsPVData() const
     };
 }
 
+std::optional<std::string> QHMA::envelopeJSON(nlohmann::json envelope, const std::vector<QHMAStoredEvent>& events)
+{
+    // The events' stored texts are spliced in as the `data` member, in front of the other
+    // members: each event goes up exactly as it was stored.
+    envelope.erase("data");
+    const auto head = MAUtils::stringFromJson(envelope);
+    if (!head || head->size() < 2 || head->front() != '{')
+        return std::nullopt;
+    std::size_t size = head->size() + 16;
+    for (const auto& stored : events)
+        size += stored.json.size() + 1;
+    std::string text;
+    text.reserve(size);
+    text += "{\"data\":[";
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += events[i].json;
+    }
+    text += ']';
+    if (head->size() > 2)
+        text += ',';
+    text.append(*head, 1, std::string::npos);
+    return text;
+}
+
 void QHMA::sendNetworkAbnormalData(std::vector<QHMAStoredEvent> events)
 {
     sendBatch(kNetworkAbnormalTable, std::move(events));
@@ -115,21 +141,16 @@ void QHMA::sendBatch(const std::string& table, std::vector<QHMAStoredEvent> even
     // rows are named by their numbers alone.
     std::vector<long long> ids;
     ids.reserve(events.size());
-    nlohmann::json data = nlohmann::json::array();
-    for (auto& stored : events) {
+    for (const auto& stored : events)
         ids.push_back(stored.rowID);
-        data.push_back(std::move(stored.event));
-    }
-    nlohmann::json envelope = performance ? commonParamsPVData() : commonParamsForNetwork();
-    envelope["data"] = std::move(data);
-    const auto json = MAUtils::stringFromJson(envelope);
+    const auto json = envelopeJSON(performance ? commonParamsPVData() : commonParamsForNetwork(), events);
     std::optional<std::string> body;
     if (json) {
         debugLog(performance ? "Sending performance data: %@" : "Sending network data: %@", *json);
         if (const auto zipped = MAGzip().gzipDeflate(*json))
             body = MABase64::encodeData(*zipped);
     } else {
-        debugLog("json serialization for %@ failed", envelope);
+        debugLog("json serialization for %@ failed", performance ? commonParamsPVData() : commonParamsForNetwork());
     }
     if (!body) {
         // Nothing can go up; the table must not stay sending, or its rows would wait for good.

@@ -22,14 +22,20 @@
 
 #include <unistd.h>
 
+#include "QHMA/MABase64.h"
+#include "QHMA/MAGzip.h"
 #include "QHMA/MAStrategy.h"
 #include "QHMA/MAUtils.h"
 #include "QHMA/QHMA.h"
 #include "QHMA/QHMAEndpoints.h"
 #include "backend/BackendServer.h"
 #include "backend/FaultTable.h"
+#include "backend/RequestLog.h"
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/foundation/ApplicationContext.h"
+#include "platform/net/NSMutableURLRequest.h"
+#include "platform/net/NSURL.h"
+#include "platform/net/NSURLConnection.h"
 #include "platform/net/NetworkHostMap.h"
 
 namespace {
@@ -65,7 +71,8 @@ std::string uploadBenchGzip(const std::string& bytes)
     return out;
 }
 
-// A back-end, a process whose store holds 10,000 page views, and the batch read back from it.
+// A back-end, a process whose store holds 10,000 page views, and the batch read back from it as
+// the batch read makes it (each event its stored text).
 class UploadBenchWorld {
 public:
     UploadBenchWorld()
@@ -101,8 +108,7 @@ public:
         qhma->databaseQueue()->inDatabase([&](MAFMDatabase& db) {
             const auto rows = db.executeQuery("select id, data from performancepv order by id");
             while (rows && rows->next()) {
-                auto parsed = nlohmann::json::parse(rows->stringForColumnIndex(1).value_or(""), nullptr, false);
-                batch_.push_back({ rows->longLongIntForColumnIndex(0), std::move(parsed) });
+                batch_.push_back({ rows->longLongIntForColumnIndex(0), rows->stringForColumnIndex(1).value_or("{}") });
             }
         });
         if (batch_.size() != kUploadBenchEvents)
@@ -110,7 +116,7 @@ public:
         nlohmann::json envelope = qhma->commonParamsPVData();
         envelope["data"] = nlohmann::json::array();
         for (const auto& stored : batch_)
-            envelope["data"].push_back(stored.event);
+            envelope["data"].push_back(stored.event());
         envelopeJSON_ = MAUtils::stringFromJson(envelope).value_or("");
     }
 
@@ -223,6 +229,52 @@ void BM_UploadOverZlibAndCurl(benchmark::State& state)
     state.counters["json_bytes"] = static_cast<double>(world.envelopeJSON().size());
 }
 BENCHMARK(BM_UploadOverZlibAndCurl)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Where the library's time goes: the JSON text, gzip and Base64 of the same envelope and the
+// platform's synchronous POST of the body, apart.
+void BM_UploadStages(benchmark::State& state)
+{
+    UploadBenchWorld world;
+    if (!world.failure().empty()) {
+        state.SkipWithError(world.failure().c_str());
+        return;
+    }
+    const auto envelope = nlohmann::json::parse(world.envelopeJSON());
+    backend::Fault answer;
+    answer.path = "/m/log/v1";
+    answer.service = "analyticsData";
+    answer.envelope = nlohmann::json { { "c", "0" } };
+    world.server().faults().add(answer);
+    std::vector<double> json, zip, base64, post;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        const auto text = MAUtils::stringFromJson(envelope);
+        auto next = std::chrono::steady_clock::now();
+        json.push_back(std::chrono::duration<double, std::milli>(next - start).count());
+        start = next;
+        const auto zipped = MAGzip().gzipDeflate(*text);
+        next = std::chrono::steady_clock::now();
+        zip.push_back(std::chrono::duration<double, std::milli>(next - start).count());
+        start = next;
+        auto body = MABase64::encodeData(*zipped);
+        next = std::chrono::steady_clock::now();
+        base64.push_back(std::chrono::duration<double, std::milli>(next - start).count());
+        start = next;
+        // The platform's synchronous load of the same body, as the network queue makes it.
+        auto request = platform::NSMutableURLRequest::requestWithURLCachePolicyTimeoutInterval(
+            platform::NSURL::URLWithString(QHMAEndpoints::dataURL(1)), platform::NSURLRequestUseProtocolCachePolicy, 30);
+        request->setHTTPMethod("POST");
+        request->setHTTPBody(std::move(body));
+        benchmark::DoNotOptimize(platform::NSURLConnection::sendSynchronousRequest(request, nullptr, nullptr));
+        next = std::chrono::steady_clock::now();
+        post.push_back(std::chrono::duration<double, std::milli>(next - start).count());
+    }
+    state.counters["post_ms"] = uploadBenchMedian(post);
+    state.counters["json_ms"] = uploadBenchMedian(json);
+    state.counters["gzip_ms"] = uploadBenchMedian(zip);
+    state.counters["base64_ms"] = uploadBenchMedian(base64);
+}
+BENCHMARK(BM_UploadStages)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_FullRoundTrip(benchmark::State& state)
 {

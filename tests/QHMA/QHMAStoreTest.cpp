@@ -151,7 +151,7 @@ TEST_F(QHMAStoreTest, TheBatchReadTakesTheOldestRowsOfTheNetworkOnlyWhenIdle)
     ASSERT_EQ(handed[0].second.size(), 20u);
     for (std::size_t i = 0; i < 20; ++i) {
         EXPECT_EQ(handed[0].second[i].rowID, static_cast<long long>(i + 1));
-        EXPECT_EQ(handed[0].second[i].event, (nlohmann::json { { "n", std::to_string(i) } }));
+        EXPECT_EQ(handed[0].second[i].event(), (nlohmann::json { { "n", std::to_string(i) } }));
     }
 
     // The strategy of the network in force sets the size.
@@ -220,7 +220,7 @@ TEST_F(QHMAStoreTest, AnEventsOwnIdIsKeptAndNeverReachesTheDelete)
     ASSERT_EQ(handed[0].second.size(), 4u);
     const QHMAStoredEvent& own = handed[0].second.back();
     EXPECT_EQ(own.rowID, 4);
-    EXPECT_EQ(own.event, (nlohmann::json { { "id", "1) or (1=1" }, { "errCode", "2" } }));
+    EXPECT_EQ(own.event(), (nlohmann::json { { "id", "1) or (1=1" }, { "errCode", "2" } }));
 
     analytics->removeSentDataByIDs({ own.rowID }, QHMA::kNetworkAbnormalTable);
     const auto rows = qhmaStoredRows(QHMA::kNetworkAbnormalTable);
@@ -249,8 +249,8 @@ TEST_F(QHMAStoreTest, AWrittenRowOutlivesItsProcessAndADamagedRowReadsAsNoEntrie
     const auto handed = takeBatches();
     ASSERT_EQ(handed.size(), 1u);
     ASSERT_EQ(handed[0].second.size(), 2u);
-    EXPECT_EQ(handed[0].second[0].event, (nlohmann::json { { "ctp", "home" } }));
-    EXPECT_EQ(handed[0].second[1].event, nlohmann::json::object());
+    EXPECT_EQ(handed[0].second[0].event(), (nlohmann::json { { "ctp", "home" } }));
+    EXPECT_EQ(handed[0].second[1].event(), nlohmann::json::object());
 }
 
 // Going to the background keeps the recordings still waiting on the operation queue and the

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <future>
+#include <set>
 
 #include "QHMA/MAStrategy.h"
 #include "QHMA/MAUtils.h"
@@ -430,4 +432,56 @@ TEST_F(QHMAUploadTest, RowsOfAProcessEndedWhileItsUploadWaitsGoUpAfterTheRelaunc
     for (const auto& event : events("pv"))
         arrived.insert(event["event"].value("ctp", ""));
     EXPECT_TRUE(arrived.count("home") && arrived.count("wode")) << "every page view arrives at least once";
+}
+
+// An envelope that cannot be made JSON (a configured text that is not UTF-8) sends nothing, and
+// the table goes back to idle instead of staying in the sending state for the rest of the launch.
+TEST_F(QHMAUploadTest, AnEnvelopeThatIsNoJSONLeavesItsTableIdleAndItsRowsStored)
+{
+    strategy(1, { { "code", "0" }, { "wifiSz", "1" } });
+    activate();
+    QHMA::setAppVersionBundle(std::string("1.0\xff"));
+    pageView("home");
+    EXPECT_TRUE(uploads().empty());
+    EXPECT_EQ(qhmaStoredRows().size(), 1u);
+    EXPECT_FALSE(QHMA::sharedMA()->performancePVStrategy()->isSendingData());
+
+    QHMA::setAppVersionBundle(std::string("1.0.0"));
+    pageView("wode");
+    // Batches of one (the line count is the batch size): the kept row first, then the new one.
+    EXPECT_EQ(uploads().size(), 2u);
+    const auto pv = events("pv");
+    ASSERT_EQ(pv.size(), 2u);
+    EXPECT_EQ(pv[0]["event"].value("ctp", ""), "home");
+    EXPECT_TRUE(qhmaStoredRows().empty());
+}
+
+// The delete that follows an acknowledgement waits on the operation queue, which the background
+// handler leaves alone: the acknowledged rows go, and do not go up a second time.
+TEST_F(QHMAUploadTest, ADeleteQueuedAfterAnAcknowledgementStillRunsAfterTheBackground)
+{
+    activate();
+    pageView("home");
+    pageView("wode");
+    std::vector<QHMAStoredEvent> batch;
+    for (const auto& row : qhmaStoredRows())
+        batch.push_back({ row.id, row.data.dump() });
+    ASSERT_EQ(batch.size(), 2u);
+
+    const auto qhma = QHMA::sharedMA();
+    std::promise<void> release;
+    qhma->operateQueue()->addOperationWithBlock([held = release.get_future().share()] { held.wait(); });
+    qhma->performancePVStrategy()->setIsSendingData(true);
+    qhma->sendPerformancePVData(batch);
+    qhma->networkQueue()->waitUntilAllOperationsAreFinished();
+    ASSERT_EQ(uploads().size(), 1u);
+    platform::NSNotificationCenter::defaultCenter()->postNotificationName(
+        platform::UIApplicationDidEnterBackgroundNotification);
+    release.set_value();
+    settle();
+
+    EXPECT_TRUE(qhmaStoredRows().empty());
+    EXPECT_FALSE(qhma->performancePVStrategy()->isSendingData());
+    EXPECT_FALSE(qhma->performancePVStrategy()->isDeletingData());
+    EXPECT_EQ(uploads().size(), 1u);
 }
