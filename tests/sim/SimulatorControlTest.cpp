@@ -7,6 +7,10 @@
 #include "sim/StandInApplication.h"
 #include "sim/StandInList.h"
 
+#include "platform/device/Device.h"
+#include "platform/device/NetworkMonitor.h"
+#include "platform/device/NetworkState.h"
+
 #include <atomic>
 #include <cstdio>
 #include <sys/wait.h>
@@ -407,6 +411,44 @@ TEST_F(SimulatorListTest, PullingDownRefreshesAndPullingUpLoadsMore)
     EXPECT_EQ(post("/api/pull", { { "id", tableId_ }, { "direction", "up" } }).status, 200);
     EXPECT_TRUE(screenWhen([&](const json& s) { return contentHeight(s) >= before + 20 * 44; }, 10))
         << "a pull up at the end loads the next twenty rows";
+}
+
+} // namespace
+} // namespace sim::testing
+
+namespace sim::testing {
+namespace {
+
+TEST_F(SimulatorControlTest, TheNetworkCallSwitchesThePhonesNetworkAndTheCollectorsUploadsAreListed)
+{
+    const struct {
+        const char* type;
+        bool wifi;
+        bool cellular;
+        const char* radio;
+    } cases[] = {
+        { "3G", false, true, platform::CTRadioAccessTechnologyWCDMA },
+        { "2G", false, true, platform::CTRadioAccessTechnologyEdge },
+        { "4G", false, true, platform::CTRadioAccessTechnologyLTE },
+        { "offline", false, false, "" },
+        { "wifi", true, false, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        ASSERT_EQ(post("/api/network", { { "type", c.type } }).status, 200);
+        const auto state = platform::Device::current()->network().state();
+        EXPECT_EQ(state.wifiConnected, c.wifi);
+        EXPECT_EQ(state.cellularConnected, c.cellular);
+        if (c.cellular)
+            EXPECT_EQ(state.radioAccessTechnology, c.radio);
+    }
+    EXPECT_EQ(post("/api/network", { { "type", "5G" } }).status, 400);
+    EXPECT_EQ(post("/api/network", json::object()).status, 400);
+    EXPECT_TRUE(platform::Device::current()->network().state().wifiConnected) << "a refused call changes nothing";
+
+    const auto uploads = call("GET", "/api/backend/analytics?since=0");
+    EXPECT_EQ(uploads.status, 200);
+    EXPECT_TRUE(uploads.json.value("uploads", json()).is_array()) << uploads.body;
 }
 
 } // namespace
