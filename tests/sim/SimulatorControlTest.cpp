@@ -413,34 +413,23 @@ TEST_F(SimulatorListTest, PullingDownRefreshesAndPullingUpLoadsMore)
         << "a pull up at the end loads the next twenty rows";
 }
 
-} // namespace
-} // namespace sim::testing
-
-namespace sim::testing {
-namespace {
-
 TEST_F(SimulatorControlTest, TheNetworkCallSwitchesThePhonesNetworkAndTheCollectorsUploadsAreListed)
 {
-    const struct {
-        const char* type;
-        bool wifi;
-        bool cellular;
-        const char* radio;
-    } cases[] = {
-        { "3G", false, true, platform::CTRadioAccessTechnologyWCDMA },
-        { "2G", false, true, platform::CTRadioAccessTechnologyEdge },
-        { "4G", false, true, platform::CTRadioAccessTechnologyLTE },
-        { "offline", false, false, "" },
-        { "wifi", true, false, "" },
+    using platform::NetworkState;
+    const std::pair<const char*, NetworkState> switches[] = {
+        { "3G", NetworkState::cellular(platform::CTRadioAccessTechnologyWCDMA) },
+        { "2G", NetworkState::cellular(platform::CTRadioAccessTechnologyEdge) },
+        { "4G", NetworkState::cellular(platform::CTRadioAccessTechnologyLTE) },
+        { "offline", NetworkState::offline() },
+        { "wifi", NetworkState::wifi() },
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.type);
-        ASSERT_EQ(post("/api/network", { { "type", c.type } }).status, 200);
+    for (const auto& [type, expected] : switches) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(post("/api/network", { { "type", type } }).status, 200);
         const auto state = platform::Device::current()->network().state();
-        EXPECT_EQ(state.wifiConnected, c.wifi);
-        EXPECT_EQ(state.cellularConnected, c.cellular);
-        if (c.cellular)
-            EXPECT_EQ(state.radioAccessTechnology, c.radio);
+        EXPECT_EQ(state.wifiConnected, expected.wifiConnected);
+        EXPECT_EQ(state.cellularConnected, expected.cellularConnected);
+        EXPECT_EQ(state.radioAccessTechnology, expected.radioAccessTechnology);
     }
     EXPECT_EQ(post("/api/network", { { "type", "5G" } }).status, 400);
     EXPECT_EQ(post("/api/network", json::object()).status, 400);
