@@ -485,3 +485,35 @@ TEST_F(QHMAUploadTest, ADeleteQueuedAfterAnAcknowledgementStillRunsAfterTheBackg
     EXPECT_FALSE(qhma->performancePVStrategy()->isDeletingData());
     EXPECT_EQ(uploads().size(), 1u);
 }
+
+// An upload already on the wire when the application goes to the background keeps its table in
+// the sending state until its answer is handled, so no second batch of the same rows can start.
+TEST_F(QHMAUploadTest, ARunningUploadKeepsItsTableSendingThroughTheBackground)
+{
+    strategy(1, { { "code", "0" }, { "wifiSz", "1" } });
+    activate();
+    // The collector takes the request at once and answers (and stores) after a second and a half.
+    fault({ { "path", "/m/log/v1" }, { "service", "analyticsData" }, { "delayMs", 1500 }, { "times", 1 } });
+    const auto qhma = QHMA::sharedMA();
+    auto pv = QHMAPVObject::create();
+    pv->currentPageUrl = "home";
+    QHMA::sendPagePv(pv, nullptr);
+    qhma->operateQueue()->waitUntilAllOperationsAreFinished();
+    qhma->operateQueue()->waitUntilAllOperationsAreFinished();
+    // A fault leaves the list once a request has taken it: the upload is then running.
+    bool taken = false;
+    for (int poll = 0; poll < 2000 && !taken; ++poll)
+        taken = control("GET", "/control/faults").value("faults", nlohmann::json::array()).empty();
+    ASSERT_TRUE(taken);
+
+    platform::NSNotificationCenter::defaultCenter()->postNotificationName(
+        platform::UIApplicationDidEnterBackgroundNotification);
+    EXPECT_TRUE(qhma->performancePVStrategy()->isSendingData());
+    pageView("wode");
+    EXPECT_EQ(uploads().size(), 2u) << "the running batch, then the next";
+    const auto pv0 = events("pv");
+    ASSERT_EQ(pv0.size(), 2u);
+    EXPECT_EQ(pv0[0]["event"].value("ctp", ""), "home");
+    EXPECT_EQ(pv0[1]["event"].value("ctp", ""), "wode");
+    EXPECT_FALSE(qhma->performancePVStrategy()->isSendingData());
+}
