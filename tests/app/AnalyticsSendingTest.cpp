@@ -26,6 +26,9 @@ protected:
         LoginScreenTest::SetUp();
         if (HasFatalFailure())
             return;
+        // The first launch asked before the names were mapped; its requests end (refused) first,
+        // so nothing of them is kept.
+        settle();
         auto& hosts = platform::NetworkHostMap::shared();
         hosts.mapHost(QHMAEndpoints::kStrategyHost, 80, ports_.analyticsStrategy);
         hosts.mapHost(QHMAEndpoints::kDataHost, 80, ports_.analyticsData);
