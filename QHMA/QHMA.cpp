@@ -22,8 +22,6 @@ constexpr char kQHMAVisitTimesKey[] = "MA_sdk_visit_times";
 constexpr char kQHMACurSessionTimeKey[] = "MA_sdk_cur_session_time";
 constexpr char kQHMAPreSessionTimeKey[] = "MA_sdk_pre_session_time";
 constexpr char kQHMAFirstSessionTimeKey[] = "MA_sdk_first_session_time";
-constexpr char kQHMANetworkStrategyKey[] = "MA_sdk_strate_network";
-constexpr char kQHMAPerformanceStrategyKey[] = "MA_sdk_strate_performance";
 
 std::shared_ptr<platform::NSOperationQueue> qhmaSerialQueue(const char* name)
 {
@@ -62,8 +60,8 @@ std::shared_ptr<QHMA> QHMA::create()
     instance->startupOperateQueue_ = qhmaSerialQueue("com.qh.startupopqueue.MA");
     instance->operateQueue_ = qhmaSerialQueue("com.qh.opqueue.MA");
     instance->networkQueue_ = qhmaSerialQueue("com.qh.queue.MA");
-    instance->networkAbnormalStrategy_ = MAStrategy::loadFromAnswer(keptJSON(kQHMANetworkStrategyKey));
-    instance->performancePVStrategy_ = MAStrategy::loadFromAnswer(keptJSON(kQHMAPerformanceStrategyKey));
+    instance->networkAbnormalStrategy_ = MAStrategy::loadFromAnswer(keptJSON(kNetworkStrategyKey));
+    instance->performancePVStrategy_ = MAStrategy::loadFromAnswer(keptJSON(kPerformanceStrategyKey));
     instance->utmObject_ = loadUTMObject();
     instance->openStore();
 

@@ -36,6 +36,7 @@
 
 #include "QHMA/MAFMDatabase.h"
 #include "QHMA/QHUTMObject.h"
+#include "platform/foundation/NSError.h"
 #include "platform/foundation/NSLog.h"
 
 class MAStrategy;
@@ -43,16 +44,21 @@ class QHMAClObject;
 class QHMAPVObject;
 
 namespace platform {
+class NSHTTPURLResponse;
 class NSOperationQueue;
 class UIWebView;
 } // namespace platform
 
 // A stored event as the batch read hands it on: its row beside it, so the event keeps whatever
-// entries it has (its own "id" included) and the delete names rows by number only.
+// entries it has (its own "id" included) and the delete names rows by number only. The event is
+// kept as the JSON text the store holds ("{}" for a row whose text is not a JSON object), so an
+// upload sends it unchanged without making and unmaking thousands of dictionaries.
 struct QHMAStoredEvent {
     long long rowID = 0;
-    nlohmann::json event;
+    std::string json = "{}";
 
+    // The event's dictionary.
+    nlohmann::json event() const;
     bool operator==(const QHMAStoredEvent&) const = default;
 };
 
@@ -63,6 +69,11 @@ public:
     static constexpr char kNetworkAbnormalTable[] = "networkabnormal";
     static constexpr char kPerformancePVTable[] = "performancepv";
     static constexpr char kDatabaseFileName[] = ".QHMA.sqlite";
+    // The last applied strategy answer of each table, kept whole as received.
+    static constexpr char kNetworkStrategyKey[] = "MA_sdk_strate_network";
+    static constexpr char kPerformanceStrategyKey[] = "MA_sdk_strate_performance";
+    // An upload answered otherwise than with an acknowledgement holds back its table this long.
+    static constexpr double kFailureBackoffSeconds = 300;
 
     // The current process's instance, made on first use.
     static std::shared_ptr<QHMA> sharedMA();
@@ -120,14 +131,27 @@ public:
     // Strategies and the send decision (QHMAScheduler.cpp).
     static std::int32_t handleLinesStratege(const std::string& key, const nlohmann::json& dict);
     static std::int32_t handleIntervalStratege(const std::string& key, const nlohmann::json& dict);
+    // 0: the network-abnormal strategy, 1: the page-view and click strategy.
+    void queryStrategyByType(int type);
+    void updateStrategyWithString(const std::string& answer, int type);
     void checkAndSendData();
+    void checkAndSendNetworkAbnormalData();
+    void checkAndSendPerformancePVData();
     void onDidApplicationBecomeActive();
     void onWillApplicationEnterBackground();
     void onDidApplicationRecvMemoryWarning();
 
-    // Uploads of one batch each.
+    // Uploads of one batch each (QHMAUpload.cpp).
     void sendNetworkAbnormalData(std::vector<QHMAStoredEvent> events);
     void sendPerformancePVData(std::vector<QHMAStoredEvent> events);
+    // The envelopes, without `data`.
+    nlohmann::json commonParamsForNetwork() const;
+    nlohmann::json commonParamsPVData() const;
+    // (response, body, error) as the synchronous load answers them.
+    using RequestCompletion = std::function<void(std::shared_ptr<platform::NSHTTPURLResponse> response,
+        std::optional<std::string> data, std::optional<platform::NSError> error)>;
+    // One POST on the network queue: 30 s, no header fields of its own; the completion runs there.
+    void requestURL(const std::string& address, std::string withPostBody, RequestCompletion completionHandler);
 
     // Fields.
     const std::shared_ptr<platform::NSOperationQueue>& startupOperateQueue() const { return startupOperateQueue_; }
@@ -149,7 +173,8 @@ public:
     // one as it is sent (so a test sees the order across libraries).
     static std::vector<std::string> callsForTesting();
     static void setCallObserverForTesting(std::function<void(std::string_view call)> observer);
-    // Told every batch the batch read hands to an upload, with the table's name.
+    // Takes every batch the batch read hands on, with the table's name, instead of the uploader:
+    // the rows stay and the table goes back to idle, as after a refused upload.
     using BatchHandler = std::function<void(const std::string& table, const std::vector<QHMAStoredEvent>& events)>;
     void setBatchHandlerForTesting(BatchHandler handler);
     // How many send checks have run.
@@ -201,7 +226,23 @@ private:
     void scheduleWrite();
     void writePending();
     void queryAndSend(const std::string& table);
-    void handOverBatch(const std::string& table, const std::vector<QHMAStoredEvent>& events);
+    // True when the batch handler for testing took the batch.
+    bool handOverBatch(const std::string& table, const std::vector<QHMAStoredEvent>& events);
+
+    // Scheduler and upload internals (QHMAScheduler.cpp, QHMAUpload.cpp).
+    MAStrategy& strategyOfTable(const std::string& table) const;
+    void checkAndSend(const std::string& table);
+    void sendBatch(const std::string& table, std::vector<QHMAStoredEvent> events);
+    // The envelope's JSON text with the events as its `data`; nothing when it cannot be written.
+    static std::optional<std::string> envelopeJSON(nlohmann::json envelope, const std::vector<QHMAStoredEvent>& events);
+    void handleUploadAnswer(const std::string& table, const std::vector<long long>& ids,
+        const std::optional<std::string>& answer);
+    // Background and memory warning: drops the waiting activation and network work; a table whose
+    // waiting upload went with it is idle again, one whose upload is running stays sending.
+    void cancelWaitingWork();
+    // A POST whose operation the cancellation may take back: `table` names the upload's table.
+    void enqueueRequest(const std::string& address, std::string body, RequestCompletion completion,
+        const std::string& table);
     template <class T>
     T configured(T Configuration::*field) const
     {
@@ -224,6 +265,16 @@ private:
     std::vector<std::string> calls_;
     std::function<void(std::string_view)> callObserver_;
     BatchHandler batchHandler_;
+
+    // Uploads added to the network queue and not started yet: whichever of the operation and the
+    // cancellation claims one first decides whether it runs.
+    enum class UploadClaim { Waiting, Started, Cancelled };
+    struct WaitingUpload {
+        std::string table;
+        std::shared_ptr<std::atomic<UploadClaim>> claim;
+    };
+    std::mutex uploadsMutex_;
+    std::vector<WaitingUpload> waitingUploads_;
 
     std::mutex writeMutex_;
     std::vector<PendingWrite> pendingWrites_;

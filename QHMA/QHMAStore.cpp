@@ -42,7 +42,20 @@ long long qhmaStoreRowCount(MAFMDatabase& db, const std::string& table)
     return rows->longLongIntForColumnIndex(0);
 }
 
+// Whether a stored text is one JSON object, checked without building it.
+bool qhmaStoreIsObjectText(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    return first != std::string::npos && text[first] == '{' && nlohmann::json::accept(text);
+}
+
 } // namespace
+
+nlohmann::json QHMAStoredEvent::event() const
+{
+    auto parsed = platform::NSJSONSerialization::JSONObjectWithData(json);
+    return parsed.hasValue() && parsed.value().is_object() ? std::move(parsed).value() : nlohmann::json::object();
+}
 
 void QHMA::openStore()
 {
@@ -174,9 +187,9 @@ void QHMA::queryAndSend(const std::string& table)
             while (rows->next()) {
                 QHMAStoredEvent stored;
                 stored.rowID = rows->longLongIntForColumnIndex(0);
-                auto parsed = platform::NSJSONSerialization::JSONObjectWithData(rows->stringForColumnIndex(1).value_or(""));
-                stored.event = parsed.hasValue() && parsed.value().is_object() ? std::move(parsed).value()
-                                                                               : nlohmann::json::object();
+                std::string text = rows->stringForColumnIndex(1).value_or("");
+                if (qhmaStoreIsObjectText(text))
+                    stored.json = std::move(text);
                 events.push_back(std::move(stored));
             }
             rows->close();
@@ -223,29 +236,15 @@ void QHMA::removeSentDataByIDs(const std::vector<long long>& ids, const std::str
     enqueue(operateQueue_, [](QHMA& self) { self.checkAndSendData(); });
 }
 
-void QHMA::sendNetworkAbnormalData(std::vector<QHMAStoredEvent> events)
-{
-    // FIXME: the upload comes with the uploader; until then the batch stays stored and the table
-    // goes back to idle, as after a refused upload.
-    handOverBatch(kNetworkAbnormalTable, events);
-    networkAbnormalStrategy_->setIsSendingData(false);
-}
-
-void QHMA::sendPerformancePVData(std::vector<QHMAStoredEvent> events)
-{
-    // FIXME: as for network-abnormal batches, the upload comes with the uploader.
-    debugLog("Begin send pv data, status:%d", performancePVStrategy_->isSendingData() ? 1 : 0);
-    handOverBatch(kPerformancePVTable, events);
-    performancePVStrategy_->setIsSendingData(false);
-}
-
-void QHMA::handOverBatch(const std::string& table, const std::vector<QHMAStoredEvent>& events)
+bool QHMA::handOverBatch(const std::string& table, const std::vector<QHMAStoredEvent>& events)
 {
     BatchHandler handler;
     {
         std::lock_guard lock(mutex_);
         handler = batchHandler_;
     }
-    if (handler)
-        handler(table, events);
+    if (!handler)
+        return false;
+    handler(table, events);
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "backend/BackendServer.h"
 
 #include "backend/AccountRole.h"
+#include "backend/AnalyticsCollector.h"
 #include "backend/BackendContext.h"
 #include "backend/ControlPort.h"
 #include "backend/DeliveryDownloads.h"
@@ -29,6 +30,7 @@ FaultTable& BackendServer::faults() { return *faults_; }
 PushChannel& BackendServer::push() { return *push_; }
 UpdateHost& BackendServer::update() { return *update_; }
 AccountRole& BackendServer::account() { return *account_; }
+AnalyticsCollector& BackendServer::analytics() { return *analytics_; }
 
 std::optional<BackendError> BackendServer::start()
 {
@@ -77,6 +79,10 @@ std::optional<BackendError> BackendServer::start()
         "updateTls", log_, faults_, maxBody,
         ServiceHost::TlsFiles{tls.value().serverCertificate, tls.value().serverKey});
     controlHost_ = std::make_unique<ServiceHost>("control", nullptr, nullptr, 16 * 1024 * 1024);
+    analytics_ = std::make_unique<AnalyticsCollector>(context_->db);
+    analyticsStrategyHost_ = std::make_unique<ServiceHost>("analyticsStrategy", log_, faults_, maxBody);
+    analyticsDataHost_ = std::make_unique<ServiceHost>("analyticsData", log_, faults_,
+                                                       AnalyticsCollector::kTransportBodyLimit);
     account_ = std::make_unique<AccountRole>(
         context_, log_, faults_, maxBody,
         ServiceHost::TlsFiles{tls.value().serverCertificate, tls.value().serverKey});
@@ -88,6 +94,8 @@ std::optional<BackendError> BackendServer::start()
     fieldTools_->install(*fieldToolsHost_);
     update_->installCheck(*updateHost_);
     update_->installManifest(*updateTlsHost_);
+    analytics_->installStrategy(*analyticsStrategyHost_);
+    analytics_->installData(*analyticsDataHost_);
 
     ControlTargets targets;
     targets.context = context_;
@@ -109,7 +117,9 @@ std::optional<BackendError> BackendServer::start()
                                 {"account", ports_.account},
                                 {"accountTls", ports_.accountTls},
                                 {"monitor", ports_.monitor},
-                                {"retailerPages", ports_.retailerPages}}},
+                                {"retailerPages", ports_.retailerPages},
+                                {"analyticsStrategy", ports_.analyticsStrategy},
+                                {"analyticsData", ports_.analyticsData}}},
                               {"caFile", caFile_.string()},
                               {"dataDir", options_.dataDir.string()},
                               {"serverTimeMs", context_->clock->nowMs()}};
@@ -117,6 +127,7 @@ std::optional<BackendError> BackendServer::start()
     control_ = std::make_unique<ControlPort>(std::move(targets));
     control_->install(*controlHost_);
     account_->installControl(*controlHost_);
+    analytics_->installControl(*controlHost_);
 
     started_ = true;
     if (auto error = startHosts()) {
@@ -131,7 +142,9 @@ std::optional<BackendError> BackendServer::startHosts()
     const std::pair<ServiceHost*, uint16_t> hosts[] = {
         {deliveryHost_.get(), options_.deliveryPort},   {gatewayHost_.get(), options_.gatewayPort},
         {fieldToolsHost_.get(), options_.fieldToolsPort}, {updateHost_.get(), options_.updatePort},
-        {updateTlsHost_.get(), options_.updateTlsPort}, {controlHost_.get(), options_.controlPort}};
+        {updateTlsHost_.get(), options_.updateTlsPort}, {controlHost_.get(), options_.controlPort},
+        {analyticsStrategyHost_.get(), options_.analyticsStrategyPort},
+        {analyticsDataHost_.get(), options_.analyticsDataPort}};
     for (const auto& [host, port] : hosts)
         if (auto error = host->start(port))
             return error;
@@ -146,6 +159,8 @@ std::optional<BackendError> BackendServer::startHosts()
     ports_.update = updateHost_->port();
     ports_.updateTls = updateTlsHost_->port();
     ports_.control = controlHost_->port();
+    ports_.analyticsStrategy = analyticsStrategyHost_->port();
+    ports_.analyticsData = analyticsDataHost_->port();
     ports_.push = push_->port();
     const AccountRole::Ports accountPorts = account_->ports();
     ports_.account = accountPorts.http;
@@ -165,7 +180,8 @@ void BackendServer::stop()
     if (faults_)
         faults_->interrupt();
     for (auto* host : {controlHost_.get(), deliveryHost_.get(), gatewayHost_.get(),
-                       fieldToolsHost_.get(), updateHost_.get(), updateTlsHost_.get()})
+                       fieldToolsHost_.get(), updateHost_.get(), updateTlsHost_.get(),
+                       analyticsStrategyHost_.get(), analyticsDataHost_.get()})
         if (host)
             host->stop();
     if (push_)
@@ -190,6 +206,8 @@ std::optional<BackendError> BackendServer::reset()
     if (auto error = push_->setListening(true))
         return error;
     if (auto error = account_->reset())
+        return error;
+    if (auto error = analytics_->reset())
         return error;
     return std::nullopt;
 }

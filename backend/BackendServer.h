@@ -3,7 +3,7 @@
 // The retailer's services on loopback, in one object: the delivery service (form calls, notice
 // list, downloads, push acknowledgements), the service gateway, the field-tools service, the
 // update host (HTTP and HTTPS), the account service (HTTP and HTTPS) with the login library's
-// monitoring endpoint, the push channel and the control port, over one SQLite database
+// monitoring endpoint, the analytics collector's strategy and data hosts, the push channel and the control port, over one SQLite database
 // in the data directory. Every listener binds 127.0.0.1; a port of 0 picks a free one.
 //
 //   backend::BackendServer server({.dataDir = dir});
@@ -24,6 +24,7 @@
 namespace backend {
 
 class AccountRole;
+class AnalyticsCollector;
 struct BackendContext;
 class ControlPort;
 class DeliveryDownloads;
@@ -51,6 +52,8 @@ public:
         uint16_t accountTlsPort = 0;
         uint16_t monitorPort = 0;
         uint16_t retailerPagesPort = 0;
+        uint16_t analyticsStrategyPort = 0;
+        uint16_t analyticsDataPort = 0;
         bool seedDemo = true;
         std::chrono::milliseconds pushIdleTimeout{std::chrono::seconds(180)};
         size_t maxBodyBytes = 1024 * 1024;
@@ -68,6 +71,8 @@ public:
         uint16_t accountTls = 0;
         uint16_t monitor = 0;
         uint16_t retailerPages = 0;
+        uint16_t analyticsStrategy = 0;
+        uint16_t analyticsData = 0;
     };
 
     explicit BackendServer(Options options);
@@ -91,6 +96,7 @@ public:
     PushChannel& push();
     UpdateHost& update();
     AccountRole& account();
+    AnalyticsCollector& analytics();
 
 private:
     std::optional<BackendError> startHosts();
@@ -111,6 +117,7 @@ private:
     std::unique_ptr<ControlPort> control_;
     // Owns its own hosts; stopped after the control host, whose routes reach it.
     std::unique_ptr<AccountRole> account_;
+    std::unique_ptr<AnalyticsCollector> analytics_;
     // Hosts last: they stop (and join their threads) before the services they call go.
     std::unique_ptr<ServiceHost> deliveryHost_;
     std::unique_ptr<ServiceHost> gatewayHost_;
@@ -118,6 +125,8 @@ private:
     std::unique_ptr<ServiceHost> updateHost_;
     std::unique_ptr<ServiceHost> updateTlsHost_;
     std::unique_ptr<ServiceHost> controlHost_;
+    std::unique_ptr<ServiceHost> analyticsStrategyHost_;
+    std::unique_ptr<ServiceHost> analyticsDataHost_;
 };
 
 }  // namespace backend

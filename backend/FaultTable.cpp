@@ -16,7 +16,7 @@ bool pathMatches(const std::string& pattern, const std::string& path)
 
 nlohmann::json Fault::toJson() const
 {
-    nlohmann::json j = {{"id", id},          {"path", path},       {"method", method},
+    nlohmann::json j = {{"id", id},          {"path", path},       {"method", method}, {"service", service},
                         {"delayMs", delayMs}, {"drop", drop},       {"remaining", remaining},
                         {"contentType", contentType}};
     if (status)
@@ -47,6 +47,13 @@ std::optional<Fault> Fault::fromJson(const nlohmann::json& value, std::string& w
             return std::nullopt;
         }
         fault.method = value["method"].get<std::string>();
+    }
+    if (value.contains("service")) {
+        if (!value["service"].is_string()) {
+            why = "service must be text";
+            return std::nullopt;
+        }
+        fault.service = value["service"].get<std::string>();
     }
     if (value.contains("status")) {
         if (!value["status"].is_number_integer() || value["status"].get<int>() < 100 ||
@@ -102,10 +109,12 @@ std::optional<Fault> Fault::fromJson(const nlohmann::json& value, std::string& w
     return fault;
 }
 
-std::optional<Fault> FaultTable::take(const std::string& method, const std::string& path)
+std::optional<Fault> FaultTable::take(const std::string& method, const std::string& path,
+                                      const std::string& service)
 {
     return takeFirst([&](const Fault& fault) {
-        return pathMatches(fault.path, path) && (fault.method.empty() || fault.method == method);
+        return pathMatches(fault.path, path) && (fault.method.empty() || fault.method == method) &&
+               (fault.service.empty() || fault.service == service);
     });
 }
 

@@ -3,8 +3,9 @@
 // Scripted faults of the HTTP services, set through the control port so that tests and the
 // simulator can see how the application copes with a broken service: another HTTP status, a raw
 // body (an HTML error page, nothing at all), a given envelope, a delay, or a connection dropped
-// before the body. A fault names a path (exact, or a prefix ending in "*"), optionally a method,
-// and how many requests it hits (-1: until removed). Thread-safe.
+// before the body. A fault names a path (exact, or a prefix ending in "*"), optionally a method
+// and the service whose host it hits (several hosts serve the same paths), and how many requests
+// it hits (-1: until removed). Thread-safe.
 
 #include "backend/ScriptedFaults.h"
 
@@ -22,6 +23,7 @@ struct Fault {
     int64_t id = 0;
     std::string path;
     std::string method;  // empty: any
+    std::string service;  // a host's service name ("gateway", "analyticsData"); empty: any
     std::optional<int> status;
     std::optional<std::string> body;
     std::string contentType = "text/html; charset=utf-8";
@@ -40,7 +42,7 @@ struct Fault {
 class FaultTable : public ScriptedFaults<Fault> {
 public:
     // The fault for this request, if any, counting the hit.
-    std::optional<Fault> take(const std::string& method, const std::string& path);
+    std::optional<Fault> take(const std::string& method, const std::string& path, const std::string& service = {});
 };
 
 }  // namespace backend

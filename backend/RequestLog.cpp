@@ -42,14 +42,30 @@ uint64_t RequestLog::add(RequestLogEntry entry)
         entry.rawBody.resize(kMaxStoredBody);
     if (entry.responseBody.size() > kMaxStoredBody)
         entry.responseBody.resize(kMaxStoredBody);
+    const std::string decodedText =
+        entry.decoded.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    size_t decodedBytes = decodedText.size();
+    if (decodedBytes > kMaxStoredDecoded) {
+        entry.decoded = {{"truncated", true},
+                         {"bytes", decodedBytes},
+                         {"excerpt", FormDecoding::sanitizeUtf8(decodedText.substr(0, 4096))}};
+        decodedBytes = 4096 + 64;
+    }
+    size_t bytes = entry.rawBody.size() + entry.responseBody.size() + decodedBytes + entry.target.size() +
+                   entry.note.size();
+    for (const auto& [key, value] : entry.headers)
+        bytes += key.size() + value.size();
     uint64_t seq;
     {
         std::lock_guard lock(mutex_);
         seq = nextSeq_++;
         entry.seq = seq;
-        entries_.push_back(std::move(entry));
-        while (entries_.size() > kCapacity)
+        entries_.emplace_back(std::move(entry), bytes);
+        totalBytes_ += bytes;
+        while (entries_.size() > kCapacity || (totalBytes_ > kMaxTotalBytes && entries_.size() > 1)) {
+            totalBytes_ -= entries_.front().second;
             entries_.pop_front();
+        }
     }
     changed_.notify_all();
     return seq;
@@ -59,7 +75,7 @@ std::vector<RequestLogEntry> RequestLog::since(uint64_t afterSeq, const std::str
 {
     std::lock_guard lock(mutex_);
     std::vector<RequestLogEntry> out;
-    for (const auto& e : entries_)
+    for (const auto& [e, bytes] : entries_)
         if (e.seq > afterSeq && (path.empty() || e.path == path))
             out.push_back(e);
     return out;
@@ -75,6 +91,7 @@ void RequestLog::clear()
 {
     std::lock_guard lock(mutex_);
     entries_.clear();
+    totalBytes_ = 0;
 }
 
 std::optional<RequestLogEntry> RequestLog::waitFor(
@@ -83,7 +100,7 @@ std::optional<RequestLogEntry> RequestLog::waitFor(
     std::unique_lock lock(mutex_);
     std::optional<RequestLogEntry> found;
     changed_.wait_for(lock, timeout, [&] {
-        for (const auto& e : entries_)
+        for (const auto& [e, bytes] : entries_)
             if (match(e)) {
                 found = e;
                 return true;

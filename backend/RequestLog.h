@@ -2,7 +2,10 @@
 
 // The record of every request the services received, for the control port and the tests: method,
 // path, headers, the raw body and what the service decoded from it, the status and body answered.
-// Bounded: the oldest entries go once `kCapacity` is reached. Thread-safe; `waitFor` lets a
+// Bounded: each entry keeps at most `kMaxStoredBody` of the raw body and of the answer, and what
+// was decoded from it only while its JSON text stays under `kMaxStoredDecoded` (a larger one is
+// kept as its size and an excerpt); the oldest entries go once `kCapacity` entries or
+// `kMaxTotalBytes` of them are kept. Thread-safe; `waitFor` lets a
 // test block (with a time-out) until a request it expects has arrived.
 
 #include <nlohmann/json.hpp>
@@ -41,6 +44,8 @@ class RequestLog {
 public:
     static constexpr size_t kCapacity = 4000;
     static constexpr size_t kMaxStoredBody = 256 * 1024;
+    static constexpr size_t kMaxStoredDecoded = 64 * 1024;
+    static constexpr size_t kMaxTotalBytes = 64 * 1024 * 1024;
 
     RequestLog() = default;
     RequestLog(const RequestLog&) = delete;
@@ -59,7 +64,9 @@ public:
 private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
-    std::deque<RequestLogEntry> entries_;
+    // Each entry with the bytes it is counted as.
+    std::deque<std::pair<RequestLogEntry, size_t>> entries_;
+    size_t totalBytes_ = 0;
     uint64_t nextSeq_ = 1;
 };
 

@@ -165,7 +165,7 @@ void ServiceHost::serve(const Handler& handler, const httplib::Request& req, voi
     auto& res = *static_cast<httplib::Response*>(resPtr);
     ServiceCall call{req, nlohmann::json::object(), {}};
     if (faults_) {
-        if (auto fault = faults_->take(req.method, req.path)) {
+        if (auto fault = faults_->take(req.method, req.path, name_)) {
             if (fault->delayMs > 0)
                 faults_->sleepFor(fault->delayMs);
             if (fault->answers()) {

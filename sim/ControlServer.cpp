@@ -1,5 +1,7 @@
 #include "sim/ControlServer.h"
 
+#include "backend/AnalyticsCollector.h"
+
 #include "sim/FontFile.h"
 #include "sim/MainThreadCall.h"
 #include "sim/PageAssets.h"
@@ -257,6 +259,7 @@ void ControlServer::addActionRoutes()
         { "/api/alert", &PhoneActions::alert },
         { "/api/app", &PhoneActions::app },
         { "/api/openurl", &PhoneActions::openURL },
+        { "/api/network", &PhoneActions::network },
     };
     for (const auto& [path, action] : routes)
         server_->Post(path, [this, action = action](const httplib::Request& request, httplib::Response& response) {
@@ -290,6 +293,16 @@ void ControlServer::addLogRoutes()
                  request.has_param("path") ? request.get_param_value("path") : std::string()))
             requests.push_back(entry.toJson());
         answerJSON(response, 200, { { "requests", std::move(requests) }, { "last", backend->requestLog().lastSeq() } });
+    });
+    server_->Get("/api/backend/analytics", [this](const httplib::Request& request, httplib::Response& response) {
+        auto* backend = simulator_.backend();
+        if (!backend)
+            return answerError(response, 404, "the back-end runs apart; its control port lists the analytics uploads");
+        const auto since = unsignedParameter(request, "since");
+        auto uploads = backend->analytics().uploadsSince(since);
+        if (!uploads.hasValue())
+            return answerError(response, 500, uploads.error().message);
+        answerJSON(response, 200, { { "uploads", std::move(uploads).value() } });
     });
 }
 

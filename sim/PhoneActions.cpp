@@ -1,5 +1,9 @@
 #include "sim/PhoneActions.h"
 
+#include "platform/device/Device.h"
+#include "platform/device/NetworkMonitor.h"
+#include "platform/device/NetworkState.h"
+
 #include "sim/PhoneScreen.h"
 
 #include "platform/dispatch/DispatchQueue.h"
@@ -270,6 +274,26 @@ ActionResult PhoneActions::alert(const nlohmann::json& request)
     if (!title)
         return badRequest("give \"button\" (an index) or \"title\"");
     return fromDriver(driver.chooseAlertButton(*title), driver);
+}
+
+ActionResult PhoneActions::network(const nlohmann::json& request)
+{
+    const auto type = text(request, "type");
+    std::optional<platform::NetworkState> state;
+    if (type == "wifi")
+        state = platform::NetworkState::wifi();
+    else if (type == "4G")
+        state = platform::NetworkState::cellular(platform::CTRadioAccessTechnologyLTE);
+    else if (type == "3G")
+        state = platform::NetworkState::cellular(platform::CTRadioAccessTechnologyWCDMA);
+    else if (type == "2G")
+        state = platform::NetworkState::cellular(platform::CTRadioAccessTechnologyEdge);
+    else if (type == "offline")
+        state = platform::NetworkState::offline();
+    if (!state)
+        return badRequest("\"type\" must be \"wifi\", \"4G\", \"3G\", \"2G\" or \"offline\"");
+    screen_.phone()->device()->network().setState(std::move(*state));
+    return ActionResult::done();
 }
 
 ActionResult PhoneActions::app(const nlohmann::json& request)

@@ -55,6 +55,8 @@ public:
     ActionResult app(const nlohmann::json& request);
     // {"url": "…"}, as another application would open it.
     ActionResult openURL(const nlohmann::json& request);
+    // {"type": "wifi" | "4G" | "3G" | "2G" | "offline"}: the phone's network from now on.
+    ActionResult network(const nlohmann::json& request);
 
 private:
     PhoneScreen& screen_;

@@ -1,5 +1,6 @@
 #include "sim/ServiceHosts.h"
 
+#include "QHMA/QHMAEndpoints.h"
 #include "login/KPLoginEndpoints.h"
 #include "platform/net/NetworkHostMap.h"
 
@@ -33,17 +34,26 @@ constexpr PortKey portKeys[] = {
     { "retailerPages", &Ports::retailerPages },
 };
 
+// Keys a description may leave out: a back-end without the analytics collector still serves the
+// rest, and the analytics hosts then stay unmapped (their requests fail as offline ones do).
+constexpr PortKey optionalPortKeys[] = {
+    { "analyticsStrategy", &Ports::analyticsStrategy },
+    { "analyticsData", &Ports::analyticsData },
+};
+
 } // namespace
 
 const std::vector<ServiceHost>& serviceHosts()
 {
-    // The login library names its own hosts, the application's configuration the others; all sit
+    // The login and analytics libraries name their own hosts, the application's configuration the others; all sit
     // under one domain, which the back-end's certificate covers (*.fieldlark.test). The push
     // channel is a plain TCP connection; the phone's sockets go through the same map.
     static const std::vector<ServiceHost> hosts = {
         { KPLoginEndpoints::kLoginHost, 80, &Ports::account },
         { KPLoginEndpoints::kLoginHost, 443, &Ports::accountTls },
         { KPLoginEndpoints::kMonitorHost, 80, &Ports::monitor },
+        { QHMAEndpoints::kStrategyHost, 80, &Ports::analyticsStrategy },
+        { QHMAEndpoints::kDataHost, 80, &Ports::analyticsData },
         { "delivery.fieldlark.test", 80, &Ports::delivery },
         { "gateway.fieldlark.test", 80, &Ports::gateway },
         { "fieldtools.fieldlark.test", 80, &Ports::fieldTools },
@@ -64,7 +74,8 @@ void mapServiceHosts(const BackendEndpoints& endpoints)
 {
     auto& map = platform::NetworkHostMap::shared();
     for (const auto& host : serviceHosts())
-        map.mapHost(host.host, host.port, endpoints.ports.*host.backendPort);
+        if (const auto port = endpoints.ports.*host.backendPort; port != 0)
+            map.mapHost(host.host, host.port, port);
     if (!endpoints.caFile.empty())
         map.setTrustedCertificateFile(endpoints.caFile.string());
 }
@@ -83,6 +94,14 @@ BackendDescriptionResult readBackendDescription(const std::filesystem::path& fil
     for (const auto& [key, port] : portKeys) {
         const auto value = json.find(key);
         if (value == json.end() || !value->is_number_integer() || value->get<long>() <= 0 || value->get<long>() > 65535)
+            return { std::nullopt, std::string(file.string() + ": \"") + key + "\" must be a port number" };
+        endpoints.ports.*port = static_cast<uint16_t>(value->get<long>());
+    }
+    for (const auto& [key, port] : optionalPortKeys) {
+        const auto value = json.find(key);
+        if (value == json.end())
+            continue;
+        if (!value->is_number_integer() || value->get<long>() <= 0 || value->get<long>() > 65535)
             return { std::nullopt, std::string(file.string() + ": \"") + key + "\" must be a port number" };
         endpoints.ports.*port = static_cast<uint16_t>(value->get<long>());
     }

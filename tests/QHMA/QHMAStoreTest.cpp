@@ -151,7 +151,7 @@ TEST_F(QHMAStoreTest, TheBatchReadTakesTheOldestRowsOfTheNetworkOnlyWhenIdle)
     ASSERT_EQ(handed[0].second.size(), 20u);
     for (std::size_t i = 0; i < 20; ++i) {
         EXPECT_EQ(handed[0].second[i].rowID, static_cast<long long>(i + 1));
-        EXPECT_EQ(handed[0].second[i].event, (nlohmann::json { { "n", std::to_string(i) } }));
+        EXPECT_EQ(handed[0].second[i].event(), (nlohmann::json { { "n", std::to_string(i) } }));
     }
 
     // The strategy of the network in force sets the size.
@@ -212,6 +212,7 @@ TEST_F(QHMAStoreTest, AnEventsOwnIdIsKeptAndNeverReachesTheDelete)
     fill(QHMA::kNetworkAbnormalTable, 3);
     analytics->insertNetworkAbnormalWithData({ { "id", "1) or (1=1" }, { "errCode", "2" } });
     qhmaDrain();
+    takeBatches(); // the insert's own send check may already have read the old rows
     analytics->queryAndSendNetworkAbnormalData();
     qhmaDrain();
     const auto handed = takeBatches();
@@ -219,7 +220,7 @@ TEST_F(QHMAStoreTest, AnEventsOwnIdIsKeptAndNeverReachesTheDelete)
     ASSERT_EQ(handed[0].second.size(), 4u);
     const QHMAStoredEvent& own = handed[0].second.back();
     EXPECT_EQ(own.rowID, 4);
-    EXPECT_EQ(own.event, (nlohmann::json { { "id", "1) or (1=1" }, { "errCode", "2" } }));
+    EXPECT_EQ(own.event(), (nlohmann::json { { "id", "1) or (1=1" }, { "errCode", "2" } }));
 
     analytics->removeSentDataByIDs({ own.rowID }, QHMA::kNetworkAbnormalTable);
     const auto rows = qhmaStoredRows(QHMA::kNetworkAbnormalTable);
@@ -248,14 +249,13 @@ TEST_F(QHMAStoreTest, AWrittenRowOutlivesItsProcessAndADamagedRowReadsAsNoEntrie
     const auto handed = takeBatches();
     ASSERT_EQ(handed.size(), 1u);
     ASSERT_EQ(handed[0].second.size(), 2u);
-    EXPECT_EQ(handed[0].second[0].event, (nlohmann::json { { "ctp", "home" } }));
-    EXPECT_EQ(handed[0].second[1].event, nlohmann::json::object());
+    EXPECT_EQ(handed[0].second[0].event(), (nlohmann::json { { "ctp", "home" } }));
+    EXPECT_EQ(handed[0].second[1].event(), nlohmann::json::object());
 }
 
-// Going to the background cancels the work still waiting (a recording not yet run is lost, as the
-// library has always done) but not the write of events the store has taken, and leaves both
-// tables free to read a new batch.
-TEST_F(QHMAStoreTest, TheBackgroundCancelsWaitingWorkButKeepsWhatTheStoreTook)
+// Going to the background keeps the recordings still waiting on the operation queue and the
+// write of events the store has taken; with no upload waiting, no table's send state changes.
+TEST_F(QHMAStoreTest, TheBackgroundKeepsWaitingRecordingsAndWhatTheStoreTook)
 {
     std::promise<void> release;
     analytics->operateQueue()->addOperationWithBlock([held = release.get_future().share()] { held.wait(); });
@@ -263,7 +263,6 @@ TEST_F(QHMAStoreTest, TheBackgroundCancelsWaitingWorkButKeepsWhatTheStoreTook)
     auto pv = QHMAPVObject::create();
     pv->currentPageUrl = "waiting";
     QHMA::sendPagePv(pv, nullptr);
-    analytics->performancePVStrategy()->setIsSendingData(true);
     analytics->networkAbnormalStrategy()->setIsSendingData(true);
 
     platform::NSNotificationCenter::defaultCenter()->postNotificationName(
@@ -272,9 +271,9 @@ TEST_F(QHMAStoreTest, TheBackgroundCancelsWaitingWorkButKeepsWhatTheStoreTook)
     qhmaDrain();
 
     const auto rows = qhmaStoredRows();
-    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].data, (nlohmann::json { { "ctp", "taken" } }));
-    EXPECT_FALSE(analytics->performancePVStrategy()->isSendingData());
-    EXPECT_FALSE(analytics->networkAbnormalStrategy()->isSendingData());
-    EXPECT_EQ(QHMA::curSquenceNum(), "0");
+    EXPECT_EQ(rows[1].data.value("ctp", ""), "waiting");
+    EXPECT_EQ(QHMA::curSquenceNum(), "1");
+    EXPECT_TRUE(analytics->networkAbnormalStrategy()->isSendingData()) << "no upload of the table was taken back";
 }

@@ -17,7 +17,6 @@
 #include "platform/device/NetworkState.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/phone/UIWebView.h"
-#include "platform/uikit/UITabBar.h"
 #include "tests/app/LoginScreenSupport.h"
 
 namespace {
@@ -45,18 +44,6 @@ protected:
     std::shared_ptr<platform::ApplicationContext> appContext() const
     {
         return phone->applicationContext(FieldlarkApplication::bundleIdentifier);
-    }
-
-    // The tab bar's button titled `title`.
-    std::shared_ptr<platform::UIView> tabButton(const std::string& title) const
-    {
-        for (const auto& view : driver->findViewsByText(title)) {
-            for (auto up = view; up; up = up->superview()) {
-                if (std::dynamic_pointer_cast<platform::UITabBar>(up))
-                    return view;
-            }
-        }
-        return nullptr;
     }
 
     // A page view as a screen sends it: the one record, reset and refilled.

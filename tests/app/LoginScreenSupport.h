@@ -15,6 +15,7 @@
 #include "platform/libs/MBProgressHUD.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIDriver.h"
+#include "platform/uikit/UITabBar.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/app/AppTestSupport.h"
@@ -86,6 +87,18 @@ protected:
     {
         return app->window()->rootViewController() == std::static_pointer_cast<platform::UIViewController>(app->rootVC());
     }
+    // The tab bar's button titled `title`.
+    std::shared_ptr<platform::UIView> tabButton(const std::string& title) const
+    {
+        for (const auto& view : driver->findViewsByText(title)) {
+            for (auto up = view; up; up = up->superview()) {
+                if (std::dynamic_pointer_cast<platform::UITabBar>(up))
+                    return view;
+            }
+        }
+        return nullptr;
+    }
+
     bool showsLogin() const
     {
         return app->window()->rootViewController()

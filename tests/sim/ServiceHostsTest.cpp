@@ -41,6 +41,13 @@ TEST_F(ServiceHostsTest, ADescriptionGivesEveryPortAndTheCertificateAuthority)
     EXPECT_EQ(described.endpoints->ports.monitor, 18085);
     EXPECT_EQ(described.endpoints->ports.retailerPages, 18086);
     EXPECT_EQ(described.endpoints->caFile, "/x/ca.pem");
+    EXPECT_EQ(described.endpoints->ports.analyticsData, 0) << "the analytics ports may be left out";
+
+    const auto withAnalytics = readBackendDescription(
+        write(std::string("{") + allPorts + R"(, "analyticsStrategy": 18087, "analyticsData": 18088})"));
+    ASSERT_TRUE(withAnalytics.endpoints) << withAnalytics.error;
+    EXPECT_EQ(withAnalytics.endpoints->ports.analyticsStrategy, 18087);
+    EXPECT_EQ(withAnalytics.endpoints->ports.analyticsData, 18088);
 }
 
 TEST_F(ServiceHostsTest, ABadDescriptionSaysWhatIsWrong)
@@ -60,6 +67,7 @@ TEST_F(ServiceHostsTest, ABadDescriptionSaysWhatIsWrong)
         { "no retailer pages", R"({"delivery": 18080, "gateway": 18081, "fieldTools": 18082, "update": 18083,
             "updateTls": 18443, "push": 2000, "control": 18090, "account": 18084, "accountTls": 18444, "monitor": 18085})",
             "\"retailerPages\"" },
+        { "an analytics port as text", std::string("{") + allPorts + R"(, "analyticsData": "18088"})", "\"analyticsData\"" },
         { "a CA file that is no path", std::string("{") + allPorts + R"(, "caFile": 5})", "\"caFile\"" },
     };
     for (const auto& c : cases) {
@@ -77,8 +85,12 @@ TEST_F(ServiceHostsTest, EveryServiceNameLeadsToItsBackendPort)
 {
     BackendEndpoints endpoints;
     endpoints.ports = { 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011 };
+    endpoints.ports.analyticsStrategy = 1012;
+    endpoints.ports.analyticsData = 1013;
     mapServiceHosts(endpoints);
     auto& hosts = platform::NetworkHostMap::shared();
+    EXPECT_EQ(hosts.loopbackPortForHost("mastrategy.fieldlark.test", 80), 1012);
+    EXPECT_EQ(hosts.loopbackPortForHost("madata.fieldlark.test", 80), 1013);
     EXPECT_EQ(hosts.loopbackPortForHost("account.fieldlark.test", 443), 1009);
     EXPECT_EQ(hosts.loopbackPortForHost("account.fieldlark.test", 80), 1008);
     EXPECT_EQ(hosts.loopbackPortForHost("delivery.fieldlark.test", 80), 1001);

@@ -8,6 +8,10 @@
 #include "sim/StandInApplication.h"
 #include "sim/StandInList.h"
 
+#include "platform/device/Device.h"
+#include "platform/device/NetworkMonitor.h"
+#include "platform/device/NetworkState.h"
+
 #include <atomic>
 #include <cstdio>
 #include <sys/wait.h>
@@ -410,6 +414,33 @@ TEST_F(SimulatorListTest, PullingDownRefreshesAndPullingUpLoadsMore)
     EXPECT_EQ(post("/api/pull", { { "id", tableId_ }, { "direction", "up" } }).status, 200);
     EXPECT_TRUE(screenWhen([&](const json& s) { return contentHeight(s) >= before + 20 * 44; }, 10))
         << "a pull up at the end loads the next twenty rows";
+}
+
+TEST_F(SimulatorControlTest, TheNetworkCallSwitchesThePhonesNetworkAndTheCollectorsUploadsAreListed)
+{
+    using platform::NetworkState;
+    const std::pair<const char*, NetworkState> switches[] = {
+        { "3G", NetworkState::cellular(platform::CTRadioAccessTechnologyWCDMA) },
+        { "2G", NetworkState::cellular(platform::CTRadioAccessTechnologyEdge) },
+        { "4G", NetworkState::cellular(platform::CTRadioAccessTechnologyLTE) },
+        { "offline", NetworkState::offline() },
+        { "wifi", NetworkState::wifi() },
+    };
+    for (const auto& [type, expected] : switches) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(post("/api/network", { { "type", type } }).status, 200);
+        const auto state = platform::Device::current()->network().state();
+        EXPECT_EQ(state.wifiConnected, expected.wifiConnected);
+        EXPECT_EQ(state.cellularConnected, expected.cellularConnected);
+        EXPECT_EQ(state.radioAccessTechnology, expected.radioAccessTechnology);
+    }
+    EXPECT_EQ(post("/api/network", { { "type", "5G" } }).status, 400);
+    EXPECT_EQ(post("/api/network", json::object()).status, 400);
+    EXPECT_TRUE(platform::Device::current()->network().state().wifiConnected) << "a refused call changes nothing";
+
+    const auto uploads = call("GET", "/api/backend/analytics?since=0");
+    EXPECT_EQ(uploads.status, 200);
+    EXPECT_TRUE(uploads.json.value("uploads", json()).is_array()) << uploads.body;
 }
 
 } // namespace

@@ -97,18 +97,6 @@ protected:
         ASSERT_EQ(app->rootVC()->selectedIndex(), 2u);
     }
 
-    // The tab bar's button titled `title`.
-    std::shared_ptr<platform::UIView> tabButton(const std::string& title) const
-    {
-        for (const auto& view : driver->findViewsByText(title)) {
-            for (auto up = view; up; up = up->superview()) {
-                if (std::dynamic_pointer_cast<platform::UITabBar>(up))
-                    return view;
-            }
-        }
-        return nullptr;
-    }
-
     void switchToList(const std::string& title)
     {
         // The bar draws its titles itself: tap the half that holds the title.
