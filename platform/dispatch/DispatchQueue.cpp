@@ -36,6 +36,11 @@ struct Waiter {
         std::unique_lock lock(mutex);
         done.wait(lock, [&] { return finished; });
     }
+    bool isFinished()
+    {
+        std::lock_guard lock(mutex);
+        return finished;
+    }
 };
 
 // Serial queues, so an ending process's items can be taken out of them.
@@ -49,7 +54,11 @@ detail::LiveObjects<DispatchQueue>& serialQueues()
 struct DispatchQueue::SerialState {
     std::mutex mutex;
     std::deque<detail::OwnedTask> pending;
-    bool draining = false;
+    // A thread runs the queue's items: a drain from the worker pool, or a caller of `sync` running
+    // the items before its own block.
+    bool active = false;
+    // A drain is submitted to the worker pool and has not begun.
+    bool scheduled = false;
 };
 
 DispatchQueue::DispatchQueue(std::string label, Kind kind)
@@ -164,37 +173,64 @@ void DispatchQueue::async(Task task)
         return;
     }
     case Kind::Serial: {
-        bool startDrain = false;
+        bool submit = false;
         {
             std::lock_guard lock(serial_->mutex);
             serial_->pending.push_back(std::move(item));
-            if (!serial_->draining) {
-                serial_->draining = true;
-                startDrain = true;
+            if (!serial_->active && !serial_->scheduled) {
+                serial_->scheduled = true;
+                submit = true;
             }
         }
-        if (startDrain) {
-            auto self = shared_from_this();
-            // The drain belongs to no process: it runs the items of whoever queued them.
-            detail::WorkerPool::shared().submit(detail::OwnedTask::unowned([self] { self->runSerialBatch(); }));
-        }
+        if (submit)
+            submitSerialDrain();
         return;
     }
     }
 }
 
+void DispatchQueue::submitSerialDrain()
+{
+    auto self = shared_from_this();
+    // The drain belongs to no process: it runs the items of whoever queued them.
+    detail::WorkerPool::shared().submit(detail::OwnedTask::unowned([self] { self->runSerialBatch(); }));
+}
+
 void DispatchQueue::runSerialBatch()
+{
+    {
+        std::lock_guard lock(serial_->mutex);
+        serial_->scheduled = false;
+        // A caller of `sync` is running the items; it hands what is left back to the pool.
+        if (serial_->active)
+            return;
+        serial_->active = true;
+    }
+    runSerialItemsUntil({});
+}
+
+void DispatchQueue::runSerialItemsUntil(const std::function<bool()>& done)
 {
     for (;;) {
         detail::OwnedTask item;
+        bool submit = false;
         {
             std::lock_guard lock(serial_->mutex);
-            if (serial_->pending.empty()) {
-                serial_->draining = false;
-                return;
+            if (serial_->pending.empty() || (done && done())) {
+                serial_->active = false;
+                if (!serial_->pending.empty() && !serial_->scheduled) {
+                    serial_->scheduled = true;
+                    submit = true;
+                }
+            } else {
+                item = std::move(serial_->pending.front());
+                serial_->pending.pop_front();
             }
-            item = std::move(serial_->pending.front());
-            serial_->pending.pop_front();
+        }
+        if (!item.task) {
+            if (submit)
+                submitSerialDrain();
+            return;
         }
         runItem(item);
     }
@@ -226,10 +262,40 @@ void DispatchQueue::sync(Task task)
     auto signal = std::make_shared<SignalWhenGone>();
     const std::shared_ptr<Waiter> waiter = signal->waiter;
     // `task` lives on this frame until the waiter is signalled, which is after the block has run.
-    async([signal = std::move(signal), &task]() mutable {
+    Task block = [signal = std::move(signal), &task]() mutable {
         const auto done = std::move(signal);
         task();
-    });
+    };
+    if (kind_ == Kind::Main) {
+        async(std::move(block));
+        waiter->wait();
+        return;
+    }
+    // A worker that waits runs the block itself, after the items queued before it, when no other
+    // thread is running the queue: it never waits for a free worker, so workers blocked on a full
+    // pool cannot starve the queue they wait for. The main thread leaves the queue's blocks to
+    // the workers (they are never the main thread's), and one of those waiting takes them up.
+    detail::OwnedTask item = detail::OwnedTask::capture(std::move(block));
+    if (item.isDropped())
+        return;
+    const bool mayRunHere = !RunLoop::main().isMainThread();
+    bool claimed = false;
+    bool submit = false;
+    {
+        std::lock_guard lock(serial_->mutex);
+        serial_->pending.push_back(std::move(item));
+        if (!serial_->active && mayRunHere) {
+            serial_->active = true;
+            claimed = true;
+        } else if (!serial_->active && !serial_->scheduled) {
+            serial_->scheduled = true;
+            submit = true;
+        }
+    }
+    if (submit)
+        submitSerialDrain();
+    if (claimed)
+        runSerialItemsUntil([&waiter] { return waiter->isFinished(); });
     waiter->wait();
 }
 

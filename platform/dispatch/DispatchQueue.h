@@ -55,6 +55,10 @@ public:
 private:
     DispatchQueue(std::string label, Kind kind);
     void runSerialBatch();
+    // Runs the serial queue's items on this thread, in order, until `done` answers true (after an
+    // item) or none is left; the caller holds the queue (`active`) while it does.
+    void runSerialItemsUntil(const std::function<bool()>& done);
+    void submitSerialDrain();
     void runItem(const detail::OwnedTask& item);
     static void dropWorkOf(Process& process);
 

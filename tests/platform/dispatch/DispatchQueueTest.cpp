@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <condition_variable>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -58,6 +61,36 @@ TEST_F(DispatchQueueTest, SerialQueueRunsItemsOneAtATimeInOrder)
     for (int i = 0; i < 200; ++i)
         EXPECT_EQ(seen[i], i);
     EXPECT_FALSE(overlapped);
+}
+
+// Every worker of the pool (64 at most) waiting on one serial queue: a waiter runs the queue's
+// blocks itself, so the queue never needs a worker that cannot come.
+TEST_F(DispatchQueueTest, WorkersWaitingOnASerialQueueRunItsBlocksWhenThePoolIsFull)
+{
+    constexpr int kWorkers = 64;
+    auto queue = DispatchQueue::create("starved");
+    auto finished = DispatchSemaphore::create(0);
+    std::mutex gate;
+    std::condition_variable allIn;
+    int started = 0;
+    std::atomic<int> ran = 0;
+    for (int i = 0; i < kWorkers; ++i) {
+        dispatch_async(dispatch_get_global_queue(DISPATCH_QUEUE_PRIORITY_DEFAULT, 0), [&] {
+            {
+                // Hold every worker until the pool is full (or as full as it gets).
+                std::unique_lock lock(gate);
+                if (++started == kWorkers)
+                    allIn.notify_all();
+                else
+                    allIn.wait_for(lock, std::chrono::seconds(10), [&] { return started == kWorkers; });
+            }
+            queue->sync([&] { ++ran; });
+            finished->signal();
+        });
+    }
+    for (int i = 0; i < kWorkers; ++i)
+        ASSERT_TRUE(finished->wait(30)) << "only " << i << " of the waiting workers got their block run";
+    EXPECT_EQ(ran, kWorkers);
 }
 
 TEST_F(DispatchQueueTest, WorkerSyncToMainRunsOnTheMainThread)
