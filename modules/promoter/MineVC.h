@@ -101,6 +101,7 @@ public:
     const std::shared_ptr<platform::UIButton>& logOutButton() const { return logOutButton_; }
     const std::shared_ptr<platform::MBProgressHUD>& mbHud() const { return _mbHud; }
     const std::shared_ptr<CheckUpdateClient>& updateClient() const { return _updateClient; }
+    const std::shared_ptr<VcNetManager>& netManager() const { return _vcNetManger; }
 
 protected:
     MineVC() = default;
