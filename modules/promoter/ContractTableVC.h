@@ -46,6 +46,8 @@ public:
     const std::shared_ptr<platform::UILabel>& hitLab() const { return _hitLab; }
     const std::vector<std::shared_ptr<ContractModel>>& contractArray() const { return _contractArray; }
 
+    const std::shared_ptr<VcNetManager>& netManager() const { return _vcNetManger; }
+
 protected:
     ContractTableVC() = default;
 

@@ -62,6 +62,8 @@ public:
     const std::vector<std::string>& images() const { return images_; }
     const std::shared_ptr<platform::UIButton>& sendButton() const { return sendButton_; }
 
+    const std::shared_ptr<VcNetManager>& netManager() const { return _vcNetManger; }
+
 protected:
     FeedBackVC() = default;
 

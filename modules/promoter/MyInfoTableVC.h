@@ -59,6 +59,8 @@ public:
     const std::vector<std::string>& popularizeArray() const { return _popularizeArray; }
     const std::vector<std::string>& deliveryArray() const { return _deliveryArray; }
 
+    const std::shared_ptr<VcNetManager>& netManager() const { return _vcNetManger; }
+
 protected:
     MyInfoTableVC() = default;
 

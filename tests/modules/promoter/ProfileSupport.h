@@ -35,7 +35,9 @@ protected:
         ASSERT_TRUE(driver->settle());
         ASSERT_TRUE(profile());
         // The header fills once the person info has come.
-        ASSERT_TRUE(runUntil([&] { return !profile()->userNameLab()->text().empty(); }));
+        ASSERT_TRUE(runUntil([&] {
+            return profile()->netManager()->runningRequestCount() == 0 && !profile()->userNameLab()->text().empty();
+        }));
         ASSERT_TRUE(driver->settle());
     }
 
