@@ -218,4 +218,9 @@ void Simulator::watchScreen()
     });
 }
 
+std::shared_ptr<platform::Device> Simulator::device() const
+{
+    return phone_ ? phone_->device() : nullptr;
+}
+
 } // namespace sim
