@@ -246,10 +246,16 @@ async function tourProfile(page) {
     await back();
   }
 
+  // The check's notice fades before the tap's answer (which waits for the screen to settle), so
+  // the check is seen in the back-end's log; the C++ end-to-end tests read the notice itself.
+  const checks = () => page.evaluate(() => fetch("/api/backend/requests?path=/download/updateClient")
+    .then((r) => r.json()).then((r) => r.requests.length));
+  const checksBefore = await checks();
   await clickText(page, "检查更新");
-  // The simulator's update host answers that this is the latest version.
-  await waitForScreen(page, (s) => hasText("当前已是最新版本,不需要更新")(s) || hasText("升级检测失败")(s),
-    "the update check's notice");
+  const deadline = Date.now() + 30000;
+  while (await checks() <= checksBefore) {
+    if (Date.now() > deadline) fail("the update check was not sent");
+  }
   await shot("update");
 
   // Feedback with a photo from the album, which the page's device panel fills.
@@ -257,7 +263,7 @@ async function tourProfile(page) {
     await page.evaluate((generate) => fetch("/api/photos", { method: "POST", body: JSON.stringify({ generate }) }),
       { width: size[0], height: size[1] });
   }
-  await open("意见反馈", "意见反馈");
+  await open("意见反馈", "请输入您的意见或建议，我们会尽快处理");
   await shot("feedback");
   let screen = await screenOf(page);
   const slot = findInScreen(screen, (n) => n.class === "UIButton" && !n.hidden && n.frame[2] === 65);
@@ -273,15 +279,24 @@ async function tourProfile(page) {
   if (!photo) fail("no photo in the album picker");
   await clickNode(page, photo);
   await waitForScreen(page, (s) => !findInScreen(s, (n) => n.text === "照片2张"), "the feedback screen again");
-  await clickIntoField(page, () => true, "the feedback text");
-  await page.keyboard.type("很好用");
+  screen = await screenOf(page);
+  const textView = findInScreen(screen, (n) => n.class === "UITextView");
+  if (!textView) fail("no text view on the feedback screen");
+  await page.evaluate((id) => fetch("/api/type", { method: "POST", body: JSON.stringify({ id, text: "很好用" }) }), textView.id);
   await waitForScreen(page, hasText("很好用"), "the typed feedback");
   await shot("feedback-filled");
   screen = await screenOf(page);
   const sendButton = findInScreen(screen, (n) => n.class === "UIButton" && n.frame[1] < 64 && n.frame[0] > 200);
   if (!sendButton) fail("no send button");
+  // As with the update check, the success notice fades before the tap answers: the feedback is
+  // read back from the back-end.
   await clickNode(page, sendButton);
-  await waitForScreen(page, hasText("反馈成功!"), "the feedback's success notice");
+  const sentBy = Date.now() + 30000;
+  for (;;) {
+    const sent = await page.evaluate(() => fetch("/api/backend/requests?path=/feedback/submit").then((r) => r.json()));
+    if (sent.requests.length > 0) break;
+    if (Date.now() > sentBy) fail("the feedback was not sent");
+  }
   await shot("feedback-sent");
   await back();
 
