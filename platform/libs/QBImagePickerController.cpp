@@ -69,7 +69,9 @@ void QBImagePickerController::viewDidLoad()
 void QBImagePickerController::buildGrid(const std::vector<PhotoAlbumEntry>& photos)
 {
     const auto bounds = UIScreen::mainScreen().bounds();
-    grid_ = UIScrollView::create(CGRectMake(0, 64, bounds.size.width, bounds.size.height - 64));
+    // The view is laid out under the navigation bar by its navigation controller.
+    grid_ = UIScrollView::create(view()->bounds());
+    grid_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     grid_->setBackgroundColor(UIColor::whiteColor());
     grid_->setAlwaysBounceVertical(true);
     view()->addSubview(grid_);
