@@ -9,6 +9,8 @@
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
@@ -115,6 +117,22 @@ void QBImagePickerController::buildGrid(const std::vector<PhotoAlbumEntry>& phot
     countLabel_->setText(description.value_or(std::to_string(photos.size()) + " Photos"));
     grid_->addSubview(countLabel_);
     grid_->setContentSize({ bounds.size.width, CGRectGetMaxY(countLabel_->frame()) + 10 });
+}
+
+void QBImagePickerController::viewDidLayoutSubviews()
+{
+    // Under a translucent bar the view starts at the screen's top: the grid begins below the bar.
+    CGFloat top = 0;
+    const auto navigation = navigationController();
+    if (navigation && !navigation->isNavigationBarHidden() && navigation->navigationBar()->isTranslucent()) {
+        const auto bar = navigation->navigationBar();
+        const auto barInView = bar->convertRectToView(bar->bounds(), view());
+        top = std::max<CGFloat>(0, CGRectGetMaxY(barInView));
+    }
+    if (!grid_ || grid_->contentInset().top == top)
+        return;
+    grid_->setContentInset({ top, 0, 0, 0 });
+    grid_->setContentOffset({ 0, -top });
 }
 
 void QBImagePickerController::tapPhotoAtIndex(std::size_t index)

@@ -109,6 +109,7 @@ public:
     void cancel();
 
     void viewDidLoad() override;
+    void viewDidLayoutSubviews() override;
 
 protected:
     QBImagePickerController() = default;
