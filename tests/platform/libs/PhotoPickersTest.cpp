@@ -83,6 +83,16 @@ protected:
         return picker;
     }
 
+    std::shared_ptr<UIImagePickerController> presentCamera()
+    {
+        auto camera = UIImagePickerController::create();
+        camera->setSourceType(UIImagePickerControllerSourceTypeCamera);
+        camera->setDelegate(recorder);
+        presenter->presentViewController(camera, false, nullptr);
+        EXPECT_TRUE(driver->settle());
+        return camera;
+    }
+
     TemporaryDirectory folder;
     std::shared_ptr<Device> device;
     std::shared_ptr<UIViewController> presenter;
@@ -148,11 +158,7 @@ TEST_F(PhotoPickersTest, TheAlbumAnswersADriverOrACancelAndAGonePickerLeavesNoth
 
 TEST_F(PhotoPickersTest, TheCameraShutterTakesAPictureAndCancelDismisses)
 {
-    auto camera = UIImagePickerController::create();
-    camera->setSourceType(UIImagePickerControllerSourceTypeCamera);
-    camera->setDelegate(recorder);
-    presenter->presentViewController(camera, false, nullptr);
-    ASSERT_TRUE(driver->settle());
+    auto camera = presentCamera();
     ASSERT_TRUE(driver->tap(camera->shutterButton()));
     ASSERT_TRUE(driver->settle());
     ASSERT_EQ(recorder->cameraPicks.size(), 1u);
@@ -165,11 +171,7 @@ TEST_F(PhotoPickersTest, TheCameraShutterTakesAPictureAndCancelDismisses)
     ASSERT_TRUE(driver->settle());
 
     // "取消" ends in the delegate's default: the picker dismisses itself.
-    camera = UIImagePickerController::create();
-    camera->setSourceType(UIImagePickerControllerSourceTypeCamera);
-    camera->setDelegate(recorder);
-    presenter->presentViewController(camera, false, nullptr);
-    ASSERT_TRUE(driver->settle());
+    camera = presentCamera();
     ASSERT_TRUE(driver->tap(camera->cancelButton()));
     ASSERT_TRUE(driver->settle());
     EXPECT_FALSE(presenter->presentedViewController());
