@@ -202,6 +202,14 @@ TEST_F(ProfileTest, LogoutAsksFirstAndCancellingStaysSignedIn)
 
     const auto ticket = stored("tgt");
     ASSERT_TRUE(ticket);
+    // The person info asked with the signed-in ticket, straight from the service.
+    const auto personInfoCode = [&] {
+        const httplib::Headers headers { { "pin", "demo_promoter" }, { "tgt", *ticket }, { "wsKey", *ticket } };
+        const auto result = client(ports_.delivery)->Get("/pzt/getPersonInfo?qhAccount=demo_promoter", headers);
+        const auto reply = result ? backend::testing::parseJson(result->body) : nlohmann::json();
+        return reply.is_object() && reply.contains("code") ? reply["code"].dump() : std::string("none");
+    };
+    ASSERT_EQ(personInfoCode(), "0");
     ASSERT_TRUE(driver->tap(button));
     const auto attempts = commandAttempts().size();
     ASSERT_TRUE(driver->chooseActionSheetButton("退出登录"));
@@ -210,6 +218,7 @@ TEST_F(ProfileTest, LogoutAsksFirstAndCancellingStaysSignedIn)
     EXPECT_TRUE(driver->findViewByText("登录"));
     // The account service hears the logout, which withdraws the ticket.
     EXPECT_TRUE(runUntil([&] { return commandAttempts().size() > attempts; }));
+    EXPECT_TRUE(runUntil([&] { const auto code = personInfoCode(); return code != "0" && code != "none"; }));
 
     driver->advance(fieldlark::test::kPause);
     signInAndOpenProfile("li_chunhua");
