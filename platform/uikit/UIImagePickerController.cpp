@@ -28,11 +28,8 @@ UIImagePickerController::~UIImagePickerController()
 {
     // A request of this picker still pending ends as cancelled, with nobody left to tell.
     const auto device = Device::current();
-    if (!device || !requestIdentifier_)
-        return;
-    const auto pending = device->photoPicker().pendingRequest();
-    if (pending && pending->identifier == *requestIdentifier_)
-        device->photoPicker().cancel();
+    if (device && requestIdentifier_)
+        device->photoPicker().cancelRequest(*requestIdentifier_);
 }
 
 bool UIImagePickerController::isSourceTypeAvailable(UIImagePickerControllerSourceType sourceType)

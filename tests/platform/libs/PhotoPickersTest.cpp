@@ -154,6 +154,17 @@ TEST_F(PhotoPickersTest, TheAlbumAnswersADriverOrACancelAndAGonePickerLeavesNoth
     EXPECT_FALSE(device->photoPicker().pendingRequest());
     ASSERT_TRUE(driver->settle());
     EXPECT_EQ(recorder->albumCancels, 1) << "a picker that has gone tells nobody";
+
+    // A picker that goes after a newer request was made leaves that request alone.
+    picker = presentAlbum(false, 0);
+    presenter->dismissViewControllerAnimated(false, nullptr);
+    ASSERT_TRUE(driver->settle());
+    std::optional<PhotoPickResult> newer;
+    ASSERT_TRUE(device->photoPicker().presentPicker({}, [&](PhotoPickResult result) { newer = std::move(result); }));
+    picker.reset();
+    ASSERT_TRUE(driver->settle());
+    EXPECT_TRUE(device->photoPicker().pendingRequest());
+    EXPECT_FALSE(newer);
 }
 
 TEST_F(PhotoPickersTest, TheCameraShutterTakesAPictureAndCancelDismisses)
