@@ -1,5 +1,7 @@
 #include "platform/libs/QBImagePickerController.h"
 
+#include <algorithm>
+
 #include "platform/device/Device.h"
 #include "platform/device/PhotoAlbum.h"
 #include "platform/uikit/UIBarButtonItem.h"

@@ -1,5 +1,7 @@
 #include "platform/uikit/UIImagePickerController.h"
 
+#include <algorithm>
+
 #include "platform/device/Device.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"
