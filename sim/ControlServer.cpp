@@ -2,6 +2,7 @@
 
 #include "backend/AnalyticsCollector.h"
 
+#include "sim/DeviceSettings.h"
 #include "sim/FontFile.h"
 #include "sim/MainThreadCall.h"
 #include "sim/PageAssets.h"
@@ -97,6 +98,7 @@ ControlServer::ControlServer(Simulator& simulator)
     addScreenRoutes();
     addActionRoutes();
     addLogRoutes();
+    addDeviceRoutes();
 }
 
 ControlServer::~ControlServer() { stop(); }
@@ -265,6 +267,44 @@ void ControlServer::addActionRoutes()
         server_->Post(path, [this, action = action](const httplib::Request& request, httplib::Response& response) {
             act(request, response, action);
         });
+}
+
+void ControlServer::addDeviceRoutes()
+{
+    using Change = DeviceAnswer (*)(platform::Device&, const nlohmann::json&);
+    const std::pair<const char*, Change> routes[] = {
+        { "/api/photos", &addAlbumPhoto },
+        { "/api/device", &setDeviceFacts },
+    };
+    for (const auto& [path, change] : routes) {
+        server_->Post(path, [this, change = change](const httplib::Request& request, httplib::Response& response) {
+            auto body = nlohmann::json::parse(request.body, nullptr, false);
+            if (body.is_discarded() || !body.is_object())
+                return answerError(response, 400, "the body must be a JSON object");
+            auto answer = callOnMainThread<DeviceAnswer>(
+                [this, body = std::move(body), change](std::function<void(DeviceAnswer)> reply) {
+                    const auto device = simulator_.device();
+                    if (!device)
+                        return reply({ 409, { { "ok", false }, { "error", "the phone has not started" } } });
+                    reply(change(*device, body));
+                },
+                10);
+            if (!answer)
+                return answerMainLoopBusy(response);
+            answerJSON(response, answer->status, answer->body);
+        });
+    }
+    server_->Get("/api/device", [this](const httplib::Request&, httplib::Response& response) {
+        auto facts = callOnMainThread<nlohmann::json>(
+            [this](std::function<void(nlohmann::json)> reply) {
+                const auto device = simulator_.device();
+                reply(device ? deviceFacts(*device) : nlohmann::json { { "ok", false }, { "error", "the phone has not started" } });
+            },
+            10);
+        if (!facts)
+            return answerMainLoopBusy(response);
+        answerJSON(response, 200, *facts);
+    });
 }
 
 void ControlServer::addLogRoutes()

@@ -50,6 +50,7 @@ private:
     void addScreenRoutes();
     void addActionRoutes();
     void addLogRoutes();
+    void addDeviceRoutes();
     void act(const httplib::Request& request, httplib::Response& response, Action action);
     void streamScreens(httplib::Response& response);
 

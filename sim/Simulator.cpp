@@ -221,4 +221,9 @@ void Simulator::watchScreen()
     });
 }
 
+std::shared_ptr<platform::Device> Simulator::device() const
+{
+    return phone_ ? phone_->device() : nullptr;
+}
+
 } // namespace sim

@@ -32,6 +32,7 @@ class BackendServer;
 }
 
 namespace platform {
+class Device;
 class NSLogCapture;
 class SimulatedPhone;
 } // namespace platform
@@ -82,6 +83,8 @@ public:
     // Main thread.
     PhoneScreen& screen() { return *screen_; }
     PhoneActions& actions() { return *actions_; }
+    // The phone's device (album, camera facts); null before the phone has started.
+    std::shared_ptr<platform::Device> device() const;
     // Calls `then` once the main loop has settled: no animation, transition or scroll motion, no
     // work waiting, for a few turns in a row; or once `timeoutSeconds` have passed. `then` hears
     // which. Dropped when the simulator goes first.

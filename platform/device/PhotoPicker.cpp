@@ -143,11 +143,15 @@ Result<void> PhotoPicker::takePhoto(const Bitmap& picture)
 
 void PhotoPicker::cancel() { finish(PhotoPickResult {}); }
 
-void PhotoPicker::finish(PhotoPickResult result)
+void PhotoPicker::cancelRequest(std::uint64_t identifier) { finish(PhotoPickResult {}, identifier); }
+
+void PhotoPicker::finish(PhotoPickResult result, std::optional<std::uint64_t> onlyIdentifier)
 {
     Completion completion;
     {
         std::lock_guard lock(mutex_);
+        if (onlyIdentifier && (!pending_ || pending_->identifier != *onlyIdentifier))
+            return;
         pending_.reset();
         completion = std::move(completion_);
         completion_ = nullptr;

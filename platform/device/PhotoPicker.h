@@ -97,14 +97,18 @@ public:
     Result<void> chooseAlbumPhotos(const std::vector<std::size_t>& albumIndexes);
     Result<void> takePhoto(const Bitmap& picture);
     void cancel();
+    // Cancels the pending request only when it is the one with that identifier: a picker that
+    // goes away ends its own request, never a later one.
+    void cancelRequest(std::uint64_t identifier);
 
 private:
     explicit PhotoPicker(std::shared_ptr<PhotoAlbum> album)
         : album_(std::move(album))
     {
     }
-    // Takes the pending completion and posts `result` to it.
-    void finish(PhotoPickResult result);
+    // Takes the pending completion and posts `result` to it; with `onlyIdentifier`, only when the
+    // pending request is that one.
+    void finish(PhotoPickResult result, std::optional<std::uint64_t> onlyIdentifier = std::nullopt);
     static void deliver(Completion completion, PhotoPickResult result);
 
     std::shared_ptr<PhotoAlbum> album_;

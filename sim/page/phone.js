@@ -212,6 +212,39 @@
     send("/api/app", { action: screen.application.front ? "background" : "foreground" });
   });
 
+  // The device: photos for the album (the pickers offer them) and the camera's facts.
+  const deviceState = document.getElementById("device-state");
+  function showDevice(answer) {
+    if (!answer || answer.ok === false) {
+      deviceState.textContent = (answer && answer.error) || "设置失败";
+      return;
+    }
+    if (answer.cameraAuthorization) {
+      document.getElementById("camera-authorization").value = answer.cameraAuthorization;
+      document.getElementById("camera-available").checked = answer.cameraAvailable;
+    }
+    const photos = answer.photos !== undefined ? answer.photos : answer.count;
+    if (photos !== undefined) deviceState.textContent = "相册中有 " + photos + " 张照片";
+  }
+  document.getElementById("add-photo").addEventListener("change", (event) => {
+    for (const file of event.target.files) {
+      const reader = new FileReader();
+      reader.onload = () => {
+        const base64 = String(reader.result).replace(/^data:[^,]*,/, "");
+        send("/api/photos", { image: base64 }).then(showDevice);
+      };
+      reader.readAsDataURL(file);
+    }
+    event.target.value = "";
+  });
+  document.getElementById("camera-authorization").addEventListener("change", (event) => {
+    send("/api/device", { cameraAuthorization: event.target.value }).then(showDevice);
+  });
+  document.getElementById("camera-available").addEventListener("change", (event) => {
+    send("/api/device", { cameraAvailable: event.target.checked }).then(showDevice);
+  });
+  fetch("/api/device").then((response) => response.json()).then(showDevice).catch(() => {});
+
   PhoneDraw.fontReady().finally(() => {
     connect();
     redraw();

@@ -13,6 +13,7 @@
 #include "QHMA/QHMA.h"
 #include "QHMA/QHMAClObject.h"
 #include "QHMA/QHMAPVObject.h"
+#include "platform/device/Device.h"
 #include "platform/device/NetworkMonitor.h"
 #include "platform/device/NetworkState.h"
 #include "platform/foundation/NSDate.h"

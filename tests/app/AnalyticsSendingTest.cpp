@@ -11,6 +11,7 @@
 #include "QHMA/QHMAClObject.h"
 #include "QHMA/QHMAEndpoints.h"
 #include "QHMA/QHMAPVObject.h"
+#include "platform/device/Device.h"
 #include "platform/device/NetworkMonitor.h"
 #include "platform/device/NetworkState.h"
 #include "tests/app/LoginScreenSupport.h"

@@ -6,6 +6,7 @@
 #include "login/KPLoginClientService.h"
 #include "login/KPLoginTGTInfo.h"
 #include "modules/promoter/MineVC.h"
+#include "platform/uikit/UIActionSheet.h"
 #include "app/APBaseNavigationController.h"
 #include "modules/tasks/DeliveryVC.h"
 #include "modules/tasks/MsgVC.h"
@@ -98,7 +99,11 @@ TEST_F(SessionTest, LogoutShowsTheLoginScreenAndTheNextLoginShowsTheHomeTab)
         auto profile = std::dynamic_pointer_cast<MineVC>(
             std::static_pointer_cast<platform::UINavigationController>(screens[3])->topViewController());
         ASSERT_TRUE(profile);
-        profile->logout();
+        profile->view();
+        profile->logOutBtnClicked();
+        ASSERT_FALSE(platform::UIActionSheet::visibleSheets().empty());
+        const auto sheet = platform::UIActionSheet::visibleSheets().back();
+        sheet->clickButtonAtIndex(sheet->firstOtherButtonIndex());
         EXPECT_EQ(app->window()->rootViewController(), std::static_pointer_cast<platform::UIViewController>(app->loginNav()));
         EXPECT_FALSE(MessageManager::sharedMessageManager()->isPolling());
         EXPECT_FALSE(messagesBadge());

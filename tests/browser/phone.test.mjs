@@ -2,8 +2,9 @@
 // simulator's stand-in application it clicks into a field, types, clicks a button, waits for the
 // screen to change and uses the home button; on the application (when the simulator has it built
 // in) the demo promoter logs in, the home tab comes up with his figures and goods, its last tile
-// opens the more page, and the messages tab shows both lists and a message's detail. Screenshots
-// of each step are kept in artifacts/.
+// opens the more page, the messages tab shows both lists and a message's detail, and the profile
+// tab's pages are visited, with feedback sent with an album photo. Screenshots of each step are
+// kept in artifacts/.
 //
 //   node phone.test.mjs path/to/fieldlark
 
@@ -261,6 +262,100 @@ async function tourGallery(page) {
   await shot("toast-and-rating");
 }
 
+// The profile tab ("我") and every page it opens, reached by clicks, each kept as a screenshot.
+async function tourProfile(page) {
+  const shot = (name) => page.screenshot({ path: join(artifacts, `profile-${name}.png`) });
+  const back = async () => {
+    // The navigation bar's back button, at its left end.
+    await clickPoint(page, 22, 20 + 22);
+    await waitForScreen(page, hasText("王建国"), "the profile again");
+    // The profile asks for the person info again on its return, under a progress view.
+    await waitForScreen(page, (s) => !findInScreen(s, (n) => n.class === "MBProgressHUD"), "the profile without a progress view");
+  };
+  const open = async (row, shown) => {
+    await clickText(page, row);
+    await waitForScreen(page, hasText(shown), `the page of "${row}"`);
+  };
+
+  await clickText(page, "我");
+  await waitForScreen(page, hasText("王建国"), "the profile's header");
+  await waitForScreen(page, (s) => !findInScreen(s, (n) => n.class === "MBProgressHUD"), "the profile without a progress view");
+  await waitForScreen(page, hasText("河北省保定市涞水县石亭镇栖槐合作点（HB1306230017）"), "the cooperation point");
+  await shot("menu");
+
+  const pages = [
+    ["我的信息", "13812340001", "my-info"],
+    ["我的合同", "审核状态：已过期", "contracts"],
+    ["业务介绍", "推广业务介绍", "business"],
+    ["扫码下载禾岭通", "V1.0.0版", "about"],
+  ];
+  for (const [row, shown, name] of pages) {
+    await open(row, shown);
+    await shot(name);
+    await back();
+  }
+
+  // The check's notice fades before the tap's answer (which waits for the screen to settle), so
+  // the check is seen in the back-end's log; the C++ end-to-end tests read the notice itself.
+  const checks = () => page.evaluate(() => fetch("/api/backend/requests?path=/download/updateClient")
+    .then((r) => r.json()).then((r) => r.requests.length));
+  const checksBefore = await checks();
+  await clickText(page, "检查更新");
+  const deadline = Date.now() + 30000;
+  while (await checks() <= checksBefore) {
+    if (Date.now() > deadline) fail("the update check was not sent");
+  }
+  await shot("update");
+
+  // Feedback with a photo from the album, which the page's device panel fills.
+  for (const size of [[640, 480], [480, 640]]) {
+    await page.evaluate((generate) => fetch("/api/photos", { method: "POST", body: JSON.stringify({ generate }) }),
+      { width: size[0], height: size[1] });
+  }
+  await open("意见反馈", "请输入您的意见或建议，我们会尽快处理");
+  await shot("feedback");
+  let screen = await screenOf(page);
+  const slot = findInScreen(screen, (n) => n.class === "UIButton" && !n.hidden && n.frame[2] === 65);
+  if (!slot) fail("no photo slot on the feedback screen");
+  await clickNode(page, slot);
+  await waitForScreen(page, (s) => !!s.actionSheet, "the photo source sheet");
+  await shot("feedback-sheet");
+  await page.evaluate(() => fetch("/api/alert", { method: "POST", body: JSON.stringify({ title: "选取现有的" }) }));
+  await waitForScreen(page, hasText("照片2张"), "the album picker");
+  await shot("album");
+  screen = await screenOf(page);
+  const photo = findInScreen(screen, (n) => n.class === "UIButton" && n.frame[2] === 77);
+  if (!photo) fail("no photo in the album picker");
+  await clickNode(page, photo);
+  await waitForScreen(page, (s) => !findInScreen(s, (n) => n.text === "照片2张"), "the feedback screen again");
+  screen = await screenOf(page);
+  const textView = findInScreen(screen, (n) => n.class === "UITextView");
+  if (!textView) fail("no text view on the feedback screen");
+  await page.evaluate((id) => fetch("/api/type", { method: "POST", body: JSON.stringify({ id, text: "很好用" }) }), textView.id);
+  await waitForScreen(page, hasText("很好用"), "the typed feedback");
+  await shot("feedback-filled");
+  screen = await screenOf(page);
+  const sendButton = findInScreen(screen, (n) => n.class === "UIButton" && n.frame[1] < 64 && n.frame[0] > 200);
+  if (!sendButton) fail("no send button");
+  // As with the update check, the success notice fades before the tap answers: the feedback is
+  // read back from the back-end.
+  await clickNode(page, sendButton);
+  const sentBy = Date.now() + 30000;
+  for (;;) {
+    const sent = await page.evaluate(() => fetch("/api/backend/requests?path=/feedback/submit").then((r) => r.json()));
+    if (sent.requests.length > 0) break;
+    if (Date.now() > sentBy) fail("the feedback was not sent");
+  }
+  await shot("feedback-sent");
+  await back();
+
+  // The logout button lies under the menu.
+  await page.evaluate(() => fetch("/api/drag", { method: "POST", body: JSON.stringify({ x: 160, y: 400, dx: 0, dy: -300 }) }));
+  await clickText(page, "退出登录");
+  await waitForScreen(page, (s) => !!s.actionSheet, "the logout sheet");
+  await shot("logout-sheet");
+}
+
 async function stopSimulator(simulator) {
   const exited = new Promise((resolve) => simulator.child.once("exit", resolve));
   simulator.child.kill("SIGTERM");
@@ -302,6 +397,7 @@ try {
     await loginAsDemoPromoter(page);
     await tourHomePage(page);
     await tourMessages(page);
+    await tourProfile(page);
   });
   console.log("browser test passed");
 } catch (error) {
