@@ -1,9 +1,9 @@
 // The analytics library inside the application on the simulated phone: the demo promoter signed
 // in against fieldlark-backend, the virtual clock, the phone's network switched between Wi-Fi, 3G
-// and flight mode, and the application ended and launched again by the phone. The home and messages
-// tabs report themselves; the profile's page view and the tile's click go in the way those screens
-// hand them over (one shared record, reset and refilled for every report); the rows are read back
-// from the library's own file.
+// and flight mode, and the application ended and launched again by the phone. The home, messages
+// and profile tabs report themselves; the tile's click and the later page views go in the way the
+// screens hand them over (one shared record, reset and refilled for every report); the rows are
+// read back from the library's own file.
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,8 @@ protected:
 
 TEST_F(AnalyticsRecordingTest, TheTabsPageViewsAndATileClickAreStoredWithTheirSession)
 {
-    // The home tab reported itself when the login showed it; the messages tab reports both lists.
+    // The home tab reported itself when the login showed it; the messages tab reports both lists,
+    // the profile its own page.
     drain();
     const std::string firstShown = nowMilliseconds();
     driver->advance(3);
@@ -120,7 +121,8 @@ TEST_F(AnalyticsRecordingTest, TheTabsPageViewsAndATileClickAreStoredWithTheirSe
     ASSERT_TRUE(driver->settle());
     drain();
     driver->advance(2);
-    sendPageView("wode", "home");
+    ASSERT_TRUE(driver->tap(tabButton("我"))) << driver->lastError();
+    ASSERT_TRUE(driver->settle());
     sendTileClick();
 
     auto rows = storedRows();

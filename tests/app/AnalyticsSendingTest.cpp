@@ -130,7 +130,8 @@ TEST_F(AnalyticsSendingTest, TheTabsPageViewsGoUpInOneBatchAndAClickInALaterOne)
     ASSERT_TRUE(driver->tap(tabButton("消息"))) << driver->lastError();
     ASSERT_TRUE(driver->settle());
     settle();
-    sendPageView("wode", "home");
+    ASSERT_TRUE(driver->tap(tabButton("我"))) << driver->lastError();
+    ASSERT_TRUE(driver->settle());
     ASSERT_TRUE(driver->tap(tabButton("首页"))) << driver->lastError();
     ASSERT_TRUE(driver->settle());
     settle();
