@@ -150,6 +150,17 @@ async function tourHomePage(page) {
   await clickNode(page, back);
   await waitForScreen(page, hasText("王建国"), "the home tab again");
   await waitForScreen(page, (s) => !findInScreen(s, (n) => n.class === "NetHUDView" || n.class === "MBProgressHUD"), "the end of the requests");
+
+  // The tile "佣金" opens the commission overview with the promoter's bound card.
+  await clickText(page, "佣金");
+  await waitForScreen(page, hasText("已绑定的银行卡"), "the commission overview");
+  await waitForScreen(page, (s) => !findInScreen(s, (n) => n.class === "NetHUDView" || n.class === "MBProgressHUD"), "the overview's figures");
+  await page.screenshot({ path: join(artifacts, "commission.png") });
+  const fromCommission = findInScreen(await screenOf(page), (n) => n.image === "left_up_button");
+  if (!fromCommission) fail("no back button on the commission overview");
+  await clickNode(page, fromCommission);
+  await waitForScreen(page, hasText("王建国"), "the home tab after the commission");
+  await waitForScreen(page, (s) => !findInScreen(s, (n) => n.class === "NetHUDView" || n.class === "MBProgressHUD"), "the end of the requests");
 }
 
 // The messages tab after the login: both lists with their badges, then a message's detail.
