@@ -22,6 +22,7 @@
 #include "platform/libs/MBProgressHUD.h"
 #include "platform/libs/MJRefreshFooterView.h"
 #include "platform/libs/UIScrollViewMJRefresh.h"
+#include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIScreen.h"
@@ -191,6 +192,70 @@ TEST_F(StreetTabTest, AKindsGoodsComeTenAPageUntilAnEmptyPageAndOpenTheirPages)
     EXPECT_EQ(page->urlString(), list->goodsArray()[1]->url());
     EXPECT_TRUE(page->hidesBottomBarWhenPushed());
     EXPECT_FALSE(page->isShowShareBtn());
+}
+
+// Refusals and failed transfers: the street keeps its rows (a refusal says why); the goods keep
+// theirs, a failed further page is asked for again, and a pull-down answered by nothing keeps the
+// goods.
+TEST_F(StreetTabTest, FailedRepliesKeepTheStreetAndTheGoods)
+{
+    const auto street = openStreet();
+    ASSERT_TRUE(street);
+    const auto fault = [&](const std::string& call, nlohmann::json fault) {
+        fault["path"] = "/pzt/" + call;
+        fault["times"] = 1;
+        EXPECT_TRUE(control("POST", "/control/faults", fault).value("ok", false));
+    };
+    const auto noAlert = [&] {
+        driver->advance(5);
+        return platform::UIAlertView::visibleAlert() == nullptr;
+    };
+
+    // The street: a refusal shows its message; the rows stay.
+    fault("getCategoryQhStreet", { { "envelope", { { "code", 5000 }, { "msg", "系统繁忙 %@" } } } });
+    street->loadStreetRequest();
+    EXPECT_EQ(awaitAlert(), "系统繁忙 %@");
+    ASSERT_TRUE(awaitStreet(street, 2));
+    EXPECT_EQ(street->streetArray().size(), 5u);
+    EXPECT_EQ(street->streetTableView()->numberOfRowsInSection(0), 5);
+    ASSERT_TRUE(noAlert());
+    for (nlohmann::json failure : { nlohmann::json { { "drop", true } }, nlohmann::json { { "body", "<html></html>" }, { "contentType", "text/html" } } }) {
+        fault("getCategoryQhStreet", failure);
+        const long before = street->finishedRequestsForTesting();
+        street->loadStreetRequest();
+        ASSERT_TRUE(awaitStreet(street, before + 1));
+        EXPECT_EQ(street->streetArray().size(), 5u);
+        EXPECT_TRUE(platform::UIAlertView::visibleAlert() == nullptr);
+    }
+
+    // The goods: a further page refused keeps the rows, and the next pull-up asks for it again.
+    const auto groceries = streetRow(street, 1);
+    ASSERT_TRUE(groceries);
+    ASSERT_TRUE(driver->tap(groceries->contentView()->viewWithTag(100))) << driver->lastError();
+    const auto list = std::dynamic_pointer_cast<QHStreetListVC>(streetNavigation()->topViewController());
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(awaitGoods(list, 1));
+    ASSERT_EQ(list->goodsArray().size(), 10u);
+    fault("getQhStreetList", { { "envelope", { { "code", 5000 }, { "msg", "稍后再试" } } } });
+    pullUp(list->goodsTableView());
+    EXPECT_EQ(awaitAlert(), "稍后再试");
+    ASSERT_TRUE(awaitGoods(list, 2));
+    EXPECT_EQ(list->goodsArray().size(), 10u);
+    EXPECT_FALSE(platform::UIScrollViewMJRefresh::isFooterRefreshing(list->goodsTableView()));
+    ASSERT_TRUE(noAlert());
+    pullUp(list->goodsTableView());
+    ASSERT_TRUE(awaitGoods(list, 3));
+    EXPECT_EQ(streetListRequests().back()["decoded"]["begin"], "1") << "the same page again";
+    EXPECT_EQ(list->goodsArray().size(), 20u);
+
+    // A pull-down answered by a dropped connection keeps the goods.
+    fault("getQhStreetList", { { "drop", true } });
+    list->goodsTableView()->setContentOffset({ 0, 0 });
+    ASSERT_TRUE(driver->swipe(list->goodsTableView(), 0, 200));
+    ASSERT_TRUE(awaitGoods(list, 4));
+    EXPECT_EQ(list->goodsArray().size(), 20u);
+    EXPECT_EQ(list->goodsTableView()->numberOfRowsInSection(0), 10);
+    EXPECT_FALSE(platform::UIScrollViewMJRefresh::isHeaderRefreshing(list->goodsTableView()));
 }
 
 // Table: the goods tile's price and badge, one tile refilled from case to case, so the badge is
