@@ -56,6 +56,20 @@ def dotted_line(x, y):
     return home.MID_GREY if (x // 4) % 2 == 0 else home.CLEAR
 
 
+def period_icon(bars):
+    # 70 x 50: a red calendar sheet with `bars` white bars, fewer for a shorter period.
+    def pixel(x, y):
+        u, v = x / 70.0, y / 50.0
+        if not (0.08 <= u <= 0.92 and 0.1 <= v <= 0.95):
+            return home.CLEAR
+        if v <= 0.3:
+            return home.RED
+        row = int((v - 0.36) / 0.19)
+        inside = 0.2 <= u <= 0.8 and 0 <= row < bars and (v - 0.36) % 0.19 <= 0.09
+        return home.WHITE if not inside else home.blend(home.RED, home.WHITE, 0.35)
+    return pixel
+
+
 if __name__ == "__main__":
     os.chdir(HERE)
     home.write_png("street_defaultitem@2x.png", 280, 280, goods_placeholder)
@@ -64,3 +78,5 @@ if __name__ == "__main__":
         home.write_png(f"{name}@2x.png", 620, 140, street_banner(colour, glyph))
     home.write_png("user_icon@2x.png", 200, 192, kind_tile)
     home.write_png("street_dotted_line@2x.png", 280, 1, dotted_line)
+    for name, bars in (("week_icon", 1), ("month_icon", 2), ("all_icon", 3)):
+        home.write_png(f"{name}@2x.png", 70, 50, period_icon(bars))

@@ -126,6 +126,8 @@ TEST_F(StreetTabTest, TheCategoriesShowTheirKindsAndEveryReturnAsksAgain)
     EXPECT_EQ(clicks.back().curPage, "qihuaijie1");
     EXPECT_EQ(clicks.back().toPage, "");
     ASSERT_TRUE(awaitGoods(list, 1));
+    EXPECT_TRUE(driver->findViewByText("山货特产")) << "the kind's name is the bar's title";
+    EXPECT_EQ(list->goodsArray().size(), 10u);
 
     // Back on the street: the catalogue again.
     streetNavigation()->popViewControllerAnimated(false);
