@@ -260,6 +260,44 @@ TEST_F(StreetTabTest, FailedRepliesKeepTheStreetAndTheGoods)
     EXPECT_FALSE(platform::UIScrollViewMJRefresh::isHeaderRefreshing(list->goodsTableView()));
 }
 
+// A pull-down while a further page is on its way: the late page adds nothing to the new first
+// page. A goods list closed with a request running is left alone by its reply.
+TEST_F(StreetTabTest, ALatePageAfterAPullDownAddsNothingAndAClosedListIsLeftAlone)
+{
+    const auto street = openStreet();
+    ASSERT_TRUE(street);
+    const auto fault = [&](nlohmann::json fault) {
+        fault["path"] = "/pzt/getQhStreetList";
+        fault["times"] = 1;
+        EXPECT_TRUE(control("POST", "/control/faults", fault).value("ok", false));
+    };
+    const auto groceries = streetRow(street, 1);
+    ASSERT_TRUE(groceries);
+    ASSERT_TRUE(driver->tap(groceries->contentView()->viewWithTag(100))) << driver->lastError();
+    auto list = std::dynamic_pointer_cast<QHStreetListVC>(streetNavigation()->topViewController());
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(awaitGoods(list, 1));
+
+    fault({ { "delayMs", 1500 } });
+    list->footerRereshing();
+    list->headerRereshing();
+    ASSERT_TRUE(awaitGoods(list, 3));
+    EXPECT_EQ(list->goodsArray().size(), 10u) << "only the new first page";
+    EXPECT_EQ(list->currentPage(), 0);
+    pullUp(list->goodsTableView());
+    ASSERT_TRUE(awaitGoods(list, 4));
+    EXPECT_EQ(streetListRequests().back()["decoded"]["begin"], "1");
+    EXPECT_EQ(list->goodsArray().size(), 20u);
+
+    fault({ { "delayMs", 1500 } });
+    pullUp(list->goodsTableView());
+    std::weak_ptr<QHStreetListVC> closed = list;
+    list.reset();
+    streetNavigation()->popViewControllerAnimated(false);
+    ASSERT_TRUE(awaitStreet(street, 2));
+    EXPECT_TRUE(runUntil([&] { return closed.expired(); }));
+}
+
 // Table: the goods tile's price and badge, one tile refilled from case to case, so the badge is
 // resized and right-aligned at x 145 whatever it showed before.
 TEST(GoodsViewTest, PriceAndDiscountBadge)
