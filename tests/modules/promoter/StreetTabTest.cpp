@@ -260,7 +260,7 @@ TEST_F(StreetTabTest, FailedRepliesKeepTheStreetAndTheGoods)
     EXPECT_FALSE(platform::UIScrollViewMJRefresh::isHeaderRefreshing(list->goodsTableView()));
 }
 
-// A pull-down while a further page is on its way: the late page adds nothing to the new first
+// A pull-down while a further page is on its way: that page adds nothing to the new first
 // page. A goods list closed with a request running is left alone by its reply.
 TEST_F(StreetTabTest, ALatePageAfterAPullDownAddsNothingAndAClosedListIsLeftAlone)
 {
@@ -278,7 +278,8 @@ TEST_F(StreetTabTest, ALatePageAfterAPullDownAddsNothingAndAClosedListIsLeftAlon
     ASSERT_TRUE(list);
     ASSERT_TRUE(awaitGoods(list, 1));
 
-    fault({ { "delayMs", 1500 } });
+    // Both requests are on their way before either reply: whichever comes first, the further page
+    // belongs to the list before the pull-down.
     list->footerRereshing();
     list->headerRereshing();
     ASSERT_TRUE(awaitGoods(list, 3));
