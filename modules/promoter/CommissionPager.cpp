@@ -37,12 +37,28 @@ std::optional<std::vector<nlohmann::json>> commissionPageItems(const std::option
     return items;
 }
 
+// A delivery-service page: the envelope's `data` array, its objects in order.
+std::optional<std::vector<nlohmann::json>> dataArrayPageItems(const std::optional<nlohmann::json>& reply)
+{
+    if (!HVKReplyEnvelope::isSuccess(reply))
+        return std::nullopt;
+    const auto list = YRSafeCategory::arrayForKeySafe(*reply, "data");
+    if (!list)
+        return std::nullopt;
+    std::vector<nlohmann::json> items;
+    for (const auto& item : *list)
+        if (item.is_object())
+            items.push_back(item);
+    return items;
+}
+
 } // namespace
 
 CommissionPager::Ticket CommissionPager::beginFirstPage()
 {
-    Ticket ticket { Kind::FirstPage, 1, currentPage_, ++generation_, ++headerSerial_ };
-    currentPage_ = 1;
+    const long first = format_ == Format::DataArray ? 0 : 1;
+    Ticket ticket { Kind::FirstPage, first, currentPage_, ++generation_, ++headerSerial_ };
+    currentPage_ = first;
     ++pendingPages_;
     return ticket;
 }
@@ -66,7 +82,7 @@ CommissionPager::Outcome CommissionPager::finish(const Ticket& ticket, const std
         return outcome;
     }
     std::optional<long> totalPage;
-    auto items = commissionPageItems(reply, totalPage);
+    auto items = format_ == Format::DataArray ? dataArrayPageItems(reply) : commissionPageItems(reply, totalPage);
     if (!items) {
         if (currentPage_ == ticket.page)
             currentPage_ = ticket.previousPage;
@@ -77,6 +93,8 @@ CommissionPager::Outcome CommissionPager::finish(const Ticket& ticket, const std
     outcome.items = std::move(*items);
     if (ticket.kind == Kind::FirstPage)
         outcome.footerHidden = false;
+    if (format_ == Format::DataArray)
+        outcome.footerHidden = outcome.items.empty();
     if (totalPage) {
         totalPage_ = *totalPage;
         if (totalPage_ == ticket.page)

@@ -1,7 +1,8 @@
 #pragma once
 
-// The paging of a gateway list screen (the unsettled orders of a fee type, the fee lines of a
-// settlement sheet): which page to ask for, and what a reply may change.
+// The paging of a list screen (the unsettled orders of a fee type, the fee lines of a settlement
+// sheet, a kind's goods on the product street): which page to ask for, and what a reply may
+// change.
 //
 // Every request carries a ticket. A first page (the pull-down, or a new choice of what the list
 // shows) renews the list's generation; a reply of an older generation is stale and changes no
@@ -9,11 +10,14 @@
 // footer for next pages) only when no newer request of that control runs, so a late reply never
 // stops the animation of the request the person is waiting for.
 //
-// A reply counts only when it is an envelope with `code` 0 whose `data` text holds an object
-// whose `data` is an array of objects; anything else (no reply at all, a refusal, an unreadable
+// Two reply formats. A gateway page counts only when it is an envelope with `code` 0 whose `data`
+// text holds an object whose `data` is an array of objects; `pageUtil.totalPage` (number or
+// numeric text, 0 to 2^31 - 1) updates the page count, and the footer hides once the page just
+// loaded is the last; pages count from 1. A data-array page is an envelope with `code` 0 whose
+// `data` is the array itself (elements that are not objects are skipped); pages count from 0, and
+// only a page without items is the last. Anything else (no reply at all, a refusal, an unreadable
 // payload) changes nothing and takes the page counter back, so the next pull-up asks for the same
-// page again. `pageUtil.totalPage` (number or numeric text, 0 to 2^31 - 1) updates the page count,
-// and the footer hides once the page just loaded is the last.
+// page again.
 //
 //   const auto ticket = _pager.beginFirstPage();
 //   ... send page ticket.page, and in the completion:
@@ -37,6 +41,12 @@ class UIScrollView;
 class CommissionPager {
 public:
     enum class Kind { FirstPage, NextPage };
+    enum class Format { GatewayPage, DataArray };
+
+    explicit CommissionPager(Format format = Format::GatewayPage)
+        : format_(format)
+    {
+    }
 
     struct Ticket {
         Kind kind = Kind::FirstPage;
@@ -90,6 +100,7 @@ public:
     long totalPage() const { return totalPage_; }
 
 private:
+    Format format_ = Format::GatewayPage;
     long currentPage_ = 0;
     long totalPage_ = 0;
     long pendingPages_ = 0;

@@ -1,5 +1,15 @@
 #include "modules/promoter/HotListTableVC.h"
 
+#include "Common/CFunction.h"
+#include "Common/HotModel.h"
+#include "Common/ShareModel.h"
+#include "Common/UIViewControllerHVK.h"
+#include "modules/promoter/CommissionScreens.h"
+#include "modules/promoter/PublicWebViewVC.h"
+#include "modules/tasks/HomeEntries.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UITableView.h"
+
 std::shared_ptr<HotListTableVC> HotListTableVC::create(std::shared_ptr<HotModelList> array, long type)
 {
     std::shared_ptr<HotListTableVC> controller(new HotListTableVC());
@@ -7,4 +17,90 @@ std::shared_ptr<HotListTableVC> HotListTableVC::create(std::shared_ptr<HotModelL
     controller->dataArray_ = array ? std::move(array) : std::make_shared<HotModelList>();
     controller->type_ = type;
     return controller;
+}
+
+std::string HotListTableVC::pageName() const { return type_ == 2 ? "remai2" : "remai1"; }
+
+std::string HotListTableVC::clickId() const
+{
+    return type_ == 2 ? "QHcountry_i_201507214|13" : "QHcountry_i_201507214|12";
+}
+
+void HotListTableVC::viewDidLoad()
+{
+    UITableViewController::viewDidLoad();
+    const auto table = tableView();
+    table->setBackgroundColor(CommissionScreens::pageBackground());
+    table->setSeparatorStyle(platform::UITableViewCellSeparatorStyleNone);
+    table->reloadData();
+}
+
+void HotListTableVC::viewWillAppear(bool animated)
+{
+    UITableViewController::viewWillAppear(animated);
+    CommissionScreens::sendPageView(pageName(), "home");
+}
+
+long HotListTableVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platform::UITableView>&, long)
+{
+    return static_cast<long>((dataArray_->size() + 1) / 2);
+}
+
+std::shared_ptr<platform::UITableViewCell> HotListTableVC::tableViewCellForRowAtIndexPath(
+    const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
+{
+    auto cell = HotListCell::cellForTableView(tableView);
+    cell->setDelegate(std::static_pointer_cast<HotListCellDelegate>(sharedAs<HotListTableVC>()));
+    const long row = indexPath.row();
+    cell->updateCellWithModel(goodAt(2 * row), goodAt(2 * row + 1), row);
+    return cell;
+}
+
+std::optional<platform::CGFloat> HotListTableVC::tableViewHeightForRowAtIndexPath(
+    const std::shared_ptr<platform::UITableView>&, const platform::NSIndexPath&)
+{
+    return HotListCell::height();
+}
+
+std::shared_ptr<HotModel> HotListTableVC::goodAt(long index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= dataArray_->size())
+        return nullptr;
+    return (*dataArray_)[static_cast<std::size_t>(index)];
+}
+
+void HotListTableVC::didSelectItemByIndex(long index)
+{
+    const auto model = goodAt(index);
+    if (!model)
+        return;
+    const auto& address = model->linkUrl();
+    if (CFunction::isEmptyForStr(address ? std::optional<nlohmann::json>(*address) : std::nullopt))
+        return;
+    // The push may be the last thing that keeps a tab's list; the click still names it.
+    [[maybe_unused]] const auto self = sharedAs<HotListTableVC>();
+    goWebViewWithModel(model, index);
+    UIViewControllerHVK::QHMAClickWithID(*this, clickId(), pageName(), *address);
+}
+
+void HotListTableVC::goWebViewWithModel(const std::shared_ptr<HotModel>& model, long index)
+{
+    auto page = PublicWebViewVC::create();
+    page->setUrlString(model->linkUrl());
+    page->setIsShowShareBtn(true);
+    auto share = ShareModel::create();
+    share->setShareTitle(std::string("热卖商品"));
+    share->setShareLinkUrl(model->linkUrl());
+    share->setShareDescription(model->wareName());
+    share->setShareImgUrl(model->imageUrl());
+    // The picture shown, when its row is on screen.
+    if (isViewLoaded()) {
+        const auto cell = std::dynamic_pointer_cast<HotListCell>(tableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(index / 2, 0)));
+        if (cell) {
+            const auto& picture = index % 2 == 0 ? cell->leftImageView() : cell->rightImageView();
+            share->setShareImg(picture->image());
+        }
+    }
+    page->setShareModel(std::move(share));
+    HomeEntries::pushHidingBottomBar(*this, page);
 }

@@ -2,9 +2,10 @@
 // simulator's stand-in application it clicks into a field, types, clicks a button, waits for the
 // screen to change and uses the home button; on the application (when the simulator has it built
 // in) the demo promoter logs in, the home tab comes up with his figures and goods, its last tile
-// opens the more page, the messages tab shows both lists and a message's detail, and the profile
-// tab's pages are visited, with feedback sent with an album photo. Screenshots of each step are
-// kept in artifacts/.
+// opens the more page, the hot goods' "更多" the full hot goods list, the product street tab its
+// categories and a kind's goods, the messages tab shows both lists and a message's detail, and the
+// profile tab's pages are visited, with feedback sent with an album photo. Screenshots of each
+// step are kept in artifacts/.
 //
 //   node phone.test.mjs path/to/fieldlark
 
@@ -161,6 +162,50 @@ async function tourHomePage(page) {
   await clickNode(page, fromCommission);
   await waitForScreen(page, hasText("王建国"), "the home tab after the commission");
   await waitForScreen(page, (s) => !findInScreen(s, (n) => n.class === "NetHUDView" || n.class === "MBProgressHUD"), "the end of the requests");
+}
+
+const noProgress = (s) => !findInScreen(s, (n) => n.class === "NetHUDView" || n.class === "MBProgressHUD");
+
+// The hot goods' "更多" opens the full hot goods list; then the product street tab, its
+// categories, and the goods of its first kind.
+async function tourHotGoodsAndStreet(page) {
+  const more = await waitForScreen(page, (s) => !!findInScreen(s, (n) => n.text === "更多" && n.frame[1] > 380 && n.frame[1] < 500),
+    "the hot goods' more button");
+  await clickNode(page, findInScreen(more, (n) => n.text === "更多" && n.frame[1] > 380 && n.frame[1] < 500));
+  await waitForScreen(page, hasText("热销专区"), "the hot goods list");
+  await waitForScreen(page, (s) => !!findInScreen(s, (n) => /^￥\d+\.\d\d$/.test(n.text || "") && n.frame[1] > 100), "the goods' prices");
+  await waitForScreen(page, (s) => !findInScreen(s, (n) => n.image === "street_defaultitem"), "the goods' pictures");
+  await page.screenshot({ path: join(artifacts, "hot-goods.png") });
+  const back = findInScreen(await screenOf(page), (n) => n.image === "left_up_button");
+  if (!back) fail("no back button on the hot goods list");
+  await clickNode(page, back);
+  await waitForScreen(page, hasText("王建国"), "the home tab again");
+  await waitForScreen(page, noProgress, "the end of the requests");
+
+  const tabs = await screenOf(page);
+  const street = findInScreen(tabs, (n) => n.text === "栖槐街" && n.frame[1] > 500);
+  if (!street) fail("no street tab");
+  await clickNode(page, street);
+  await waitForScreen(page, (s) => !!findInScreen(s, (n) => n.class === "QHStreetView"), "the street's kind tiles");
+  await waitForScreen(page, noProgress, "the end of the street's request");
+  await waitForScreen(page, (s) => !findInScreen(s, (n) => n.image === "user_icon"), "the kinds' pictures");
+  await page.screenshot({ path: join(artifacts, "street.png") });
+  // The first tile of the first category: the topmost, leftmost tile on the screen.
+  const tiles = [];
+  const collect = (node) => {
+    if (!node || typeof node !== "object") return;
+    if (node.class === "QHStreetView") tiles.push(node);
+    for (const child of node.children || []) collect(child);
+  };
+  for (const window of (await screenOf(page)).windows || []) collect(window);
+  tiles.sort((a, b) => a.frame[1] - b.frame[1] || a.frame[0] - b.frame[0]);
+  if (!tiles.length) fail("no kind tile on the street");
+  await clickNode(page, tiles[0]);
+  await waitForScreen(page, (s) => !!findInScreen(s, (n) => n.class === "GoodsView"), "the first kind's goods");
+  await waitForScreen(page, hasText("山货特产"), "the kind's name as the title");
+  await waitForScreen(page, (s) => !!findInScreen(s, (n) => /^￥ \d+\.\d\d$/.test(n.text || "")), "the goods' prices");
+  await waitForScreen(page, noProgress, "the end of the goods' request");
+  await page.screenshot({ path: join(artifacts, "street-goods.png") });
 }
 
 // The messages tab after the login: both lists with their badges, then a message's detail.
@@ -407,6 +452,7 @@ try {
     if (screen.application.bundleIdentifier === "fieldlark.simulator.standin") return;
     await loginAsDemoPromoter(page);
     await tourHomePage(page);
+    await tourHotGoodsAndStreet(page);
     await tourMessages(page);
     await tourProfile(page);
   });

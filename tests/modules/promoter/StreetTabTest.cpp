@@ -1,0 +1,373 @@
+// The product street tab of the whole application after a real login against fieldlark-backend:
+// the categories and their tiles, a kind's goods page by page, a good's page, and the goods
+// tiles' price and discount badge.
+
+#include "tests/app/LoginScreenSupport.h"
+#include "tests/modules/tasks/HomeRecords.h"
+
+#include <cmath>
+
+#include "Common/StreetItem.h"
+#include "Common/StreetKindModel.h"
+#include "Common/StreetModel.h"
+#include "app/MainTabBarVC.h"
+#include "modules/promoter/DiscountView.h"
+#include "modules/promoter/GoodsView.h"
+#include "modules/promoter/PublicWebViewVC.h"
+#include "modules/promoter/QHStreetCell.h"
+#include "modules/promoter/QHStreetListVC.h"
+#include "modules/promoter/QHStreetVC.h"
+#include "modules/promoter/StreetGoodsCell.h"
+#include "modules/tasks/HomePageTableVC.h"
+#include "platform/libs/MBProgressHUD.h"
+#include "platform/libs/MJRefreshFooterView.h"
+#include "platform/libs/UIScrollViewMJRefresh.h"
+#include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITableView.h"
+
+namespace {
+
+using fieldlark::test::LoginScreenTest;
+
+class StreetTabTest : public LoginScreenTest {
+protected:
+    // Logs the demo promoter in and turns to the street tab, once its catalogue has come.
+    std::shared_ptr<QHStreetVC> openStreet()
+    {
+        logInAs("demo_promoter", "fieldlark123");
+        EXPECT_TRUE(runUntil([&] {
+            const auto home = app->rootVC()->homePageVC();
+            return home && home->finishedRequestsForTesting() >= 3;
+        }));
+        driver->settle();
+        EXPECT_TRUE(driver->tap(tabButton("栖槐街"))) << driver->lastError();
+        const auto street = std::dynamic_pointer_cast<QHStreetVC>(streetNavigation()->viewControllers().front());
+        if (street) {
+            EXPECT_TRUE(awaitStreet(street, 1));
+        }
+        return street;
+    }
+
+    std::shared_ptr<platform::UINavigationController> streetNavigation() const
+    {
+        return std::dynamic_pointer_cast<platform::UINavigationController>(app->rootVC()->viewControllers().at(1));
+    }
+
+    bool awaitStreet(const std::shared_ptr<QHStreetVC>& street, long replies)
+    {
+        const bool answered = runUntil([&] { return street->finishedRequestsForTesting() >= replies; });
+        driver->settle();
+        return answered && !platform::MBProgressHUD::HUDForView(street->view());
+    }
+
+    bool awaitGoods(const std::shared_ptr<QHStreetListVC>& list, long replies)
+    {
+        const bool answered = runUntil([&] { return list->finishedRequestsForTesting() >= replies; });
+        driver->settle();
+        return answered && !platform::MBProgressHUD::HUDForView(list->view());
+    }
+
+    std::shared_ptr<QHStreetCell> streetRow(const std::shared_ptr<QHStreetVC>& street, long row)
+    {
+        const auto table = street->streetTableView();
+        const auto path = platform::NSIndexPath::indexPathForRow(row, 0);
+        table->scrollToRowAtIndexPath(path, platform::UITableViewScrollPositionTop, false);
+        driver->settle();
+        return std::dynamic_pointer_cast<QHStreetCell>(table->cellForRowAtIndexPath(path));
+    }
+
+    void pullUp(const std::shared_ptr<platform::UITableView>& list)
+    {
+        list->layoutIfNeeded();
+        list->setContentOffset(list->maximumContentOffset());
+        ASSERT_TRUE(driver->swipe(list, 0, -2 * (platform::MJRefreshFooterView::height + 10)));
+    }
+
+    nlohmann::json streetListRequests() const
+    {
+        return control("GET", "/control/requests?path=/pzt/getQhStreetList").value("entries", nlohmann::json::array());
+    }
+};
+
+TEST_F(StreetTabTest, TheCategoriesShowTheirKindsAndEveryReturnAsksAgain)
+{
+    const auto street = openStreet();
+    ASSERT_TRUE(street);
+    const auto& categories = street->streetArray();
+    ASSERT_EQ(categories.size(), 5u);
+    const size_t kinds[] = { 3, 4, 3, 3, 3 };
+    const platform::CGFloat width = platform::UIScreen::mainScreen().bounds().size.width;
+    const platform::CGFloat banner = (width - 10) * 0.22580644;
+    const platform::CGFloat tileHeight = (width - 20) / 3 * 96 / 100;
+    for (size_t row = 0; row < categories.size(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(categories[row]->streetKindArray().size(), kinds[row]);
+        EXPECT_EQ(categories[row]->placeholderImageName(), street->placeholderImageArray()[row]);
+        const auto cell = streetRow(street, static_cast<long>(row));
+        ASSERT_TRUE(cell);
+        EXPECT_NEAR(cell->frame().size.height, banner + 10 + std::ceil(kinds[row] / 3.0) * (tileHeight + 5), 0.01);
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(cell->contentView()->viewWithTag(100 + static_cast<long>(i)) != nullptr, i < kinds[row]) << i;
+    }
+
+    // Row 0's first tile: its goods, with the tab bar kept, and the row's click.
+    const auto first = streetRow(street, 0);
+    ASSERT_TRUE(driver->tap(first->contentView()->viewWithTag(100))) << driver->lastError();
+    const auto list = std::dynamic_pointer_cast<QHStreetListVC>(streetNavigation()->topViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->title(), "山货特产");
+    EXPECT_FALSE(list->hidesBottomBarWhenPushed());
+    const auto clicks = fieldlark::test::homeClicks();
+    ASSERT_FALSE(clicks.empty());
+    EXPECT_EQ(clicks.back().id, "QHcountry_i_201507214|16");
+    EXPECT_EQ(clicks.back().curPage, "qihuaijie1");
+    EXPECT_EQ(clicks.back().toPage, "");
+    ASSERT_TRUE(awaitGoods(list, 1));
+    EXPECT_TRUE(driver->findViewByText("山货特产")) << "the kind's name is the bar's title";
+    EXPECT_EQ(list->goodsArray().size(), 10u);
+
+    // Back on the street: the catalogue again.
+    streetNavigation()->popViewControllerAnimated(false);
+    ASSERT_TRUE(awaitStreet(street, 2));
+
+    // A tile of row 4 opens its goods without a click.
+    const auto clickCount = fieldlark::test::homeClicks().size();
+    const auto fifth = streetRow(street, 4);
+    ASSERT_TRUE(fifth);
+    ASSERT_TRUE(driver->tap(fifth->contentView()->viewWithTag(100))) << driver->lastError();
+    const auto babies = std::dynamic_pointer_cast<QHStreetListVC>(streetNavigation()->topViewController());
+    ASSERT_TRUE(babies);
+    EXPECT_EQ(babies->title(), "奶粉");
+    EXPECT_EQ(fieldlark::test::homeClicks().size(), clickCount);
+}
+
+TEST_F(StreetTabTest, AKindsGoodsComeTenAPageUntilAnEmptyPageAndOpenTheirPages)
+{
+    const auto street = openStreet();
+    ASSERT_TRUE(street);
+    const auto groceries = streetRow(street, 1);
+    ASSERT_TRUE(groceries);
+    ASSERT_TRUE(driver->tap(groceries->contentView()->viewWithTag(100))) << driver->lastError();
+    const auto list = std::dynamic_pointer_cast<QHStreetListVC>(streetNavigation()->topViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->title(), "粮油调味");
+    ASSERT_TRUE(awaitGoods(list, 1));
+    auto logged = streetListRequests();
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0]["decoded"]["begin"], "0");
+    EXPECT_EQ(logged[0]["decoded"]["size"], "10");
+    EXPECT_EQ(logged[0]["decoded"]["cid1"], "1316");
+    EXPECT_EQ(logged[0]["decoded"]["cid2"], "1381");
+    EXPECT_EQ(logged[0]["decoded"]["cid3"], "2675");
+    EXPECT_EQ(list->goodsArray().size(), 10u);
+    const auto table = list->goodsTableView();
+    EXPECT_EQ(table->numberOfRowsInSection(0), 5);
+
+    // 34 goods: 10, 10, 4, then an empty page hides the footer and ends the paging.
+    const size_t totals[] = { 20, 30, 34, 34 };
+    for (size_t i = 0; i < std::size(totals); ++i) {
+        SCOPED_TRACE(i);
+        pullUp(table);
+        ASSERT_TRUE(awaitGoods(list, static_cast<long>(i) + 2));
+        EXPECT_EQ(list->goodsArray().size(), totals[i]);
+        EXPECT_EQ(streetListRequests().back()["decoded"]["begin"], std::to_string(i + 1));
+    }
+    EXPECT_TRUE(platform::UIScrollViewMJRefresh::isFooterHidden(table));
+    EXPECT_FALSE(list->isHaveMove());
+    const auto sent = streetListRequests().size();
+    list->footerRereshing();
+    driver->settle();
+    EXPECT_EQ(streetListRequests().size(), sent) << "no page after the empty one";
+
+    // A good's tile opens its page, with the tab bar hidden and no share button.
+    table->setContentOffset({ 0, 0 });
+    driver->settle();
+    const auto cell = std::dynamic_pointer_cast<StreetGoodsCell>(table->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(0, 0)));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->leftGoodsView()->priceLab()->text().rfind("￥ ", 0), 0u);
+    ASSERT_TRUE(driver->tap(cell->rightGoodsView())) << driver->lastError();
+    const auto page = std::dynamic_pointer_cast<PublicWebViewVC>(streetNavigation()->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->urlString(), list->goodsArray()[1]->url());
+    EXPECT_TRUE(page->hidesBottomBarWhenPushed());
+    EXPECT_FALSE(page->isShowShareBtn());
+}
+
+// Refusals and failed transfers: the street keeps its rows (a refusal says why); the goods keep
+// theirs, a failed further page is asked for again, and a pull-down answered by nothing keeps the
+// goods.
+TEST_F(StreetTabTest, FailedRepliesKeepTheStreetAndTheGoods)
+{
+    const auto street = openStreet();
+    ASSERT_TRUE(street);
+    const auto fault = [&](const std::string& call, nlohmann::json fault) {
+        fault["path"] = "/pzt/" + call;
+        fault["times"] = 1;
+        EXPECT_TRUE(control("POST", "/control/faults", fault).value("ok", false));
+    };
+    const auto noAlert = [&] {
+        driver->advance(5);
+        return platform::UIAlertView::visibleAlert() == nullptr;
+    };
+
+    // The street: a refusal shows its message; the rows stay.
+    fault("getCategoryQhStreet", { { "envelope", { { "code", 5000 }, { "msg", "系统繁忙 %@" } } } });
+    street->loadStreetRequest();
+    EXPECT_EQ(awaitAlert(), "系统繁忙 %@");
+    ASSERT_TRUE(awaitStreet(street, 2));
+    EXPECT_EQ(street->streetArray().size(), 5u);
+    EXPECT_EQ(street->streetTableView()->numberOfRowsInSection(0), 5);
+    ASSERT_TRUE(noAlert());
+    for (nlohmann::json failure : { nlohmann::json { { "drop", true } }, nlohmann::json { { "body", "<html></html>" }, { "contentType", "text/html" } } }) {
+        fault("getCategoryQhStreet", failure);
+        const long before = street->finishedRequestsForTesting();
+        street->loadStreetRequest();
+        ASSERT_TRUE(awaitStreet(street, before + 1));
+        EXPECT_EQ(street->streetArray().size(), 5u);
+        EXPECT_TRUE(platform::UIAlertView::visibleAlert() == nullptr);
+    }
+
+    // The goods: a further page refused keeps the rows, and the next pull-up asks for it again.
+    const auto groceries = streetRow(street, 1);
+    ASSERT_TRUE(groceries);
+    ASSERT_TRUE(driver->tap(groceries->contentView()->viewWithTag(100))) << driver->lastError();
+    const auto list = std::dynamic_pointer_cast<QHStreetListVC>(streetNavigation()->topViewController());
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(awaitGoods(list, 1));
+    ASSERT_EQ(list->goodsArray().size(), 10u);
+    fault("getQhStreetList", { { "envelope", { { "code", 5000 }, { "msg", "稍后再试" } } } });
+    pullUp(list->goodsTableView());
+    EXPECT_EQ(awaitAlert(), "稍后再试");
+    ASSERT_TRUE(awaitGoods(list, 2));
+    EXPECT_EQ(list->goodsArray().size(), 10u);
+    EXPECT_FALSE(platform::UIScrollViewMJRefresh::isFooterRefreshing(list->goodsTableView()));
+    ASSERT_TRUE(noAlert());
+    pullUp(list->goodsTableView());
+    ASSERT_TRUE(awaitGoods(list, 3));
+    EXPECT_EQ(streetListRequests().back()["decoded"]["begin"], "1") << "the same page again";
+    EXPECT_EQ(list->goodsArray().size(), 20u);
+
+    // A pull-down answered by a dropped connection keeps the goods.
+    fault("getQhStreetList", { { "drop", true } });
+    list->goodsTableView()->setContentOffset({ 0, 0 });
+    ASSERT_TRUE(driver->swipe(list->goodsTableView(), 0, 200));
+    ASSERT_TRUE(awaitGoods(list, 4));
+    EXPECT_EQ(list->goodsArray().size(), 20u);
+    EXPECT_EQ(list->goodsTableView()->numberOfRowsInSection(0), 10);
+    EXPECT_FALSE(platform::UIScrollViewMJRefresh::isHeaderRefreshing(list->goodsTableView()));
+}
+
+// A pull-down while a further page is on its way: that page adds nothing to the new first
+// page. A goods list closed with a request running is left alone by its reply.
+TEST_F(StreetTabTest, ALatePageAfterAPullDownAddsNothingAndAClosedListIsLeftAlone)
+{
+    const auto street = openStreet();
+    ASSERT_TRUE(street);
+    const auto fault = [&](nlohmann::json fault) {
+        fault["path"] = "/pzt/getQhStreetList";
+        fault["times"] = 1;
+        EXPECT_TRUE(control("POST", "/control/faults", fault).value("ok", false));
+    };
+    const auto groceries = streetRow(street, 1);
+    ASSERT_TRUE(groceries);
+    ASSERT_TRUE(driver->tap(groceries->contentView()->viewWithTag(100))) << driver->lastError();
+    auto list = std::dynamic_pointer_cast<QHStreetListVC>(streetNavigation()->topViewController());
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(awaitGoods(list, 1));
+
+    // Both requests are on their way before either reply: whichever comes first, the further page
+    // belongs to the list before the pull-down.
+    list->footerRereshing();
+    list->headerRereshing();
+    ASSERT_TRUE(awaitGoods(list, 3));
+    EXPECT_EQ(list->goodsArray().size(), 10u) << "only the new first page";
+    EXPECT_EQ(list->currentPage(), 0);
+    pullUp(list->goodsTableView());
+    ASSERT_TRUE(awaitGoods(list, 4));
+    EXPECT_EQ(streetListRequests().back()["decoded"]["begin"], "1");
+    EXPECT_EQ(list->goodsArray().size(), 20u);
+
+    fault({ { "delayMs", 1500 } });
+    pullUp(list->goodsTableView());
+    std::weak_ptr<QHStreetListVC> closed = list;
+    list.reset();
+    streetNavigation()->popViewControllerAnimated(false);
+    ASSERT_TRUE(awaitStreet(street, 2));
+    EXPECT_TRUE(runUntil([&] { return closed.expired(); }));
+}
+
+// Table: the goods tile's price and badge, one tile refilled from case to case, so the badge is
+// resized and right-aligned at x 145 whatever it showed before.
+TEST(GoodsViewTest, PriceAndDiscountBadge)
+{
+    const auto tile = GoodsView::create({ 5, 5, 150, 200 });
+    const struct {
+        float price;
+        float market;
+        const char* priceText;
+        const char* badge;  // nullptr: hidden
+    } cases[] = {
+        { 19.9f, 0, "￥ 19.90", nullptr },
+        { 75, 100, "￥ 75.00", "7.5折" },
+        { 99.5f, 100, "￥ 99.50", "优惠" },
+        { 76.5f, 100, "￥ 76.50", "7.7折" },
+        { 70, 100, "￥ 70.00", "7折" },
+        { 120, 100, "￥ 120.00", "优惠" },
+        { 0, 100, "￥ 0.00", "0折" },
+        { 59.9f, 79.9f, "￥ 59.90", nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.priceText);
+        auto good = StreetItem::create();
+        good->setWareName(std::string("%@ 东北大米 %n"));
+        good->setQhPrice(c.price);
+        good->setMPrice(c.market);
+        tile->setGoodsDataWithModel(good);
+        EXPECT_EQ(tile->priceLab()->text(), c.priceText);
+        EXPECT_EQ(tile->nameLab()->text(), "%@ 东北大米 %n");
+        const auto badge = tile->disView();
+        if (!c.badge && c.market == 0) {
+            EXPECT_TRUE(badge->isHidden());
+            continue;
+        }
+        EXPECT_FALSE(badge->isHidden());
+        if (c.badge) {
+            EXPECT_EQ(badge->discountLab()->text(), c.badge);
+        }
+        EXPECT_DOUBLE_EQ(platform::CGRectGetMaxX(badge->frame()), 145);
+        EXPECT_DOUBLE_EQ(badge->frame().size.height, 16);
+        EXPECT_DOUBLE_EQ(badge->frame().origin.y, 177.25);
+    }
+}
+
+// Table: the catalogue reply read into categories.
+TEST(StreetCategoriesTest, CategoriesOfAReply)
+{
+    const std::vector<std::string> placeholders = { "street_love", "street_live", "street_farm", "street_clothes", "street_children" };
+    const nlohmann::json kind = { { "name", "山货特产" }, { "iconUrl", "" }, { "cid1s", "1" }, { "cid2s", "2" }, { "cid3s", "3" } };
+    nlohmann::json data = nlohmann::json::array();
+    for (int i = 0; i < 7; ++i)
+        data.push_back({ { "name", "c" + std::to_string(i) }, { "children", i == 2 ? nlohmann::json() : nlohmann::json::array({ kind }) } });
+    data.push_back(5);
+    data.push_back("x");
+    const auto categories = QHStreetVC::categoriesOfReply({ { "code", 0 }, { "data", data } }, placeholders);
+    ASSERT_EQ(categories.size(), 7u) << "elements that are not objects are skipped";
+    for (size_t i = 0; i < categories.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(categories[i]->placeholderImageName(), i < 5 ? std::optional<std::string>(placeholders[i]) : std::nullopt);
+        EXPECT_EQ(categories[i]->streetKindArray().size(), i == 2 ? 0u : 1u);
+    }
+    EXPECT_TRUE(QHStreetVC::categoriesOfReply({ { "code", 0 }, { "data", "none" } }, placeholders).empty());
+    EXPECT_TRUE(QHStreetVC::categoriesOfReply({ { "code", 0 } }, placeholders).empty());
+    EXPECT_EQ(QHStreetCell::heightForKinds(0), QHStreetCell::bannerHeight() + 10);
+    EXPECT_EQ(QHStreetCell::heightForKinds(7), QHStreetCell::bannerHeight() + 10 + 3 * (QHStreetCell::tileHeight() + 5));
+    const std::optional<std::string> clickIds[] = { "QHcountry_i_201507214|16", "QHcountry_i_201507214|17",
+        "QHcountry_i_201507214|18", "QHcountry_i_201507214|19", std::nullopt };
+    for (long row = 0; row < 5; ++row)
+        EXPECT_EQ(QHStreetVC::clickIdForRow(row), clickIds[row]) << row;
+}
+
+} // namespace
