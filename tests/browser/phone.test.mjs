@@ -151,6 +151,30 @@ async function tourHomePage(page) {
   await waitForScreen(page, (s) => !findInScreen(s, (n) => n.class === "NetHUDView" || n.class === "MBProgressHUD"), "the end of the requests");
 }
 
+// The retailer's pages the home tiles open, signed in: the credit page, whose back button closes
+// it, and the wallet page.
+async function tourWebPages(page) {
+  const backTo = async (what) => {
+    // The general page has its own back button; the wallet page the bar's standard back item.
+    const back = findInScreen(await screenOf(page), (n) => n.image === "left_up_button");
+    if (back) await clickNode(page, back);
+    else await clickPoint(page, 25, 42);
+    await waitForScreen(page, hasText("王建国"), "the home tab again");
+    await waitForScreen(page, (s) => !findInScreen(s, (n) => n.class === "NetHUDView" || n.class === "MBProgressHUD"), "the end of the requests");
+  };
+  await clickText(page, "乡村粟信");
+  await waitForScreen(page, hasText("已登录：王建国"), "the signed-in credit page");
+  await waitForScreen(page, hasText("农村金融"), "the credit page's title");
+  await page.screenshot({ path: join(artifacts, "web-credit-page.png") });
+  await backTo("the credit page");
+
+  await clickText(page, "润囊");
+  await waitForScreen(page, hasText("已登录：王建国"), "the signed-in wallet page");
+  await waitForScreen(page, hasText("我的钱包"), "the wallet page's title");
+  await page.screenshot({ path: join(artifacts, "web-wallet-page.png") });
+  await backTo("the wallet page");
+}
+
 // The messages tab after the login: both lists with their badges, then a message's detail.
 async function tourMessages(page) {
   const shot = (name) => page.screenshot({ path: join(artifacts, `messages-${name}.png`) });
@@ -301,6 +325,7 @@ try {
     if (screen.application.bundleIdentifier === "fieldlark.simulator.standin") return;
     await loginAsDemoPromoter(page);
     await tourHomePage(page);
+    await tourWebPages(page);
     await tourMessages(page);
   });
   console.log("browser test passed");
