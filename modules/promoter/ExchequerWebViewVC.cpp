@@ -80,23 +80,19 @@ void ExchequerWebViewVC::onJumpTokenError(const platform::NSError& /*error*/)
     awaitingJumpToken_ = false;
 }
 
-void ExchequerWebViewVC::webViewDidStartLoad(const std::shared_ptr<platform::UIWebView>& /*webView*/)
+void ExchequerWebViewVC::webViewDidStartLoad(const std::shared_ptr<platform::UIWebView>& webView)
 {
-    setTitle(std::string("加载中..."));
-    startIndicatorView();
+    WebPageJump::showLoadState(*this, indicatorView_, webView, WebPageJump::LoadState::Started);
 }
 
 void ExchequerWebViewVC::webViewDidFinishLoad(const std::shared_ptr<platform::UIWebView>& webView)
 {
-    setTitle(webView->stringByEvaluatingJavaScriptFromString("document.title"));
-    stopIndicatorView();
+    WebPageJump::showLoadState(*this, indicatorView_, webView, WebPageJump::LoadState::Finished);
 }
 
-void ExchequerWebViewVC::webViewDidFailLoadWithError(const std::shared_ptr<platform::UIWebView>& /*webView*/,
-    const platform::NSError& /*error*/)
+void ExchequerWebViewVC::webViewDidFailLoadWithError(const std::shared_ptr<platform::UIWebView>& webView, const platform::NSError& /*error*/)
 {
-    setTitle(std::string("加载失败"));
-    stopIndicatorView();
+    WebPageJump::showLoadState(*this, indicatorView_, webView, WebPageJump::LoadState::Failed);
 }
 
 void ExchequerWebViewVC::initIndicatorView()
@@ -104,12 +100,3 @@ void ExchequerWebViewVC::initIndicatorView()
     indicatorView_ = WebPageJump::addIndicator(view());
 }
 
-void ExchequerWebViewVC::startIndicatorView()
-{
-    WebPageJump::showIndicator(indicatorView_, true);
-}
-
-void ExchequerWebViewVC::stopIndicatorView()
-{
-    WebPageJump::showIndicator(indicatorView_, false);
-}

@@ -53,8 +53,6 @@ protected:
 
 private:
     void initIndicatorView();
-    void startIndicatorView();
-    void stopIndicatorView();
 
     std::optional<std::string> urlString_;
     std::shared_ptr<platform::UIWebView> webView_;

@@ -168,23 +168,19 @@ bool PublicWebViewVC::webViewShouldStartLoadWithRequest(const std::shared_ptr<pl
     return false;
 }
 
-void PublicWebViewVC::webViewDidStartLoad(const std::shared_ptr<platform::UIWebView>& /*webView*/)
+void PublicWebViewVC::webViewDidStartLoad(const std::shared_ptr<platform::UIWebView>& webView)
 {
-    setTitle(std::string("加载中..."));
-    startIndicatorView();
+    WebPageJump::showLoadState(*this, indicatorView_, webView, WebPageJump::LoadState::Started);
 }
 
 void PublicWebViewVC::webViewDidFinishLoad(const std::shared_ptr<platform::UIWebView>& webView)
 {
-    setTitle(webView->stringByEvaluatingJavaScriptFromString("document.title"));
-    stopIndicatorView();
+    WebPageJump::showLoadState(*this, indicatorView_, webView, WebPageJump::LoadState::Finished);
 }
 
-void PublicWebViewVC::webViewDidFailLoadWithError(const std::shared_ptr<platform::UIWebView>& /*webView*/,
-    const platform::NSError& /*error*/)
+void PublicWebViewVC::webViewDidFailLoadWithError(const std::shared_ptr<platform::UIWebView>& webView, const platform::NSError& /*error*/)
 {
-    setTitle(std::string("加载失败"));
-    stopIndicatorView();
+    WebPageJump::showLoadState(*this, indicatorView_, webView, WebPageJump::LoadState::Failed);
 }
 
 void PublicWebViewVC::addNavLeftAndRightBtn()
@@ -224,16 +220,6 @@ void PublicWebViewVC::shareBtnClick()
 void PublicWebViewVC::initIndicatorView()
 {
     indicatorView_ = WebPageJump::addIndicator(view());
-}
-
-void PublicWebViewVC::startIndicatorView()
-{
-    WebPageJump::showIndicator(indicatorView_, true);
-}
-
-void PublicWebViewVC::stopIndicatorView()
-{
-    WebPageJump::showIndicator(indicatorView_, false);
 }
 
 void PublicWebViewVC::transitionImg()

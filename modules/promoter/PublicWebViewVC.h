@@ -77,8 +77,6 @@ private:
     void natterShareSucceeded() { ++shareSuccessCount_; }
     void addNavLeftAndRightBtn();
     void initIndicatorView();
-    void startIndicatorView();
-    void stopIndicatorView();
     void transitionImg();
     // Asks a jump token for `_currentUrl`; the screen is the facade's delegate for this request.
     void requestJumpToken();

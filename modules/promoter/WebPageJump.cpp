@@ -8,6 +8,7 @@
 #include "platform/phone/UIWebView.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIActivityIndicatorView.h"
+#include "platform/uikit/UIViewController.h"
 
 namespace WebPageJump {
 
@@ -70,6 +71,23 @@ void showIndicator(const std::shared_ptr<platform::UIActivityIndicatorView>& ind
         indicator->stopAnimating();
         indicator->setHidden(true);
     }
+}
+
+void showLoadState(platform::UIViewController& screen, const std::shared_ptr<platform::UIActivityIndicatorView>& indicator,
+    const std::shared_ptr<platform::UIWebView>& webView, LoadState state)
+{
+    switch (state) {
+    case LoadState::Started:
+        screen.setTitle(std::string("加载中..."));
+        break;
+    case LoadState::Finished:
+        screen.setTitle(webView ? webView->stringByEvaluatingJavaScriptFromString("document.title") : std::string());
+        break;
+    case LoadState::Failed:
+        screen.setTitle(std::string("加载失败"));
+        break;
+    }
+    showIndicator(indicator, state == LoadState::Started);
 }
 
 } // namespace WebPageJump

@@ -14,6 +14,7 @@
 namespace platform {
 class UIActivityIndicatorView;
 class UIView;
+class UIViewController;
 class UIWebView;
 }
 
@@ -42,5 +43,11 @@ std::shared_ptr<platform::UIWebView> addWebView(const std::shared_ptr<platform::
 std::shared_ptr<platform::UIActivityIndicatorView> addIndicator(const std::shared_ptr<platform::UIView>& container);
 // Shows and spins the indicator, or stops and hides it.
 void showIndicator(const std::shared_ptr<platform::UIActivityIndicatorView>& indicator, bool loading);
+
+// What a web screen shows of its page's load: "加载中..." with the indicator spinning while it
+// loads, then the page's document title, or "加载失败", with the indicator hidden.
+enum class LoadState { Started, Finished, Failed };
+void showLoadState(platform::UIViewController& screen, const std::shared_ptr<platform::UIActivityIndicatorView>& indicator,
+    const std::shared_ptr<platform::UIWebView>& webView, LoadState state);
 
 } // namespace WebPageJump
