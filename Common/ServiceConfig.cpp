@@ -29,6 +29,9 @@ constexpr RoleSource kRoles[] = {
     { ServiceConfig::Role::Promotion, "promotion", "FIELDLARK_PROMOTION_URL" },
     { ServiceConfig::Role::Recharge, "recharge", "FIELDLARK_RECHARGE_URL" },
     { ServiceConfig::Role::UserCenter, "userCenter", "FIELDLARK_USER_CENTER_URL" },
+    { ServiceConfig::Role::AffiliateClick, "affiliateClick", "FIELDLARK_AFFILIATE_CLICK_URL" },
+    { ServiceConfig::Role::ItemPage, "itemPage", "FIELDLARK_ITEM_PAGE_URL" },
+    { ServiceConfig::Role::Order, "order", "FIELDLARK_ORDER_URL" },
 };
 
 struct PageSource {
@@ -115,6 +118,9 @@ ServiceConfig::ServiceConfig()
     , promotion_("http://promotion.fieldlark.test")
     , recharge_("http://recharge.fieldlark.test")
     , userCenter_("http://user.fieldlark.test")
+    , affiliateClick_("http://union.fieldlark.test")
+    , itemPage_("http://item.fieldlark.test")
+    , order_("http://order.fieldlark.test")
     , creditPage_("http://rural.fieldlark.test/credit?from=fieldlark")
     , walletPage_("http://finance.fieldlark.test/wallet")
     , pushHost_("push.fieldlark.test")
@@ -185,8 +191,21 @@ std::string& ServiceConfig::slot(Role role)
         return recharge_;
     case Role::UserCenter:
         return userCenter_;
+    case Role::AffiliateClick:
+        return affiliateClick_;
+    case Role::ItemPage:
+        return itemPage_;
+    case Role::Order:
+        return order_;
     }
     return delivery_;
+}
+
+std::string ServiceConfig::hostOf(Role role) const
+{
+    const std::string& url = baseURL(role);
+    const std::size_t start = url.find("://");
+    return start == std::string::npos ? url : url.substr(start + 3);
 }
 
 std::string ServiceConfig::pageURL(Page page) const

@@ -13,11 +13,13 @@
 //   3. the environment variables FIELDLARK_DELIVERY_URL, FIELDLARK_GATEWAY_URL,
 //      FIELDLARK_FIELD_TOOLS_URL, FIELDLARK_FIELD_TOOLS_DEVELOP_URL, FIELDLARK_UPDATE_URL,
 //      FIELDLARK_UPDATE_MANIFEST_URL, FIELDLARK_PROMOTION_URL, FIELDLARK_RECHARGE_URL,
-//      FIELDLARK_USER_CENTER_URL, FIELDLARK_PUSH_HOST ("host:port"), FIELDLARK_CREDIT_PAGE_URL and
+//      FIELDLARK_USER_CENTER_URL, FIELDLARK_AFFILIATE_CLICK_URL, FIELDLARK_ITEM_PAGE_URL,
+//      FIELDLARK_ORDER_URL, FIELDLARK_PUSH_HOST ("host:port"), FIELDLARK_CREDIT_PAGE_URL and
 //      FIELDLARK_WALLET_PAGE_URL.
 // A file holds {"hosts": {"delivery": "http://127.0.0.1:18080", "gateway": ..., "fieldTools": ...,
 // "fieldToolsDevelop": ..., "update": ..., "updateManifest": "https://127.0.0.1:18443",
-// "promotion": ..., "recharge": ..., "userCenter": ..., "push": "127.0.0.1:2000"}, "pages":
+// "promotion": ..., "recharge": ..., "userCenter": ..., "affiliateClick": ..., "itemPage": ...,
+// "order": ..., "push": "127.0.0.1:2000"}, "pages":
 // {"credit": "http://127.0.0.1:18086/credit?from=app", "wallet": "http://127.0.0.1:18086/wallet"}};
 // any subset. A host that is not an http(s) address without path (or, for "push", not
 // "host:port"), and a page that is not an http(s) address (the credit page also needs a query,
@@ -63,6 +65,13 @@ public:
         Recharge,
         // The mobile user-centre site (the order list).
         UserCenter,
+        // The affiliate-click site: its addresses load without a jump token and redirect to an
+        // item page.
+        AffiliateClick,
+        // The mobile item-page site: its pages may offer sharing.
+        ItemPage,
+        // The order pages the item pages link to.
+        Order,
     };
 
     enum class Page {
@@ -100,6 +109,8 @@ public:
     const std::string& baseURL(Role role) const;
     // The whole address of a page.
     std::string pageURL(Page page) const;
+    // The host (and port, when not the scheme's own) of a role's base URL: "union.fieldlark.test".
+    std::string hostOf(Role role) const;
     const std::string& pushHost() const { return pushHost_; }
     uint16_t pushPort() const { return pushPort_; }
 
@@ -127,6 +138,9 @@ private:
     std::string promotion_;
     std::string recharge_;
     std::string userCenter_;
+    std::string affiliateClick_;
+    std::string itemPage_;
+    std::string order_;
     std::string creditPage_;
     std::string walletPage_;
     std::string pushHost_;

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace backend {
 
@@ -34,6 +36,8 @@ struct HttpReply {
     int status = 200;
     std::string body;
     std::string contentType = "application/json;charset=UTF-8";
+    // Further header fields (a redirect's Location, a Set-Cookie), in order.
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 namespace Envelope {

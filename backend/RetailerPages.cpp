@@ -92,9 +92,25 @@ HttpReply RetailerPages::page(ServiceCall& call, bool isJump) const
         call.note = "account gone";
         return notSignedIn();
     }
-    const std::string target = isJump ? *query.to : call.path();
     call.note = "signed in " + account.value()->account;
-    return HtmlPage::reply(titleFor(target), "<p class=\"user\">已登录：" + HtmlPage::escape(account.value()->displayName) + "</p>");
+    if (isJump) {
+        // The page opens on its own host, with the key, so its links are relative to it.
+        std::string location = *query.to;
+        const std::size_t fragment = location.find('#');
+        const std::string tail = fragment == std::string::npos ? std::string() : location.substr(fragment);
+        location.resize(std::min(fragment, location.size()));
+        location += (location.find('?') == std::string::npos ? "?" : "&") + std::string("kpmpkey=") + *query.kpmpkey + tail;
+        HttpReply redirect = HtmlPage::reply(titleFor(*query.to), "<p>正在打开页面</p>");
+        redirect.status = 302;
+        redirect.headers.emplace_back("Location", location);
+        return redirect;
+    }
+    const std::string target = call.path();
+    HttpReply reply = HtmlPage::reply(titleFor(target), "<p class=\"user\">已登录：" + HtmlPage::escape(account.value()->displayName) + "</p>");
+    // The credit site keeps its own session; the application drops it before each general page.
+    if (target == "/credit")
+        reply.headers.emplace_back("Set-Cookie", std::string(kCreditCookieName) + "=" + account.value()->account + "; Path=/");
+    return reply;
 }
 
 void RetailerPages::install(ServiceHost& host) const

@@ -2,10 +2,11 @@
 
 // The retailer's own web pages that the application opens in its web views, signed in through a
 // jump key. The account service's jump-token answer names "/mobile/jump" here; the application
-// loads it as "<that>?kpmpkey=<jump key>&to=<page>" with the page address unescaped, so `to` is
-// the whole rest of the query. Pages:
+// loads it as "<that>?kpmpkey=<jump key>&to=<page>" with the page address percent-escaped (an
+// unescaped one is taken as the whole rest of the query). Pages:
 //
-//   /mobile/jump              the page named by `to`, when the key is live and was issued for it
+//   /mobile/jump              302 to `to` with "kpmpkey=<key>" added to its query, when the key is
+//                             live and was issued for `to`: the page opens on its own host
 //   /credit, /wallet,         the page itself, when opened with a live key issued for it (the
 //   /recharge, /goods/<id>,   credit page is opened as "<credit address>&kpmpkey=<key>", without
 //   /chongzhi/index.action,   `to`); with `to` as well, `to` must be the key's page. The recharge
@@ -14,7 +15,7 @@
 //   /active/download/download.html  the shopping application's public download page
 //
 // The simulator sends the application's page hosts (the rural-finance, finance, promotion,
-// recharge and user-centre sites) here.
+// recharge and user-centre sites, the affiliate clicks, item pages and order pages) here.
 //
 // A page opened without a key, with a key that is unknown, expired, of another pin or
 // application, or for another page, is the "not signed in" page (HTTP 200, title "未登录"), as
@@ -52,6 +53,8 @@ public:
     static std::string titleFor(const std::string& address);
 
     static constexpr char kNotSignedInTitle[] = "未登录";
+    // The session cookie the signed-in credit page sets.
+    static constexpr char kCreditCookieName[] = "creditSession";
     static constexpr char kJumpPath[] = "/mobile/jump";
     static constexpr char kRechargeActionPath[] = "/chongzhi/index.action";
     static constexpr char kOrderListPath[] = "/user/allOrders.action";

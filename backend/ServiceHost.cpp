@@ -209,6 +209,8 @@ void ServiceHost::serve(const Handler& handler, const httplib::Request& req, voi
     if (reply.status >= 400 && reply.body.empty())
         reply = replyForLibraryStatus(reply.status);
     res.status = reply.status;
+    for (const auto& [name, value] : reply.headers)
+        res.set_header(name, value);
     res.set_content(reply.body, reply.contentType.c_str());
     const bool binary = reply.contentType.rfind("image/", 0) == 0 ||
                         reply.contentType.rfind("application/octet-stream", 0) == 0;

@@ -60,12 +60,16 @@ const std::vector<ServiceHost>& serviceHosts()
         { "update.fieldlark.test", 80, &Ports::update },
         { "update.fieldlark.test", 443, &Ports::updateTls },
         { "push.fieldlark.test", 2000, &Ports::push },
-        // The retailer's web pages: the credit, wallet, download, recharge and order-list sites.
+        // The retailer's web pages: the credit, wallet, download, recharge and order-list sites,
+        // the affiliate clicks, the item pages and the order pages they lead to.
         { "rural.fieldlark.test", 80, &Ports::retailerPages },
         { "finance.fieldlark.test", 80, &Ports::retailerPages },
         { "promotion.fieldlark.test", 80, &Ports::retailerPages },
         { "recharge.fieldlark.test", 80, &Ports::retailerPages },
         { "user.fieldlark.test", 80, &Ports::retailerPages },
+        { "union.fieldlark.test", 80, &Ports::retailerPages },
+        { "item.fieldlark.test", 80, &Ports::retailerPages },
+        { "order.fieldlark.test", 80, &Ports::retailerPages },
     };
     return hosts;
 }

@@ -1,11 +1,16 @@
 #pragma once
 
-// The in-app web page of the retailer's sites, opened with a jump token, with its share panel.
-// It observes the Natter share success the application delegate posts ("ntinsuccess").
+// The in-app web page of the retailer's sites, signed in through a jump token of the login
+// library. The screen holds every navigation of the page to one rule: before this screen's first
+// jump token, a page (other than a "tel:"/"mailto:" link or the affiliate-click site) is refused
+// and a token is asked for it; the page then loads through the token, and every later navigation
+// loads directly. The back button goes back in the page, and closes the screen when there is no
+// page to go back to or when going back would land on an order page or an affiliate click.
+// Goods pages offer a "分享" button on the item-page site. It observes the Natter share success
+// the application delegate posts ("ntinsuccess").
 //
-// FIXME: the page itself and the share targets are not here yet; the screen keeps the address and
-// the share content its opener gives it, and counts the share successes it hears, where the full
-// screen shows its success notice.
+// FIXME: the share panel and its targets are not here yet; the share button's tap counts, and the
+// Natter share successes are counted where the full screen shows its success notice.
 //
 // Main thread only.
 
@@ -13,11 +18,21 @@
 #include <optional>
 #include <string>
 
+#include "login/KPLoginLoginProtocols.h"
+#include "platform/phone/UIWebView.h"
 #include "platform/uikit/UIViewController.h"
 
+class KPLoginClientService;
 class ShareModel;
 
-class PublicWebViewVC : public platform::UIViewController {
+namespace platform {
+class UIActivityIndicatorView;
+class UIButton;
+}
+
+class PublicWebViewVC : public platform::UIViewController,
+                        public platform::UIWebViewDelegate,
+                        public KPLoginJumpTokenProtocol {
 public:
     static std::shared_ptr<PublicWebViewVC> create();
     ~PublicWebViewVC() override;
@@ -30,17 +45,56 @@ public:
     void setIsShowShareBtn(bool isShowShareBtn) { isShowShareBtn_ = isShowShareBtn; }
     const std::shared_ptr<ShareModel>& shareModel() const { return shareModel_; }
     void setShareModel(std::shared_ptr<ShareModel> shareModel) { shareModel_ = std::move(shareModel); }
+    // The page's web view, once the view is loaded.
+    const std::shared_ptr<platform::UIWebView>& webView() const { return webView_; }
 
+    void viewDidLoad() override;
+
+    void backVC();
+    void shareBtnClick();
+
+    // UIWebViewDelegate
+    bool webViewShouldStartLoadWithRequest(const std::shared_ptr<platform::UIWebView>& webView,
+        const std::shared_ptr<platform::NSURLRequest>& request, platform::UIWebViewNavigationType navigationType) override;
+    void webViewDidStartLoad(const std::shared_ptr<platform::UIWebView>& webView) override;
+    void webViewDidFinishLoad(const std::shared_ptr<platform::UIWebView>& webView) override;
+    void webViewDidFailLoadWithError(const std::shared_ptr<platform::UIWebView>& webView, const platform::NSError& error) override;
+
+    // KPLoginJumpTokenProtocol: only the answer to this screen's own outstanding request is used.
+    void onJumpTokenSuccess(const std::string& token, const std::string& url) override;
+    void onJumpTokenFailed(int status, const std::string& errorMessage) override;
+    void onJumpTokenError(const platform::NSError& error) override;
+
+    const std::shared_ptr<platform::UIButton>& shareButton() const { return shareBtn_; }
+    const std::shared_ptr<platform::UIActivityIndicatorView>& indicatorView() const { return indicatorView_; }
     long shareSuccessCount() const { return shareSuccessCount_; }
+    long shareTapCount() const { return shareTapCount_; }
 
 protected:
     PublicWebViewVC() = default;
 
 private:
     void natterShareSucceeded() { ++shareSuccessCount_; }
+    void addNavLeftAndRightBtn();
+    void initIndicatorView();
+    void transitionImg();
+    // Asks a jump token for `_currentUrl`; the screen is the facade's delegate for this request.
+    void requestJumpToken();
+    void loadWithTitleHeader(const std::string& address);
 
     std::optional<std::string> urlString_;
     bool isShowShareBtn_ = false;
     std::shared_ptr<ShareModel> shareModel_;
+    std::shared_ptr<platform::UIWebView> webView_;
+
+    std::optional<std::string> _currentUrl;
+    bool _isFirstRun = false;
+    bool _isGoback = false;
+    bool _isShowSuccessAlert = false;
+    bool awaitingJumpToken_ = false;
+    std::shared_ptr<KPLoginClientService> _loginService;
+    std::shared_ptr<platform::UIButton> shareBtn_;
+    std::shared_ptr<platform::UIActivityIndicatorView> indicatorView_;
     long shareSuccessCount_ = 0;
+    long shareTapCount_ = 0;
 };

@@ -1,8 +1,10 @@
 #pragma once
 
-// The web view, headless: it loads pages for real but renders nothing. What a page is — its HTML
-// text, its title, its address — is kept for tests and for the simulator to show; scripts are not
-// run, and the few expressions applications evaluate are answered from the page and the settings.
+// The web view loads pages for real and shows a plain form of each in its scroll view: the body's
+// text as labels and one button per link, in the page's order; tapping a link's button follows it
+// as a link-clicked navigation. What a page is — its HTML text, its title, its address — is kept
+// for tests and for the simulator; scripts are not run, and the few expressions applications
+// evaluate are answered from the page and the settings.
 //
 // Loading. `loadRequest`, `loadHTMLString`, `loadData`, `reload`, `goBack` and `goForward` start a
 // navigation on the next turn of the main run loop. Every navigation first asks the delegate
@@ -123,6 +125,10 @@ public:
     void followLinkForTesting(const std::string& address,
         UIWebViewNavigationType navigationType = UIWebViewNavigationTypeLinkClicked);
 
+    // The plain form's views in the scroll view: labels for text, buttons for links (their title is
+    // the link's text). Rebuilt for every page shown.
+    const std::vector<std::shared_ptr<UIView>>& renderedViews() const { return renderedViews_; }
+
 protected:
     UIWebView() = default;
     void initWithFrame(const CGRect& frame) override;
@@ -162,6 +168,8 @@ private:
     bool isPending(const Navigation& navigation) const { return pending_ && pending_->identifier == navigation.identifier; }
     bool askDelegate(const std::shared_ptr<NSURLRequest>& request, UIWebViewNavigationType type);
     void navigateInHistory(long index, UIWebViewNavigationType type, HistoryStep step);
+    // UIWebViewRendering.cpp: lays the shown page's plain form out in the scroll view.
+    void renderPage();
 
     std::weak_ptr<UIWebViewDelegate> delegate_;
     std::weak_ptr<ApplicationContext> context_;
@@ -178,6 +186,7 @@ private:
     // Raised by stopLoading: navigations scheduled before it do not start.
     unsigned long stopGeneration_ = 0;
     std::vector<std::string> evaluatedScripts_;
+    std::vector<std::shared_ptr<UIView>> renderedViews_;
 };
 
 } // namespace platform

@@ -278,6 +278,7 @@ void UIWebView::commit(const std::shared_ptr<Navigation>& navigation, std::strin
     request_ = finalRequest;
     html_ = std::move(content);
     title_ = detail::documentTitleOfHTML(html_);
+    renderPage();
     HistoryEntry entry { finalRequest, navigation->content };
     switch (navigation->step) {
     case HistoryStep::Push:

@@ -41,7 +41,7 @@ protected:
     static constexpr const char* kEnvironment[] = { "FIELDLARK_CONFIG", "FIELDLARK_DELIVERY_URL", "FIELDLARK_GATEWAY_URL",
         "FIELDLARK_FIELD_TOOLS_URL", "FIELDLARK_UPDATE_URL", "FIELDLARK_UPDATE_MANIFEST_URL", "FIELDLARK_PUSH_HOST",
         "FIELDLARK_PROMOTION_URL", "FIELDLARK_RECHARGE_URL", "FIELDLARK_USER_CENTER_URL", "FIELDLARK_CREDIT_PAGE_URL",
-        "FIELDLARK_WALLET_PAGE_URL" };
+        "FIELDLARK_WALLET_PAGE_URL", "FIELDLARK_AFFILIATE_CLICK_URL", "FIELDLARK_ITEM_PAGE_URL", "FIELDLARK_ORDER_URL" };
 
     TemporaryDirectory folder;
 };
@@ -194,4 +194,33 @@ TEST_F(ServiceConfigTest, ThePageAddressesFollowTheirSitesAndTheirOwnOverrides)
     EXPECT_EQ(config.pageURL(Page::Credit), credit) << "a credit page without a query is refused";
     EXPECT_EQ(config.pageURL(Page::Download), "http://127.0.0.1:4/active/download/download.html");
     EXPECT_EQ(std::string(ServiceConfig::shoppingApplicationURL), "openApp.qhMobile:");
+}
+
+// The sites the web pages' navigation rule names: compiled in under fieldlark.test, overridable
+// like the other hosts; their host names are what the rule compares page addresses with.
+TEST_F(ServiceConfigTest, TheAffiliateItemAndOrderSitesAreHostsLikeTheOthers)
+{
+    std::filesystem::remove(deviceFile());
+    const auto compiled = ServiceConfig::current();
+    const struct {
+        Role role;
+        const char* base;
+        const char* host;
+    } sites[] = {
+        { Role::AffiliateClick, "http://union.fieldlark.test", "union.fieldlark.test" },
+        { Role::ItemPage, "http://item.fieldlark.test", "item.fieldlark.test" },
+        { Role::Order, "http://order.fieldlark.test", "order.fieldlark.test" },
+    };
+    for (const auto& site : sites) {
+        EXPECT_EQ(compiled.baseURL(site.role), site.base);
+        EXPECT_EQ(compiled.hostOf(site.role), site.host);
+    }
+
+    writeDeviceFile(R"({"hosts":{"affiliateClick":"http://127.0.0.1:5","itemPage":"http://127.0.0.1:6/m"}})");
+    ::setenv("FIELDLARK_ORDER_URL", "https://127.0.0.1:7", 1);
+    const auto overridden = ServiceConfig::current();
+    EXPECT_EQ(overridden.baseURL(Role::AffiliateClick), "http://127.0.0.1:5");
+    EXPECT_EQ(overridden.hostOf(Role::AffiliateClick), "127.0.0.1:5");
+    EXPECT_EQ(overridden.baseURL(Role::ItemPage), "http://item.fieldlark.test") << "a host with a path is ignored";
+    EXPECT_EQ(overridden.baseURL(Role::Order), "https://127.0.0.1:7");
 }

@@ -3,9 +3,9 @@
 // screen to change and uses the home button; on the application (when the simulator has it built
 // in) the demo promoter logs in, the home tab comes up with his figures and goods, its last tile
 // opens the more page, the hot goods' "更多" the full hot goods list, the product street tab its
-// categories and a kind's goods, the messages tab shows both lists and a message's detail, and the
-// profile tab's pages are visited, with feedback sent with an album photo. Screenshots of each
-// step are kept in artifacts/.
+// categories and a kind's goods, the credit and wallet tiles their signed-in pages, the messages
+// tab shows both lists and a message's detail, and the profile tab's pages are visited, with
+// feedback sent with an album photo. Screenshots of each step are kept in artifacts/.
 //
 //   node phone.test.mjs path/to/fieldlark
 
@@ -206,6 +206,30 @@ async function tourHotGoodsAndStreet(page) {
   await waitForScreen(page, (s) => !!findInScreen(s, (n) => /^￥ \d+\.\d\d$/.test(n.text || "")), "the goods' prices");
   await waitForScreen(page, noProgress, "the end of the goods' request");
   await page.screenshot({ path: join(artifacts, "street-goods.png") });
+}
+
+// The retailer's pages the home tiles open, signed in: the credit page, whose back button closes
+// it, and the wallet page.
+async function tourWebPages(page) {
+  const backTo = async (what) => {
+    // The general page has its own back button; the wallet page the bar's standard back item.
+    const back = findInScreen(await screenOf(page), (n) => n.image === "left_up_button");
+    if (back) await clickNode(page, back);
+    else await clickPoint(page, 25, 42);
+    await waitForScreen(page, hasText("王建国"), "the home tab again");
+    await waitForScreen(page, (s) => !findInScreen(s, (n) => n.class === "NetHUDView" || n.class === "MBProgressHUD"), "the end of the requests");
+  };
+  await clickText(page, "乡村粟信");
+  await waitForScreen(page, hasText("已登录：王建国"), "the signed-in credit page");
+  await waitForScreen(page, hasText("农村金融"), "the credit page's title");
+  await page.screenshot({ path: join(artifacts, "web-credit-page.png") });
+  await backTo("the credit page");
+
+  await clickText(page, "润囊");
+  await waitForScreen(page, hasText("已登录：王建国"), "the signed-in wallet page");
+  await waitForScreen(page, hasText("我的钱包"), "the wallet page's title");
+  await page.screenshot({ path: join(artifacts, "web-wallet-page.png") });
+  await backTo("the wallet page");
 }
 
 // The messages tab after the login: both lists with their badges, then a message's detail.
@@ -452,6 +476,7 @@ try {
     if (screen.application.bundleIdentifier === "fieldlark.simulator.standin") return;
     await loginAsDemoPromoter(page);
     await tourHomePage(page);
+    await tourWebPages(page);
     await tourHotGoodsAndStreet(page);
     await tourMessages(page);
     await tourProfile(page);

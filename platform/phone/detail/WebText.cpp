@@ -243,4 +243,151 @@ std::optional<std::string> documentTitleOfHTML(std::string_view html)
     return title;
 }
 
+namespace {
+
+// Appends text to a run, white space collapsed to single blanks.
+void appendCollapsed(std::string& run, std::string_view text)
+{
+    for (char c : text) {
+        const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+        if (blank) {
+            if (!run.empty() && run.back() != ' ')
+                run += ' ';
+            continue;
+        }
+        run += c;
+    }
+}
+
+std::string trimmedRun(std::string run)
+{
+    while (!run.empty() && run.back() == ' ')
+        run.pop_back();
+    std::size_t start = 0;
+    while (start < run.size() && run[start] == ' ')
+        ++start;
+    return run.substr(start);
+}
+
+std::string lowercased(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The value of an attribute inside a start tag's text (after its name), quoted or not.
+std::optional<std::string> attributeOfTag(std::string_view tag, std::string_view name)
+{
+    std::size_t at = 0;
+    while ((at = findCaseInsensitive(tag, name, at)) != std::string_view::npos) {
+        const bool startsWord = at == 0 || std::isspace(static_cast<unsigned char>(tag[at - 1]));
+        std::size_t i = at + name.size();
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i])))
+            ++i;
+        if (!startsWord || i >= tag.size() || tag[i] != '=') {
+            at += name.size();
+            continue;
+        }
+        ++i;
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i])))
+            ++i;
+        if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
+            const char quote = tag[i];
+            const std::size_t end = tag.find(quote, i + 1);
+            return decodeCharacterReferences(tag.substr(i + 1, (end == std::string_view::npos ? tag.size() : end) - i - 1));
+        }
+        std::size_t end = i;
+        while (end < tag.size() && !std::isspace(static_cast<unsigned char>(tag[end])) && tag[end] != '>')
+            ++end;
+        return decodeCharacterReferences(tag.substr(i, end - i));
+    }
+    return std::nullopt;
+}
+
+bool isBlockElement(std::string_view name)
+{
+    static constexpr std::string_view blocks[] = { "p", "div", "br", "li", "ul", "ol", "tr", "table", "form", "h1",
+        "h2", "h3", "h4", "h5", "h6", "section", "header", "footer", "hr" };
+    return std::find(std::begin(blocks), std::end(blocks), name) != std::end(blocks);
+}
+
+} // namespace
+
+std::vector<WebPageBlock> plainBlocksOfHTML(std::string_view html)
+{
+    std::vector<WebPageBlock> blocks;
+    std::string run;
+    std::optional<WebPageBlock> link;
+    auto endRun = [&blocks, &run] {
+        std::string text = trimmedRun(std::move(run));
+        run.clear();
+        if (!text.empty())
+            blocks.push_back({ std::move(text), std::nullopt });
+    };
+    auto endLink = [&blocks, &link] {
+        if (!link)
+            return;
+        std::string text = trimmedRun(std::move(link->text));
+        blocks.push_back({ text.empty() ? *link->href : std::move(text), link->href });
+        link.reset();
+    };
+    // Where the body starts, when the page has one: the head's texts are not shown.
+    std::size_t i = 0;
+    if (const std::size_t body = findCaseInsensitive(html, "<body", 0); body != std::string_view::npos)
+        i = body;
+    while (i < html.size()) {
+        if (html[i] != '<') {
+            const std::size_t next = std::min(html.find('<', i), html.size());
+            const std::string text = decodeCharacterReferences(html.substr(i, next - i));
+            appendCollapsed(link ? link->text : run, text);
+            i = next;
+            continue;
+        }
+        if (html.substr(i, 4) == "<!--") {
+            const std::size_t end = html.find("-->", i + 4);
+            i = end == std::string_view::npos ? html.size() : end + 3;
+            continue;
+        }
+        const std::size_t close = html.find('>', i);
+        if (close == std::string_view::npos)
+            break;
+        std::string_view tag = html.substr(i + 1, close - i - 1);
+        i = close + 1;
+        const bool endTag = tag.starts_with('/');
+        if (endTag)
+            tag.remove_prefix(1);
+        std::size_t nameEnd = 0;
+        while (nameEnd < tag.size() && std::isalnum(static_cast<unsigned char>(tag[nameEnd])))
+            ++nameEnd;
+        const std::string name = lowercased(tag.substr(0, nameEnd));
+        if (!endTag && (name == "script" || name == "style" || name == "head" || name == "title")) {
+            const std::size_t end = findCaseInsensitive(html, "</" + name, i);
+            const std::size_t endClose = end == std::string_view::npos ? end : html.find('>', end);
+            i = endClose == std::string_view::npos ? html.size() : endClose + 1;
+            continue;
+        }
+        if (name == "a") {
+            if (endTag) {
+                endLink();
+            } else if (auto href = attributeOfTag(tag.substr(nameEnd), "href")) {
+                endLink();
+                endRun();
+                link = WebPageBlock { std::string(), std::move(href) };
+            }
+            continue;
+        }
+        if (isBlockElement(name)) {
+            if (link)
+                appendCollapsed(link->text, " ");
+            else
+                endRun();
+        }
+    }
+    endLink();
+    endRun();
+    return blocks;
+}
+
 } // namespace platform::detail

@@ -1,11 +1,13 @@
 #pragma once
 
 // Small text operations of the headless web view: resolving a link or a redirect's Location
-// against the page's address (RFC 3986, section 5), and reading a page's title.
+// against the page's address (RFC 3986, section 5), reading a page's title, and reading the plain
+// form of a page the web view shows: its body's text and its links, in order.
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::detail {
 
@@ -16,5 +18,16 @@ std::optional<std::string> resolveURLReference(std::string_view base, std::strin
 // The text of the document's first <title> element: character references decoded, runs of white
 // space made one blank, trimmed. Nothing when there is no title element.
 std::optional<std::string> documentTitleOfHTML(std::string_view html);
+
+// One piece of a page's plain form: a run of text, or a link (its text and its href as written).
+struct WebPageBlock {
+    std::string text;
+    std::optional<std::string> href;
+};
+
+// The page's body as text runs and links: markup dropped, the head, scripts and styles skipped,
+// character references decoded, white space collapsed; block elements (p, div, br, li, tr, h1-h6,
+// form, table) end a text run. A link without text shows its href; an <a> without href is text.
+std::vector<WebPageBlock> plainBlocksOfHTML(std::string_view html);
 
 } // namespace platform::detail

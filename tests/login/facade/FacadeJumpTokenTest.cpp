@@ -51,10 +51,13 @@ class FacadeJumpTokenTest : public FacadeFixture {
 protected:
     std::string pages() const { return "http://127.0.0.1:" + std::to_string(server_->ports().retailerPages); }
 
-    // The title of the page the retailer pages answer for a path with its query, as given.
+    // The title of the page the retailer pages answer for a path with its query, as given; the
+    // jump's redirect to the page itself is followed.
     std::string pageTitle(const std::string& pathAndQuery)
     {
-        auto res = client(server_->ports().retailerPages)->Get(pathAndQuery);
+        auto pagesClient = client(server_->ports().retailerPages);
+        pagesClient->set_follow_location(true);
+        auto res = pagesClient->Get(pathAndQuery);
         if (!res)
             return "(no answer)";
         const auto start = res->body.find("<title>");

@@ -14,6 +14,7 @@
 #include "modules/promoter/HotListCell.h"
 #include "modules/promoter/HotListTableVC.h"
 #include "modules/promoter/PublicWebViewVC.h"
+#include "platform/foundation/NSUserDefaults.h"
 #include "platform/libs/MJRefreshFooterView.h"
 #include "platform/libs/UIScrollViewMJRefresh.h"
 #include "platform/uikit/UIButton.h"
@@ -139,10 +140,15 @@ TEST_F(HotActListTest, HotGoodsShowTwoToARowAndOpenTheirPagesWithTheShareRecord)
     EXPECT_TRUE(page->hidesBottomBarWhenPushed());
     ASSERT_TRUE(page->shareModel());
     EXPECT_EQ(page->shareModel()->shareTitle(), "热卖商品");
-    EXPECT_EQ(page->shareModel()->shareLinkUrl(), good->linkUrl());
+    // The page, once set up, adds the promoter's id to the link and fits the row's picture into
+    // the 60 × 60 share image.
+    const auto tgid = platform::NSUserDefaults::standardUserDefaults()->stringForKey("tgid");
+    EXPECT_EQ(page->shareModel()->shareLinkUrl(), good->linkUrl().value_or("") + "?tgId=" + tgid.value_or("(none)"));
     EXPECT_EQ(page->shareModel()->shareDescription(), good->wareName());
     EXPECT_EQ(page->shareModel()->shareImgUrl(), good->imageUrl());
-    EXPECT_EQ(page->shareModel()->shareImg(), first->rightImageView()->image()) << "the picture the row shows";
+    ASSERT_TRUE(page->shareModel()->shareImg()) << "the picture the row shows, scaled";
+    EXPECT_EQ(page->shareModel()->shareImg()->size().width, 60);
+    EXPECT_EQ(page->shareModel()->shareImg()->size().height, 60);
     ASSERT_TRUE(lastClick());
     EXPECT_EQ(lastClick()->id, "QHcountry_i_201507214|12");
     EXPECT_EQ(lastClick()->curPage, "remai1");

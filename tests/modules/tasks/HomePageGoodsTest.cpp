@@ -206,9 +206,15 @@ TEST_F(HomeGoodsTest, AHotGoodOpensItsPageWithTheShareContentAndOneWithoutAPageA
     ASSERT_TRUE(share);
     EXPECT_EQ(share->shareTitle(), "热卖商品");
     EXPECT_EQ(share->shareDescription(), "金龙鱼 优质东北大米 10kg");
-    EXPECT_EQ(share->shareLinkUrl(), first->linkUrl());
+    // The page, once set up, adds the promoter's id to the link and fits the tile's picture into
+    // the 60 × 60 share image.
+    const auto tgid = platform::NSUserDefaults::standardUserDefaults()->stringForKey("tgid");
+    EXPECT_EQ(share->shareLinkUrl(), first->linkUrl().value_or("") + "?tgId=" + tgid.value_or("(none)"));
     EXPECT_EQ(share->shareImgUrl(), first->imageUrl());
-    EXPECT_EQ(share->shareImg(), picture->image()) << "the picture the strip shows";
+    ASSERT_TRUE(share->shareImg()) << "the picture the strip shows, scaled";
+    EXPECT_NE(share->shareImg(), picture->image());
+    EXPECT_EQ(share->shareImg()->size().width, 60);
+    EXPECT_EQ(share->shareImg()->size().height, 60);
     backHome();
 
     // Card 5 lies beyond the screen's edge: the strip is scrolled to it.

@@ -8,6 +8,9 @@
 #include "platform/phone/NSHTTPCookieStorage.h"
 #include "platform/phone/NSURLCache.h"
 #include "platform/phone/UIWebView.h"
+#include "platform/phone/detail/WebText.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
 #include "tests/platform/phone/PhoneTestSupport.h"
 #include "tests/platform/phone/WebPageServer.h"
@@ -324,4 +327,71 @@ TEST_F(WebViewTest, PagesGivenAsTextKeepTheirBaseAddressAndTitle)
     EXPECT_TRUE(webView->canGoBack());
     ASSERT_TRUE(webView->scrollView());
     EXPECT_EQ(webView->scrollView()->frame(), CGRectMake(0, 0, 320, 504));
+}
+
+TEST(WebText, APageIsReadAsItsBodyTextAndLinksInOrder)
+{
+    using detail::WebPageBlock;
+    const struct {
+        const char* name;
+        const char* html;
+        std::vector<std::pair<std::string, std::optional<std::string>>> blocks;
+    } cases[] = {
+        { "head, title, scripts and styles are not shown",
+            "<html><head><title>T</title><style>p{}</style></head><body><script>var a='<a href=x>';</script>"
+            "<p>Hello &amp;  <b>world</b></p></body></html>",
+            { { "Hello & world", std::nullopt } } },
+        { "links split the text and keep their href as written",
+            "<body>Before <a class=\"k\" href=\"/norder/order.action?wareId=7&amp;x=1\">立即购买</a> after<br>next</body>",
+            { { "Before", std::nullopt }, { "立即购买", "/norder/order.action?wareId=7&x=1" }, { "after", std::nullopt },
+                { "next", std::nullopt } } },
+        { "a link without text shows its href; an anchor without href is text",
+            "<a href='tel:4006065500'></a><a name=top>top</a><A HREF=mailto:help@fieldlark.test>Mail</A>",
+            { { "tel:4006065500", "tel:4006065500" }, { "top", std::nullopt },
+                { "Mail", "mailto:help@fieldlark.test" } } },
+        { "unterminated markup ends the page without looping",
+            "<body><p>Cut <script>never ends", { { "Cut", std::nullopt } } },
+        { "no markup at all", "plain   text\n here", { { "plain text here", std::nullopt } } },
+    };
+    for (const auto& c : cases) {
+        const std::vector<WebPageBlock> blocks = detail::plainBlocksOfHTML(c.html);
+        std::vector<std::pair<std::string, std::optional<std::string>>> read;
+        for (const auto& block : blocks)
+            read.emplace_back(block.text, block.href);
+        EXPECT_EQ(read, c.blocks) << c.name;
+    }
+}
+
+TEST_F(WebViewTest, ThePageShowsItsTextAndOneButtonPerLinkThatFollowsIt)
+{
+    webView->loadHTMLString("<html><head><title>Goods</title></head><body><p>Fresh rice</p>"
+                            "<a href=\"/other\">Buy now</a><p>Call us</p><a href=\"tel:4006065500\">Phone</a></body></html>",
+        NSURL::URLWithString(server.url("/goods")));
+    ASSERT_TRUE(runUntil([&] { return delegate->ended(); }));
+    delegate->events.clear();
+
+    const auto& views = webView->renderedViews();
+    ASSERT_EQ(views.size(), 4u);
+    std::vector<std::string> shown;
+    for (const auto& view : views) {
+        EXPECT_EQ(view->superview().get(), webView->scrollView().get());
+        if (const auto label = std::dynamic_pointer_cast<UILabel>(view))
+            shown.push_back("label " + label->text());
+        else if (const auto button = std::dynamic_pointer_cast<UIButton>(view))
+            shown.push_back("button " + button->titleForState(UIControlStateNormal).value_or(""));
+    }
+    const std::vector<std::string> expectedViews = { "label Fresh rice", "button Buy now", "label Call us", "button Phone" };
+    EXPECT_EQ(shown, expectedViews);
+    EXPECT_GT(views[1]->frame().origin.y, views[0]->frame().origin.y);
+    EXPECT_GE(webView->scrollView()->contentSize().height, CGRectGetMaxY(views[3]->frame()));
+
+    // A tap on a link's button is a link-clicked navigation, resolved against the page's address.
+    std::static_pointer_cast<UIButton>(views[1])->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    ASSERT_TRUE(runUntil([&] { return delegate->ended(); }));
+    EXPECT_EQ(delegate->events.front(), "start " + server.url("/other") + " 0");
+    EXPECT_EQ(delegate->events.back(), "didFinish Other");
+    // The new page (a title and no body) replaces the old page's views.
+    EXPECT_TRUE(webView->renderedViews().empty());
+    for (const auto& view : views)
+        EXPECT_EQ(view->superview(), nullptr);
 }

@@ -1,0 +1,152 @@
+// The retailer's pages opened from the home page of the whole application after a real login
+// against fieldlark-backend: each opens signed in through a jump token, shows its plain form, and
+// the retailer pages see what the application sent.
+
+#include "tests/app/LoginScreenSupport.h"
+
+#include "app/MainTabBarVC.h"
+#include "Common/ServiceConfig.h"
+#include "modules/promoter/ExchequerWebViewVC.h"
+#include "modules/promoter/PublicWebViewVC.h"
+#include "modules/tasks/HomePageTableVC.h"
+#include "platform/phone/NSHTTPCookieStorage.h"
+#include "platform/uikit/UIActivityIndicatorView.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UINavigationItem.h"
+
+namespace {
+
+using fieldlark::test::LoginScreenTest;
+
+class WebPagesAppTest : public LoginScreenTest {
+protected:
+    void SetUp() override
+    {
+        LoginScreenTest::SetUp();
+        // The retailer's sites, as the simulator maps them.
+        for (const char* host : { "rural.fieldlark.test", "finance.fieldlark.test", "recharge.fieldlark.test",
+                 "user.fieldlark.test", "union.fieldlark.test", "item.fieldlark.test", "order.fieldlark.test" })
+            platform::NetworkHostMap::shared().mapHost(host, 80, ports_.retailerPages);
+        logInAs("demo_promoter", "fieldlark123");
+        ASSERT_TRUE(runUntil([&] { return home() && home()->finishedRequestsForTesting() >= 3; }));
+        driver->settle();
+    }
+
+    std::shared_ptr<HomePageTableVC> home() const { return app->rootVC()->homePageVC(); }
+    std::shared_ptr<platform::UIViewController> top() const { return app->rootVC()->homeNavController()->topViewController(); }
+
+    nlohmann::json logged(const std::string& path) const
+    {
+        return control("GET", "/control/requests?path=" + path).value("entries", nlohmann::json::array());
+    }
+
+    static std::string header(const nlohmann::json& entry, const std::string& name)
+    {
+        for (const auto& field : entry.value("headers", nlohmann::json::array()))
+            if (field.is_array() && field.size() == 2 && strcasecmp(field[0].get<std::string>().c_str(), name.c_str()) == 0)
+                return field[1].get<std::string>();
+        return {};
+    }
+
+    // The texts of the page's plain form, labels and link buttons alike.
+    static std::vector<std::string> shownTexts(const std::shared_ptr<platform::UIWebView>& webView)
+    {
+        std::vector<std::string> texts;
+        for (const auto& view : webView->renderedViews()) {
+            if (const auto label = std::dynamic_pointer_cast<platform::UILabel>(view))
+                texts.push_back(label->text());
+            else if (const auto button = std::dynamic_pointer_cast<platform::UIButton>(view))
+                texts.push_back(button->titleForState(platform::UIControlStateNormal).value_or(""));
+        }
+        return texts;
+    }
+};
+
+} // namespace
+
+// The general page's tiles: nothing is fetched before the token, then the page through the jump
+// address (or, for the credit page, its own address with "&kpmpkey="), signed in, with the
+// application's agent once.
+TEST_F(WebPagesAppTest, TheCreditAndRechargeTilesOpenTheirPagesSignedIn)
+{
+    const struct {
+        const char* tile;
+        std::string title;
+        const char* path;
+        bool viaJump;
+        const char* host;
+    } cases[] = {
+        { "乡村粟信", "农村金融", "/credit", false, "rural.fieldlark.test" },
+        { "充值", "话费充值", "/chongzhi/index.action", true, "recharge.fieldlark.test" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tile);
+        const std::size_t jumpsBefore = logged("/mobile/jump").size();
+        const std::size_t pagesBefore = logged(c.path).size();
+        ASSERT_TRUE(driver->tapText(c.tile)) << driver->lastError();
+        const auto page = std::dynamic_pointer_cast<PublicWebViewVC>(top());
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(page->webView());
+        ASSERT_TRUE(runUntil([&] { return page->title() == c.title; })) << page->title().value_or("(none)");
+        driver->settle();
+
+        const auto texts = shownTexts(page->webView());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "已登录：王建国"), texts.end()) << testing::PrintToString(texts);
+        const auto jumps = logged("/mobile/jump");
+        const auto pages = logged(c.path);
+        const nlohmann::json& served = c.viaJump ? jumps.back() : pages.back();
+        EXPECT_EQ(jumps.size(), jumpsBefore + (c.viaJump ? 1 : 0));
+        // The jump sends the page on to its own host, where it opens with the key.
+        EXPECT_EQ(pages.size(), pagesBefore + 1);
+        EXPECT_EQ(pages.back().value("note", ""), "signed in demo_promoter");
+        EXPECT_EQ(page->webView()->request()->URL()->host(), std::optional<std::string>(c.host));
+        EXPECT_EQ(served.value("note", ""), "signed in demo_promoter");
+        const std::string agent = header(served, "User-Agent");
+        EXPECT_TRUE(agent.starts_with("qhapp;ios; Mozilla/")) << agent;
+        EXPECT_EQ(agent.find("qhapp;ios;", 1), std::string::npos) << "the prefix once: " << agent;
+        EXPECT_EQ(header(served, "isShowTitle"), c.viaJump ? "false" : "");
+        const std::string target = served.value("target", "");
+        if (c.viaJump)
+            EXPECT_NE(target.find("&to=http%3A%2F%2F"), std::string::npos) << "the target escaped: " << target;
+        else
+            EXPECT_NE(target.find("&kpmpkey="), std::string::npos) << target;
+        // The credit page's session cookie lives until the next general page is set up.
+        const auto creditCookies = platform::NSHTTPCookieStorage::sharedHTTPCookieStorage()->cookiesForURL(
+            platform::NSURL::URLWithString(ServiceConfig::current().pageURL(ServiceConfig::Page::Credit)));
+        EXPECT_EQ(creditCookies.size(), c.viaJump ? 0u : 1u);
+        EXPECT_TRUE(page->shareButton()->isHidden());
+        EXPECT_TRUE(page->indicatorView()->isHidden());
+
+        // Back on the first page closes the screen.
+        ASSERT_TRUE(driver->tap(page->navigationItem()->leftBarButtonItem()->customView())) << driver->lastError();
+        ASSERT_TRUE(runUntil([&] { return top() == std::static_pointer_cast<platform::UIViewController>(home()); }));
+        driver->settle();
+    }
+}
+
+TEST_F(WebPagesAppTest, TheWalletTileOpensTheWalletSignedInAndSyncsItsStatusOnce)
+{
+    const std::size_t syncsBefore = logged("/pzt/syncExchequerStatus").size();
+    ASSERT_TRUE(driver->tapText("润囊")) << driver->lastError();
+    auto wallet = std::dynamic_pointer_cast<ExchequerWebViewVC>(top());
+    ASSERT_TRUE(wallet);
+    ASSERT_TRUE(runUntil([&] { return wallet->title() == std::optional<std::string>("我的钱包"); }))
+        << wallet->title().value_or("(none)");
+    ASSERT_TRUE(runUntil([&] { return logged("/pzt/syncExchequerStatus").size() == syncsBefore + 1; }));
+    driver->settle();
+    EXPECT_FALSE(platform::MBProgressHUD::HUDForView(wallet->view())) << "no progress view covers the page";
+    const auto texts = shownTexts(wallet->webView());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "已登录：王建国"), texts.end()) << testing::PrintToString(texts);
+    EXPECT_EQ(logged("/mobile/jump").back().value("note", ""), "signed in demo_promoter");
+
+    // The screen goes with its manager: nothing of it is left once it is popped.
+    std::weak_ptr<ExchequerWebViewVC> gone = wallet;
+    wallet.reset();
+    app->rootVC()->homeNavController()->popViewControllerAnimated(false);
+    ASSERT_TRUE(runUntil([&] { return gone.expired(); }));
+    driver->settle();
+    EXPECT_EQ(logged("/pzt/syncExchequerStatus").size(), syncsBefore + 1);
+}
