@@ -85,22 +85,12 @@ void HotListTableVC::didSelectItemByIndex(long index)
 
 void HotListTableVC::goWebViewWithModel(const std::shared_ptr<HotModel>& model, long index)
 {
-    auto page = PublicWebViewVC::create();
-    page->setUrlString(model->linkUrl());
-    page->setIsShowShareBtn(true);
-    auto share = ShareModel::create();
-    share->setShareTitle(std::string("热卖商品"));
-    share->setShareLinkUrl(model->linkUrl());
-    share->setShareDescription(model->wareName());
-    share->setShareImgUrl(model->imageUrl());
     // The picture shown, when its row is on screen.
+    std::shared_ptr<const platform::UIImage> shown;
     if (isViewLoaded()) {
         const auto cell = std::dynamic_pointer_cast<HotListCell>(tableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(index / 2, 0)));
-        if (cell) {
-            const auto& picture = index % 2 == 0 ? cell->leftImageView() : cell->rightImageView();
-            share->setShareImg(picture->image());
-        }
+        if (cell)
+            shown = (index % 2 == 0 ? cell->leftImageView() : cell->rightImageView())->image();
     }
-    page->setShareModel(std::move(share));
-    HomeEntries::pushHidingBottomBar(*this, page);
+    HomeEntries::goWebViewWithHotGood(*this, *model, std::move(shown));
 }

@@ -1,6 +1,8 @@
 #include "modules/tasks/HomeEntries.h"
 
+#include "Common/HotModel.h"
 #include "Common/ServiceConfig.h"
+#include "Common/ShareModel.h"
 #include "Common/UIViewControllerHVK.h"
 #include "modules/promoter/ExchequerWebViewVC.h"
 #include "modules/promoter/PublicWebViewVC.h"
@@ -21,6 +23,23 @@ void goWebViewPageWithUrl(const platform::UIViewController& from, const std::str
 {
     auto page = PublicWebViewVC::create();
     page->setUrlString(url);
+    pushHidingBottomBar(from, page);
+}
+
+void goWebViewWithHotGood(const platform::UIViewController& from, const HotModel& model,
+    std::shared_ptr<const platform::UIImage> shown)
+{
+    auto page = PublicWebViewVC::create();
+    page->setUrlString(model.linkUrl());
+    page->setIsShowShareBtn(true);
+    auto share = ShareModel::create();
+    share->setShareTitle(std::string("热卖商品"));
+    share->setShareLinkUrl(model.linkUrl());
+    share->setShareDescription(model.wareName());
+    share->setShareImgUrl(model.imageUrl());
+    if (shown)
+        share->setShareImg(std::move(shown));
+    page->setShareModel(std::move(share));
     pushHidingBottomBar(from, page);
 }
 

@@ -10,7 +10,10 @@
 #include <memory>
 #include <string>
 
+class HotModel;
+
 namespace platform {
+class UIImage;
 class UIViewController;
 }
 
@@ -21,6 +24,10 @@ namespace HomeEntries {
 void pushHidingBottomBar(const platform::UIViewController& from, const std::shared_ptr<platform::UIViewController>& screen);
 // A `PublicWebViewVC` for the address, nothing else set on it.
 void goWebViewPageWithUrl(const platform::UIViewController& from, const std::string& url);
+// A hot good's page, its share button shown, sharing "热卖商品" with the good's name, addresses and
+// `shown` (the picture on screen, when there is one).
+void goWebViewWithHotGood(const platform::UIViewController& from, const HotModel& model,
+    std::shared_ptr<const platform::UIImage> shown);
 // An `ExchequerWebViewVC` for the address.
 void goExchequerWebViewWith(const platform::UIViewController& from, const std::string& url);
 // The mall tile: its click (toPage the download page), then the shopping application when the

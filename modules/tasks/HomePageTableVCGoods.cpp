@@ -419,18 +419,10 @@ void HomePageTableVC::clickedBannerPage(int index)
 
 void HomePageTableVC::goWebViewWithModel(const std::shared_ptr<HotModel>& model, long index)
 {
-    auto page = PublicWebViewVC::create();
-    page->setUrlString(model->linkUrl());
-    page->setIsShowShareBtn(true);
-    auto share = ShareModel::create();
-    share->setShareTitle(std::string("热卖商品"));
-    share->setShareLinkUrl(model->linkUrl());
-    share->setShareDescription(model->wareName());
-    share->setShareImgUrl(model->imageUrl());
+    std::shared_ptr<const platform::UIImage> shown;
     if (auto picture = std::dynamic_pointer_cast<platform::UIImageView>(hotSV_->viewWithTag(kHomeGoodsHotImageTagBase + index)))
-        share->setShareImg(picture->image());
-    page->setShareModel(std::move(share));
-    HomeEntries::pushHidingBottomBar(*this, page);
+        shown = picture->image();
+    HomeEntries::goWebViewWithHotGood(*this, *model, std::move(shown));
 }
 
 void HomePageTableVC::goWebViewPageWithProModel(const std::shared_ptr<PromotionModel>& model)

@@ -120,10 +120,15 @@ TEST_F(WebPagesAppTest, TheCreditAndRechargeTilesOpenTheirPagesSignedIn)
         EXPECT_TRUE(page->shareButton()->isHidden());
         EXPECT_TRUE(page->indicatorView()->isHidden());
 
-        // Back on the first page closes the screen.
+        // Back on the first page closes the screen. The home page asks again as it returns, under
+        // its progress view, which would take the next tap: the loop runs until its three answers
+        // are in and the view has faded.
+        const long homeAnswers = home()->finishedRequestsForTesting() + 3;
         ASSERT_TRUE(driver->tap(page->navigationItem()->leftBarButtonItem()->customView())) << driver->lastError();
         ASSERT_TRUE(runUntil([&] { return top() == std::static_pointer_cast<platform::UIViewController>(home()); }));
+        ASSERT_TRUE(runUntil([&] { return home()->finishedRequestsForTesting() >= homeAnswers; }));
         driver->settle();
+        EXPECT_FALSE(platform::MBProgressHUD::HUDForView(home()->view()));
     }
 }
 
