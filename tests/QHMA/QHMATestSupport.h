@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "QHMA/QHMA.h"
+#include "QHMA/QHMAPVObject.h"
 #include "platform/device/Device.h"
 #include "platform/device/NetworkMonitor.h"
 #include "platform/device/NetworkState.h"
@@ -56,6 +58,34 @@ private:
 // Waits until everything queued on the library's operation queue (recordings, writes, checks) has
 // run.
 inline void qhmaDrain() { QHMA::sharedMA()->operateQueue()->waitUntilAllOperationsAreFinished(); }
+
+// Runs the library's three queues until none has work left (a step may queue work on another).
+inline void qhmaSettleQueues()
+{
+    const auto qhma = QHMA::sharedMA();
+    for (int round = 0; round < 100; ++round) {
+        qhma->startupOperateQueue()->waitUntilAllOperationsAreFinished();
+        qhma->operateQueue()->waitUntilAllOperationsAreFinished();
+        qhma->networkQueue()->waitUntilAllOperationsAreFinished();
+        if (qhma->startupOperateQueue()->operationCount() == 0 && qhma->operateQueue()->operationCount() == 0
+            && qhma->networkQueue()->operationCount() == 0)
+            return;
+    }
+    ADD_FAILURE() << "the library's queues never came to rest";
+}
+
+// A page view as a screen sends it: the one shared record, reset and refilled for each report.
+inline void qhmaSendPageView(const std::shared_ptr<QHMAPVObject>& record, const std::optional<std::string>& pin,
+    const std::string& page, const std::string& previous)
+{
+    for (auto* field : { &record->currentPageUrl, &record->previousPageUrl, &record->loadTime, &record->uidCat,
+             &record->currentPageParams, &record->referParam })
+        *field = "";
+    record->pin = pin;
+    record->currentPageUrl = page;
+    record->previousPageUrl = previous;
+    QHMA::sendPagePv(record, nullptr);
+}
 
 inline std::vector<QHMAStoredRow> qhmaStoredRows(const std::string& table = QHMA::kPerformancePVTable)
 {

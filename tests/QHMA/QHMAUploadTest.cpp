@@ -75,19 +75,8 @@ protected:
     }
 
     // Runs the library's queues until none has work left.
-    void settle()
-    {
-        const auto qhma = QHMA::sharedMA();
-        for (int round = 0; round < 100; ++round) {
-            qhma->startupOperateQueue()->waitUntilAllOperationsAreFinished();
-            qhma->operateQueue()->waitUntilAllOperationsAreFinished();
-            qhma->networkQueue()->waitUntilAllOperationsAreFinished();
-            if (qhma->startupOperateQueue()->operationCount() == 0 && qhma->operateQueue()->operationCount() == 0
-                && qhma->networkQueue()->operationCount() == 0)
-                return;
-        }
-        ADD_FAILURE() << "the library's queues never came to rest";
-    }
+    void settle() { fieldlark::test::qhmaSettleQueues(); }
+
 
     void activate()
     {

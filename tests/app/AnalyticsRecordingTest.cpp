@@ -18,6 +18,7 @@
 #include "platform/device/NetworkState.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/phone/UIWebView.h"
+#include "tests/QHMA/QHMATestSupport.h"
 #include "tests/app/LoginScreenSupport.h"
 
 namespace {
@@ -51,13 +52,7 @@ protected:
     void sendPageView(const std::string& page, const std::string& previous)
     {
         platform::ApplicationContext::Scope scope(appContext());
-        for (auto* field : { &record->currentPageUrl, &record->previousPageUrl, &record->loadTime, &record->uidCat,
-                 &record->currentPageParams, &record->referParam })
-            *field = "";
-        record->pin = stored("pin");
-        record->currentPageUrl = page;
-        record->previousPageUrl = previous;
-        QHMA::sendPagePv(record, nullptr);
+        fieldlark::test::qhmaSendPageView(record, stored("pin"), page, previous);
     }
 
     void sendTileClick()

@@ -14,6 +14,7 @@
 #include "platform/device/Device.h"
 #include "platform/device/NetworkMonitor.h"
 #include "platform/device/NetworkState.h"
+#include "tests/QHMA/QHMATestSupport.h"
 #include "tests/app/LoginScreenSupport.h"
 
 namespace {
@@ -63,30 +64,16 @@ protected:
     void settle()
     {
         platform::ApplicationContext::Scope scope(appContext());
-        const auto qhma = QHMA::sharedMA();
-        for (int round = 0; round < 100; ++round) {
-            qhma->startupOperateQueue()->waitUntilAllOperationsAreFinished();
-            qhma->operateQueue()->waitUntilAllOperationsAreFinished();
-            qhma->networkQueue()->waitUntilAllOperationsAreFinished();
-            if (qhma->startupOperateQueue()->operationCount() == 0 && qhma->operateQueue()->operationCount() == 0
-                && qhma->networkQueue()->operationCount() == 0)
-                return;
-        }
-        ADD_FAILURE() << "the library's queues never came to rest";
+        fieldlark::test::qhmaSettleQueues();
     }
+
 
     // A page view as a screen sends it: the one record, reset and refilled.
     void sendPageView(const std::string& page, const std::string& previous)
     {
         {
             platform::ApplicationContext::Scope scope(appContext());
-            for (auto* field : { &record->currentPageUrl, &record->previousPageUrl, &record->loadTime, &record->uidCat,
-                     &record->currentPageParams, &record->referParam })
-                *field = "";
-            record->pin = stored("pin");
-            record->currentPageUrl = page;
-            record->previousPageUrl = previous;
-            QHMA::sendPagePv(record, nullptr);
+            fieldlark::test::qhmaSendPageView(record, stored("pin"), page, previous);
         }
         settle();
     }
