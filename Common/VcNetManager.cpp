@@ -6,6 +6,7 @@
 
 #include "Common/NetHUDView.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/libs/AFHTTPRequestSerializer.h"
 #include "platform/net/NSMutableURLRequest.h"
@@ -72,8 +73,14 @@ std::shared_ptr<VcNetManager> VcNetManager::initWithVc(const std::shared_ptr<pla
 
 VcNetManager::~VcNetManager()
 {
-    if (hud_)
+    if (!hud_)
+        return;
+    // A completion holding the manager may be the last hold and end on a worker; its view
+    // still belongs to the main thread.
+    if (platform::RunLoop::main().isMainThread())
         hud_->removeFromSuperview();
+    else
+        platform::DispatchQueue::mainQueue()->async([hud = std::move(hud_)] { hud->removeFromSuperview(); });
 }
 
 void VcNetManager::requestWithReqSet(const std::shared_ptr<HVKRequestSetup>& reqSet,

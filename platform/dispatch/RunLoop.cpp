@@ -397,11 +397,16 @@ asio::io_context& RunLoop::ioContext()
     return impl_->io;
 }
 
+// Sanitizer builds print the offending stack before the abort; other builds link no such function.
+extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
+
 namespace detail {
 void assertMainThread(const char* file, int line)
 {
     if (!RunLoop::main().isMainThread()) {
         std::fprintf(stderr, "%s:%d: main-queue object used off the main thread\n", file, line);
+        if (__sanitizer_print_stack_trace)
+            __sanitizer_print_stack_trace();
         std::abort();
     }
 }
