@@ -73,11 +73,30 @@ HttpReply barCode(ServiceCall& call)
 
 }  // namespace
 
+std::optional<std::string> DeliveryDownloads::picture(const std::string& kind, const std::string& name)
+{
+    // Addresses come from outside: keep at most this many, so odd names cannot grow it for ever.
+    constexpr size_t kKeptPictures = 1024;
+    const std::string key = kind + "/" + name;
+    {
+        std::lock_guard lock(picturesMutex_);
+        if (const auto it = pictures_.find(key); it != pictures_.end())
+            return it->second;
+    }
+    auto png = placeholder(kind, name);
+    if (png) {
+        std::lock_guard lock(picturesMutex_);
+        if (pictures_.size() < kKeptPictures)
+            pictures_.emplace(key, *png);
+    }
+    return png;
+}
+
 void DeliveryDownloads::install(ServiceHost& host)
 {
     host.get("/download/drawBarCode", [](ServiceCall& call) { return barCode(call); });
-    host.get(R"(/img/([a-z]+)/([A-Za-z0-9_\-]+)\.png)", [](ServiceCall& call) {
-        auto png = placeholder(call.request.matches[1].str(), call.request.matches[2].str());
+    host.get(R"(/img/([a-z]+)/([A-Za-z0-9_\-]+)\.png)", [this](ServiceCall& call) {
+        auto png = picture(call.request.matches[1].str(), call.request.matches[2].str());
         if (!png)
             return Envelope::error(ReplyCode::Internal, "图片生成失败", 500);
         HttpReply reply;

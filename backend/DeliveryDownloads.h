@@ -7,7 +7,11 @@
 
 #include "backend/BackendContext.h"
 
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 
 namespace backend {
 
@@ -20,7 +24,13 @@ public:
     void install(ServiceHost& host);
 
 private:
+    // A picture is the same for the same address; a list of goods asks for the same few again and
+    // again, and encoding each anew kept the host's threads busy.
+    std::optional<std::string> picture(const std::string& kind, const std::string& name);
+
     std::shared_ptr<BackendContext> context_;
+    std::mutex picturesMutex_;
+    std::map<std::string, std::string> pictures_;
 };
 
 }  // namespace backend

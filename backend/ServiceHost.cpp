@@ -80,6 +80,11 @@ ServiceHost::ServiceHost(std::string name, std::shared_ptr<RequestLog> log,
 
 ServiceHost::~ServiceHost() { stop(); }
 
+void ServiceHost::setWorkerThreads(size_t count)
+{
+    server_->new_task_queue = [count] { return new httplib::ThreadPool(count); };
+}
+
 void ServiceHost::install()
 {
     // The hooks and routes below capture `this`: the server they are installed on is owned by

@@ -69,6 +69,11 @@ public:
     // GET and POST alike.
     void any(const std::string& pattern, Handler handler);
 
+    // Each open connection holds one of the host's threads while it is kept alive, so a host that
+    // serves pictures next to its calls needs more threads than a phone opens connections, or a
+    // call waits behind idle picture connections. Takes effect at `start`.
+    void setWorkerThreads(size_t count);
+
     // Binds 127.0.0.1:`port` (0 picks a free one) and starts serving.
     std::optional<BackendError> start(uint16_t port);
     uint16_t port() const { return port_; }

@@ -311,11 +311,14 @@ TEST_F(LoginScreenTest, LibraryOutcomesWithoutAPageOfTheirOwnHideTheProgressView
         const char* name;
         int status;
         const char* message;
+        int alerts;
     };
+    // A binding request also comes as a page to open, and a page to open also as a failed
+    // verification: the same message, once more.
     const Case cases[] = {
-        { "account locked", 103, "账号已锁定" },
-        { "phone binding needed", 128, "请绑定手机" },
-        { "jump to a page", 130, "请在网页中继续" },
+        { "account locked", 103, "账号已锁定", 1 },
+        { "phone binding needed", 128, "请绑定手机", 2 },
+        { "jump to a page", 130, "请在网页中继续", 2 },
     };
     typeCredentials("demo_promoter", "fieldlark123");
     for (const auto& c : cases) {
@@ -327,10 +330,12 @@ TEST_F(LoginScreenTest, LibraryOutcomesWithoutAPageOfTheirOwnHideTheProgressView
         EXPECT_EQ(awaitAlert(), c.message);
         EXPECT_TRUE(progressViewGone());
         EXPECT_TRUE(showsLogin());
-        // A binding request also comes as a page to open: the same message, once more.
-        while (platform::UIAlertView::visibleAlert())
+        // The second alert can come a little after the first: wait for it rather than look once.
+        for (int more = 1; more < c.alerts; ++more)
             EXPECT_EQ(awaitAlert(), c.message);
         driver->advance(kPause);
+        driver->settle();
+        EXPECT_FALSE(platform::UIAlertView::visibleAlert()) << "no further alert";
     }
 }
 

@@ -76,8 +76,12 @@ protected:
             return list->finishedRequestsForTesting() >= total && platform::RunLoop::main().isIdle()
                 && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
         });
-        driver->settle();
-        return answered && !platform::MBProgressHUD::HUDForView(list->view());
+        // The progress view goes through the main queue from the network manager's own queue,
+        // which can come after the reply.
+        return answered && runUntil([&] {
+            driver->settle();
+            return !platform::MBProgressHUD::HUDForView(list->view());
+        });
     }
 
     void pullDown(const std::shared_ptr<platform::UITableView>& list)

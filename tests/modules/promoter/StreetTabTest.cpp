@@ -58,16 +58,24 @@ protected:
 
     bool awaitStreet(const std::shared_ptr<QHStreetVC>& street, long replies)
     {
-        const bool answered = runUntil([&] { return street->finishedRequestsForTesting() >= replies; });
-        driver->settle();
-        return answered && !platform::MBProgressHUD::HUDForView(street->view());
+        return runUntil([&] { return street->finishedRequestsForTesting() >= replies; })
+            && awaitNoProgressView(street->view());
     }
 
     bool awaitGoods(const std::shared_ptr<QHStreetListVC>& list, long replies)
     {
-        const bool answered = runUntil([&] { return list->finishedRequestsForTesting() >= replies; });
-        driver->settle();
-        return answered && !platform::MBProgressHUD::HUDForView(list->view());
+        return runUntil([&] { return list->finishedRequestsForTesting() >= replies; })
+            && awaitNoProgressView(list->view());
+    }
+
+    // The network manager takes its progress view down through the main queue from its own queue,
+    // which can come after the reply has been handled.
+    bool awaitNoProgressView(const std::shared_ptr<platform::UIView>& view)
+    {
+        return runUntil([&] {
+            driver->settle();
+            return !platform::MBProgressHUD::HUDForView(view);
+        });
     }
 
     std::shared_ptr<QHStreetCell> streetRow(const std::shared_ptr<QHStreetVC>& street, long row)

@@ -75,8 +75,12 @@ protected:
             return home->finishedRequestsForTesting() >= target && platform::RunLoop::main().isIdle()
                 && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
         });
-        driver->settle();
-        return answered && !(home->isViewLoaded() && platform::MBProgressHUD::HUDForView(home->view()));
+        // The progress view goes through the main queue from the network manager's own queue,
+        // which can come after the reply.
+        return answered && runUntil([&] {
+            driver->settle();
+            return !(home->isViewLoaded() && platform::MBProgressHUD::HUDForView(home->view()));
+        });
     }
 
     // A scripted answer of the delivery service for the next request of one call.
