@@ -52,9 +52,32 @@ std::optional<std::string> retailerWareId(ServiceCall& call)
     return found->second;
 }
 
+// A redirect's address with the bytes a URL may not hold unescaped (blanks, controls, quotes,
+// backslashes and the like, non-ASCII) percent-escaped, as a browser sends them on.
+std::string retailerLocationEscape(const std::string& address)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : address) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7f || std::string_view("\"<>\\^`{|}").find(c) != std::string_view::npos) {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0f];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The retailer's help line and mailbox, offered on item pages and where a good is not found.
+constexpr char kRetailerHelpLinks[] =
+    "<p><a href=\"tel:4006065500\">客服电话</a> <a href=\"mailto:service@fieldlark.test\">邮件咨询</a></p>";
+
 HttpReply retailerNoSuchGood()
 {
-    HttpReply reply = HtmlPage::reply("商品不存在", "<p>没有找到这件商品</p>");
+    HttpReply reply = HtmlPage::reply("商品不存在", std::string("<p>没有找到这件商品</p>") + kRetailerHelpLinks);
     reply.status = 404;
     return reply;
 }
@@ -68,8 +91,7 @@ std::string retailerSignedInBody(const std::string& path, const std::string& dis
         id.resize(id.size() - std::char_traits<char>::length(".html"));
         body += "<p>正品行货 乡村配送到站</p>"
                 "<p><a href=\"" + std::string(RetailerPages::kOrderPagesBase) + RetailerPages::kOrderPath + "?wareId=" + id
-            + "\">立即购买</a></p>"
-              "<p><a href=\"tel:4006065500\">客服电话</a> <a href=\"mailto:service@fieldlark.test\">邮件咨询</a></p>";
+            + "\">立即购买</a></p>" + kRetailerHelpLinks;
     }
     return body;
 }
@@ -157,6 +179,7 @@ HttpReply RetailerPages::page(ServiceCall& call, bool isJump) const
         const std::string tail = fragment == std::string::npos ? std::string() : location.substr(fragment);
         location.resize(std::min(fragment, location.size()));
         location += (location.find('?') == std::string::npos ? "?" : "&") + std::string("kpmpkey=") + *query.kpmpkey + tail;
+        location = retailerLocationEscape(location);
         HttpReply redirect = HtmlPage::reply(titleFor(*query.to), "<p>正在打开页面</p>");
         redirect.status = 302;
         redirect.headers.emplace_back("Location", location);

@@ -11,6 +11,8 @@
 #include <strings.h>
 
 #include "app/MainTabBarVC.h"
+#include "Common/ShareModel.h"
+#include "modules/promoter/PublicWebViewVC.h"
 #include "modules/tasks/HomePageTableVC.h"
 #include "natter/BaseResp.h"
 #include "platform/phone/RecordingApplicationDelegate.h"
@@ -56,6 +58,35 @@ protected:
         ASSERT_TRUE(runUntil([&] { return top() == std::static_pointer_cast<platform::UIViewController>(home()); }));
         ASSERT_TRUE(runUntil([&] { return home()->finishedRequestsForTesting() >= homeAnswers; }));
         driver->settle();
+    }
+
+    // Pushes a general page as an opener does and waits until it shows `title`.
+    std::shared_ptr<PublicWebViewVC> pushPage(const std::string& address, const std::string& title,
+        std::shared_ptr<ShareModel> model = nullptr)
+    {
+        {
+            platform::ApplicationContext::Scope scope(appContext());
+            auto page = PublicWebViewVC::create();
+            page->setUrlString(address);
+            page->setIsShowShareBtn(model != nullptr || address.find("item.") != std::string::npos);
+            page->setShareModel(std::move(model));
+            page->setHidesBottomBarWhenPushed(true);
+            app->rootVC()->homeNavController()->pushViewController(page, true);
+        }
+        return awaitPage(title);
+    }
+
+    // The general page on top, once it shows `title`.
+    std::shared_ptr<PublicWebViewVC> awaitPage(const std::string& title)
+    {
+        const auto page = std::dynamic_pointer_cast<PublicWebViewVC>(top());
+        EXPECT_TRUE(page);
+        if (!page)
+            return nullptr;
+        EXPECT_TRUE(runUntil([&] { return page->title() == std::optional<std::string>(title); }))
+            << page->title().value_or("(none)");
+        driver->settle();
+        return page;
     }
 
     nlohmann::json logged(const std::string& path) const

@@ -33,32 +33,12 @@ protected:
         const auto picture = std::dynamic_pointer_cast<platform::UIImageView>(home()->hotSV()->viewWithTag(400));
         EXPECT_TRUE(picture && runUntil([&] { return picture->image() != platform::UIImage::imageNamed("hot1"); }));
         EXPECT_TRUE(driver->tap(home()->hotSV()->viewWithTag(300))) << driver->lastError();
-        return awaitPage();
+        return awaitPage("商品详情");
     }
 
-    // Pushes a general page of the item site as an opener does, with the share content given.
     std::shared_ptr<PublicWebViewVC> openItemPage(std::shared_ptr<ShareModel> model)
     {
-        platform::ApplicationContext::Scope scope(appContext());
-        auto page = PublicWebViewVC::create();
-        page->setUrlString(std::string(kSharingItemPage));
-        page->setIsShowShareBtn(true);
-        page->setShareModel(std::move(model));
-        page->setHidesBottomBarWhenPushed(true);
-        app->rootVC()->homeNavController()->pushViewController(page, true);
-        return awaitPage();
-    }
-
-    std::shared_ptr<PublicWebViewVC> awaitPage()
-    {
-        const auto page = std::dynamic_pointer_cast<PublicWebViewVC>(top());
-        EXPECT_TRUE(page);
-        if (!page)
-            return nullptr;
-        EXPECT_TRUE(runUntil([&] { return page->title() == std::optional<std::string>("商品详情"); }))
-            << page->title().value_or("(none)");
-        driver->settle();
-        return page;
+        return pushPage(kSharingItemPage, "商品详情", std::move(model));
     }
 
     // Opens the share panel and taps the icon above the target's caption.
