@@ -235,7 +235,8 @@ void PublicWebViewVC::hadleShareResultWithIndex(long index)
 {
     if (index < 0 || index >= static_cast<long>(ShareTargets::targets.size()))
         return;
-    const auto self = sharedAs<PublicWebViewVC>();
+    // The alerts and the libraries are called out to before the click is sent from this screen.
+    const auto protector = sharedAs<PublicWebViewVC>();
     if (!shareModel_) {
         CustomAlertView::showAlertMessage("此内容不支持分享！", {});
     } else {

@@ -1,5 +1,6 @@
 #include "modules/promoter/ShareTargets.h"
 
+#include <list>
 #include <vector>
 
 #include "natter/NTApi.h"
@@ -19,9 +20,10 @@
 namespace {
 
 // The navigation contexts of the process's navigation controllers: each entry goes with its
-// controller, as an object associated with it would.
+// controller, as an object associated with it would. A list, so that a context handed out stays
+// where it is while others come and go.
 struct ShareNavContexts {
-    std::vector<std::pair<std::weak_ptr<platform::UINavigationController>, nlohmann::json>> entries;
+    std::list<std::pair<std::weak_ptr<platform::UINavigationController>, nlohmann::json>> entries;
 };
 
 std::shared_ptr<ShareNavContexts> shareNavContexts()
@@ -66,7 +68,7 @@ int ShareTargets::sendToKW(const Content& content, Kind kind, uint64_t cflag)
 nlohmann::json& ShareTargets::currentNavContext(const std::shared_ptr<platform::UINavigationController>& navigation)
 {
     auto& entries = shareNavContexts()->entries;
-    std::erase_if(entries, [](const auto& entry) { return entry.first.expired(); });
+    entries.remove_if([](const auto& entry) { return entry.first.expired(); });
     for (auto& entry : entries)
         if (entry.first.lock() == navigation)
             return entry.second;

@@ -292,7 +292,8 @@ TEST_F(WebPageSharingTest, KWResultCodesShowTheirMessages)
             EXPECT_EQ(alert->buttonTitleAtIndex(0), "取消");
         }
         const auto shown = takeAlert();
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(shown, (std::pair<std::string, std::string>("Error", *c.message)));
+        }
     }
 }
