@@ -70,7 +70,6 @@ public:
     const std::optional<std::string>& phoneShareURL() const { return _phoneShareURL; }
     const std::optional<std::string>& pcShareURL() const { return _pcShareURL; }
     const std::shared_ptr<VcNetManager>& vcNetManger() const { return _vcNetManger; }
-    bool isShowSuccessAlertForTesting() const { return _isShowSuccessAlert; }
     // Answers of the links request the screen has handled, whatever they held.
     long finishedRequestsForTesting() const { return finishedRequests_; }
 

@@ -273,9 +273,9 @@ void PublicWebViewVC::toWeChart()
     sendToNatter(ShareTargets::natterChatScene);
 }
 
-void PublicWebViewVC::toQOrchard() { sendToKW(true); }
+void PublicWebViewVC::toQOrchard() { sendToKW(ShareTargets::Kind::Orchard); }
 
-void PublicWebViewVC::toKWFriend() { sendToKW(false); }
+void PublicWebViewVC::toKWFriend() { sendToKW(ShareTargets::Kind::KWFriend); }
 
 void PublicWebViewVC::sendToNatter(int scene)
 {
@@ -292,7 +292,7 @@ void PublicWebViewVC::sendToNatter(int scene)
         handleNTResultWith(sent);
 }
 
-void PublicWebViewVC::sendToKW(bool toOrchard)
+void PublicWebViewVC::sendToKW(ShareTargets::Kind kind)
 {
     _isShowSuccessAlert = false;
     if (!shareModel_)
@@ -303,8 +303,7 @@ void PublicWebViewVC::sendToKW(bool toOrchard)
     content.link = shareModel_->shareLinkUrl();
     content.image = shareModel_->shareImg();
     content.previewImageAddress = shareModel_->shareImgUrl();
-    handleSendResult(ShareTargets::sendToKW(content,
-        toOrchard ? ShareTargets::Kind::Orchard : ShareTargets::Kind::KWFriend, shareControlFlags()));
+    handleSendResult(ShareTargets::sendToKW(content, kind, shareControlFlags()));
 }
 
 nlohmann::json& PublicWebViewVC::currentNavContext() { return ShareTargets::currentNavContext(navigationController()); }

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "login/KPLoginLoginProtocols.h"
+#include "modules/promoter/ShareTargets.h"
 #include "platform/phone/UIWebView.h"
 #include "platform/uikit/UIViewController.h"
 
@@ -81,14 +82,13 @@ public:
 
     const std::shared_ptr<platform::UIButton>& shareButton() const { return shareBtn_; }
     const std::shared_ptr<platform::UIActivityIndicatorView>& indicatorView() const { return indicatorView_; }
-    bool isShowSuccessAlertForTesting() const { return _isShowSuccessAlert; }
 
 protected:
     PublicWebViewVC() = default;
 
 private:
     void sendToNatter(int scene);
-    void sendToKW(bool toOrchard);
+    void sendToKW(ShareTargets::Kind kind);
     void addNavLeftAndRightBtn();
     void initIndicatorView();
     void transitionImg();

@@ -54,8 +54,11 @@ bool kwShareContentFits(const KWApiObject* content)
         && platform::NSString::length(news->url()->absoluteString()) <= kKWShareMaxUrl;
 }
 
-int kwShare(const std::shared_ptr<KWBaseReq>& req, bool toOrchard)
+enum class KWShareDestination { Friend, Orchard };
+
+int kwShare(const std::shared_ptr<KWBaseReq>& req, KWShareDestination destination)
 {
+    const bool toOrchard = destination == KWShareDestination::Orchard;
     const auto s = state();
     s->calls.record(std::string(toOrchard ? "SendReqToOrchard:" : "sendReq:"));
     const auto share = std::dynamic_pointer_cast<SendMessageToKWReq>(req);
@@ -102,12 +105,12 @@ bool KWApiInterface::handleOpenURL(const std::shared_ptr<platform::NSURL>& url,
 
 int KWApiInterface::sendReq(const std::shared_ptr<KWBaseReq>& req)
 {
-    return kwShare(req, false);
+    return kwShare(req, KWShareDestination::Friend);
 }
 
 int KWApiInterface::SendReqToOrchard(const std::shared_ptr<KWBaseReq>& req)
 {
-    return kwShare(req, true);
+    return kwShare(req, KWShareDestination::Orchard);
 }
 
 std::vector<KWSentRequest> KWApiInterface::sentRequestsForTesting()
