@@ -336,3 +336,36 @@ TEST_F(LinkTableVCTest, ALinkTooLongForAQRCodeIsStillCopiedAndShared)
     ASSERT_TRUE(page);
     EXPECT_EQ(page->webpageUrl(), link);
 }
+
+// A press dragged off the copy button copies nothing and leaves it white; a screen closed while
+// its links request is on its way goes with it, and the late answer touches nothing.
+TEST_F(LinkTableVCTest, ADraggedOffPressCopiesNothingAndAClosedScreenHearsNoAnswer)
+{
+    auto screen = openLinks();
+    ASSERT_TRUE(screen);
+    const auto board = platform::UIPasteboard::generalPasteboardOnDevice(*phone->device());
+    board->setString("kept");
+    const auto copy = std::dynamic_pointer_cast<platform::UIButton>(copyButton(screen, true));
+    ASSERT_TRUE(copy);
+    const std::size_t clicksBefore = clicks().size();
+    ASSERT_TRUE(driver->pressAndDragOut(copy)) << driver->lastError();
+    driver->settle();
+    EXPECT_EQ(board->string(), "kept");
+    EXPECT_EQ(clicks().size(), clicksBefore);
+    ASSERT_TRUE(copy->backgroundColor());
+    EXPECT_EQ(*copy->backgroundColor(), platform::UIColor::whiteColor());
+    screen.reset();
+    ASSERT_NO_FATAL_FAILURE(popToHome());
+
+    scriptLinks({ { "delayMs", 1500 } });
+    const std::size_t asked = logged("/pzt/getPromotion").size();
+    ASSERT_TRUE(driver->tapText("推广链接")) << driver->lastError();
+    std::weak_ptr<LinkTableVC> gone = std::dynamic_pointer_cast<LinkTableVC>(top());
+    ASSERT_FALSE(gone.expired());
+    ASSERT_NO_FATAL_FAILURE(popToHome());
+    EXPECT_TRUE(runUntil([&] { return gone.expired(); }));
+    // The back-end still answers the request the screen had started.
+    EXPECT_TRUE(runUntil([&] { return logged("/pzt/getPromotion").size() > asked; }));
+    driver->settle();
+    EXPECT_EQ(top(), std::static_pointer_cast<platform::UIViewController>(home()));
+}
