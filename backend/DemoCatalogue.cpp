@@ -1,5 +1,9 @@
 #include "backend/DemoCatalogue.h"
 
+#include <map>
+
+#include "backend/RetailerPages.h"
+
 namespace backend {
 namespace {
 
@@ -98,6 +102,9 @@ const std::vector<Category> kStreet = {
       {"童装", "1526", 16, {"儿童棉服", "儿童运动鞋", "儿童内衣"}}}},
 };
 
+// Slots whose first material is an affiliate click, and the hot good it lands on.
+const std::map<int64_t, std::string> kAffiliateGoods = {{18, "1100202"}, {19, "1100203"}, {21, "1100206"}};
+
 const std::vector<const char*> kVariants = {"经济装", "家庭装", "精选", "特惠装", "大包装", "优选"};
 
 void seedHot(SQLite::Database& db)
@@ -113,7 +120,7 @@ void seedHot(SQLite::Database& db)
             q.bind(3, goods[i].name);
             q.bind(4, "/img/goods/" + id + ".png");
             // One hot good has no page yet; its tap answers "敬请期待".
-            q.bind(5, std::string(list) == "rexiao" && i == 4 ? "" : "/m/item/" + id + ".html");
+            q.bind(5, std::string(list) == "rexiao" && i == 4 ? "" : RetailerPages::itemPageAddress(id));
             q.bind(6, goods[i].priceFen);
             q.bind(7, goods[i].marketFen);
             q.bind(8, static_cast<int>(i));
@@ -144,8 +151,14 @@ void seedSlots(SQLite::Database& db)
             m.bind(2, slot.materials[i].name);
             m.bind(3, "/img/" + image + ".png");
             m.bind(4, "/m/union/" + std::to_string(slot.id) + "-" + std::to_string(i) + ".html");
-            // The brand slot 16 has a material without a page: its tap answers "敬请期待".
-            m.bind(5, slot.id == 16 ? "" : "/m/act/" + std::to_string(slot.id) + "-" + std::to_string(i) + ".html");
+            // The brand slot 16 has a material without a page: its tap answers "敬请期待". A few
+            // materials are affiliate clicks that land on a hot good's item page.
+            std::string clickUrl = "/m/act/" + std::to_string(slot.id) + "-" + std::to_string(i) + ".html";
+            if (slot.id == 16)
+                clickUrl.clear();
+            else if (const auto good = kAffiliateGoods.find(slot.id); good != kAffiliateGoods.end() && i == 0)
+                clickUrl = std::string("http://union.fieldlark.test") + RetailerPages::kAffiliateClickPath + "?wareId=" + good->second;
+            m.bind(5, clickUrl);
             m.bind(6, static_cast<int>(i));
             m.exec();
             m.reset();
@@ -206,7 +219,7 @@ void seedStreet(SQLite::Database& db, DemoWorld& world)
                 g.bind(1, id);
                 g.bind(2, name);
                 g.bind(3, "/img/goods/" + id + ".png");
-                g.bind(4, "/m/item/" + id + ".html");
+                g.bind(4, RetailerPages::itemPageAddress(id));
                 g.bind(5, price);
                 g.bind(6, market);
                 g.bind(7, cat.cid1);

@@ -5,6 +5,8 @@
 #include "backend/FormDecoding.h"
 #include "backend/HtmlPage.h"
 
+#include <cctype>
+
 namespace backend {
 namespace {
 
@@ -26,7 +28,80 @@ std::string pathOf(const std::string& address)
     return rest.empty() ? "/" : rest;
 }
 
+// A good's id as the sites use it in paths and queries: 1 to 32 letters, digits, '-' or '_'.
+bool retailerIsWareId(const std::string& text)
+{
+    if (text.empty() || text.size() > 32)
+        return false;
+    for (const char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_')
+            return false;
+    return true;
+}
+
+// The `wareId` of a query, when it is a good's id.
+std::optional<std::string> retailerWareId(ServiceCall& call)
+{
+    const auto form = FormDecoding::parseForm(call.rawQuery());
+    if (!form.form)
+        return std::nullopt;
+    const auto found = form.form->fields.find("wareId");
+    if (found == form.form->fields.end() || !retailerIsWareId(found->second))
+        return std::nullopt;
+    call.decoded["wareId"] = found->second;
+    return found->second;
+}
+
+// A redirect's address with the bytes a URL may not hold unescaped (blanks, controls, quotes,
+// backslashes and the like, non-ASCII) percent-escaped, as a browser sends them on.
+std::string retailerLocationEscape(const std::string& address)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : address) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7f || std::string_view("\"<>\\^`{|}").find(c) != std::string_view::npos) {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0f];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The retailer's help line and mailbox, offered on item pages and where a good is not found.
+constexpr char kRetailerHelpLinks[] =
+    "<p><a href=\"tel:4006065500\">客服电话</a> <a href=\"mailto:service@fieldlark.test\">邮件咨询</a></p>";
+
+HttpReply retailerNoSuchGood()
+{
+    HttpReply reply = HtmlPage::reply("商品不存在", std::string("<p>没有找到这件商品</p>") + kRetailerHelpLinks);
+    reply.status = 404;
+    return reply;
+}
+
+// What a signed-in page shows under its heading: the promoter, and on an item page the ways on.
+std::string retailerSignedInBody(const std::string& path, const std::string& displayName)
+{
+    std::string body = "<p class=\"user\">已登录：" + HtmlPage::escape(displayName) + "</p>";
+    if (path.starts_with(RetailerPages::kItemPathPrefix)) {
+        std::string id = path.substr(std::char_traits<char>::length(RetailerPages::kItemPathPrefix));
+        id.resize(id.size() - std::char_traits<char>::length(".html"));
+        body += "<p>正品行货 乡村配送到站</p>"
+                "<p><a href=\"" + std::string(RetailerPages::kOrderPagesBase) + RetailerPages::kOrderPath + "?wareId=" + id
+            + "\">立即购买</a></p>" + kRetailerHelpLinks;
+    }
+    return body;
+}
+
 }  // namespace
+
+std::string RetailerPages::itemPageAddress(const std::string& wareId)
+{
+    return std::string(kItemPagesBase) + kItemPathPrefix + wareId + ".html";
+}
 
 RetailerPages::Query RetailerPages::parseQuery(const std::string& rawQuery)
 {
@@ -65,8 +140,12 @@ std::string RetailerPages::titleFor(const std::string& address)
         return "我的订单";
     if (path == kDownloadPath)
         return "下载栖槐商城";
-    if (path.starts_with("/goods/"))
+    if (path.starts_with("/goods/") || path.starts_with(kItemPathPrefix))
         return "商品详情";
+    if (path == kOrderPath)
+        return "确认订单";
+    if (path == kSubmitPath)
+        return "订单已提交";
     return "栖槐商城";
 }
 
@@ -100,17 +179,41 @@ HttpReply RetailerPages::page(ServiceCall& call, bool isJump) const
         const std::string tail = fragment == std::string::npos ? std::string() : location.substr(fragment);
         location.resize(std::min(fragment, location.size()));
         location += (location.find('?') == std::string::npos ? "?" : "&") + std::string("kpmpkey=") + *query.kpmpkey + tail;
+        location = retailerLocationEscape(location);
         HttpReply redirect = HtmlPage::reply(titleFor(*query.to), "<p>正在打开页面</p>");
         redirect.status = 302;
         redirect.headers.emplace_back("Location", location);
         return redirect;
     }
     const std::string target = call.path();
-    HttpReply reply = HtmlPage::reply(titleFor(target), "<p class=\"user\">已登录：" + HtmlPage::escape(account.value()->displayName) + "</p>");
+    HttpReply reply = HtmlPage::reply(titleFor(target), retailerSignedInBody(target, account.value()->displayName));
     // The credit site keeps its own session; the application drops it before each general page.
     if (target == "/credit")
         reply.headers.emplace_back("Set-Cookie", std::string(kCreditCookieName) + "=" + account.value()->account + "; Path=/");
     return reply;
+}
+
+HttpReply RetailerPages::affiliateClick(ServiceCall& call)
+{
+    const auto wareId = retailerWareId(call);
+    if (!wareId)
+        return retailerNoSuchGood();
+    // The click is counted where it lands: the item page, without a key of its own.
+    HttpReply redirect = HtmlPage::reply(titleFor(kItemPathPrefix), "<p>正在打开商品</p>");
+    redirect.status = 302;
+    redirect.headers.emplace_back("Location", itemPageAddress(*wareId));
+    return redirect;
+}
+
+HttpReply RetailerPages::orderPage(ServiceCall& call, bool submitted)
+{
+    const auto wareId = retailerWareId(call);
+    if (!wareId)
+        return retailerNoSuchGood();
+    if (submitted)
+        return HtmlPage::reply(titleFor(kSubmitPath), "<p>订单已提交，商品 " + *wareId + " 将配送到服务站</p>");
+    return HtmlPage::reply(titleFor(kOrderPath), "<p>商品 " + *wareId + "，数量 1，配送到服务站</p><p><a href=\""
+        + std::string(kSubmitPath) + "?wareId=" + *wareId + "\">提交订单</a></p>");
 }
 
 void RetailerPages::install(ServiceHost& host) const
@@ -118,8 +221,11 @@ void RetailerPages::install(ServiceHost& host) const
     // The host stops before the role that owns these pages goes.
     host.get(kJumpPath, [this](ServiceCall& call) { return page(call, true); });
     for (const char* path : {"/credit", "/wallet", "/recharge", kRechargeActionPath, kOrderListPath,
-                             R"(/goods/[A-Za-z0-9_-]+)"})
+                             R"(/goods/[A-Za-z0-9_-]+)", R"(/m/item/[A-Za-z0-9_-]{1,32}\.html)"})
         host.get(path, [this](ServiceCall& call) { return page(call, false); });
+    host.get(kAffiliateClickPath, [](ServiceCall& call) { return affiliateClick(call); });
+    host.get(kOrderPath, [](ServiceCall& call) { return orderPage(call, false); });
+    host.get(kSubmitPath, [](ServiceCall& call) { return orderPage(call, true); });
     host.get(kDownloadPath, [](ServiceCall&) {
         return HtmlPage::reply(titleFor(kDownloadPath), "<p>栖槐商城手机客户端，扫码或点击下载安装</p>");
     });

@@ -11,6 +11,13 @@
 //   /recharge, /goods/<id>,   credit page is opened as "<credit address>&kpmpkey=<key>", without
 //   /chongzhi/index.action,   `to`); with `to` as well, `to` must be the key's page. The recharge
 //   /user/allOrders.action    action is the recharge site's page, the order list the user centre's
+//   /m/item/<id>.html         (the item-page site, `kItemPagesBase`) a good's page, signed in as
+//                             the pages above, linking "立即购买" to the order site's
+//                             /norder/order.action?wareId=<id>, and a "tel:" and a "mailto:" link
+//   /union/click?wareId=<id>  (the affiliate site) 302 to the good's item page, without a key
+//   /norder/order.action?wareId=<id>   (the order site, `kOrderPagesBase`) the order form,
+//                             linking "提交订单" to /norder/submit.action?wareId=<id>; the
+//   /norder/submit.action?wareId=<id>  order site keeps its own session, so neither asks for a key
 //   /m/findpwd, /m/bindphone  public pages of the lock and risk answers
 //   /active/download/download.html  the shopping application's public download page
 //
@@ -59,9 +66,20 @@ public:
     static constexpr char kRechargeActionPath[] = "/chongzhi/index.action";
     static constexpr char kOrderListPath[] = "/user/allOrders.action";
     static constexpr char kDownloadPath[] = "/active/download/download.html";
+    // The retailer's item-page and order sites, as the application's configuration names them.
+    static constexpr char kItemPagesBase[] = "http://item.fieldlark.test";
+    static constexpr char kOrderPagesBase[] = "http://order.fieldlark.test";
+    static constexpr char kItemPathPrefix[] = "/m/item/";
+    static constexpr char kAffiliateClickPath[] = "/union/click";
+    static constexpr char kOrderPath[] = "/norder/order.action";
+    static constexpr char kSubmitPath[] = "/norder/submit.action";
+    // A good's item page on the item-page site.
+    static std::string itemPageAddress(const std::string& wareId);
 
 private:
     HttpReply page(ServiceCall& call, bool isJump) const;
+    static HttpReply affiliateClick(ServiceCall& call);
+    static HttpReply orderPage(ServiceCall& call, bool submitted);
 
     std::shared_ptr<BackendContext> context_;
     std::shared_ptr<AccountSessions> sessions_;

@@ -5,6 +5,9 @@
 
 #include "natter/BaseResp.h"
 #include "natter/NTApiDelegate.h"
+#include "natter/NTRequestLimits.h"
+#include "natter/SendMessageToNTReq.h"
+#include "platform/phone/UIApplication.h"
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSStringEscaping.h"
 #include "platform/foundation/NSStringSearch.h"
@@ -18,6 +21,7 @@ struct NTApiFacadeState {
     std::optional<std::string> appID;
     std::optional<std::string> appDescription;
     std::vector<std::string> calls;
+    std::vector<NTSentRequest> sent;
     std::function<void(std::string_view)> observer;
 };
 
@@ -97,6 +101,32 @@ bool NTApi::handleOpenURL(const std::shared_ptr<platform::NSURL>& url, const std
     if (!url || !delegate || !registered)
         return false;
     return handleAuthOpenUrl(*url, *registered, *delegate);
+}
+
+bool NTApi::sendReq(const std::shared_ptr<BaseReq>& req)
+{
+    const auto message = std::dynamic_pointer_cast<SendMessageToNTReq>(req);
+    const auto registered = appID();
+    bool answer = false;
+    if (message && NTRequestLimits::passes(*message) && registered) {
+        const auto application = platform::UIApplication::sharedApplication();
+        const auto url = platform::NSURL::URLWithString("natter://app/" + *registered + "/sendreq/?");
+        answer = application && url && application->openURL(url);
+    }
+    record(std::string("sendReq: ") + (answer ? "YES" : "NO"));
+    if (req) {
+        const auto s = state();
+        std::lock_guard lock(s->mutex);
+        s->sent.push_back({ req, answer });
+    }
+    return answer;
+}
+
+std::vector<NTSentRequest> NTApi::sentRequestsForTesting()
+{
+    const auto s = state();
+    std::lock_guard lock(s->mutex);
+    return s->sent;
 }
 
 std::optional<std::string> NTApi::appID()

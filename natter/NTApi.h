@@ -3,9 +3,11 @@
 // The Natter library's facade: registration of the application's Natter id, and the handling of
 // the URLs through which Natter answers the application.
 //
-// FIXME: only the auth return ("<app id>://oauth?...") is recognised; the exchange record on the
-// pasteboard, the pay and card returns, sending and the statistics module come with the rest of
-// the library. A URL it does not recognise answers NO, as the full library does.
+// FIXME: only the auth return ("<app id>://oauth?...") is recognised, and `sendReq` checks a
+// message request and opens Natter's request address without writing the exchange record on the
+// pasteboard; the record codec, the pay and card returns and the statistics module come with the
+// rest of the library. Until then each request sent is kept in the process for the tests to read.
+// A URL it does not recognise answers NO, as the full library does.
 //
 // Class operations only; main thread. The registration, the calls and the observer are the current
 // application's: each process starts unregistered.
@@ -19,7 +21,14 @@
 
 #include "platform/net/NSURL.h"
 
+class BaseReq;
 class NTApiDelegate;
+
+// A request handed to `sendReq`, and what `sendReq` answered.
+struct NTSentRequest {
+    std::shared_ptr<BaseReq> request;
+    bool answer = false;
+};
 
 class NTApi {
 public:
@@ -32,11 +41,18 @@ public:
     // recognise; otherwise tells the delegate what Natter sent and answers YES.
     static bool handleOpenURL(const std::shared_ptr<platform::NSURL>& url, const std::shared_ptr<NTApiDelegate>& delegate);
 
+    // +[NTApi sendReq:] — NO for no request, a request other than a message request, one over the
+    // library's limits, or when Natter's request address ("natter://app/<AppID>/sendreq/?") does
+    // not open (Natter absent, the application not registered); YES once it has opened.
+    static bool sendReq(const std::shared_ptr<BaseReq>& req);
+
     // The registered id and description; absent before registration.
     static std::optional<std::string> appID();
     static std::optional<std::string> appDescription();
 
     // Every operation above, as "selector argument", in the order it was sent.
     static std::vector<std::string> callsForTesting();
+    // Every request handed to `sendReq` in this process, in order.
+    static std::vector<NTSentRequest> sentRequestsForTesting();
     static void setCallObserverForTesting(std::function<void(std::string_view call)> observer);
 };

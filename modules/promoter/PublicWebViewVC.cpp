@@ -7,7 +7,11 @@
 #include "Common/UIImageTool.h"
 #include "Common/UIViewControllerHVK.h"
 #include "login/KPLoginClientService.h"
+#include "Common/CustomAlertView.h"
+#include "Common/MyButton.h"
+#include "Common/QHPopUpButton.h"
 #include "modules/promoter/NatterShareSuccess.h"
+#include "modules/promoter/ShareTargets.h"
 #include "modules/promoter/WebPageJump.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/net/NSMutableURLRequest.h"
@@ -66,7 +70,7 @@ void PublicWebViewVC::viewDidLoad()
     transitionImg();
     _isShowSuccessAlert = false;
     _isFirstRun = false;
-    NatterShareSuccess::observe(sharedAs<PublicWebViewVC>(), &PublicWebViewVC::natterShareSucceeded);
+    NatterShareSuccess::observe(sharedAs<PublicWebViewVC>(), &PublicWebViewVC::showSuccessAlert);
     WebPageJump::registerUserAgent();
     if (shareModel_)
         shareModel_->setShareLinkUrl(CFunction::getShareTgIDUrlWithUrl(shareModel_->shareLinkUrl()));
@@ -214,7 +218,115 @@ void PublicWebViewVC::backVC()
 
 void PublicWebViewVC::shareBtnClick()
 {
-    ++shareTapCount_;
+    std::vector<std::shared_ptr<MyButton>> items;
+    for (const auto& target : ShareTargets::targets)
+        items.push_back(MyButton::create(target.panelTitle, target.panelIcon));
+    const auto panel = QHPopUpButton::create(items, ShareTargets::panelTitle);
+    panel->show();
+    std::weak_ptr<PublicWebViewVC> weak = sharedAs<PublicWebViewVC>();
+    panel->setSelectBlock([weak](int index) {
+        // The panel outlives a screen popped while it slides away.
+        if (const auto self = weak.lock())
+            self->hadleShareResultWithIndex(index);
+    });
+}
+
+void PublicWebViewVC::hadleShareResultWithIndex(long index)
+{
+    if (index < 0 || index >= static_cast<long>(ShareTargets::targets.size()))
+        return;
+    // The alerts and the libraries are called out to before the click is sent from this screen.
+    const auto protector = sharedAs<PublicWebViewVC>();
+    if (!shareModel_) {
+        CustomAlertView::showAlertMessage("此内容不支持分享！", {});
+    } else {
+        switch (static_cast<ShareTargets::Kind>(index)) {
+        case ShareTargets::Kind::NatterMoments:
+            toWeChartFriend();
+            break;
+        case ShareTargets::Kind::NatterChat:
+            toWeChart();
+            break;
+        case ShareTargets::Kind::Orchard:
+            toQOrchard();
+            break;
+        case ShareTargets::Kind::KWFriend:
+            toKWFriend();
+            break;
+        }
+    }
+    const bool toNatter = index < 2;
+    UIViewControllerHVK::QHMAClickWithID(*this, "QHcountry_i_201507223|" + std::to_string(index + 1), "webView",
+        toNatter ? "natter" : "kw");
+}
+
+void PublicWebViewVC::toWeChartFriend()
+{
+    _isShowSuccessAlert = true;
+    sendToNatter(ShareTargets::natterMomentsScene);
+}
+
+void PublicWebViewVC::toWeChart()
+{
+    _isShowSuccessAlert = false;
+    platform::NSLog("natter朋友");
+    sendToNatter(ShareTargets::natterChatScene);
+}
+
+void PublicWebViewVC::toQOrchard() { sendToKW(ShareTargets::Kind::Orchard); }
+
+void PublicWebViewVC::toKWFriend() { sendToKW(ShareTargets::Kind::KWFriend); }
+
+void PublicWebViewVC::sendToNatter(int scene)
+{
+    if (!shareModel_)
+        return;
+    ShareTargets::Content content;
+    // Natter shows one text: the goods' description, or the page's title without one.
+    content.title = shareModel_->shareDescription() ? shareModel_->shareDescription() : title();
+    content.description = content.title;
+    content.link = shareModel_->shareLinkUrl();
+    content.image = shareModel_->shareImg();
+    const bool sent = ShareTargets::sendToNatter(content, scene);
+    if (scene == ShareTargets::natterMomentsScene)
+        handleNTResultWith(sent);
+}
+
+void PublicWebViewVC::sendToKW(ShareTargets::Kind kind)
+{
+    _isShowSuccessAlert = false;
+    if (!shareModel_)
+        return;
+    ShareTargets::Content content;
+    content.title = shareModel_->shareTitle() ? shareModel_->shareTitle() : title();
+    content.description = shareModel_->shareDescription() ? shareModel_->shareDescription() : title();
+    content.link = shareModel_->shareLinkUrl();
+    content.image = shareModel_->shareImg();
+    content.previewImageAddress = shareModel_->shareImgUrl();
+    handleSendResult(ShareTargets::sendToKW(content, kind, shareControlFlags()));
+}
+
+nlohmann::json& PublicWebViewVC::currentNavContext() { return ShareTargets::currentNavContext(navigationController()); }
+
+uint64_t PublicWebViewVC::shareControlFlags() { return ShareTargets::shareControlFlags(navigationController()); }
+
+void PublicWebViewVC::handleSendResult(int code) { ShareTargets::handleSendResult(code); }
+
+void PublicWebViewVC::handleNTResultWith(bool sent)
+{
+    // A refused moments share will hear no success from Natter: the flag goes with it.
+    if (!sent)
+        _isShowSuccessAlert = false;
+    ShareTargets::handleNTResultWith(sent);
+}
+
+void PublicWebViewVC::showSuccessAlert()
+{
+    if (!_isShowSuccessAlert)
+        return;
+    // One share, one success alert: a later answer of Natter shows nothing until the next share.
+    _isShowSuccessAlert = false;
+    ShareTargets::showSuccessAlertView();
 }
 
 void PublicWebViewVC::initIndicatorView()

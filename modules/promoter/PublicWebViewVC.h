@@ -6,19 +6,22 @@
 // and a token is asked for it; the page then loads through the token, and every later navigation
 // loads directly. The back button goes back in the page, and closes the screen when there is no
 // page to go back to or when going back would land on an order page or an affiliate click.
-// Goods pages offer a "分享" button on the item-page site. It observes the Natter share success
-// the application delegate posts ("ntinsuccess").
-//
-// FIXME: the share panel and its targets are not here yet; the share button's tap counts, and the
-// Natter share successes are counted where the full screen shows its success notice.
+// Goods pages offer a "分享" button on the item-page site, which opens the share panel of the four
+// targets (see ShareTargets). It observes the Natter share success the application delegate posts
+// ("ntinsuccess") and shows "分享成功" after a moments share; the flag is cleared once the alert
+// has shown, or when Natter refuses the message, so one share shows at most one success.
 //
 // Main thread only.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "login/KPLoginLoginProtocols.h"
+#include "modules/promoter/ShareTargets.h"
 #include "platform/phone/UIWebView.h"
 #include "platform/uikit/UIViewController.h"
 
@@ -53,6 +56,18 @@ public:
     void backVC();
     void shareBtnClick();
 
+    // The share operations: the chosen panel index, its four targets, and their outcome.
+    void hadleShareResultWithIndex(long index);
+    void toWeChartFriend();
+    void toWeChart();
+    void toQOrchard();
+    void toKWFriend();
+    nlohmann::json& currentNavContext();
+    uint64_t shareControlFlags();
+    void handleSendResult(int code);
+    void handleNTResultWith(bool sent);
+    void showSuccessAlert();
+
     // UIWebViewDelegate
     bool webViewShouldStartLoadWithRequest(const std::shared_ptr<platform::UIWebView>& webView,
         const std::shared_ptr<platform::NSURLRequest>& request, platform::UIWebViewNavigationType navigationType) override;
@@ -67,14 +82,13 @@ public:
 
     const std::shared_ptr<platform::UIButton>& shareButton() const { return shareBtn_; }
     const std::shared_ptr<platform::UIActivityIndicatorView>& indicatorView() const { return indicatorView_; }
-    long shareSuccessCount() const { return shareSuccessCount_; }
-    long shareTapCount() const { return shareTapCount_; }
 
 protected:
     PublicWebViewVC() = default;
 
 private:
-    void natterShareSucceeded() { ++shareSuccessCount_; }
+    void sendToNatter(int scene);
+    void sendToKW(ShareTargets::Kind kind);
     void addNavLeftAndRightBtn();
     void initIndicatorView();
     void transitionImg();
@@ -95,6 +109,4 @@ private:
     std::shared_ptr<KPLoginClientService> _loginService;
     std::shared_ptr<platform::UIButton> shareBtn_;
     std::shared_ptr<platform::UIActivityIndicatorView> indicatorView_;
-    long shareSuccessCount_ = 0;
-    long shareTapCount_ = 0;
 };

@@ -25,18 +25,11 @@
 #include "platform/device/Bitmap.h"
 #include "platform/device/Forward.h"
 #include "platform/device/PasteboardStore.h"
+#include "platform/device/UTCoreTypes.h"
 
 namespace platform {
 
 inline constexpr char UIPasteboardNameGeneral[] = "fieldlark.pasteboard.general";
-
-inline constexpr char kUTTypeUTF8PlainText[] = "public.utf8-plain-text";
-inline constexpr char kUTTypePlainText[] = "public.plain-text";
-inline constexpr char kUTTypeText[] = "public.text";
-inline constexpr char kUTTypeURL[] = "public.url";
-inline constexpr char kUTTypePNG[] = "public.png";
-inline constexpr char kUTTypeJPEG[] = "public.jpeg";
-inline constexpr char kUTTypeImage[] = "public.image";
 
 class UIPasteboard {
 public:

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/device/PhotoPicker.h"
+#include "platform/device/UTCoreTypes.h"
 #include "platform/uikit/UIViewController.h"
 
 namespace platform {
@@ -27,8 +28,6 @@ namespace platform {
 class UIButton;
 class UIImage;
 class UIImagePickerController;
-
-inline constexpr char kUTTypeImage[] = "public.image";
 
 // The info dictionary of a finished pick: UIImagePickerControllerMediaType and
 // UIImagePickerControllerOriginalImage.

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/device/Device.h"
 #include "platform/device/JPEGImageCodec.h"
+#include "platform/device/PhotoAlbum.h"
 #include "platform/device/PNGImageCodec.h"
 #include "platform/uikit/UIImage.h"
 
@@ -50,6 +52,24 @@ std::optional<std::string> UIImageJPEGRepresentation(const std::shared_ptr<const
     if (!encoded.hasValue())
         return std::nullopt;
     return encoded.value();
+}
+
+std::optional<std::string> UIImagePNGRepresentation(const std::shared_ptr<const UIImage>& image)
+{
+    const auto bitmap = UIImageBitmap(image);
+    if (!bitmap || bitmap->isEmpty())
+        return std::nullopt;
+    auto encoded = PNGImageCodec::encode(*bitmap);
+    if (!encoded.hasValue())
+        return std::nullopt;
+    return encoded.value();
+}
+
+void UIImageWriteToSavedPhotosAlbum(const std::shared_ptr<const UIImage>& image,
+    std::function<void(std::optional<NSError> error)> completion)
+{
+    // An image without pixels reaches the album as an empty bitmap, which it refuses as invalid.
+    Device::current()->photoAlbum().writeImageToSavedPhotosAlbum(UIImageBitmap(image).value_or(Bitmap()), std::move(completion));
 }
 
 } // namespace platform

@@ -1,6 +1,10 @@
 #include "src/KWApi/KWApiInterface.h"
 
 #include "platform/foundation/ApplicationContext.h"
+#include "platform/foundation/NSStringUTF16.h"
+#include "platform/phone/UIApplication.h"
+#include "src/KWApi/KWApiNewsObject.h"
+#include "src/KWApi/SendMessageToKWReq.h"
 #include "src/KWApi/KWApiInterfaceDelegate.h"
 #include "src/KWApi/KWBaseReq.h"
 #include "src/KWApi/KWBaseResp.h"
@@ -13,6 +17,8 @@ namespace {
 // record too.
 struct KWApiInterfaceState {
     KWCallRecord calls;
+    std::mutex mutex;
+    std::vector<KWSentRequest> sent;
 };
 
 std::shared_ptr<KWApiInterfaceState> state()
@@ -26,6 +32,47 @@ constexpr int32_t kGetMessageFromKW = 0;
 constexpr int32_t kShowMessageFromKW = 2;
 // Response type of KW's answer to a share.
 constexpr int32_t kSendMessageToKW = 2;
+
+constexpr unsigned long kKWShareMaxTitle = 128;
+constexpr unsigned long kKWShareMaxDescription = 512;
+constexpr std::size_t kKWShareMaxPreviewBytes = 1048576;
+constexpr unsigned long kKWShareMaxUrl = 1024;
+
+bool kwShareTextFits(const std::optional<std::string>& text, unsigned long limit)
+{
+    return !text || platform::NSString::length(*text) <= limit;
+}
+
+bool kwShareContentFits(const KWApiObject* content)
+{
+    const auto news = dynamic_cast<const KWApiNewsObject*>(content);
+    if (!news || !news->url())
+        return false;
+    const auto& preview = news->previewImageData();
+    return kwShareTextFits(news->title(), kKWShareMaxTitle) && kwShareTextFits(news->description(), kKWShareMaxDescription)
+        && (!preview || preview->size() <= kKWShareMaxPreviewBytes)
+        && platform::NSString::length(news->url()->absoluteString()) <= kKWShareMaxUrl;
+}
+
+enum class KWShareDestination { Friend, Orchard };
+
+int kwShare(const std::shared_ptr<KWBaseReq>& req, KWShareDestination destination)
+{
+    const bool toOrchard = destination == KWShareDestination::Orchard;
+    const auto s = state();
+    s->calls.record(std::string(toOrchard ? "SendReqToOrchard:" : "sendReq:"));
+    const auto share = std::dynamic_pointer_cast<SendMessageToKWReq>(req);
+    if (!share || share->type() != SendMessageToKWReq::shareType)
+        return KWApiSendResultFailed;
+    if (!kwShareContentFits(share->message().get()))
+        return KWApiSendResultMessageContentInvalid;
+    const auto application = platform::UIApplication::sharedApplication();
+    const bool installed = application && application->canOpenURL(platform::NSURL::URLWithString("mkw://"));
+    const int answer = installed ? KWApiSendResultFailed : KWApiSendResultKWNotInstalled;
+    std::lock_guard lock(s->mutex);
+    s->sent.push_back({ req, toOrchard, answer });
+    return answer;
+}
 
 } // namespace
 
@@ -54,6 +101,23 @@ bool KWApiInterface::handleOpenURL(const std::shared_ptr<platform::NSURL>& url,
         return true;
     }
     return false;
+}
+
+int KWApiInterface::sendReq(const std::shared_ptr<KWBaseReq>& req)
+{
+    return kwShare(req, KWShareDestination::Friend);
+}
+
+int KWApiInterface::SendReqToOrchard(const std::shared_ptr<KWBaseReq>& req)
+{
+    return kwShare(req, KWShareDestination::Orchard);
+}
+
+std::vector<KWSentRequest> KWApiInterface::sentRequestsForTesting()
+{
+    const auto s = state();
+    std::lock_guard lock(s->mutex);
+    return s->sent;
 }
 
 std::vector<std::string> KWApiInterface::callsForTesting()

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/ServiceConfig.h"
-#include "modules/promoter/LinkTableVC.h"
+#include "modules/promoter/NatterShareSuccess.h"
 #include "natter/BaseResp.h"
 #include "natter/NTApi.h"
 #include "platform/foundation/ApplicationContext.h"
@@ -108,20 +108,23 @@ TEST_F(RoutingTest, OnlyASuccessfulNatterResponseTellsTheSharingScreens)
     launch();
     ASSERT_TRUE(app);
     platform::ApplicationContext::Scope scope(phone->applicationContext(FieldlarkApplication::bundleIdentifier));
-    auto screen = LinkTableVC::create();
+    // What the sharing screens observe.
+    auto heard = std::make_shared<long>(0);
+    platform::NSNotificationCenter::defaultCenter()->addObserver(
+        heard, [heard](const platform::NSNotification&) { ++*heard; }, std::string(NatterShareSuccess::notificationName));
 
     // Natter's own answer, through the library.
     EXPECT_TRUE(open(Entry::FourArguments, natterURL("oauth?code=abc")));
-    EXPECT_EQ(screen->shareSuccessCount(), 1);
+    EXPECT_EQ(*heard, 1);
     EXPECT_TRUE(open(Entry::FourArguments, natterURL("oauth?code=authdeny")));
-    EXPECT_EQ(screen->shareSuccessCount(), 1);
+    EXPECT_EQ(*heard, 1);
 
     auto failed = BaseResp::create();
     failed->setErrCode(-2);
     app->onResp(failed);
     app->onResp(std::shared_ptr<BaseResp>());
     app->onResp(KWBaseResp::create());
-    EXPECT_EQ(screen->shareSuccessCount(), 1);
+    EXPECT_EQ(*heard, 1);
     app->onResp(BaseResp::create());
-    EXPECT_EQ(screen->shareSuccessCount(), 2);
+    EXPECT_EQ(*heard, 2);
 }

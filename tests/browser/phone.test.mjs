@@ -230,6 +230,36 @@ async function tourWebPages(page) {
   await waitForScreen(page, hasText("我的钱包"), "the wallet page's title");
   await page.screenshot({ path: join(artifacts, "web-wallet-page.png") });
   await backTo("the wallet page");
+
+  // The promotion links from their home tile: both links and the phone link's QR image.
+  await clickText(page, "推广链接");
+  await waitForScreen(page, (s) => !!findInScreen(s, (n) => /\/m\/tg\//.test(n.text || "")), "the promotion links");
+  await waitForScreen(page, noProgress, "the end of the links request");
+  await page.screenshot({ path: join(artifacts, "links-page.png") });
+  await backTo("the links page");
+
+  // A hot good's page, signed in, its share panel, and the order page it leads to.
+  const hotPrice = (n) => /^￥\d+\.\d\d$/.test(n.text || "") && n.frame[1] > 250 && n.frame[0] >= 0 && n.frame[0] < 300;
+  const goods = await waitForScreen(page, (s) => !!findInScreen(s, hotPrice), "a hot good");
+  await clickNode(page, findInScreen(goods, hotPrice));
+  await waitForScreen(page, hasText("立即购买"), "the item page");
+  await waitForScreen(page, hasText("商品详情"), "the item page's title");
+  await page.screenshot({ path: join(artifacts, "web-item-page.png") });
+  await clickText(page, "分享");
+  await waitForScreen(page, hasText("选择分享方式"), "the share panel");
+  await waitForScreen(page, (s) => !!findInScreen(s, (n) => n.text === "纳特动态圈" && n.frame[1] < 568 - 100), "the panel slid up");
+  await page.screenshot({ path: join(artifacts, "web-share-panel.png") });
+  await clickText(page, "取消");
+  await waitForScreen(page, (s) => !findInScreen(s, (n) => n.text === "选择分享方式"), "the panel gone");
+  await clickText(page, "立即购买");
+  await waitForScreen(page, hasText("确认订单"), "the order page");
+  await page.screenshot({ path: join(artifacts, "web-order-page.png") });
+  // Back on the order page shows the item page again; back there closes the page.
+  const fromOrder = findInScreen(await screenOf(page), (n) => n.image === "left_up_button");
+  if (!fromOrder) fail("no back button on the order page");
+  await clickNode(page, fromOrder);
+  await waitForScreen(page, hasText("立即购买"), "the item page again");
+  await backTo("the item page");
 }
 
 // The messages tab after the login: both lists with their badges, then a message's detail.

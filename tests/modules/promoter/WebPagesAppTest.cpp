@@ -2,68 +2,19 @@
 // against fieldlark-backend: each opens signed in through a jump token, shows its plain form, and
 // the retailer pages see what the application sent.
 
-#include "tests/app/LoginScreenSupport.h"
+#include "tests/modules/promoter/RetailerPagesPhone.h"
 
-#include "app/MainTabBarVC.h"
 #include "Common/ServiceConfig.h"
 #include "modules/promoter/ExchequerWebViewVC.h"
 #include "modules/promoter/PublicWebViewVC.h"
-#include "modules/tasks/HomePageTableVC.h"
 #include "platform/phone/NSHTTPCookieStorage.h"
 #include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UIBarButtonItem.h"
-#include "platform/uikit/UIButton.h"
-#include "platform/uikit/UILabel.h"
-#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 
 namespace {
 
-using fieldlark::test::LoginScreenTest;
-
-class WebPagesAppTest : public LoginScreenTest {
-protected:
-    void SetUp() override
-    {
-        LoginScreenTest::SetUp();
-        // The retailer's sites, as the simulator maps them.
-        for (const char* host : { "rural.fieldlark.test", "finance.fieldlark.test", "recharge.fieldlark.test",
-                 "user.fieldlark.test", "union.fieldlark.test", "item.fieldlark.test", "order.fieldlark.test" })
-            platform::NetworkHostMap::shared().mapHost(host, 80, ports_.retailerPages);
-        logInAs("demo_promoter", "fieldlark123");
-        ASSERT_TRUE(runUntil([&] { return home() && home()->finishedRequestsForTesting() >= 3; }));
-        driver->settle();
-    }
-
-    std::shared_ptr<HomePageTableVC> home() const { return app->rootVC()->homePageVC(); }
-    std::shared_ptr<platform::UIViewController> top() const { return app->rootVC()->homeNavController()->topViewController(); }
-
-    nlohmann::json logged(const std::string& path) const
-    {
-        return control("GET", "/control/requests?path=" + path).value("entries", nlohmann::json::array());
-    }
-
-    static std::string header(const nlohmann::json& entry, const std::string& name)
-    {
-        for (const auto& field : entry.value("headers", nlohmann::json::array()))
-            if (field.is_array() && field.size() == 2 && strcasecmp(field[0].get<std::string>().c_str(), name.c_str()) == 0)
-                return field[1].get<std::string>();
-        return {};
-    }
-
-    // The texts of the page's plain form, labels and link buttons alike.
-    static std::vector<std::string> shownTexts(const std::shared_ptr<platform::UIWebView>& webView)
-    {
-        std::vector<std::string> texts;
-        for (const auto& view : webView->renderedViews()) {
-            if (const auto label = std::dynamic_pointer_cast<platform::UILabel>(view))
-                texts.push_back(label->text());
-            else if (const auto button = std::dynamic_pointer_cast<platform::UIButton>(view))
-                texts.push_back(button->titleForState(platform::UIControlStateNormal).value_or(""));
-        }
-        return texts;
-    }
-};
+using WebPagesAppTest = fieldlark::test::RetailerPagesTest;
 
 } // namespace
 

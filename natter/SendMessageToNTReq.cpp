@@ -1,0 +1,6 @@
+#include "natter/SendMessageToNTReq.h"
+
+std::shared_ptr<SendMessageToNTReq> SendMessageToNTReq::create()
+{
+    return std::shared_ptr<SendMessageToNTReq>(new SendMessageToNTReq());
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+// The whole application signed in as the demo promoter on a simulated phone against
+// fieldlark-backend, on its home tab with the home page's first answers in, the retailer's sites
+// mapped to the back-end's retailer pages as the simulator maps them; with what the web pages'
+// and the sharing tests read: the back-end's request log, the page's plain form, and the phone's
+// Natter, which records the addresses it is opened with.
+
+#include "tests/app/LoginScreenSupport.h"
+
+#include <strings.h>
+
+#include "app/MainTabBarVC.h"
+#include "Common/ShareModel.h"
+#include "modules/promoter/PublicWebViewVC.h"
+#include "modules/tasks/HomePageTableVC.h"
+#include "natter/BaseResp.h"
+#include "platform/phone/RecordingApplicationDelegate.h"
+#include "platform/phone/UIWebView.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationController.h"
+
+namespace fieldlark::test {
+
+inline constexpr char kNatterBundleIdentifier[] = "fieldlark.test.natter";
+
+class RetailerPagesTest : public LoginScreenTest {
+protected:
+    void SetUp() override
+    {
+        LoginScreenTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The retailer's sites, as the simulator maps them.
+        for (const char* host : { "rural.fieldlark.test", "finance.fieldlark.test", "recharge.fieldlark.test",
+                 "user.fieldlark.test", "union.fieldlark.test", "item.fieldlark.test", "order.fieldlark.test" })
+            platform::NetworkHostMap::shared().mapHost(host, 80, ports_.retailerPages);
+        logInAs("demo_promoter", "fieldlark123");
+        ASSERT_TRUE(runUntil([&] { return home() && home()->finishedRequestsForTesting() >= 3; }));
+        driver->settle();
+    }
+
+    std::shared_ptr<HomePageTableVC> home() const { return app->rootVC()->homePageVC(); }
+    std::shared_ptr<platform::UIViewController> top() const { return app->rootVC()->homeNavController()->topViewController(); }
+    std::shared_ptr<platform::ApplicationContext> appContext() const
+    {
+        return phone->applicationContext(FieldlarkApplication::bundleIdentifier);
+    }
+
+    // Pops the screen on top of the home page. The home page asks again as it returns, under its
+    // progress view, which would take the next tap: the loop runs until its three answers are in
+    // and the view has faded.
+    void popToHome()
+    {
+        const long homeAnswers = home()->finishedRequestsForTesting() + 3;
+        app->rootVC()->homeNavController()->popViewControllerAnimated(false);
+        ASSERT_TRUE(runUntil([&] { return top() == std::static_pointer_cast<platform::UIViewController>(home()); }));
+        ASSERT_TRUE(runUntil([&] { return home()->finishedRequestsForTesting() >= homeAnswers; }));
+        driver->settle();
+    }
+
+    // Pushes a general page as an opener does and waits until it shows `title`.
+    std::shared_ptr<PublicWebViewVC> pushPage(const std::string& address, const std::string& title,
+        std::shared_ptr<ShareModel> model = nullptr)
+    {
+        {
+            platform::ApplicationContext::Scope scope(appContext());
+            auto page = PublicWebViewVC::create();
+            page->setUrlString(address);
+            page->setIsShowShareBtn(model != nullptr || address.find("item.") != std::string::npos);
+            page->setShareModel(std::move(model));
+            page->setHidesBottomBarWhenPushed(true);
+            app->rootVC()->homeNavController()->pushViewController(page, true);
+        }
+        return awaitPage(title);
+    }
+
+    // The general page on top, once it shows `title`.
+    std::shared_ptr<PublicWebViewVC> awaitPage(const std::string& title)
+    {
+        const auto page = std::dynamic_pointer_cast<PublicWebViewVC>(top());
+        EXPECT_TRUE(page);
+        if (!page)
+            return nullptr;
+        EXPECT_TRUE(runUntil([&] { return page->title() == std::optional<std::string>(title); }))
+            << page->title().value_or("(none)");
+        driver->settle();
+        return page;
+    }
+
+    nlohmann::json logged(const std::string& path) const
+    {
+        return control("GET", "/control/requests?path=" + path).value("entries", nlohmann::json::array());
+    }
+
+    static std::string header(const nlohmann::json& entry, const std::string& name)
+    {
+        for (const auto& field : entry.value("headers", nlohmann::json::array()))
+            if (field.is_array() && field.size() == 2 && strcasecmp(field[0].get<std::string>().c_str(), name.c_str()) == 0)
+                return field[1].get<std::string>();
+        return {};
+    }
+
+    // The texts of the page's plain form, labels and link buttons alike.
+    static std::vector<std::string> shownTexts(const std::shared_ptr<platform::UIWebView>& webView)
+    {
+        std::vector<std::string> texts;
+        for (const auto& view : webView->renderedViews()) {
+            if (const auto label = std::dynamic_pointer_cast<platform::UILabel>(view))
+                texts.push_back(label->text());
+            else if (const auto button = std::dynamic_pointer_cast<platform::UIButton>(view))
+                texts.push_back(button->titleForState(platform::UIControlStateNormal).value_or(""));
+        }
+        return texts;
+    }
+
+    // A Natter on the phone: an application of the "natter" scheme that records what it is
+    // opened with.
+    std::shared_ptr<platform::ApplicationEventLog> installNatter()
+    {
+        auto log = std::make_shared<platform::ApplicationEventLog>();
+        platform::PhoneApplication natter;
+        natter.bundleIdentifier = kNatterBundleIdentifier;
+        natter.displayName = "Natter";
+        natter.urlSchemes = { "natter" };
+        natter.makeDelegate = [log] { return std::make_shared<platform::RecordingApplicationDelegate>(log); };
+        EXPECT_TRUE(phone->installApplication(std::move(natter)).hasValue());
+        return log;
+    }
+
+    // The person goes back from another application to the promoter application.
+    void returnToApplication()
+    {
+        driver->settle();
+        ASSERT_TRUE(phone->launchApplication(FieldlarkApplication::bundleIdentifier));
+        ASSERT_TRUE(runUntil([&] { return phone->frontApplicationIdentifier() == std::optional<std::string>(FieldlarkApplication::bundleIdentifier); }));
+        driver->settle();
+    }
+
+    // Natter's answer to a share, as the application delegate hears it.
+    void natterAnswers(int errCode)
+    {
+        platform::ApplicationContext::Scope scope(appContext());
+        auto resp = BaseResp::create();
+        resp->setErrCode(errCode);
+        app->onResp(resp);
+    }
+
+    // The alert on screen as (title, message), answered with its only button; nothing when none
+    // shows.
+    std::optional<std::pair<std::string, std::string>> takeAlert()
+    {
+        driver->settle();
+        const auto alert = platform::UIAlertView::visibleAlert();
+        if (!alert)
+            return std::nullopt;
+        std::pair<std::string, std::string> shown { alert->title().value_or(""), alert->message().value_or("") };
+        EXPECT_TRUE(driver->chooseAlertButtonAtIndex(0)) << driver->lastError();
+        driver->settle();
+        return shown;
+    }
+};
+
+} // namespace fieldlark::test
