@@ -29,6 +29,9 @@ TEST_F(WebPageFlowTest, AnItemPageOpensThroughItsTokenAndItsOrderPagesLoadWithou
         SCOPED_TRACE(backFromSubmit ? "back from the submit page" : "back from the order page");
         const std::size_t jumps = logged("/mobile/jump").size();
         const std::size_t items = logged("/m/item/1100201.html").size();
+        // The loading title lasts as long as the page takes; a slow jump keeps it long enough to see.
+        ASSERT_TRUE(control("POST", "/control/faults", { { "path", "/mobile/jump" }, { "delayMs", 400 }, { "times", 1 } })
+                        .value("ok", false));
         ASSERT_TRUE(driver->tap(home()->hotSV()->viewWithTag(300))) << driver->lastError();
         const auto page = std::dynamic_pointer_cast<PublicWebViewVC>(top());
         ASSERT_TRUE(page);
