@@ -5,11 +5,11 @@
 // hand-over first, with the count and the sum to collect in a bottom bar (lists 0 and 1).
 //
 // List 0 asks the service for the tasks assigned since the last query time each time it appears
-// and on "收单", and takes them all over in the store on "确认交接"; rows of list 1 are delivered or
-// rejected through the service (DeliveryListTableVCActions.cpp), whose result code decides how the
-// task changes in the store. Replies are read through the shared envelope reader: no reply, a body
-// that is not JSON, an object without `code`, or a success without a usable `queryTime` changes
-// nothing stored.
+// and on "收单" (DeliveryListTableVCFetch.cpp), and takes them all over in the store on "确认交接";
+// rows of list 1 are delivered or rejected through the service (DeliveryListTableVCActions.cpp),
+// whose result code decides how the task changes in the store. Replies are read through the shared
+// envelope reader: no reply, a body that is not JSON, an object without `code`, or a success
+// without a usable `queryTime` changes nothing stored.
 //
 // Owned by the delivery screen's tab container; the delegate (the screen) is held weakly, and so
 // is the list by its requests' completions, which find nothing to do once it has gone. Main thread
