@@ -33,4 +33,7 @@ public:
     virtual void fieldlarkLogout() = 0;
     // -[AppDelegate showUnreadMessage:]
     virtual void showUnreadMessage(long count) = 0;
+    // -[AppDelegate receivePickupMessage]: a new pickup task was stored. Optional: a delegate
+    // without the task screens ignores it.
+    virtual void receivePickupMessage() { }
 };

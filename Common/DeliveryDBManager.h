@@ -2,8 +2,8 @@
 
 // The delivery store: the promoter's delivery tasks in the local table "DeliveryTable", tagged
 // with the owning account, for the three lists "待交接" (0, to hand over), "待送货" (1, to deliver)
-// and "已完成" (2, done). Closed until `initDeliveryData` opens it for the signed-in account; the
-// delivery feature is off in this build, so only tests open it.
+// and "已完成" (2, done). Closed until `initDeliveryData` opens it for the signed-in account, which
+// the login does only with the delivery and pickup feature switched on.
 //
 // Rows fetched from the service (`insertDeliveryModel`) are not stored when they are older than
 // 15 days by the store time; rows the screens write back (the hand-over, sign and reject) are

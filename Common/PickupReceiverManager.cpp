@@ -3,6 +3,7 @@
 #include "Common/AppDelegateInterface.h"
 #include "Common/CFunction.h"
 #include "Common/CurrentServerTimeManager.h"
+#include "Common/ServiceConfig.h"
 #include "Common/StoreDates.h"
 #include "Common/YRSafeCategory.h"
 #include "platform/foundation/ApplicationContext.h"
@@ -177,6 +178,10 @@ void PickupReceiverManager::receivedPush(const nlohmann::json& payload)
     if (row->status() == 0)
         row->setUnreadPickup(true);
     insertPickupModel(row);
+    if (!ServiceConfig::current().isDeliveryAndPickupEnabled())
+        return;
+    if (const auto app = appDel_.lock())
+        app->receivePickupMessage();
 }
 
 void PickupReceiverManager::logoutSignal()

@@ -3,8 +3,9 @@
 // The pickup store: the promoter's pickup tasks in the local table "PickupTable", tagged with the
 // owning account, for the lists "待取货" (1: to pick up) and "已完成" (2: picked up or stopped),
 // paged ten rows at a time by the pickup screens. A push line of category 60 becomes a new unread
-// task. Closed until `initPickupData` opens it for the signed-in account; the pickup feature is
-// off in this build, so only tests open it.
+// task, which the application delegate is told of (`receivePickupMessage`) while the delivery and
+// pickup feature is switched on. Closed until `initPickupData` opens it for the signed-in account,
+// which the login does only with the feature on.
 //
 // Tasks from a push (`insertPickupModel`) are not stored when their agreed pickup time lies more
 // than 15 days before the store time; tasks the screens write back are stored whatever their age.

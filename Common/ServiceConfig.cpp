@@ -260,6 +260,19 @@ int ServiceConfig::applyOverrides(const nlohmann::json& configuration, std::stri
         for (const auto& page : kPages)
             take(page.key, [&](const std::string& value) { return setPageURL(page.page, value); });
     });
+    if (configuration.contains(developerSection)) {
+        const auto& developer = configuration[developerSection];
+        const auto* flag = developer.is_object() && developer.contains(deliveryAndPickupKey)
+            ? &developer[deliveryAndPickupKey]
+            : nullptr;
+        if (flag && flag->is_boolean()) {
+            deliveryAndPickup_ = flag->get<bool>();
+            ++taken;
+        } else if (!developer.is_object() || flag) {
+            platform::NSLog("ServiceConfig: %@.%@ of %@ is not a boolean; ignored", std::string(developerSection),
+                std::string(deliveryAndPickupKey), std::string(source));
+        }
+    }
     return taken;
 }
 

@@ -26,6 +26,10 @@
 // since the jump key is appended to it with "&"), is ignored with a log line: a broken file never
 // breaks the application.
 //
+// A file may also hold {"developer": {"deliveryAndPickup": true}}: the delivery and pickup feature,
+// off unless a file switches it on (a later file's boolean wins; any other value is ignored with a
+// log line).
+//
 // The retailer's web pages: the credit and wallet pages are whole addresses; the download,
 // recharge and order-list pages are fixed paths on the promotion, recharge and user-centre sites.
 //
@@ -99,6 +103,9 @@ public:
     static constexpr char analyticsKey[] = "HL0731_201506";
 
     static constexpr char configFileName[] = "fieldlark-config.json";
+    // The section and key of the delivery and pickup switch in a configuration file.
+    static constexpr char developerSection[] = "developer";
+    static constexpr char deliveryAndPickupKey[] = "deliveryAndPickup";
 
     // The compiled-in configuration with the overrides applied.
     static ServiceConfig current();
@@ -112,6 +119,10 @@ public:
     // The host (and port, when not the scheme's own) of a role's base URL: "union.fieldlark.test".
     std::string hostOf(Role role) const;
     const std::string& pushHost() const { return pushHost_; }
+    // Whether the delivery and pickup screens, stores and push client are switched on: the
+    // developer setting "deliveryAndPickup" of a configuration file; off without one.
+    bool isDeliveryAndPickupEnabled() const { return deliveryAndPickup_; }
+    void setDeliveryAndPickupEnabled(bool enabled) { deliveryAndPickup_ = enabled; }
     uint16_t pushPort() const { return pushPort_; }
 
     // Applies the "hosts" object of a configuration; answers how many values it took.
@@ -145,4 +156,5 @@ private:
     std::string walletPage_;
     std::string pushHost_;
     uint16_t pushPort_ = 2000;
+    bool deliveryAndPickup_ = false;
 };

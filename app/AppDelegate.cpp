@@ -4,6 +4,7 @@
 
 #include "Common/CatchCrash.h"
 #include "Common/CurrentServerTimeManager.h"
+#include "Common/DeliveryDBManager.h"
 #include "Common/MessageManager.h"
 #include "Common/PickupReceiverManager.h"
 #include "Common/ServiceConfig.h"
@@ -178,6 +179,11 @@ void AppDelegate::fieldlarkLogin()
 void AppDelegate::initFieldlarkData()
 {
     CurrentServerTimeManager::sharedCurrentServerTimeManager()->initCurrentPinTime();
+    // The stores take their store time from the record bound just above.
+    if (ServiceConfig::current().isDeliveryAndPickupEnabled()) {
+        DeliveryDBManager::sharedDeliveryDBManager()->initDeliveryData();
+        PickupReceiverManager::sharedPickupReceiverManager()->initPickupData();
+    }
     MessageManager::sharedMessageManager()->initMessageData();
 }
 

@@ -61,9 +61,10 @@ public:
     void setRootViewController(long choice);
     void showUnreadMessage(long count) override;
 
-    // In-app banners of the delivery and pickup feature (which this build leaves switched off).
+    // In-app banners of the delivery and pickup feature (off unless the configuration's developer
+    // setting switches it on).
     void receiveDeliveryMessage();
-    void receivePickupMessage();
+    void receivePickupMessage() override;
     void didTapOnNotificationView(const std::shared_ptr<platform::CMNavBarNotificationView>& notificationView) override;
     void pickupReceiverManagerDisconnect();
     static constexpr long deliveryBannerTag = 1000;

@@ -10,6 +10,7 @@
 #include "backend/FaultTable.h"
 #include "backend/FieldTools.h"
 #include "backend/Gateway.h"
+#include "backend/PickupPushes.h"
 #include "backend/PushChannel.h"
 #include "backend/RequestLog.h"
 #include "backend/ServiceHost.h"
@@ -69,6 +70,15 @@ std::optional<BackendError> BackendServer::start()
     update_ = std::make_unique<UpdateHost>(context_);
     push_ = std::make_unique<PushChannel>(
         context_, PushChannel::Options{options_.pushIdleTimeout, 16 * 1024});
+    pickupPushes_ = std::make_shared<PickupPushes>(context_, *push_);
+    push_->setRegistrationListener([weak = std::weak_ptr<PickupPushes>(pickupPushes_)](const std::string& registerId) {
+        if (auto pickups = weak.lock())
+            pickups->sendPending(registerId);
+    });
+    push_->setAcknowledgementListener([weak = std::weak_ptr<PickupPushes>(pickupPushes_)](const std::string& uuid) {
+        if (auto pickups = weak.lock())
+            pickups->acknowledged(uuid);
+    });
 
     const size_t maxBody = options_.maxBodyBytes;
     deliveryHost_ = std::make_unique<ServiceHost>("delivery", log_, faults_, maxBody);
@@ -105,6 +115,7 @@ std::optional<BackendError> BackendServer::start()
     targets.log = log_;
     targets.faults = faults_;
     targets.push = push_.get();
+    targets.pickupPushes = pickupPushes_.get();
     targets.update = update_.get();
     // The control host stops before this server goes (see `stop`), so `this` outlives its routes.
     targets.reset = [this] { return reset(); };
@@ -206,6 +217,7 @@ std::optional<BackendError> BackendServer::reset()
     update_->resetSettings();
     log_->clear();
     push_->records().clear();
+    pickupPushes_->clear();
     if (auto error = push_->setListening(true))
         return error;
     if (auto error = account_->reset())

@@ -32,6 +32,7 @@ class DeliveryService;
 class FaultTable;
 class FieldTools;
 class Gateway;
+class PickupPushes;
 class PushChannel;
 class RequestLog;
 class ServiceHost;
@@ -114,6 +115,8 @@ private:
     std::unique_ptr<FieldTools> fieldTools_;
     std::unique_ptr<UpdateHost> update_;
     std::unique_ptr<PushChannel> push_;
+    // Shared with the push channel's listeners, which hold it weakly.
+    std::shared_ptr<PickupPushes> pickupPushes_;
     std::unique_ptr<ControlPort> control_;
     // Owns its own hosts; stopped after the control host, whose routes reach it.
     std::unique_ptr<AccountRole> account_;

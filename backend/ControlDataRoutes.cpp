@@ -1,6 +1,7 @@
 #include "backend/ControlDataRoutes.h"
 
 #include "backend/FormDecoding.h"
+#include "backend/PickupPushes.h"
 #include "backend/PushChannel.h"
 #include "backend/ServiceHost.h"
 
@@ -8,8 +9,6 @@
 
 namespace backend {
 namespace {
-
-constexpr int64_t kPickupCategory = 60;
 
 nlohmann::json accountJson(const Account& a)
 {
@@ -181,7 +180,6 @@ void ControlDataRoutes::installPush(ServiceHost& host)
 void ControlDataRoutes::installTasks(ServiceHost& host)
 {
     auto ctx = targets_.context;
-    PushChannel* push = targets_.push;
     host.post("/control/notices", [ctx](ServiceCall& call) {
         const auto body = controlBody(call.body());
         if (!body)
@@ -217,7 +215,8 @@ void ControlDataRoutes::installTasks(ServiceHost& host)
             return controlError(500, changed.error().message);
         return changed.value() ? controlOk() : controlError(404, "no such waybill");
     });
-    host.post("/control/pickups", [ctx, push](ServiceCall& call) {
+    PickupPushes* pickupPushes = targets_.pickupPushes;
+    host.post("/control/pickups", [ctx, pickupPushes](ServiceCall& call) {
         const auto body = controlBody(call.body());
         if (!body)
             return controlError(400, "body must be a JSON object");
@@ -235,9 +234,7 @@ void ControlDataRoutes::installTasks(ServiceHost& host)
             auto account = ctx->accounts->findById(task->promoterId);
             if (!account.hasValue() || !account.value())
                 return controlError(404, "no account for promoterId");
-            const nlohmann::json payload = {{"socketCategory", kPickupCategory},
-                                            {"message", Envelope::dump(task->toMessageJson())}};
-            const auto sent = push->send(account.value()->pin, kPickupCategory, payload);
+            const auto sent = pickupPushes->send(account.value()->pin, *task);
             reply["uuid"] = sent.uuid;
             reply["delivered"] = sent.delivered;
         }

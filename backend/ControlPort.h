@@ -19,6 +19,7 @@
 namespace backend {
 
 class FaultTable;
+class PickupPushes;
 class PushChannel;
 class RequestLog;
 class ServiceHost;
@@ -28,7 +29,8 @@ struct ControlTargets {
     std::shared_ptr<BackendContext> context;
     std::shared_ptr<RequestLog> log;
     std::shared_ptr<FaultTable> faults;
-    PushChannel* push = nullptr;  // owned by the server, which outlives the control port's host
+    PushChannel* push = nullptr;
+    PickupPushes* pickupPushes = nullptr;  // owned by the server, as the push channel  // owned by the server, which outlives the control port's host
     UpdateHost* update = nullptr;
     std::function<std::optional<BackendError>()> reset;
     std::function<nlohmann::json()> describe;

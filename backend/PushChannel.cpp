@@ -32,6 +32,9 @@ struct PushChannel::State : std::enable_shared_from_this<PushChannel::State> {
     bool running = false;
     std::atomic<bool> listening{false};
     PushRecords records;
+    // Set before the channel starts, then only read.
+    std::function<void(const std::string&)> onRegistered;
+    std::function<void(const std::string&)> onAcknowledged;
 
     // Guarded by `mutex`: read by `send` on other threads, changed on the io thread.
     mutable std::mutex mutex;
@@ -160,6 +163,8 @@ void PushChannel::State::onLine(const std::shared_ptr<PushSession>& session, con
             replaced->setRegisterId({});
             replaced->close("replaced by a newer registration");
         }
+        if (onRegistered)
+            onRegistered(line.registerId);
         return;
     }
     // A heartbeat counts only on the connection that registered under its identifier.
@@ -374,6 +379,16 @@ nlohmann::json PushChannel::sessions() const
 
 PushRecords& PushChannel::records() { return state_->records; }
 
+void PushChannel::setRegistrationListener(std::function<void(const std::string& registerId)> listener)
+{
+    state_->onRegistered = std::move(listener);
+}
+
+void PushChannel::setAcknowledgementListener(std::function<void(const std::string& uuid)> listener)
+{
+    state_->onAcknowledged = std::move(listener);
+}
+
 void PushChannel::installAckRoute(ServiceHost& host)
 {
     host.get("/message/reply", [state = state_](ServiceCall& call) {
@@ -403,6 +418,8 @@ void PushChannel::installAckRoute(ServiceHost& host)
                                                      {"known", known}});
         if (!known)
             return Envelope::error(ReplyCode::InvalidParameter, "消息不存在");
+        if (state->onAcknowledged)
+            state->onAcknowledged(uuid);
         return Envelope::ok(nullptr);
     });
 }

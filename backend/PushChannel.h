@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,13 @@ public:
 
     // "/message/reply" on the delivery service.
     void installAckRoute(ServiceHost& host);
+
+    // Called on the channel's thread after a client has registered, with its register identifier.
+    // Set before `start`.
+    void setRegistrationListener(std::function<void(const std::string& registerId)> listener);
+    // Called on the delivery service's handler thread for each acknowledgement of a message this
+    // channel sent, with its uuid. Set before `start`.
+    void setAcknowledgementListener(std::function<void(const std::string& uuid)> listener);
 
 private:
     struct State;

@@ -172,6 +172,9 @@ const std::vector<std::string>& createStatements()
             state INTEGER NOT NULL,
             created_at_ms INTEGER NOT NULL,
             finished_at_ms INTEGER))",
+        R"(CREATE TABLE IF NOT EXISTS pickup_acks (
+            waybill_code TEXT PRIMARY KEY REFERENCES pickups(waybill_code) ON DELETE CASCADE,
+            acked_at_ms INTEGER NOT NULL))",
         R"(CREATE TABLE IF NOT EXISTS feedback (
             id INTEGER PRIMARY KEY,
             account_id INTEGER,
@@ -195,7 +198,7 @@ const std::vector<std::string>& createStatements()
 const std::vector<std::string>& tablesForWipe()
 {
     static const std::vector<std::string> tables = {
-        "crash_reports", "feedback", "pickups", "deliveries", "reject_reasons", "notices",
+        "crash_reports", "feedback", "pickup_acks", "pickups", "deliveries", "reject_reasons", "notices",
         "street_goods", "street_categories", "ad_materials", "ad_slots", "hot_goods", "fee_lines",
         "settlement_fees", "settlements", "contracts", "customers", "promoters", "tickets",
         "accounts", "settings"};

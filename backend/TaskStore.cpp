@@ -267,36 +267,72 @@ BackendResult<bool> TaskStore::setPickupState(const std::string& waybill, TaskSt
     });
 }
 
+namespace {
+
+constexpr char kPickupColumns[] =
+    "SELECT waybill_code, promoter_id, order_id, custom_name, custom_tel, custom_address, remark, "
+    "attach_detail, goods_detail_list, support_type, flags, goods_amount, estimate_fetch_at_ms, "
+    "created_at_ms, state FROM pickups ";
+
+PickupTask pickupOfRow(SQLite::Statement& q)
+{
+    PickupTask t;
+    t.waybillCode = q.getColumn(0).getString();
+    t.promoterId = q.getColumn(1).getInt64();
+    t.orderId = q.getColumn(2).getString();
+    t.customName = q.getColumn(3).getString();
+    t.customTel = q.getColumn(4).getString();
+    t.customAddress = q.getColumn(5).getString();
+    t.remark = q.getColumn(6).getString();
+    t.attachDetail = q.getColumn(7).getString();
+    t.goodsDetailList = q.getColumn(8).getString();
+    t.supportType = q.getColumn(9).getInt();
+    t.flags = nlohmann::json::parse(q.getColumn(10).getString(), nullptr, false);
+    if (!t.flags.is_object())
+        t.flags = nlohmann::json::object();
+    t.goodsAmount = q.getColumn(11).getInt();
+    t.estimateFetchAtMs = q.getColumn(12).getInt64();
+    t.createdAtMs = q.getColumn(13).getInt64();
+    t.state = static_cast<TaskState>(q.getColumn(14).getInt());
+    return t;
+}
+
+}  // namespace
+
 BackendResult<std::optional<PickupTask>> TaskStore::pickup(const std::string& waybill) const
 {
     return db_->run([&](SQLite::Database& db) -> std::optional<PickupTask> {
-        SQLite::Statement q(db,
-                            "SELECT waybill_code, promoter_id, order_id, custom_name, custom_tel, "
-                            "custom_address, remark, attach_detail, goods_detail_list, "
-                            "support_type, flags, goods_amount, estimate_fetch_at_ms, "
-                            "created_at_ms, state FROM pickups WHERE waybill_code = ?");
+        SQLite::Statement q(db, std::string(kPickupColumns) + "WHERE waybill_code = ?");
         q.bind(1, waybill);
         if (!q.executeStep())
             return std::nullopt;
-        PickupTask t;
-        t.waybillCode = q.getColumn(0).getString();
-        t.promoterId = q.getColumn(1).getInt64();
-        t.orderId = q.getColumn(2).getString();
-        t.customName = q.getColumn(3).getString();
-        t.customTel = q.getColumn(4).getString();
-        t.customAddress = q.getColumn(5).getString();
-        t.remark = q.getColumn(6).getString();
-        t.attachDetail = q.getColumn(7).getString();
-        t.goodsDetailList = q.getColumn(8).getString();
-        t.supportType = q.getColumn(9).getInt();
-        t.flags = nlohmann::json::parse(q.getColumn(10).getString(), nullptr, false);
-        if (!t.flags.is_object())
-            t.flags = nlohmann::json::object();
-        t.goodsAmount = q.getColumn(11).getInt();
-        t.estimateFetchAtMs = q.getColumn(12).getInt64();
-        t.createdAtMs = q.getColumn(13).getInt64();
-        t.state = static_cast<TaskState>(q.getColumn(14).getInt());
-        return t;
+        return pickupOfRow(q);
+    });
+}
+
+BackendResult<std::vector<PickupTask>> TaskStore::unacknowledgedPendingPickups(int64_t promoterId) const
+{
+    return db_->run([&](SQLite::Database& db) {
+        SQLite::Statement q(db, std::string(kPickupColumns) +
+                                    "WHERE promoter_id = ? AND state = 0 AND waybill_code NOT IN "
+                                    "(SELECT waybill_code FROM pickup_acks) ORDER BY created_at_ms, waybill_code");
+        q.bind(1, promoterId);
+        std::vector<PickupTask> tasks;
+        while (q.executeStep())
+            tasks.push_back(pickupOfRow(q));
+        return tasks;
+    });
+}
+
+BackendResult<bool> TaskStore::acknowledgePickup(const std::string& waybill, int64_t nowMs)
+{
+    return db_->run([&](SQLite::Database& db) {
+        SQLite::Statement q(db,
+                            "INSERT OR IGNORE INTO pickup_acks (waybill_code, acked_at_ms) "
+                            "SELECT waybill_code, ? FROM pickups WHERE waybill_code = ?");
+        q.bind(1, nowMs);
+        q.bind(2, waybill);
+        return q.exec() > 0;
     });
 }
 

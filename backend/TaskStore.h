@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace SQLite {
 class Database;
@@ -86,6 +87,11 @@ public:
     BackendResult<bool> setDeliveryState(const std::string& waybill, TaskState state);
     BackendResult<bool> setPickupState(const std::string& waybill, TaskState state);
     BackendResult<std::optional<PickupTask>> pickup(const std::string& waybill) const;
+    // The promoter's pending pickup tasks whose push no phone has acknowledged, oldest first.
+    BackendResult<std::vector<PickupTask>> unacknowledgedPendingPickups(int64_t promoterId) const;
+    // Records that a phone acknowledged the task's push; false for an unknown or already
+    // acknowledged task.
+    BackendResult<bool> acknowledgePickup(const std::string& waybill, int64_t nowMs);
 
     static void insertDelivery(SQLite::Database& db, const DeliveryTask& task);
     static void insertPickup(SQLite::Database& db, const PickupTask& task);

@@ -5,6 +5,7 @@
 #include "sim/DeviceDirectoryLock.h"
 #include "sim/StandInApplication.h"
 
+#include "Common/ServiceConfig.h"
 #include "backend/BackendServer.h"
 #include "platform/dispatch/Process.h"
 #include "platform/foundation/NSError.h"
@@ -13,6 +14,8 @@
 #include "platform/uikit/UIDriver.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace sim {
 
@@ -70,6 +73,8 @@ platform::Result<std::unique_ptr<Simulator>> Simulator::start(Options options)
         simulator->resetDeviceDirectory();
     if (auto error = simulator->startBackend())
         return simulatorError(*error);
+    if (auto error = simulator->writeDeliveryAndPickupSwitch())
+        return simulatorError(*error);
     if (auto error = simulator->startPhone())
         return simulatorError(*error);
     simulator->server_->listen();
@@ -111,6 +116,31 @@ void Simulator::resetDeviceDirectory()
         std::error_code ignored;
         std::filesystem::remove_all(entry.path(), ignored);
     }
+}
+
+std::optional<std::string> Simulator::writeDeliveryAndPickupSwitch()
+{
+    // The file may hold the person's own overrides: only the switch changes.
+    const auto file = options_.deviceDirectory / ServiceConfig::configFileName;
+    nlohmann::json configuration = nlohmann::json::object();
+    if (std::ifstream in(file); in) {
+        std::stringstream text;
+        text << in.rdbuf();
+        auto parsed = nlohmann::json::parse(text.str(), nullptr, false);
+        if (parsed.is_object())
+            configuration = std::move(parsed);
+    }
+    auto& developer = configuration[ServiceConfig::developerSection];
+    if (!developer.is_object())
+        developer = nlohmann::json::object();
+    developer[ServiceConfig::deliveryAndPickupKey] = options_.deliveryAndPickup;
+    std::error_code error;
+    std::filesystem::create_directories(options_.deviceDirectory, error);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << configuration.dump(2) << "\n";
+    if (!out)
+        return "cannot write " + file.string();
+    return std::nullopt;
 }
 
 std::string Simulator::address() const { return "http://" + options_.host + ":" + std::to_string(port_); }

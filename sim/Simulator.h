@@ -55,6 +55,9 @@ public:
         std::optional<std::filesystem::path> backendDescription;
         // Installs the simulator's stand-in application even when the real one is built in.
         bool standInApplication = false;
+        // The application's delivery and pickup feature: written into the device's configuration
+        // file at every start, so a start without it switches the feature off again.
+        bool deliveryAndPickup = false;
         // How long a control call waits for the main loop to settle before it answers anyway.
         double settleTimeoutSeconds = 10;
     };
@@ -105,6 +108,7 @@ private:
     std::optional<std::string> startBackend();
     std::optional<std::string> startPhone();
     void resetDeviceDirectory();
+    std::optional<std::string> writeDeliveryAndPickupSwitch();
     void checkSettled(std::function<void(bool)> then, double deadline, int quietTurns);
     void watchScreen();
 

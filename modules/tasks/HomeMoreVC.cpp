@@ -136,8 +136,16 @@ void HomeMoreVC::handleTapFrom(const std::shared_ptr<platform::UIGestureRecogniz
         toMyOrder();
         break;
     case 8:
+        if (config.isDeliveryAndPickupEnabled())
+            pushDeliveryVC();
+        else
+            CustomAlertView::showAlertMessage(kMoreNotOpenedMessage, nullptr);
+        break;
     case 9:
-        CustomAlertView::showAlertMessage(kMoreNotOpenedMessage, nullptr);
+        if (config.isDeliveryAndPickupEnabled())
+            pushPickupVC();
+        else
+            CustomAlertView::showAlertMessage(kMoreNotOpenedMessage, nullptr);
         break;
     default:
         break;

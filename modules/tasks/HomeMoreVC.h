@@ -3,7 +3,8 @@
 // The "更多" page that the home page's last tile pushes: all ten business entries as a grid of
 // tiles (MoreItemView), four to a row, each opening what the home page's tile of the same name
 // opens, plus the order list and the two task entries "送货" and "取货", which answer
-// "您尚未开通此业务" since the delivery and pickup business is off in this build. The page shows
+// "您尚未开通此业务" unless the configuration's developer setting switches the delivery and
+// pickup feature on; then they open the task screens. The page shows
 // the navigation bar (the home page hides it again when it comes back) and sends no request.
 //
 // Main thread only.
@@ -46,7 +47,7 @@ public:
     void toMyOrder();
     void goWebViewPageWithUrl(const std::string& url);
     void goExchequerWebViewWith(const std::string& url);
-    // No tile opens the task screens while the business is off.
+    // The task tiles' screens, with the delivery and pickup feature on.
     void pushDeliveryVC();
     void pushPickupVC();
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The page view the message screens send each time they appear: the shared page-view record,
+// The page view the message, delivery and pickup screens send each time they appear: the shared page-view record,
 // fetched (which resets it), with the screen's page name and the page it is reached from.
 
 #include <optional>

@@ -1,35 +1,44 @@
 #pragma once
 
-// The pickup task screen: the pending and done pickup lists in a tab container, with the number
-// of unread pickup tasks as the badge of both tabs.
+// The pickup task screen ("取货"): the pending tasks ("待取货") and the finished or stopped ones
+// ("已完成") in a tab container, opening on the first, with the number of unread pending tasks as
+// the first tab's badge (the second always "0", which hides it). A task finished or stopped in the
+// detail brings the screen back to the pending tab.
 //
-// FIXME: the lists and the pickup store are not here yet; the unread count the badges show is
-// the one set on the screen until the store gives it.
-//
-// Main thread only.
+// Pushed by the home page or the more page; owns the container, which owns the lists. Main thread
+// only.
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "Common/QHNavTabBarVC.h"
+#include "modules/tasks/PickupTableVC.h"
 #include "platform/uikit/UIViewController.h"
 
-class PickupVC : public platform::UIViewController {
+class PickupVC : public platform::UIViewController, public QHNavTabBarVcDelegate, public PickupTableVCDelegate {
 public:
     static std::shared_ptr<PickupVC> create();
 
-    // -[PickupVC showUnreadPickupNum]: the first tab's badge shows the unread count ("%d"), the
-    // second "0".
+    // The badges from the store's unread count ("%d") and "0"; the lists are not reloaded.
     void showUnreadPickupNum();
-    // -[PickupVC barChangeTo:]: does nothing.
-    void barChangeTo(long index);
+    // PickupTableVCDelegate.
+    void showPickupBadgeNume(const std::string& number) override;
+    // Selects the pending tab.
+    void showPickupTableDoneVC() override;
+    // QHNavTabBarVcDelegate: does nothing.
+    void barChangeTo(int index) override;
 
-    void setUnreadPickupCount(int count) { unreadCount_ = count; }
-    const std::string& badge(int tab) const { return badges_[tab == 0 ? 0 : 1]; }
+    const std::shared_ptr<QHNavTabBarVC>& navTabBar() const { return _navTabBar; }
+    // The pending list, then the done one.
+    const std::vector<std::shared_ptr<PickupTableVC>>& vcs() const { return _vcs; }
+
+    void viewDidLoad() override;
 
 protected:
     PickupVC() = default;
 
 private:
-    int unreadCount_ = 0;
-    std::string badges_[2];
+    std::vector<std::shared_ptr<PickupTableVC>> _vcs;
+    std::shared_ptr<QHNavTabBarVC> _navTabBar;
 };

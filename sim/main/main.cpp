@@ -1,7 +1,7 @@
 // fieldlark: the phone with the application and fieldlark-backend, shown in a browser.
 //
 //   fieldlark [--port N] [--host ADDRESS] [--device-dir DIR] [--reset] [--backend FILE]
-//             [--stand-in-app]
+//             [--stand-in-app] [--delivery-pickup]
 //
 // Prints the page's address and the demo promoter's account, and runs until SIGINT or SIGTERM.
 
@@ -23,7 +23,7 @@ void usage(std::FILE* out)
 {
     std::fprintf(out,
         "usage: fieldlark [--port N] [--host ADDRESS] [--device-dir DIR] [--reset] [--backend FILE]\n"
-        "                 [--stand-in-app]\n"
+        "                 [--stand-in-app] [--delivery-pickup]\n"
         "  --port N          the page and control API (default 8080; 0 picks a free port)\n"
         "  --host ADDRESS    the address to listen on (default 127.0.0.1)\n"
         "  --device-dir DIR  the simulated phone's device directory\n"
@@ -31,7 +31,9 @@ void usage(std::FILE* out)
         "  --reset           start from a fresh device and fresh demo data\n"
         "  --backend FILE    use a fieldlark-backend running apart, described by a JSON file of its\n"
         "                    ports ({\"delivery\": 18080, ..., \"caFile\": \"...\"}; see README.md)\n"
-        "  --stand-in-app    install the simulator's own small test application instead\n",
+        "  --stand-in-app    install the simulator's own small test application instead\n"
+        "  --delivery-pickup switch the application's delivery and pickup screens on (a start\n"
+        "                    without it switches them off)\n",
         sim::Simulator::defaultDeviceDirectory().c_str());
 }
 
@@ -58,6 +60,8 @@ int main(int argc, char** argv)
             options.reset = true;
         } else if (flag == "--stand-in-app") {
             options.standInApplication = true;
+        } else if (flag == "--delivery-pickup") {
+            options.deliveryAndPickup = true;
         } else if (flag == "--port" && hasValue) {
             auto port = parsePort(argv[++i]);
             if (!port) {

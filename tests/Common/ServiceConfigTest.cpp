@@ -224,3 +224,35 @@ TEST_F(ServiceConfigTest, TheAffiliateItemAndOrderSitesAreHostsLikeTheOthers)
     EXPECT_EQ(overridden.baseURL(Role::ItemPage), "http://item.fieldlark.test") << "a host with a path is ignored";
     EXPECT_EQ(overridden.baseURL(Role::Order), "https://127.0.0.1:7");
 }
+
+TEST_F(ServiceConfigTest, TheDeliveryAndPickupSwitchIsOnOnlyWhenAFileSaysTrue)
+{
+    EXPECT_FALSE(ServiceConfig::current().isDeliveryAndPickupEnabled()) << "no file";
+    const struct {
+        const char* name;
+        const char* text;
+        bool enabled;
+    } cases[] = {
+        { "switched on", R"({"developer": {"deliveryAndPickup": true}})", true },
+        { "switched off", R"({"developer": {"deliveryAndPickup": false}})", false },
+        { "with hosts beside it", R"({"hosts": {"delivery": "http://127.0.0.1:9"}, "developer": {"deliveryAndPickup": true}})", true },
+        { "a text is no boolean", R"({"developer": {"deliveryAndPickup": "true"}})", false },
+        { "a number is no boolean", R"({"developer": {"deliveryAndPickup": 1}})", false },
+        { "the developer section is not an object", R"({"developer": true})", false },
+        { "another developer key", R"({"developer": {"other": true}})", false },
+        { "no developer section", R"({"hosts": {}})", false },
+        { "a broken file", R"({"developer": {"deliveryAndPickup": tru)", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeDeviceFile(c.text);
+        EXPECT_EQ(ServiceConfig::current().isDeliveryAndPickupEnabled(), c.enabled);
+    }
+
+    // The environment's file is read after the device's: its boolean wins.
+    writeDeviceFile(R"({"developer": {"deliveryAndPickup": true}})");
+    const auto environmentFile = folder.path() / "environment.json";
+    std::ofstream(environmentFile) << R"({"developer": {"deliveryAndPickup": false}})";
+    ::setenv("FIELDLARK_CONFIG", environmentFile.c_str(), 1);
+    EXPECT_FALSE(ServiceConfig::current().isDeliveryAndPickupEnabled());
+}

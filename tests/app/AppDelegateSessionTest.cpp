@@ -11,6 +11,8 @@
 #include "modules/tasks/DeliveryVC.h"
 #include "modules/tasks/MsgVC.h"
 #include "modules/tasks/PickupVC.h"
+#include "Common/BadgeView.h"
+#include "Common/QHNavTabBar.h"
 #include "platform/libs/CMNavBarNotificationView.h"
 #include "platform/uikit/UIDriver.h"
 #include "platform/uikit/UITabBarItem.h"
@@ -174,11 +176,17 @@ TEST_F(SessionTest, APickupBannerIsNotRaisedOverThePickupScreen)
         platform::RunLoop::main().advance(platform::UINavigationController::transitionDuration);
     auto pickup = std::dynamic_pointer_cast<PickupVC>(app->rootVC()->homeNavController()->topViewController());
     ASSERT_TRUE(pickup);
-    pickup->setUnreadPickupCount(4);
+    const auto pendingBadge = [&] {
+        return std::dynamic_pointer_cast<BadgeView>(pickup->navTabBar()->tabBar()->viewWithTag(QHNavTabBar::badgeTagBase));
+    };
+    // The screen's badges come from the store; a visible "7" shows they were set again.
+    pickup->showPickupBadgeNume("7");
+    ASSERT_TRUE(pendingBadge());
+    ASSERT_FALSE(pendingBadge()->isHidden());
 
     app->receivePickupMessage();
     platform::RunLoop::main().advance(platform::CMNavBarNotificationView::slideDuration);
     EXPECT_FALSE(platform::UIDriver(app->window()).findViewByText("您有新的待取货订单，请点击查看"));
-    EXPECT_EQ(pickup->badge(0), "4");
-    EXPECT_EQ(pickup->badge(1), "0");
+    ASSERT_TRUE(pendingBadge());
+    EXPECT_TRUE(pendingBadge()->isHidden()) << "the store's count (none, the feature is off) replaced it";
 }

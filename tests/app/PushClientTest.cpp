@@ -55,14 +55,23 @@ protected:
         return inApp([] { return PickupReceiverManager::sharedPickupReceiverManager(); });
     }
 
-    // Logs in through the login screen, opens the pickup store and waits for the registration.
+    // Logs in through the login screen, opens the pickup store and waits for the registration and
+    // for the account's pending pickups, which the registration brings, to be stored and
+    // acknowledged: the counts of each test start after them.
     void signInAndOpenStore(const std::string& account = "demo_promoter")
     {
         const size_t before = registrations().size();
         logInAs(account, "fieldlark123");
         inApp([&] { store()->initPickupData(); });
         ASSERT_TRUE(runUntil([&] { return registrations().size() == before + 1; }));
+        ASSERT_TRUE(runUntil([&] { return acks().size() == records(PushRecords::Kind::Sent).size(); }));
+        settle();
+        pendingRows_ = storedTaskCount();
+        pendingAcks_ = acks().size();
     }
+
+    size_t pendingRows_ = 0;
+    size_t pendingAcks_ = 0;
 
     json records(PushRecords::Kind kind) const { return server_->push().records().list(kind); }
     std::vector<json> received(const std::string& result) const
@@ -245,7 +254,8 @@ TEST_F(PushClientTest, ACategory60TaskIsStoredUnreadAndAcknowledged)
     EXPECT_EQ(row->callPhoneNum(), 0);
     EXPECT_EQ(row->customName(), "刘大爷");
     EXPECT_DOUBLE_EQ(row->recordTime(), inApp([&] { return store()->getCurrentTime(); }));
-    EXPECT_EQ(storedTaskCount(), 1u);
+    EXPECT_EQ(pendingRows_, 4u) << "the demo promoter's pending pickups came with the registration";
+    EXPECT_EQ(storedTaskCount(), pendingRows_ + 1);
 
     ASSERT_TRUE(runUntil([&] { return ackOf(uuid).has_value(); }));
     const auto ack = *ackOf(uuid);
@@ -273,7 +283,7 @@ TEST_F(PushClientTest, ACategory60TaskIsStoredUnreadAndAcknowledged)
     EXPECT_EQ(kept->status(), 1);
     EXPECT_FALSE(kept->unreadPickup());
     EXPECT_EQ(kept->customName(), "刘大爷");
-    EXPECT_EQ(inApp([&] { return store()->getUnreadPickupNumber(); }), 0);
+    EXPECT_EQ(inApp([&] { return store()->getUnreadPickupNumber(); }), static_cast<int>(pendingRows_)) << "the pending ones alone";
 }
 
 TEST_F(PushClientTest, HostileLinesAreSurvivedAndTheNextTaskIsStored)
@@ -326,11 +336,11 @@ TEST_F(PushClientTest, HostileLinesAreSurvivedAndTheNextTaskIsStored)
         if (c.stores) {
             EXPECT_TRUE(storedTask(c.stores));
         }
-        EXPECT_EQ(storedTaskCount(), expectedRows);
+        EXPECT_EQ(storedTaskCount(), pendingRows_ + expectedRows);
         EXPECT_EQ(registrations().size(), registered + (c.reconnects ? 1 : 0));
     }
     settle();
-    EXPECT_EQ(acks().size(), expectedAcks);
+    EXPECT_EQ(acks().size(), pendingAcks_ + expectedAcks);
 }
 
 TEST_F(PushClientTest, ALogoutLineLogsOutAndTheConnectionReadsOn)
@@ -411,7 +421,7 @@ TEST_F(PushClientTest, AUuidWithQueryCharactersIsAcknowledgedAsItIs)
     const auto ack = *ackOf(uuid);
     EXPECT_EQ(ack.value("socketCategory", ""), "60");
     EXPECT_EQ(ack.value("registerId", ""), "demo_promoter");
-    EXPECT_EQ(acks().size(), 1u);
+    EXPECT_EQ(acks().size(), pendingAcks_ + 1);
 }
 
 TEST_F(PushClientTest, WithoutADelegateLinesAreStillAcknowledgedAndReadOn)

@@ -3,6 +3,8 @@
 
 #include "backend/PushChannel.h"
 
+#include <set>
+
 namespace backend::testing {
 namespace {
 
@@ -18,6 +20,18 @@ protected:
             [&](const json& r) { return r.value("registerId", "") == registerId && r.value("result", "") == "registered"; },
             5s);
     }
+
+    // A registration first brings the account's pending pickup tasks that no phone has
+    // acknowledged: the demo promoter's four, one for each other promoter.
+    static constexpr size_t kDemoPendingPickups = 4;
+    void readPendingPickups(LineClient& client, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            const auto line = client.readLine();
+            ASSERT_TRUE(line.has_value()) << i;
+            EXPECT_EQ(parseJson(*line)["socketCategory"], 60) << *line;
+        }
+    }
 };
 
 TEST_F(PushChannelTest, RegisteredClientReceivesMessageAndItsAcknowledgementIsRecorded)
@@ -26,6 +40,7 @@ TEST_F(PushChannelTest, RegisteredClientReceivesMessageAndItsAcknowledgementIsRe
     ASSERT_TRUE(client.connected());
     ASSERT_TRUE(client.write(registrationLine("demo_promoter", "DEVICE1")));
     ASSERT_TRUE(waitRegistered("demo_promoter"));
+    readPendingPickups(client, kDemoPendingPickups);
 
     const json sent = control("POST", "/control/push",
                               {{"registerId", "demo_promoter"}, {"socketCategory", 60},
@@ -67,6 +82,7 @@ TEST_F(PushChannelTest, EscapedChinesePinRegistersAndPickupTasksArePushed)
     LineClient client(ports_.push);
     ASSERT_TRUE(client.write(registrationLine(registerId, "DEVICE2")));
     ASSERT_TRUE(waitRegistered(registerId));
+    readPendingPickups(client, 1);
     const json added = control("POST", "/control/pickups",
                                {{"waybillCode", "QJ-PUSH-1"}, {"customName", "刘大爷"}, {"promoterId", li.accountId},
                                 {"goodsDetailList", "豆浆机 1台"}, {"push", true}});
@@ -87,6 +103,7 @@ TEST_F(PushChannelTest, OneSessionPerRegisterIdentifier)
     LineClient first(ports_.push);
     ASSERT_TRUE(first.write(registrationLine("demo_promoter", "OLD")));
     ASSERT_TRUE(waitRegistered("demo_promoter"));
+    readPendingPickups(first, kDemoPendingPickups);
     LineClient second(ports_.push);
     ASSERT_TRUE(second.write(registrationLine("demo_promoter", "NEW")));
     // The first connection is closed when the second registers.
@@ -95,6 +112,8 @@ TEST_F(PushChannelTest, OneSessionPerRegisterIdentifier)
     const json sessions = control("GET", "/control/push/sessions")["sessions"];
     ASSERT_EQ(sessions.size(), 1u);
     EXPECT_EQ(sessions[0]["deviceId"], "NEW");
+    // Nothing was acknowledged: the new connection gets the pending tasks again.
+    readPendingPickups(second, kDemoPendingPickups);
     control("POST", "/control/push", {{"registerId", "demo_promoter"}, {"socketCategory", -10}});
     const auto line = second.readLine();
     ASSERT_TRUE(line);
@@ -142,6 +161,7 @@ TEST_F(PushChannelTest, RawBytesGoOutUnchangedAndRefusingKeepsOpenConnections)
     LineClient client(ports_.push);
     ASSERT_TRUE(client.write(registrationLine("demo_promoter", "D")));
     ASSERT_TRUE(waitRegistered("demo_promoter"));
+    readPendingPickups(client, kDemoPendingPickups);
 
     // Text and Base64 bytes, no line feed added: the two writes read back as one line.
     EXPECT_EQ(control("POST", "/control/push/raw", {{"registerId", "demo_promoter"}, {"text", "not json, "}})["delivered"], true);
@@ -184,6 +204,68 @@ TEST_F(PushChannelTest, RawBytesGoOutUnchangedAndRefusingKeepsOpenConnections)
     EXPECT_TRUE(LineClient(ports_.push).connected());
 }
 
+TEST_F(PushChannelTest, ARegistrationBringsThePendingPickupsNoPhoneHasAcknowledged)
+{
+    const auto demo = signIn("demo_promoter");
+    const auto registerOnce = [&](LineClient& client) {
+        EXPECT_TRUE(client.write(registrationLine(escape(demo.pin), "DEVICE")));
+        EXPECT_TRUE(waitRegistered(escape(demo.pin)));
+    };
+    const auto readTask = [](LineClient& client) -> std::optional<std::pair<std::string, std::string>> {
+        const auto line = client.readLine();
+        if (!line)
+            return std::nullopt;
+        const json message = parseJson(*line);
+        const json payload = parseJson(message.value("jsonData", std::string("{}")));
+        const json task = parseJson(payload.value("message", std::string("{}")));
+        EXPECT_EQ(message["socketCategory"], 60);
+        return std::make_pair(message.value("uuid", ""), task.value("waybillCode", ""));
+    };
+
+    // A task finished on another terminal is no longer pending and is not sent.
+    ASSERT_EQ(control("POST", "/control/pickups/state", {{"waybillCode", "QJ50020015"}, {"state", 1}})["ok"], true);
+    auto first = std::make_unique<LineClient>(ports_.push);
+    registerOnce(*first);
+    std::vector<std::pair<std::string, std::string>> sent;
+    for (size_t i = 0; i < kDemoPendingPickups - 1; ++i) {
+        const auto task = readTask(*first);
+        ASSERT_TRUE(task);
+        sent.push_back(*task);
+    }
+    std::set<std::string> waybills;
+    for (const auto& [uuid, waybill] : sent)
+        waybills.insert(waybill);
+    EXPECT_EQ(waybills.size(), kDemoPendingPickups - 1) << "each task once";
+    EXPECT_FALSE(waybills.count("QJ50020015"));
+
+    // The phone acknowledges the first; the others stay pending.
+    auto ack = this->client(ports_.delivery)->Get("/message/reply?uuid=" + sent[0].first + "&type=2&socketCategory=60");
+    ASSERT_TRUE(ack);
+    ASSERT_EQ(parseJson(ack->body)["code"], 0);
+    first.reset();
+    LineClient second(ports_.push);
+    registerOnce(second);
+    std::set<std::string> again;
+    for (size_t i = 0; i < kDemoPendingPickups - 2; ++i) {
+        const auto task = readTask(second);
+        ASSERT_TRUE(task);
+        again.insert(task->second);
+    }
+    EXPECT_FALSE(again.count(sent[0].second)) << "an acknowledged task is not sent again";
+    EXPECT_EQ(again.size(), kDemoPendingPickups - 2);
+    // Nothing more comes: the next line is the control port's own message.
+    const json marker = control("POST", "/control/push", {{"registerId", escape(demo.pin)}, {"socketCategory", -10}});
+    const auto next = second.readLine();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(parseJson(*next)["uuid"], marker["uuid"]);
+
+    // A reset forgets every acknowledgement.
+    EXPECT_EQ(control("POST", "/control/reset")["ok"], true);
+    LineClient third(ports_.push);
+    registerOnce(third);
+    readPendingPickups(third, kDemoPendingPickups);
+}
+
 class PushIdleTest : public PushChannelTest {
 protected:
     std::chrono::milliseconds idleTimeout() const override { return 300ms; }
@@ -194,6 +276,7 @@ TEST_F(PushIdleTest, SilentConnectionsAreDropped)
     LineClient client(ports_.push);
     ASSERT_TRUE(client.write(registrationLine("demo_promoter", "D")));
     ASSERT_TRUE(waitRegistered("demo_promoter"));
+    readPendingPickups(client, kDemoPendingPickups);
     // The server closes the connection by itself; the read returns at the close, well before
     // the client's own five-second time-out.
     EXPECT_FALSE(client.readLine().has_value());

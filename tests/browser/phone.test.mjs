@@ -5,7 +5,8 @@
 // opens the more page, the hot goods' "更多" the full hot goods list, the product street tab its
 // categories and a kind's goods, the credit and wallet tiles their signed-in pages, the messages
 // tab shows both lists and a message's detail, and the profile tab's pages are visited, with
-// feedback sent with an album photo. Screenshots of each step are kept in artifacts/.
+// feedback sent with an album photo; with the delivery and pickup switch on (a third run), the
+// task screens are visited. Screenshots of each step are kept in artifacts/.
 //
 //   node phone.test.mjs path/to/fieldlark
 
@@ -472,6 +473,50 @@ async function stopSimulator(simulator) {
   await Promise.race([exited, new Promise((resolve) => setTimeout(resolve, 30000))]);
 }
 
+// With the delivery and pickup switch on: the demo promoter's pending pickups arrive with their
+// banners, the more page's "送货" shows the tasks to hand over and takes them over, and "取货" lists
+// the pending pickups and opens one.
+async function tourDeliveryAndPickup(page) {
+  const shot = (name) => page.screenshot({ path: join(artifacts, `tasks-${name}.png`) });
+  const settled = (s) => !findInScreen(s, (n) => n.class === "NetHUDView" || n.class === "MBProgressHUD");
+  const banner = "您有新的待取货订单，请点击查看";
+  await waitForScreen(page, hasText(banner), "the banner of a pending pickup", 90);
+  await shot("pickup-banner");
+  // The four banners take their turns; the tour goes on once they have gone.
+  await waitForScreen(page, (s) => !findInScreen(s, (n) => n.text === banner), "the banners' end", 90);
+  await waitForScreen(page, hasText("王建国"), "the demo promoter's name", 90);
+  await waitForScreen(page, settled, "the end of the home page's requests");
+
+  const more = await waitForScreen(page, (s) => !!findInScreen(s, (n) => n.text === "更多" && n.frame[1] > 300 && n.frame[1] < 360), "the more tile");
+  await clickNode(page, findInScreen(more, (n) => n.text === "更多" && n.frame[1] > 300 && n.frame[1] < 360));
+  await waitForScreen(page, hasText("送货"), "the more page");
+  await clickText(page, "送货");
+  await waitForScreen(page, hasText("共 8 单"), "the eight tasks to hand over");
+  await waitForScreen(page, settled, "the end of the fetch");
+  await shot("delivery-handover");
+  await clickText(page, "确认交接");
+  await waitForScreen(page, (s) => s.alert && s.alert.message === "是否确认交接？", "the hand-over's confirmation");
+  await page.evaluate(() => fetch("/api/alert", { method: "POST", body: JSON.stringify({ title: "确定" }) }));
+  await waitForScreen(page, hasText("完成送货"), "the tasks to deliver");
+  await shot("delivery-to-deliver");
+
+  // Back to the more page, on to the pickups.
+  const back = findInScreen(await screenOf(page), (n) => n.image === "left_up_button");
+  if (!back) fail("no back button on the delivery screen");
+  await clickNode(page, back);
+  await waitForScreen(page, hasText("王建国"), "the home page again");
+  await waitForScreen(page, settled, "the end of the home page's requests");
+  const moreAgain = await waitForScreen(page, (s) => !!findInScreen(s, (n) => n.text === "更多" && n.frame[1] > 300 && n.frame[1] < 360), "the more tile");
+  await clickNode(page, findInScreen(moreAgain, (n) => n.text === "更多" && n.frame[1] > 300 && n.frame[1] < 360));
+  await waitForScreen(page, hasText("取货"), "the more page");
+  await clickText(page, "取货");
+  const pickups = await waitForScreen(page, (s) => !!findInScreen(s, (n) => /^取件单号 :  /.test(n.text || "")), "the pending pickups");
+  await shot("pickup-list");
+  await clickNode(page, findInScreen(pickups, (n) => /^取件单号 :  /.test(n.text || "")));
+  await waitForScreen(page, hasText("完成取件"), "the pickup's detail");
+  await shot("pickup-detail");
+}
+
 // One run: a fresh simulator and a fresh browser, the page opened, then `use`.
 async function withPhone(extraArguments, use) {
   let simulator;
@@ -510,6 +555,11 @@ try {
     await tourHotGoodsAndStreet(page);
     await tourMessages(page);
     await tourProfile(page);
+  });
+  await withPhone(["--delivery-pickup"], async (page, screen) => {
+    if (screen.application.bundleIdentifier === "fieldlark.simulator.standin") return;
+    await loginAsDemoPromoter(page);
+    await tourDeliveryAndPickup(page);
   });
   console.log("browser test passed");
 } catch (error) {
