@@ -1,6 +1,7 @@
 // The list of a period's customers that the customers overview opens, against fieldlark-backend's
 // gateway: its pages and periods, whose customers it shows, the replies that change nothing, and
-// the reading of a page into rows.
+// the reading of a page into rows; and the customers and street screens closed with a request
+// running.
 
 #include "tests/modules/promoter/PromoterListsPhone.h"
 
@@ -13,6 +14,7 @@
 #include "modules/promoter/ClientTimeCell.h"
 #include "modules/promoter/ClientTimeView.h"
 #include "modules/promoter/CommissionPager.h"
+#include "modules/promoter/QHStreetVC.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/libs/UIScrollViewMJRefresh.h"
 #include "platform/uikit/UIImage.h"
@@ -428,6 +430,7 @@ TEST_F(ClientDetailTest, ScreensClosedWithARequestRunningAreNotTouched)
         std::function<std::shared_ptr<platform::UIViewController>()> make;
     } cases[] = {
         { "customers", "/pzt/getCustomerInfo", [] { return ClientTableVC::create(); } },
+        { "street", "/pzt/getCategoryQhStreet", [] { return QHStreetVC::create(); } },
         { "customer list", "/mvc/rpxHttpGWP",
             [] {
                 auto detail = ClientDetailVC::create();

@@ -312,6 +312,11 @@ TEST_F(StreetTabTest, AScriptedCatalogueLaysOutEachCategoryAndReusedCellsKeepNoS
         for (int i = 0; i < count; ++i)
             list.push_back({ { "name", "kind " + std::to_string(i) }, { "iconUrl", "" }, { "cid1s", "1" }, { "cid2s", "2" },
                 { "cid3s", std::to_string(i) } });
+        // The second kind lacks one of its ids and has another null.
+        if (count > 1) {
+            list[1].erase("cid2s");
+            list[1]["cid3s"] = nullptr;
+        }
         return list;
     };
     const int counts[] = { 7, -1, 5, 2, 5, 2, 2 };  // -1: `children` null
@@ -356,6 +361,19 @@ TEST_F(StreetTabTest, AScriptedCatalogueLaysOutEachCategoryAndReusedCellsKeepNoS
         for (size_t i = 0; i + 1 < shown.size(); ++i)
             fiveThenTwo = fiveThenTwo || (shown[i] == 5 && shown[i + 1] == 2);
     EXPECT_TRUE(fiveThenTwo) << "a cell that showed five tiles was reused for two";
+
+    // The kind without its ids asks for its goods with empty ones.
+    const auto cell = streetRow(street, 3);
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(driver->tap(cell->contentView()->viewWithTag(101))) << driver->lastError();
+    const auto list = std::dynamic_pointer_cast<QHStreetListVC>(streetNavigation()->topViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->title(), "kind 1");
+    ASSERT_TRUE(awaitGoods(list, 1));
+    const auto sent = streetListRequests().back()["decoded"];
+    EXPECT_EQ(sent["cid1"], "1");
+    EXPECT_EQ(sent["cid2"], "");
+    EXPECT_EQ(sent["cid3"], "");
 }
 
 // A kind of ten goods ends its paging with the first further page; seven goods make four rows,
