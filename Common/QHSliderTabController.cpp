@@ -121,9 +121,15 @@ void QHSliderTabController::SelectedItemIndex(int index)
     const auto item = items_[static_cast<std::size_t>(index)];
     updateHeadViewWith(index);
     setScrollViewOffset(index);
-    if (!childViewControllers().empty()) {
-        const auto previous = childViewControllers().back();
-        previous->viewWillDisappear(true);
+    // Pages hear of their appearance only while the slider is on screen; a page selected before
+    // the slider appears hears it with the slider's own appearance.
+    const auto shown = appearance();
+    const bool onScreen = shown == Appearance::Appeared || shown == Appearance::Appearing;
+    if (const auto previous = shownPage()) {
+        if (onScreen) {
+            previous->beginAppearanceTransition(false, true);
+            previous->endAppearanceTransition();
+        }
         previous->willMoveToParentViewController(nullptr);
         previous->removeFromParentViewController();
     }
@@ -133,10 +139,7 @@ void QHSliderTabController::SelectedItemIndex(int index)
     const platform::CGFloat width = sliderScreenSize().width;
     page->view()->setFrame(
         { static_cast<platform::CGFloat>(index) * width, 0, width, scrollView_->frame().size.height });
-    if (item->isloaded)
-        page->viewWillAppear(true);
-    else
-        item->isloaded = true;
+    item->isloaded = true;
     addChildViewController(page);
     {
         // The slider tells its pages of their appearance itself (see the header).
@@ -144,6 +147,45 @@ void QHSliderTabController::SelectedItemIndex(int index)
         scrollView_->addSubview(page->view());
     }
     page->didMoveToParentViewController(sharedAs<QHSliderTabController>());
+    if (onScreen) {
+        page->beginAppearanceTransition(true, true);
+        // While the slider is still coming in, its own did-appear ends the page's transition.
+        if (shown == Appearance::Appeared)
+            page->endAppearanceTransition();
+    }
+}
+
+std::shared_ptr<platform::UIViewController> QHSliderTabController::shownPage() const
+{
+    return childViewControllers().empty() ? nullptr : childViewControllers().back();
+}
+
+void QHSliderTabController::viewWillAppear(bool animated)
+{
+    UIViewController::viewWillAppear(animated);
+    if (const auto page = shownPage())
+        page->beginAppearanceTransition(true, animated);
+}
+
+void QHSliderTabController::viewDidAppear(bool animated)
+{
+    UIViewController::viewDidAppear(animated);
+    if (const auto page = shownPage())
+        page->endAppearanceTransition();
+}
+
+void QHSliderTabController::viewWillDisappear(bool animated)
+{
+    UIViewController::viewWillDisappear(animated);
+    if (const auto page = shownPage())
+        page->beginAppearanceTransition(false, animated);
+}
+
+void QHSliderTabController::viewDidDisappear(bool animated)
+{
+    UIViewController::viewDidDisappear(animated);
+    if (const auto page = shownPage())
+        page->endAppearanceTransition();
 }
 
 void QHSliderTabController::updateHeadViewWith(int index)

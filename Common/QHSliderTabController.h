@@ -11,10 +11,12 @@
 //   navigationController()->pushViewController(slider, true);
 //
 // The items are shared with the caller, who sees "isloaded" turn YES at a page's first showing.
-// The slider tells its pages of their appearance itself: a page hears viewWillAppear from its
-// second showing on (its first showing loads it), and viewWillDisappear when another page is
-// selected; only the page shown last is a child controller, the others' views stay at their pages.
-// An index outside the items selects nothing. Main thread only.
+// The slider tells its pages of their appearance itself, so that each page sends its page view
+// whenever a person comes to see it: the page shown hears that it appears each time it is
+// selected (its first showing included) and each time the slider itself appears, and that it
+// disappears when another page is selected or the slider goes; the calls stay balanced. Only the
+// page shown last is a child controller, the others' views stay at their pages. An index outside
+// the items selects nothing. Main thread only.
 
 #include <memory>
 #include <optional>
@@ -60,6 +62,10 @@ public:
     void setScrollViewOffset(int index);
     void scrollViewDidEndDecelerating(const std::shared_ptr<platform::UIScrollView>& scrollView) override;
     bool shouldAutomaticallyForwardAppearanceMethods() const override { return false; }
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
 
     int currentIndex() const { return currentIndex_; }
     int totalPage() const { return totalPage_; }
@@ -74,6 +80,8 @@ private:
     // 0 from system version 8 on (the bars no longer cover the view), 64 before.
     static platform::CGFloat topOffset();
     platform::CGFloat buttonWidth() const;
+    // The page shown now: the last child.
+    std::shared_ptr<platform::UIViewController> shownPage() const;
 
     std::shared_ptr<platform::UIView> titleView_;
     std::shared_ptr<platform::UIScrollView> scrollView_;

@@ -6,6 +6,7 @@
 #include "Common/VcNetManager.h"
 #include "Common/YRSafeCategory.h"
 #include "modules/promoter/ClientCell.h"
+#include "modules/promoter/ClientDetailVC.h"
 #include "modules/promoter/CommissionScreens.h"
 #include "modules/promoter/ExperienceVC.h"
 #include "platform/foundation/NSStringNumbers.h"
@@ -145,4 +146,14 @@ std::optional<platform::CGFloat> ClientTableVC::tableViewHeightForRowAtIndexPath
     const std::shared_ptr<platform::UITableView>&, const platform::NSIndexPath&)
 {
     return ClientCell::rowHeight;
+}
+
+void ClientTableVC::tableViewDidSelectRowAtIndexPath(const std::shared_ptr<platform::UITableView>&,
+    const platform::NSIndexPath& indexPath)
+{
+    // The row is the period: 0 this week, 1 this month, 2 all.
+    auto detail = ClientDetailVC::create();
+    detail->setSelectType(indexPath.row());
+    if (const auto navigation = navigationController())
+        navigation->pushViewController(detail, true);
 }

@@ -2,7 +2,8 @@
 
 // The customers overview, titled "我的客户": the customers the promoter brought in this week, this
 // month and in all, each a large count-up number in its own row, opened by the home page's and the
-// more page's customer entries. The bar button "经验" opens the selling tips (ExperienceVC).
+// more page's customer entries. A row opens the list of that period's customers (ClientDetailVC);
+// the bar button "经验" opens the selling tips (ExperienceVC).
 //
 // The counts are asked for once, when the screen loads. Only a JSON object whose `code` reads 0
 // replaces them; a refusal, a failed transfer or a body that is not JSON changes nothing. A count
@@ -47,6 +48,8 @@ public:
         const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath) override;
     std::optional<platform::CGFloat> tableViewHeightForRowAtIndexPath(
         const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath) override;
 
 protected:
     ClientTableVC() = default;

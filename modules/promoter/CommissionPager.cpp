@@ -8,6 +8,28 @@
 
 namespace {
 
+// A count of the page block (number or numeric text), when it is one a list can have.
+std::optional<long> commissionPageCount(const nlohmann::json& block, const char* key)
+{
+    const auto text = YRSafeCategory::stringForKeySafe(block, key);
+    if (!text)
+        return std::nullopt;
+    const long long count = YRSafeCategory::longLongValueSafe(*text);
+    if (count < 0 || count > INT32_MAX)
+        return std::nullopt;
+    return static_cast<long>(count);
+}
+
+// The objects of a list, in order; whatever else it holds is skipped.
+std::vector<nlohmann::json> commissionPageObjects(const nlohmann::json& list)
+{
+    std::vector<nlohmann::json> items;
+    for (const auto& item : list)
+        if (item.is_object())
+            items.push_back(item);
+    return items;
+}
+
 // The page's items, when the reply is a readable page.
 std::optional<std::vector<nlohmann::json>> commissionPageItems(const std::optional<nlohmann::json>& reply,
     std::optional<long>& totalPage)
@@ -27,12 +49,31 @@ std::optional<std::vector<nlohmann::json>> commissionPageItems(const std::option
             return std::nullopt;
         items.push_back(item);
     }
-    if (const auto pageUtil = YRSafeCategory::dictionaryForKeySafe(*payload, "pageUtil")) {
-        if (const auto text = YRSafeCategory::stringForKeySafe(*pageUtil, "totalPage")) {
-            const long long count = YRSafeCategory::longLongValueSafe(*text);
-            if (count >= 0 && count <= INT32_MAX)
-                totalPage = static_cast<long>(count);
-        }
+    if (const auto pageUtil = YRSafeCategory::dictionaryForKeySafe(*payload, "pageUtil"))
+        totalPage = commissionPageCount(*pageUtil, "totalPage");
+    return items;
+}
+
+// A customer-service page: the decoded `data` text's `data.list`, its objects in order, with the
+// counts of `data.page`.
+std::optional<std::vector<nlohmann::json>> customerPageItems(const std::optional<nlohmann::json>& reply,
+    std::optional<long>& totalPage, std::optional<long>& totalRow)
+{
+    if (!HVKReplyEnvelope::isSuccess(reply))
+        return std::nullopt;
+    const auto payload = HVKReplyEnvelope::gatewayPayload(reply);
+    if (!payload || !payload->is_object())
+        return std::nullopt;
+    const auto inner = YRSafeCategory::dictionaryForKeySafe(*payload, "data");
+    if (!inner)
+        return std::nullopt;
+    const auto list = YRSafeCategory::arrayForKeySafe(*inner, "list");
+    if (!list)
+        return std::nullopt;
+    auto items = commissionPageObjects(*list);
+    if (const auto page = YRSafeCategory::dictionaryForKeySafe(*inner, "page")) {
+        totalPage = commissionPageCount(*page, "totalPage");
+        totalRow = commissionPageCount(*page, "totalRow");
     }
     return items;
 }
@@ -45,11 +86,7 @@ std::optional<std::vector<nlohmann::json>> dataArrayPageItems(const std::optiona
     const auto list = YRSafeCategory::arrayForKeySafe(*reply, "data");
     if (!list)
         return std::nullopt;
-    std::vector<nlohmann::json> items;
-    for (const auto& item : *list)
-        if (item.is_object())
-            items.push_back(item);
-    return items;
+    return commissionPageObjects(*list);
 }
 
 } // namespace
@@ -60,6 +97,15 @@ CommissionPager::Ticket CommissionPager::beginFirstPage()
     Ticket ticket { Kind::FirstPage, first, currentPage_, ++generation_, ++headerSerial_ };
     currentPage_ = first;
     ++pendingPages_;
+    return ticket;
+}
+
+CommissionPager::Ticket CommissionPager::beginFirstPageOfNewList()
+{
+    auto ticket = beginFirstPage();
+    // Nothing of the new list is loaded yet: a failed first page leaves the counter before it.
+    ticket.previousPage = ticket.page - 1;
+    totalPage_ = 0;
     return ticket;
 }
 
@@ -82,7 +128,19 @@ CommissionPager::Outcome CommissionPager::finish(const Ticket& ticket, const std
         return outcome;
     }
     std::optional<long> totalPage;
-    auto items = format_ == Format::DataArray ? dataArrayPageItems(reply) : commissionPageItems(reply, totalPage);
+    std::optional<long> totalRow;
+    std::optional<std::vector<nlohmann::json>> items;
+    switch (format_) {
+    case Format::GatewayPage:
+        items = commissionPageItems(reply, totalPage);
+        break;
+    case Format::CustomerPage:
+        items = customerPageItems(reply, totalPage, totalRow);
+        break;
+    case Format::DataArray:
+        items = dataArrayPageItems(reply);
+        break;
+    }
     if (!items) {
         if (currentPage_ == ticket.page)
             currentPage_ = ticket.previousPage;
@@ -91,6 +149,7 @@ CommissionPager::Outcome CommissionPager::finish(const Ticket& ticket, const std
     outcome.accepted = true;
     outcome.replace = ticket.kind == Kind::FirstPage;
     outcome.items = std::move(*items);
+    outcome.totalRow = totalRow;
     if (ticket.kind == Kind::FirstPage)
         outcome.footerHidden = false;
     if (format_ == Format::DataArray)

@@ -1,8 +1,8 @@
 #pragma once
 
 // The paging of a list screen (the unsettled orders of a fee type, the fee lines of a settlement
-// sheet, a kind's goods on the product street): which page to ask for, and what a reply may
-// change.
+// sheet, a kind's goods on the product street, the customers of a period): which page to ask for,
+// and what a reply may change.
 //
 // Every request carries a ticket. A first page (the pull-down, or a new choice of what the list
 // shows) renews the list's generation; a reply of an older generation is stale and changes no
@@ -10,10 +10,13 @@
 // footer for next pages) only when no newer request of that control runs, so a late reply never
 // stops the animation of the request the person is waiting for.
 //
-// Two reply formats. A gateway page counts only when it is an envelope with `code` 0 whose `data`
+// Three reply formats. A gateway page counts only when it is an envelope with `code` 0 whose `data`
 // text holds an object whose `data` is an array of objects; `pageUtil.totalPage` (number or
 // numeric text, 0 to 2^31 - 1) updates the page count, and the footer hides once the page just
-// loaded is the last; pages count from 1. A data-array page is an envelope with `code` 0 whose
+// loaded is the last; pages count from 1. A customer page is the same envelope whose decoded
+// object holds a `data` object with the array under `list` (elements that are not objects are
+// skipped) and the counts under `page`: `totalPage` as above, and `totalRow`, the size of the
+// whole list, handed back with the page. A data-array page is an envelope with `code` 0 whose
 // `data` is the array itself (elements that are not objects are skipped); pages count from 0, and
 // only a page without items is the last. Anything else (no reply at all, a refusal, an unreadable
 // payload) changes nothing and takes the page counter back, so the next pull-up asks for the same
@@ -22,6 +25,10 @@
 //   const auto ticket = _pager.beginFirstPage();
 //   ... send page ticket.page, and in the completion:
 //   const auto outcome = _pager.finish(ticket, reply);
+//
+// A list that starts over with something else to show (another period, another fee type) begins
+// with `beginFirstPageOfNewList`: until its first page comes, a pull-up asks for that first page,
+// never for the page after the one the old list had reached.
 //
 // Main thread only; plain state, no callbacks.
 
@@ -41,7 +48,7 @@ class UIScrollView;
 class CommissionPager {
 public:
     enum class Kind { FirstPage, NextPage };
-    enum class Format { GatewayPage, DataArray };
+    enum class Format { GatewayPage, CustomerPage, DataArray };
 
     explicit CommissionPager(Format format = Format::GatewayPage)
         : format_(format)
@@ -67,9 +74,12 @@ public:
         std::vector<nlohmann::json> items;
         // The footer's new hidden state, when the reply decides it.
         std::optional<bool> footerHidden;
+        // The size of the whole list, when the page says it (customer pages).
+        std::optional<long> totalRow;
     };
 
     Ticket beginFirstPage();
+    Ticket beginFirstPageOfNewList();
     Ticket beginNextPage();
     Outcome finish(const Ticket& ticket, const std::optional<nlohmann::json>& reply);
     // Ends the ticket's refresh control when the outcome allows it and applies the footer's new

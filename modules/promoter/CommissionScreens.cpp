@@ -3,14 +3,23 @@
 #include <cstdlib>
 
 #include "Common/QHMAModel.h"
+#include "modules/promoter/ClientTimeView.h"
+#include "modules/promoter/ClientTimeViewDelegate.h"
 #include "QHMA/QHMA.h"
 #include "QHMA/QHMAPVObject.h"
 #include "platform/foundation/NSStringFormat.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/UIDevice.h"
+#include "Common/CFunction.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIView.h"
+#include "platform/uikit/UIViewController.h"
 
 namespace CommissionScreens {
 
@@ -84,6 +93,87 @@ TotalBand makeTotalBand(platform::CGFloat width, const std::shared_ptr<platform:
     band.header->addSubview(box);
     return band;
 }
+
+DropDownTitle addDropDownTitle(platform::UIViewController& screen, const std::string& name,
+    platform::UIControl::Action back, platform::UIControl::Action toggle)
+{
+    auto backButton = platform::UIButton::buttonWithType(platform::UIButtonTypeCustom);
+    backButton->setFrame({ 0, 0, 44, 44 });
+    backButton->setBackgroundColor(platform::UIColor::clearColor());
+    backButton->setImage(platform::UIImage::imageNamed("left_up_button"), platform::UIControlStateNormal);
+    backButton->setImage(platform::UIImage::imageNamed("left_down_button"), platform::UIControlStateHighlighted);
+    backButton->setImageEdgeInsets({ 10, 0, 10, 20 });
+    backButton->addTarget(std::move(back), platform::UIControlEventTouchUpInside);
+    screen.navigationItem()->setLeftBarButtonItem(platform::UIBarButtonItem::createWithCustomView(backButton));
+
+    auto right = platform::UIButton::buttonWithType(platform::UIButtonTypeCustom);
+    right->setFrame({ 0, 0, 44, 44 });
+    right->setBackgroundColor(platform::UIColor::clearColor());
+    screen.navigationItem()->setRightBarButtonItem(platform::UIBarButtonItem::createWithCustomView(right));
+
+    const platform::CGFloat width = screen.view()->bounds().size.width;
+    auto titleView = platform::UIView::create({ 0, 0, width, 44 });
+    titleView->setAutoresizingMask(platform::UIViewAutoresizingFlexibleLeftMargin | platform::UIViewAutoresizingFlexibleWidth
+        | platform::UIViewAutoresizingFlexibleRightMargin);
+    titleView->setAutoresizesSubviews(true);
+    DropDownTitle title;
+    title.label = platform::UILabel::create({ 0, 0, width, 44 });
+    title.label->setBackgroundColor(platform::UIColor::clearColor());
+    title.label->setFont(dropDownTitleFont());
+    title.label->setTextColor(platform::UIColor::whiteColor());
+    title.label->setTextAlignment(platform::NSTextAlignmentCenter);
+    title.label->setText(name);
+    titleView->addSubview(title.label);
+    title.button = platform::UIButton::buttonWithType(platform::UIButtonTypeSystem);
+    title.button->setFrame({ 0, 0, 44, 44 });
+    title.button->setBackgroundColor(platform::UIColor::clearColor());
+    title.button->addTarget(std::move(toggle), platform::UIControlEventTouchUpInside);
+    titleView->addSubview(title.button);
+    title.arrow = platform::UIImageView::create({ 0, 14, 15, 15 });
+    title.arrow->setImage(platform::UIImage::imageNamed("pullDown_icon"));
+    titleView->addSubview(title.arrow);
+    screen.navigationItem()->setTitleView(titleView);
+    return title;
+}
+
+void layoutDropDownTitle(const DropDownTitle& title, const std::string& name, platform::CGFloat viewWidth)
+{
+    title.label->setText(name);
+    const platform::CGFloat w = CFunction::getTextSize(name, dropDownTitleFont(), { 10000, 44 }).width;
+    // Twice the wider bar item plus its margin: the room the navigation bar leaves the title.
+    const platform::CGFloat itemsWidth = 2 * (44 + 15);
+    const auto previous = title.label->frame();
+    const platform::CGFloat arrowWidth = title.arrow->frame().size.width;
+    title.label->setFrame({ (viewWidth - itemsWidth - w - arrowWidth) / 2, 0, w, previous.size.height });
+    title.button->setFrame({ previous.origin.x, previous.origin.y, viewWidth - itemsWidth, previous.size.height });
+    const auto labelFrame = title.label->frame();
+    title.arrow->setFrame({ labelFrame.origin.x + labelFrame.size.width + 5, 15, 15, 15 });
+    if (const auto titleView = title.label->superview()) {
+        auto frame = titleView->frame();
+        frame.size.width = viewWidth - itemsWidth;
+        titleView->setFrame(frame);
+    }
+}
+
+std::shared_ptr<ClientTimeView> addChoiceList(const std::shared_ptr<platform::UIView>& into, const platform::CGRect& frame,
+    const std::shared_ptr<ClientTimeViewDelegate>& delegate, const std::vector<std::string>& choices, long selected)
+{
+    auto list = ClientTimeView::create(frame);
+    list->setHidden(true);
+    list->setDelegate(delegate);
+    list->setTimeArray(choices);
+    list->setSelectType(selected);
+    into->addSubview(list);
+    return list;
+}
+
+void setDropDownOpen(const DropDownTitle& title, const std::shared_ptr<ClientTimeView>& list, bool open)
+{
+    list->setHidden(!open);
+    title.arrow->setImage(platform::UIImage::imageNamed(open ? "pullUp_icon" : "pullDown_icon"));
+}
+
+platform::UIFont dropDownTitleFont() { return platform::UIFont::fontWithName("Helvetica-Bold", 16); }
 
 platform::CGFloat listHeight(platform::CGFloat viewHeight)
 {

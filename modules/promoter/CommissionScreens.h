@@ -1,8 +1,9 @@
 #pragma once
 
-// What the commission screens share: their colours, the plain labels and hairlines they build
-// their rows from, the height of a list that fills a screen under the navigation bar, the
-// station code their gateway calls name, and the page view each sends when it appears.
+// What the commission and customer screens share: their colours, the plain labels and hairlines
+// they build their rows from, the height of a list that fills a screen under the navigation bar,
+// the navigation title that drops down a choice list, the station code their gateway calls name,
+// and the page view each sends when it appears.
 //
 // Main thread only.
 
@@ -17,8 +18,17 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 
+#include "platform/uikit/UIControl.h"
+
+class ClientTimeView;
+class ClientTimeViewDelegate;
+
 namespace platform {
+class UIButton;
+class UIFont;
+class UIImageView;
 class UIView;
+class UIViewController;
 }
 
 namespace CommissionScreens {
@@ -71,6 +81,30 @@ struct TotalBand {
 };
 TotalBand makeTotalBand(platform::CGFloat width, const std::shared_ptr<platform::UIView>& icon);
 
+// The navigation bar of a screen whose title drops down a choice list (ClientTimeView): a back
+// button on the left, an empty button as wide on the right that keeps the title centred, and as
+// title view the choice's name in bold white with an arrow beside it, under a clear button that
+// opens and closes the list. The screen names its two actions: `backVC` and `clickedCategoryBtn`.
+struct DropDownTitle {
+    std::shared_ptr<platform::UILabel> label;
+    std::shared_ptr<platform::UIButton> button;
+    std::shared_ptr<platform::UIImageView> arrow;
+};
+DropDownTitle addDropDownTitle(platform::UIViewController& screen, const std::string& name,
+    platform::UIControl::Action back, platform::UIControl::Action toggle);
+template <class Screen>
+DropDownTitle addDropDownTitle(const std::shared_ptr<Screen>& screen, const std::string& name);
+// Shows the name and centres it with its arrow in the room the bar buttons leave.
+void layoutDropDownTitle(const DropDownTitle& title, const std::string& name, platform::CGFloat viewWidth);
+// The choice list the title drops down: hidden at first, over `frame` of the screen's view, the
+// choice `selected` checked; it tells `delegate` (held weakly) what is chosen.
+std::shared_ptr<ClientTimeView> addChoiceList(const std::shared_ptr<platform::UIView>& into, const platform::CGRect& frame,
+    const std::shared_ptr<ClientTimeViewDelegate>& delegate, const std::vector<std::string>& choices, long selected);
+// Shows or hides the choice list; the arrow points up while it is open, down while it is closed.
+void setDropDownOpen(const DropDownTitle& title, const std::shared_ptr<ClientTimeView>& list, bool open);
+// Helvetica-Bold 16.
+platform::UIFont dropDownTitleFont();
+
 // A list filling a screen of that height: less the status and navigation bars from system
 // version 8 on, the whole height before.
 platform::CGFloat listHeight(platform::CGFloat viewHeight);
@@ -86,6 +120,24 @@ void sendPageView(const std::string& currentPage, const std::string& previousPag
 std::string money(float amount);
 
 } // namespace CommissionScreens
+
+template <class Screen>
+CommissionScreens::DropDownTitle CommissionScreens::addDropDownTitle(const std::shared_ptr<Screen>& screen,
+    const std::string& name)
+{
+    // The buttons hold the screen weakly: the screen owns them through its navigation item.
+    const std::weak_ptr<Screen> weak = screen;
+    return addDropDownTitle(
+        *screen, name,
+        [weak](const std::shared_ptr<platform::UIControl>&) {
+            if (const auto strong = weak.lock())
+                strong->backVC();
+        },
+        [weak](const std::shared_ptr<platform::UIControl>&) {
+            if (const auto strong = weak.lock())
+                strong->clickedCategoryBtn();
+        });
+}
 
 template <class Cell>
 std::shared_ptr<Cell> CommissionScreens::dequeueCell(const std::shared_ptr<platform::UITableView>& tableView,

@@ -14,14 +14,11 @@
 #include "platform/foundation/NSStringFormat.h"
 #include "platform/libs/MTLJSONAdapter.h"
 #include "platform/libs/UIScrollViewMJRefresh.h"
-#include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
-#include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
-#include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
 
 namespace {
@@ -39,8 +36,6 @@ const struct {
 };
 
 constexpr long kMonthDetailTypeCount = static_cast<long>(std::size(kMonthDetailTypes));
-
-platform::UIFont monthDetailTitleFont() { return platform::UIFont::fontWithName("Helvetica-Bold", 16); }
 
 } // namespace
 
@@ -104,52 +99,14 @@ void MonthDetailVC::addMonthList()
 void MonthDetailVC::addCategoryView()
 {
     const auto bounds = view()->bounds();
-    _timeListView = ClientTimeView::create({ 0, 0, bounds.size.width, CommissionScreens::listHeight(bounds.size.height) });
-    _timeListView->setHidden(true);
-    _timeListView->setDelegate(sharedAs<MonthDetailVC>());
-    _timeListView->setTimeArray(_timeArray);
-    _timeListView->setSelectType(selectType_);
-    view()->addSubview(_timeListView);
+    _timeListView = CommissionScreens::addChoiceList(view(),
+        { 0, 0, bounds.size.width, CommissionScreens::listHeight(bounds.size.height) }, sharedAs<MonthDetailVC>(), _timeArray,
+        selectType_);
 }
 
 void MonthDetailVC::addNavViewWithTitle(const std::string& title)
 {
-    auto back = platform::UIButton::buttonWithType(platform::UIButtonTypeCustom);
-    back->setFrame({ 0, 0, 44, 44 });
-    back->setBackgroundColor(platform::UIColor::clearColor());
-    back->setImage(platform::UIImage::imageNamed("left_up_button"), platform::UIControlStateNormal);
-    back->setImage(platform::UIImage::imageNamed("left_down_button"), platform::UIControlStateHighlighted);
-    back->setImageEdgeInsets({ 10, 0, 10, 20 });
-    back->addTarget(sharedAs<MonthDetailVC>(), &MonthDetailVC::backVC, platform::UIControlEventTouchUpInside);
-    navigationItem()->setLeftBarButtonItem(platform::UIBarButtonItem::createWithCustomView(back));
-
-    auto right = platform::UIButton::buttonWithType(platform::UIButtonTypeCustom);
-    right->setFrame({ 0, 0, 44, 44 });
-    right->setBackgroundColor(platform::UIColor::clearColor());
-    navigationItem()->setRightBarButtonItem(platform::UIBarButtonItem::createWithCustomView(right));
-
-    const platform::CGFloat width = view()->bounds().size.width;
-    auto titleView = platform::UIView::create({ 0, 0, width, 44 });
-    titleView->setAutoresizingMask(platform::UIViewAutoresizingFlexibleLeftMargin | platform::UIViewAutoresizingFlexibleWidth
-        | platform::UIViewAutoresizingFlexibleRightMargin);
-    titleView->setAutoresizesSubviews(true);
-    _navTitleLab = platform::UILabel::create({ 0, 0, width, 44 });
-    _navTitleLab->setBackgroundColor(platform::UIColor::clearColor());
-    _navTitleLab->setFont(monthDetailTitleFont());
-    _navTitleLab->setTextColor(platform::UIColor::whiteColor());
-    _navTitleLab->setTextAlignment(platform::NSTextAlignmentCenter);
-    _navTitleLab->setText(title);
-    titleView->addSubview(_navTitleLab);
-    _instructionsBtn = platform::UIButton::buttonWithType(platform::UIButtonTypeSystem);
-    _instructionsBtn->setFrame({ 0, 0, 44, 44 });
-    _instructionsBtn->setBackgroundColor(platform::UIColor::clearColor());
-    _instructionsBtn->addTarget(sharedAs<MonthDetailVC>(), &MonthDetailVC::clickedCategoryBtn,
-        platform::UIControlEventTouchUpInside);
-    titleView->addSubview(_instructionsBtn);
-    _navUpAndBottomImg = platform::UIImageView::create({ 0, 14, 15, 15 });
-    _navUpAndBottomImg->setImage(platform::UIImage::imageNamed("pullDown_icon"));
-    titleView->addSubview(_navUpAndBottomImg);
-    navigationItem()->setTitleView(titleView);
+    _navTitle = CommissionScreens::addDropDownTitle(sharedAs<MonthDetailVC>(), title);
 }
 
 void MonthDetailVC::backVC()
@@ -161,8 +118,7 @@ void MonthDetailVC::backVC()
 void MonthDetailVC::clickedCategoryBtn()
 {
     isShowCategoryView_ = !isShowCategoryView_;
-    _timeListView->setHidden(!isShowCategoryView_);
-    _navUpAndBottomImg->setImage(platform::UIImage::imageNamed(isShowCategoryView_ ? "pullUp_icon" : "pullDown_icon"));
+    CommissionScreens::setDropDownOpen(_navTitle, _timeListView, isShowCategoryView_);
 }
 
 void MonthDetailVC::selectClientWithIndex(long index)
@@ -174,7 +130,7 @@ void MonthDetailVC::selectClientWithIndex(long index)
     // first page is on its way.
     _monthDetailArray.clear();
     _detailTableView->reloadData();
-    headerRereshing();
+    requestPage(pager_.beginFirstPageOfNewList());
 }
 
 void MonthDetailVC::refreshView()
@@ -198,19 +154,10 @@ void MonthDetailVC::setTotalMoneyByIndex(long index)
 void MonthDetailVC::refreshNavView()
 {
     const std::string name = selectType_ >= 0 && selectType_ < kMonthDetailTypeCount ? _timeArray[selectType_] : "";
-    _navTitleLab->setText(name);
-    const platform::CGFloat w = CFunction::getTextSize(name, monthDetailTitleFont(), { 10000, 44 }).width;
+    const platform::CGFloat w = CFunction::getTextSize(name, CommissionScreens::dropDownTitleFont(), { 10000, 44 }).width;
     const platform::CGFloat screenWidth = platform::UIScreen::mainScreen().bounds().size.width;
     _menuIV->setFrame({ (screenWidth - w) / 2 - 28, 13, 15, 15 });
-    // Twice the wider bar item plus its margin: the room the navigation bar leaves the title.
-    const platform::CGFloat itemsWidth = 2 * (44 + 15);
-    const platform::CGFloat viewWidth = view()->bounds().size.width;
-    const auto previous = _navTitleLab->frame();
-    const platform::CGFloat arrowWidth = _navUpAndBottomImg->frame().size.width;
-    _navTitleLab->setFrame({ (viewWidth - itemsWidth - w - arrowWidth) / 2, 0, w, previous.size.height });
-    _instructionsBtn->setFrame({ previous.origin.x, previous.origin.y, viewWidth - itemsWidth, previous.size.height });
-    const auto titleFrame = _navTitleLab->frame();
-    _navUpAndBottomImg->setFrame({ titleFrame.origin.x + titleFrame.size.width + 5, 15, 15, 15 });
+    CommissionScreens::layoutDropDownTitle(_navTitle, name, view()->bounds().size.width);
 }
 
 void MonthDetailVC::headerRereshing() { requestPage(pager_.beginFirstPage()); }

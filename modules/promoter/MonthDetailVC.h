@@ -19,6 +19,7 @@
 
 #include "modules/promoter/ClientTimeViewDelegate.h"
 #include "modules/promoter/CommissionPager.h"
+#include "modules/promoter/CommissionScreens.h"
 #include "modules/promoter/MonthVC.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
@@ -61,9 +62,9 @@ public:
     const CommissionPager& pager() const { return pager_; }
     const std::shared_ptr<platform::UITableView>& detailTableView() const { return _detailTableView; }
     const std::shared_ptr<ClientTimeView>& timeListView() const { return _timeListView; }
-    const std::shared_ptr<platform::UILabel>& navTitleLab() const { return _navTitleLab; }
-    const std::shared_ptr<platform::UIButton>& instructionsBtn() const { return _instructionsBtn; }
-    const std::shared_ptr<platform::UIImageView>& navUpAndBottomImg() const { return _navUpAndBottomImg; }
+    const std::shared_ptr<platform::UILabel>& navTitleLab() const { return _navTitle.label; }
+    const std::shared_ptr<platform::UIButton>& instructionsBtn() const { return _navTitle.button; }
+    const std::shared_ptr<platform::UIImageView>& navUpAndBottomImg() const { return _navTitle.arrow; }
     const std::shared_ptr<platform::UILabel>& tableTitleLab() const { return _tableTitleLab; }
     const std::shared_ptr<platform::UILabel>& totalNumLab() const { return _totalNumLab; }
     bool isShowCategoryView() const { return isShowCategoryView_; }
@@ -88,9 +89,7 @@ private:
     std::vector<std::string> _timeArray;
     std::shared_ptr<ClientTimeView> _timeListView;
     bool isShowCategoryView_ = false;
-    std::shared_ptr<platform::UILabel> _navTitleLab;
-    std::shared_ptr<platform::UIButton> _instructionsBtn;
-    std::shared_ptr<platform::UIImageView> _navUpAndBottomImg;
+    CommissionScreens::DropDownTitle _navTitle;
     std::shared_ptr<platform::UITableView> _detailTableView;
     std::shared_ptr<platform::UILabel> _tableTitleLab;
     std::shared_ptr<platform::UIImageView> _menuIV;

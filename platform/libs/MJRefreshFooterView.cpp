@@ -64,7 +64,8 @@ void MJRefreshFooterView::narrowInset(UIScrollView& scrollView)
 
 std::optional<CGPoint> MJRefreshFooterView::restingOffset(const UIScrollView& scrollView) const
 {
-    const CGPoint offset = scrollView.contentOffset();
+    // Judged by where the list comes to rest, as the header's.
+    const CGPoint offset = scrollView.restingContentOffset();
     const CGFloat bottom = scrollView.maximumContentOffset().y;
     // Loading shows the strip; otherwise only content pulled past its end goes back.
     if (isRefreshing() ? offset.y != bottom : offset.y > bottom)

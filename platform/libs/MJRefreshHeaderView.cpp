@@ -50,7 +50,9 @@ void MJRefreshHeaderView::narrowInset(UIScrollView& scrollView)
 
 std::optional<CGPoint> MJRefreshHeaderView::restingOffset(const UIScrollView& scrollView) const
 {
-    const CGPoint offset = scrollView.contentOffset();
+    // Judged by where the list comes to rest: an end that comes while the strip still slides in
+    // turns the slide back.
+    const CGPoint offset = scrollView.restingContentOffset();
     const CGFloat top = -scrollView.contentInset().top;
     // Refreshing shows the strip; otherwise only content pulled below the top goes back.
     if (isRefreshing() ? offset.y != top : offset.y < top)

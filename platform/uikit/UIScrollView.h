@@ -98,6 +98,9 @@ public:
     bool isTracking() const { return tracking_; }
     bool isDragging() const { return dragging_; }
     bool isDecelerating() const { return decelerating_; }
+    // Where the offset comes to rest: the end of the running animation or deceleration, else the
+    // offset itself.
+    CGPoint restingContentOffset() const { return motion_ == Motion::None ? contentOffset() : motionTo_; }
     // An animated offset change or a settle is under way.
     bool isScrollAnimating() const { return animationTimer_ != 0; }
 

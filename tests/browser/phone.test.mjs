@@ -3,10 +3,11 @@
 // screen to change and uses the home button; on the application (when the simulator has it built
 // in) the demo promoter logs in, the home tab comes up with his figures and goods, its last tile
 // opens the more page, the hot goods' "更多" the full hot goods list, the product street tab its
-// categories and a kind's goods, the credit and wallet tiles their signed-in pages, the messages
-// tab shows both lists and a message's detail, and the profile tab's pages are visited, with
-// feedback sent with an album photo; with the delivery and pickup switch on (a third run), the
-// task screens are visited. Screenshots of each step are kept in artifacts/.
+// categories and a kind's goods, the customers tile its counts and the list of a period, the
+// credit and wallet tiles their signed-in pages, the messages tab shows both lists and a message's
+// detail, and the profile tab's pages are visited, with feedback sent with an album photo; with the
+// delivery and pickup switch on (a third run), the task screens are visited. Screenshots of each
+// step are kept in artifacts/.
 //
 //   node phone.test.mjs path/to/fieldlark
 
@@ -207,6 +208,39 @@ async function tourHotGoodsAndStreet(page) {
   await waitForScreen(page, (s) => !!findInScreen(s, (n) => /^￥ \d+\.\d\d$/.test(n.text || "")), "the goods' prices");
   await waitForScreen(page, noProgress, "the end of the goods' request");
   await page.screenshot({ path: join(artifacts, "street-goods.png") });
+}
+
+// The customers tile: the three counts, the list of all customers with its total, the title's
+// drop-down of the periods, and the list of this month's customers.
+async function tourCustomers(page) {
+  await clickText(page, "我的客户");
+  await waitForScreen(page, hasText("客户总数（个）"), "the customers overview");
+  await waitForScreen(page, noProgress, "the counts' request");
+  await waitForScreen(page, hasText("57"), "the count of all customers");
+  await page.screenshot({ path: join(artifacts, "customers.png") });
+
+  await clickText(page, "客户总数（个）");
+  await waitForScreen(page, hasText("数量 (个)"), "the customer list");
+  await waitForScreen(page, noProgress, "the list's first page");
+  await waitForScreen(page, (s) => !!findInScreen(s, (n) => /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d$/.test(n.text || "")),
+    "the customers' registration dates");
+  await page.screenshot({ path: join(artifacts, "customer-list.png") });
+
+  await clickText(page, "全部");
+  await waitForScreen(page, (s) => !!findInScreen(s, (n) => n.image === "pullUp_icon"), "the periods' drop-down");
+  await page.screenshot({ path: join(artifacts, "customer-periods.png") });
+  await clickText(page, "本月新增");
+  await waitForScreen(page, (s) => !!findInScreen(s, (n) => n.image === "pullDown_icon"), "the closed drop-down");
+  await waitForScreen(page, noProgress, "the month's first page");
+  await page.screenshot({ path: join(artifacts, "customer-list-month.png") });
+
+  for (const what of ["the customer list", "the customers overview"]) {
+    const back = findInScreen(await screenOf(page), (n) => n.image === "left_up_button");
+    if (!back) fail(`no back button on ${what}`);
+    await clickNode(page, back);
+    await waitForScreen(page, noProgress, `the end of the requests after ${what}`);
+  }
+  await waitForScreen(page, hasText("王建国"), "the home tab after the customers");
 }
 
 // The retailer's pages the home tiles open, signed in: the credit page, whose back button closes
@@ -551,6 +585,7 @@ try {
     if (screen.application.bundleIdentifier === "fieldlark.simulator.standin") return;
     await loginAsDemoPromoter(page);
     await tourHomePage(page);
+    await tourCustomers(page);
     await tourWebPages(page);
     await tourHotGoodsAndStreet(page);
     await tourMessages(page);

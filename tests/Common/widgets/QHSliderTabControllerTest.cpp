@@ -98,29 +98,47 @@ TEST_F(SliderTest, TwoItemsShareTheStripAndTheRedLineMovesUnderTheTitle)
     EXPECT_EQ(pages[1]->view()->frame().origin.x, 320);
 }
 
-TEST_F(SliderTest, APageHearsItAppearsFromItsSecondShowingAndTheShownTitleShowsItAgain)
+// Every showing of a page tells it that it appears, its first included (the page sends its page
+// view from there), and the slider's own appearance goes on to the page it shows; the calls stay
+// balanced.
+TEST_F(SliderTest, APageHearsEachShowingItsFirstIncludedAndTheShownTitleShowsItAgain)
 {
     makeSlider(2);
     const auto items = slider->items();
     EXPECT_TRUE(items[0]->isloaded) << "the caller sees the first page loaded";
     EXPECT_FALSE(items[1]->isloaded);
-    EXPECT_EQ(pages[0]->willAppear, 0);
+    EXPECT_EQ(pages[0]->willAppear, 1) << "the first page appears with the slider";
+    EXPECT_EQ(pages[0]->appearance(), platform::UIViewController::Appearance::Appeared);
     EXPECT_EQ(slider->childViewControllers(), (std::vector<std::shared_ptr<platform::UIViewController>> { pages[0] }));
 
     ASSERT_TRUE(driver().tap(titleButton(1)));
     EXPECT_TRUE(items[1]->isloaded);
-    EXPECT_EQ(pages[1]->willAppear, 0) << "a first showing loads the page without telling it";
+    EXPECT_EQ(pages[1]->willAppear, 1) << "a first showing is an appearance too";
     EXPECT_EQ(pages[0]->willDisappear, 1);
+    EXPECT_EQ(pages[0]->appearance(), platform::UIViewController::Appearance::Disappeared);
     EXPECT_EQ(slider->childViewControllers(), (std::vector<std::shared_ptr<platform::UIViewController>> { pages[1] }));
     EXPECT_EQ(pages[0]->view()->superview(), slider->scrollView()) << "the page left stays at its place";
 
     ASSERT_TRUE(driver().tap(titleButton(0)));
-    EXPECT_EQ(pages[0]->willAppear, 1);
+    EXPECT_EQ(pages[0]->willAppear, 2);
+    EXPECT_EQ(pages[1]->willDisappear, 1);
 
     ASSERT_TRUE(driver().tap(titleButton(0)));
     EXPECT_EQ(pages[0]->willDisappear, 2) << "the shown page is taken off and added again";
-    EXPECT_EQ(pages[0]->willAppear, 2);
+    EXPECT_EQ(pages[0]->willAppear, 3);
     EXPECT_EQ(slider->childViewControllers().size(), 1u);
+
+    // The slider covered and shown again (another screen over it, then back): the page it shows
+    // goes and comes with it; the page not shown hears nothing.
+    slider->beginAppearanceTransition(false, false);
+    slider->endAppearanceTransition();
+    EXPECT_EQ(pages[0]->willDisappear, 3);
+    slider->beginAppearanceTransition(true, false);
+    slider->endAppearanceTransition();
+    EXPECT_EQ(pages[0]->willAppear, 4);
+    EXPECT_EQ(pages[0]->appearance(), platform::UIViewController::Appearance::Appeared);
+    EXPECT_EQ(pages[1]->willAppear, 1);
+    EXPECT_EQ(pages[1]->willDisappear, 1);
 }
 
 TEST_F(SliderTest, ASwipeSelectsThePageItRestsOn)
@@ -140,7 +158,7 @@ TEST_F(SliderTest, ASwipeSelectsThePageItRestsOn)
     slider->SelectedItemIndex(2);
     slider->SelectedItemIndex(-1);
     EXPECT_EQ(slider->childViewControllers().back(), pages[1]);
-    EXPECT_EQ(pages[1]->willAppear, 1);
+    EXPECT_EQ(pages[1]->willAppear, 2) << "shown by the first swipe and again by the second";
 }
 
 TEST_F(SliderTest, NoItemsBuildNothing)

@@ -2,7 +2,7 @@
 // its three counts counting up, their fonts and lines, the replies that change nothing, the
 // selling tips behind "经验", and a reused row's count.
 
-#include "tests/modules/tasks/HomePagePhone.h"
+#include "tests/modules/promoter/PromoterListsPhone.h"
 
 #include "Common/UILabelNumberAnimation.h"
 #include "modules/promoter/ClientCell.h"
@@ -16,35 +16,14 @@
 
 namespace {
 
-using fieldlark::test::HomePageTest;
+using fieldlark::test::PromoterListsTest;
 
-class ClientOverviewTest : public HomePageTest {
+class ClientOverviewTest : public PromoterListsTest {
 protected:
-    // Taps the home tile and waits for the counts' reply and the end of the counting.
-    std::shared_ptr<ClientTableVC> openCustomers()
-    {
-        EXPECT_TRUE(driver->tapText("我的客户")) << driver->lastError();
-        const auto customers = std::dynamic_pointer_cast<ClientTableVC>(top());
-        if (!customers)
-            return nullptr;
-        EXPECT_TRUE(runUntil([&] { return customers->finishedRequestsForTesting() >= 1; }));
-        driver->settle();
-        driver->advance(5);
-        return customers;
-    }
-
     static std::shared_ptr<ClientCell> row(const std::shared_ptr<ClientTableVC>& customers, long index)
     {
         return std::dynamic_pointer_cast<ClientCell>(
             customers->tableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(index, 0)));
-    }
-
-    nlohmann::json demoCounts() const
-    {
-        const auto logged = loggedRequests("/pzt/getCustomerInfo");
-        if (logged.empty())
-            return {};
-        return nlohmann::json::parse(logged.back().value("responseBody", "{}"), nullptr, false).value("data", nlohmann::json::object());
     }
 };
 

@@ -2,7 +2,7 @@
 // the two tabs of a slider, against fieldlark-backend's demo data: their rows, their taps, the
 // activity list's loads and failed reloads, and their page views.
 
-#include "tests/modules/tasks/HomePagePhone.h"
+#include "tests/modules/promoter/PromoterListsPhone.h"
 
 #include "Common/CFunction.h"
 #include "Common/HotModel.h"
@@ -23,19 +23,11 @@
 
 namespace {
 
-using fieldlark::test::HomePageTest;
+using fieldlark::test::PromoterListsTest;
 using fieldlark::test::homePageViews;
 
-class HotActListTest : public HomePageTest {
+class HotActListTest : public PromoterListsTest {
 protected:
-    static std::shared_ptr<platform::UIButton> moreButtonIn(const std::shared_ptr<platform::UIView>& section)
-    {
-        for (const auto& view : section->subviews())
-            if (auto button = std::dynamic_pointer_cast<platform::UIButton>(view); button && button->tag() == 0)
-                return button;
-        return nullptr;
-    }
-
     std::shared_ptr<QHSliderTabController> openHotGoods()
     {
         EXPECT_TRUE(driver->tap(moreButtonIn(home->todayHotView()))) << driver->lastError();
@@ -72,22 +64,7 @@ protected:
     {
         if (!list)
             return false;
-        const bool answered = runUntil([&] {
-            return list->finishedRequestsForTesting() >= total && platform::RunLoop::main().isIdle()
-                && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
-        });
-        // The progress view goes through the main queue from the network manager's own queue,
-        // which can come after the reply.
-        return answered && runUntil([&] {
-            driver->settle();
-            return !platform::MBProgressHUD::HUDForView(list->view());
-        });
-    }
-
-    void pullDown(const std::shared_ptr<platform::UITableView>& list)
-    {
-        list->setContentOffset({ 0, 0 });
-        ASSERT_TRUE(driver->swipe(list, 0, 200));
+        return awaitReplies([&] { return list->finishedRequestsForTesting() >= total; }, list->vcNetManger(), list->view());
     }
 
     static std::vector<std::string> activityNames(const std::shared_ptr<ActListTableVC>& list)
@@ -176,8 +153,7 @@ TEST_F(HotActListTest, HotGoodsShowTwoToARowAndOpenTheirPagesWithTheShareRecord)
     const auto favourites = hotTab(slider, 1);
     ASSERT_TRUE(favourites && favourites->isViewLoaded());
     EXPECT_EQ(favourites->tableView()->numberOfRowsInSection(0), 3);
-    // The slider loads a tab at its first showing and tells it of each later one: each showing
-    // after the first sends the tab's page view.
+    // Each showing of a tab sends the tab's page view.
     ASSERT_TRUE(driver->tapText("今日特卖")) << driver->lastError();
     driver->settle();
     EXPECT_TRUE(sawPageView("remai1"));
@@ -266,7 +242,7 @@ TEST_F(HotActListTest, ActivityListsLoadTheirSlotsAndOpenTheirPages)
     EXPECT_EQ(logged.back()["decoded"]["slotIds"], "7,8,9,10,11,12,13,14,15,16");
     ASSERT_EQ(brands->dataArray().size(), 9u);
     EXPECT_EQ(brands->dataArray().back()->promotionName(), "心相印 品牌日");
-    // Each later showing of a tab sends its page view.
+    // Each showing of a tab sends its page view.
     ASSERT_TRUE(driver->tapText("特价")) << driver->lastError();
     driver->settle();
     EXPECT_TRUE(sawPageView("huodong1"));

@@ -3,9 +3,12 @@
 // tiles' price and discount badge.
 
 #include "tests/app/LoginScreenSupport.h"
+#include "tests/modules/promoter/ScreenReplies.h"
 #include "tests/modules/tasks/HomeRecords.h"
 
 #include <cmath>
+#include <map>
+#include <map>
 
 #include "Common/StreetItem.h"
 #include "Common/StreetKindModel.h"
@@ -58,24 +61,14 @@ protected:
 
     bool awaitStreet(const std::shared_ptr<QHStreetVC>& street, long replies)
     {
-        return runUntil([&] { return street->finishedRequestsForTesting() >= replies; })
-            && awaitNoProgressView(street->view());
+        return fieldlark::test::awaitScreenReplies(*driver, [&] { return street->finishedRequestsForTesting() >= replies; },
+            street->vcNetManger(), street->view());
     }
 
     bool awaitGoods(const std::shared_ptr<QHStreetListVC>& list, long replies)
     {
-        return runUntil([&] { return list->finishedRequestsForTesting() >= replies; })
-            && awaitNoProgressView(list->view());
-    }
-
-    // The network manager takes its progress view down through the main queue from its own queue,
-    // which can come after the reply has been handled.
-    bool awaitNoProgressView(const std::shared_ptr<platform::UIView>& view)
-    {
-        return runUntil([&] {
-            driver->settle();
-            return !platform::MBProgressHUD::HUDForView(view);
-        });
+        return fieldlark::test::awaitScreenReplies(*driver, [&] { return list->finishedRequestsForTesting() >= replies; },
+            list->vcNetManger(), list->view());
     }
 
     std::shared_ptr<QHStreetCell> streetRow(const std::shared_ptr<QHStreetVC>& street, long row)
@@ -305,6 +298,125 @@ TEST_F(StreetTabTest, ALatePageAfterAPullDownAddsNothingAndAClosedListIsLeftAlon
     streetNavigation()->popViewControllerAnimated(false);
     ASSERT_TRUE(awaitStreet(street, 2));
     EXPECT_TRUE(runUntil([&] { return closed.expired(); }));
+}
+
+// A scripted catalogue: a category without kinds is a banner alone, seven kinds fill three rows of
+// tiles, the sixth category has no placeholder banner, and a cell the table reuses for a category
+// with fewer kinds keeps only that category's tiles.
+TEST_F(StreetTabTest, AScriptedCatalogueLaysOutEachCategoryAndReusedCellsKeepNoStaleTiles)
+{
+    const auto street = openStreet();
+    ASSERT_TRUE(street);
+    const auto kinds = [](int count) {
+        nlohmann::json list = nlohmann::json::array();
+        for (int i = 0; i < count; ++i)
+            list.push_back({ { "name", "kind " + std::to_string(i) }, { "iconUrl", "" }, { "cid1s", "1" }, { "cid2s", "2" },
+                { "cid3s", std::to_string(i) } });
+        // The second kind lacks one of its ids and has another null.
+        if (count > 1) {
+            list[1].erase("cid2s");
+            list[1]["cid3s"] = nullptr;
+        }
+        return list;
+    };
+    const int counts[] = { 7, -1, 5, 2, 5, 2, 2 };  // -1: `children` null
+    nlohmann::json data = nlohmann::json::array();
+    for (size_t i = 0; i < std::size(counts); ++i)
+        data.push_back({ { "name", "category " + std::to_string(i) }, { "iconUrl", "" },
+            { "children", counts[i] < 0 ? nlohmann::json() : kinds(counts[i]) } });
+    EXPECT_TRUE(control("POST", "/control/faults",
+        { { "path", "/pzt/getCategoryQhStreet" }, { "times", 1 }, { "envelope", { { "code", 0 }, { "data", data } } } })
+                    .value("ok", false));
+    street->loadStreetRequest();
+    ASSERT_TRUE(awaitStreet(street, 2));
+    ASSERT_EQ(street->streetArray().size(), std::size(counts));
+
+    const platform::CGFloat width = platform::UIScreen::mainScreen().bounds().size.width;
+    const platform::CGFloat banner = (width - 10) * 0.22580644;
+    const platform::CGFloat tileHeight = (width - 20) / 3 * 96 / 100;
+    // The tile counts each cell has shown, to see one cell go from five tiles to two.
+    std::map<const QHStreetCell*, std::vector<size_t>> shownBy;
+    for (size_t row = 0; row < std::size(counts); ++row) {
+        SCOPED_TRACE(row);
+        const size_t count = counts[row] < 0 ? 0 : static_cast<size_t>(counts[row]);
+        const auto cell = streetRow(street, static_cast<long>(row));
+        ASSERT_TRUE(cell);
+        EXPECT_NEAR(cell->frame().size.height, banner + 10 + std::ceil(count / 3.0) * (tileHeight + 5), 0.01);
+        size_t tiles = 0;
+        platform::CGFloat lowest = 0;
+        for (const auto& view : cell->contentView()->subviews())
+            if (view->tag() >= 100) {
+                ++tiles;
+                lowest = std::max(lowest, view->frame().origin.y);
+            }
+        EXPECT_EQ(tiles, count);
+        if (count == 7) {
+            EXPECT_NEAR(lowest, banner + 5 + 5 + 2 * (tileHeight + 5), 0.01) << "the seventh tile starts a third row";
+        }
+        EXPECT_EQ(street->streetArray()[row]->placeholderImageName().has_value(), row < 5);
+        shownBy[cell.get()].push_back(count);
+    }
+    bool fiveThenTwo = false;
+    for (const auto& [cell, shown] : shownBy)
+        for (size_t i = 0; i + 1 < shown.size(); ++i)
+            fiveThenTwo = fiveThenTwo || (shown[i] == 5 && shown[i + 1] == 2);
+    EXPECT_TRUE(fiveThenTwo) << "a cell that showed five tiles was reused for two";
+
+    // The kind without its ids asks for its goods with empty ones.
+    const auto cell = streetRow(street, 3);
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(driver->tap(cell->contentView()->viewWithTag(101))) << driver->lastError();
+    const auto list = std::dynamic_pointer_cast<QHStreetListVC>(streetNavigation()->topViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->title(), "kind 1");
+    ASSERT_TRUE(awaitGoods(list, 1));
+    const auto sent = streetListRequests().back()["decoded"];
+    EXPECT_EQ(sent["cid1"], "1");
+    EXPECT_EQ(sent["cid2"], "");
+    EXPECT_EQ(sent["cid3"], "");
+}
+
+// A kind of ten goods ends its paging with the first further page; seven goods make four rows,
+// the last with its right tile hidden.
+TEST_F(StreetTabTest, ShortKindsEndTheirPagingAndAnOddGoodHasHalfARow)
+{
+    const auto street = openStreet();
+    ASSERT_TRUE(street);
+    const auto babies = streetRow(street, 4);
+    ASSERT_TRUE(babies);
+    ASSERT_TRUE(driver->tap(babies->contentView()->viewWithTag(100))) << driver->lastError();
+    const auto list = std::dynamic_pointer_cast<QHStreetListVC>(streetNavigation()->topViewController());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->title(), "奶粉");
+    ASSERT_TRUE(awaitGoods(list, 1));
+    EXPECT_EQ(list->goodsArray().size(), 10u);
+    EXPECT_FALSE(platform::UIScrollViewMJRefresh::isFooterHidden(list->goodsTableView()));
+    pullUp(list->goodsTableView());
+    ASSERT_TRUE(awaitGoods(list, 2));
+    EXPECT_EQ(list->goodsArray().size(), 10u);
+    EXPECT_TRUE(platform::UIScrollViewMJRefresh::isFooterHidden(list->goodsTableView()));
+
+    nlohmann::json goods = nlohmann::json::array();
+    for (int i = 0; i < 7; ++i)
+        goods.push_back({ { "wareId", i }, { "wareName", "good " + std::to_string(i) }, { "image", "" },
+            { "url", "http://127.0.0.1/item/" + std::to_string(i) }, { "qhPrice", 9.9 }, { "mPrice", 19.9 } });
+    EXPECT_TRUE(control("POST", "/control/faults",
+        { { "path", "/pzt/getQhStreetList" }, { "times", 1 }, { "envelope", { { "code", 0 }, { "data", goods } } } })
+                    .value("ok", false));
+    list->goodsTableView()->setContentOffset({ 0, 0 });
+    ASSERT_TRUE(driver->swipe(list->goodsTableView(), 0, 200));
+    ASSERT_TRUE(awaitGoods(list, 3));
+    ASSERT_EQ(list->goodsArray().size(), 7u);
+    const auto table = list->goodsTableView();
+    ASSERT_EQ(table->numberOfRowsInSection(0), 4);
+    const auto path = platform::NSIndexPath::indexPathForRow(3, 0);
+    table->scrollToRowAtIndexPath(path, platform::UITableViewScrollPositionBottom, false);
+    driver->settle();
+    const auto last = std::dynamic_pointer_cast<StreetGoodsCell>(table->cellForRowAtIndexPath(path));
+    ASSERT_TRUE(last);
+    EXPECT_FALSE(last->leftGoodsView()->isHidden());
+    EXPECT_EQ(last->leftGoodsView()->nameLab()->text(), "good 6");
+    EXPECT_TRUE(last->rightGoodsView()->isHidden());
 }
 
 // Table: the goods tile's price and badge, one tile refilled from case to case, so the badge is

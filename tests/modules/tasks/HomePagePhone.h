@@ -66,17 +66,19 @@ protected:
 
     // Runs `trigger` and then the loop until `count` more of the page's requests have come back,
     // the work they queued has run and the progress view has faded out (a tap on it would cancel
-    // requests instead of reaching the page).
+    // requests instead of reaching the page). The progress view's hiding reaches the main queue
+    // from another queue than the replies: the manager letting it go is waited for too.
     bool whileRequests(long count, const std::function<void()>& trigger)
     {
         const long target = home->finishedRequestsForTesting() + count;
         trigger();
+        const auto& manager = home->vcNetManger();
         const bool answered = runUntil([&] {
-            return home->finishedRequestsForTesting() >= target && platform::RunLoop::main().isIdle()
+            return home->finishedRequestsForTesting() >= target && manager && manager->runningRequestCount() == 0
+                && !manager->hud() && platform::RunLoop::main().isIdle()
                 && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
         });
-        // The progress view goes through the main queue from the network manager's own queue,
-        // which can come after the reply.
+        // Then its fade-out.
         return answered && runUntil([&] {
             driver->settle();
             return !(home->isViewLoaded() && platform::MBProgressHUD::HUDForView(home->view()));

@@ -225,6 +225,20 @@ TEST_F(PullToRefreshTest, BeginningInCodeCallsTheActionAndAnActionMayEndAtOnce)
     EXPECT_FALSE(table->isDecelerating());
 }
 
+// A refresh begun in code and ended before its strip has slid into view (a quick reply) leaves the
+// list at its top, not held open by the slide.
+TEST_F(PullToRefreshTest, AnEndBeforeTheStripHasSlidInLeavesTheListAtItsTop)
+{
+    MJ::headerBeginRefreshing(table);
+    RunLoop::main().runPending();
+    ASSERT_TRUE(table->isScrollAnimating()) << "the strip slides in";
+    ASSERT_EQ(table->contentOffset().y, 0);
+    MJ::headerEndRefreshing(table);
+    ASSERT_TRUE(driver->settle());
+    EXPECT_EQ(table->contentInset().top, 0);
+    EXPECT_EQ(table->contentOffset().y, 0);
+}
+
 TEST_F(PullToRefreshTest, AGoneTargetOrListIsLeftAlone)
 {
     screen.reset();

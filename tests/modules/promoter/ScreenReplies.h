@@ -1,0 +1,28 @@
+#pragma once
+
+// Waiting for a screen's requests on the simulated phone.
+
+#include <functional>
+#include <memory>
+
+#include "Common/VcNetManager.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/libs/MBProgressHUD.h"
+#include "platform/uikit/UIDriver.h"
+
+namespace fieldlark::test {
+
+// Until `done` holds, the screen's manager runs no request and has let its progress view go, and
+// then until the view has faded out. The completion and the progress view's hiding reach the main
+// queue from two different queues, so a reply may be handled before the view is told to hide:
+// both are waited for. False when either never comes.
+inline bool awaitScreenReplies(platform::UIDriver& driver, const std::function<bool()>& done,
+    const std::shared_ptr<VcNetManager>& manager, const std::shared_ptr<platform::UIView>& view)
+{
+    const bool answered = platform::RunLoop::main().runUntil(
+        [&] { return done() && manager->runningRequestCount() == 0 && !manager->hud(); }, 10);
+    driver.settle();
+    return answered && !platform::MBProgressHUD::HUDForView(view);
+}
+
+} // namespace fieldlark::test
