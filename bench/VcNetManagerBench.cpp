@@ -272,11 +272,14 @@ void BM_URLSessionDelegateFormPost(benchmark::State& state, const char* endpoint
     loop.runUntil([] { return false; }, 0.05);
 }
 
-// What hand-overs between threads cost on this machine, with no network at all: the main thread
-// sends work to a worker, each worker sends it on to the next, and the last sends it back to the
-// main run loop: `hand-overs` thread switches in all. Between iterations every thread sleeps for
-// `idle` microseconds, outside the timing, as they do while a request is on the wire: a thread
-// woken after a pause costs more than one kept busy. Once the reply has been read, a request
+// What a chain of queue hops costs on this machine, with no network at all: the main thread sends
+// work to a global queue, each step queues the next there, and the last sends it back to the main
+// run loop: `hand-overs` hops in all. A worker whose step queued the next one takes it back as its
+// step returns unless a woken worker is quicker (WorkerPool::runThenTakeBack), so only the hops to
+// the first worker and back to the main thread are sure to be thread switches. Between iterations
+// every thread sleeps for `idle` microseconds, outside the timing, as they do while a request is
+// on the wire: a thread woken after a pause costs more than one kept busy. Once the reply has been
+// read, a request
 // through the manager is handed over once, to the main queue: the engine thread that read it runs
 // the delegate-queue operation and then the decoding that operation queued on the processing
 // queue, when no worker has taken it up first (each of those is a hand-over more when the engine's
