@@ -40,6 +40,7 @@
 #include "bench/BareCurl.h"
 #include "bench/PairedTiming.h"
 #include "login/KPLoginEndpoints.h"
+#include "login/KPLoginRequestCryptor.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/net/NSHTTPURLResponse.h"
@@ -286,6 +287,58 @@ void BM_GlobalQueueHopOverBareCurl(benchmark::State& state)
     fieldlark::bench::runPaired(state, viaWorker, [&] { return curl->perform(); });
 }
 BENCHMARK(BM_GlobalQueueHopOverBareCurl)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The library's own work in one command, without the transfer: the frame encoded from the request
+// state, a key drawn and the frame enciphered into the request, then the service's answer
+// deciphered and decoded. The part of the round trip that bare curl posting a prebuilt body
+// does not do.
+void BM_LoginCommandClientWork(benchmark::State& state)
+{
+    BenchWorld& w = world();
+    const std::string url = std::string("http://") + KPLoginEndpoints::kLoginHost + KPLoginEndpoints::kLoginPath;
+    auto command = LoginEngineSupport::TestCommand::create(w.state, kPasswordLoginType);
+    auto request = command->getRequestFromRequestData(command->requestData(), url, kPasswordLoginType);
+    const std::optional<std::string> answer = postFromWorker(request);
+    if (!answer || answer->empty()) {
+        state.SkipWithError("the account service did not answer");
+        return;
+    }
+    const std::string key = command->cryptKey();
+    for (auto _ : state) {
+        auto built = command->getRequestFromRequestData(command->requestData(), url, kPasswordLoginType);
+        auto reply = command->responseInfoFromResponse(KPLoginRequestCryptor::decryptMsg(*answer, key));
+        if (!built || !reply) {
+            state.SkipWithError("the command's request or answer did not come out");
+            break;
+        }
+        benchmark::DoNotOptimize(reply);
+    }
+}
+BENCHMARK(BM_LoginCommandClientWork)->Unit(benchmark::kMicrosecond);
+
+// The same prebuilt body posted both ways: by the loader synchronously from a global-queue worker
+// (timed from the bench thread, as the command is) and by bare curl. Against the command's pair it
+// separates what the loader and the hop cost from what the service does differently for a fresh
+// command than for a body it has seen before.
+void BM_PrebuiltLoginPostOverBareCurl(benchmark::State& state)
+{
+    BenchWorld& w = world();
+    const std::string path = KPLoginEndpoints::kLoginPath;
+    auto command = LoginEngineSupport::TestCommand::create(w.state, kPasswordLoginType);
+    auto request = command->getRequestFromRequestData(command->requestData(),
+        std::string("http://") + KPLoginEndpoints::kLoginHost + path, kPasswordLoginType);
+    fieldlark::bench::BareCurl curl("http://127.0.0.1:" + std::to_string(w.server->ports().account) + path,
+        *request->HTTPBody(),
+        { std::string("Content-Type: ") + KPLoginServiceBase::kContentType,
+            std::string("User-Agent: ") + KPLoginServiceBase::kUserAgent });
+    const auto viaLoader = [&] {
+        const auto start = fieldlark::bench::BenchClock::now();
+        const auto answer = postFromWorker(request);
+        return answer && !answer->empty() ? fieldlark::bench::microsecondsSince(start) : -1.0;
+    };
+    fieldlark::bench::runPaired(state, viaLoader, [&] { return curl.perform(); });
+}
+BENCHMARK(BM_PrebuiltLoginPostOverBareCurl)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_LoginCommandRoundTripHttp(benchmark::State& state)
 {

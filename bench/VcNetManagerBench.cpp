@@ -45,6 +45,7 @@
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/NSJSONSerialization.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/libs/AFHTTPRequestSerializer.h"
 #include "platform/net/NSMutableURLRequest.h"
@@ -174,6 +175,8 @@ public:
     {
     }
 
+    const std::string& reply() const { return curl_.reply(); }
+
     const char* post()
     {
         if (curl_.perform() < 0)
@@ -269,14 +272,20 @@ void BM_URLSessionDelegateFormPost(benchmark::State& state, const char* endpoint
     loop.runUntil([] { return false; }, 0.05);
 }
 
-// What hand-overs between threads cost on this machine, with no network at all: the main thread
-// sends work to a worker, each worker sends it on to the next, and the last sends it back to the
-// main run loop: `hand-overs` thread switches in all. Between iterations every thread sleeps for
-// `idle` microseconds, outside the timing, as they do while a request is on the wire: a thread
-// woken after a pause costs more than one kept busy. Once the reply has been read, a request
-// through the manager is handed over three times (to the delegate queue, the processing queue and
-// the main queue), one through the URL session alone twice (delegate queue, main queue), and bare
-// curl not at all.
+// What a chain of queue hops costs on this machine, with no network at all: the main thread sends
+// work to a global queue, each step queues the next there, and the last sends it back to the main
+// run loop: `hand-overs` hops in all. A worker whose step queued the next one takes it back as its
+// step returns unless a woken worker is quicker (WorkerPool::runThenTakeBack), so only the hops to
+// the first worker and back to the main thread are sure to be thread switches. Between iterations
+// every thread sleeps for `idle` microseconds, outside the timing, as they do while a request is
+// on the wire: a thread woken after a pause costs more than one kept busy. Once the reply has been
+// read, a request
+// through the manager is handed over once, to the main queue: the engine thread that read it runs
+// the delegate-queue operation and then the decoding that operation queued on the processing
+// queue, when no worker has taken it up first (each of those is a hand-over more when the engine's
+// threads are busy). The URL session alone is handed over once too (main queue), bare curl not at
+// all; the manager's floor over bare curl is that one hand-over, plus building the request
+// (BM_ManagerRequestBuilding) and decoding the reply (BM_ManagerReplyDecoding).
 void BM_ThreadHandOffs(benchmark::State& state)
 {
     using namespace platform;
@@ -303,6 +312,49 @@ void BM_ThreadHandOffs(benchmark::State& state)
             state.SkipWithError("no hand-over");
     }
 }
+
+// The manager's own work on the main thread before its task is made, as requestWithReqSet does
+// it: a serialiser with the ticket header fields from the user defaults, the parameters merged
+// and the form request built.
+void BM_ManagerRequestBuilding(benchmark::State& state)
+{
+    using namespace platform;
+    RunLoop::main().bindToCurrentThread();
+    auto defaults = NSUserDefaults::standardUserDefaults();
+    defaults->setObject(nlohmann::json(backendForBench().escapedPin), "pin");
+    defaults->setObject(nlohmann::json(backendForBench().tgt), "tgt");
+    auto setup = HVKRequestSetup::create();
+    setup->setFullURL(backendForBench().base + "getRejectReason");
+    setup->setParams(formParameters());
+    for (auto _ : state) {
+        auto serializer = AFHTTPRequestSerializer::serializer();
+        const std::optional<std::string> tgt = defaults->stringForKey("tgt");
+        serializer->setValue(defaults->stringForKey("pin"), "pin");
+        serializer->setValue(tgt, "tgt");
+        serializer->setValue(tgt, "wsKey");
+        auto request = serializer->requestWithMethod("POST", *setup->fullURL(), setup->mergedParameters());
+        benchmark::DoNotOptimize(request);
+    }
+}
+BENCHMARK(BM_ManagerRequestBuilding);
+
+// The reply decoded as the processing queue decodes it.
+void BM_ManagerReplyDecoding(benchmark::State& state, const char* endpoint)
+{
+    BareCurlClient curl(endpoint);
+    if (curl.post()) {
+        state.SkipWithError("request failed");
+        return;
+    }
+    const std::string body = curl.reply();
+    for (auto _ : state) {
+        auto decoded = platform::NSJSONSerialization::JSONObjectWithData(body);
+        benchmark::DoNotOptimize(decoded);
+    }
+    state.counters["replyBytes"] = static_cast<double>(body.size());
+}
+BENCHMARK_CAPTURE(BM_ManagerReplyDecoding, rejectReasons, "getRejectReason");
+BENCHMARK_CAPTURE(BM_ManagerReplyDecoding, homeInfo, "index");
 
 BENCHMARK(BM_ThreadHandOffs)
     ->ArgNames({ "hand-overs", "idle" })

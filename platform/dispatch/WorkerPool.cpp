@@ -1,9 +1,12 @@
 #include "platform/dispatch/WorkerPool.h"
 
-#include <condition_variable>
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <mutex>
+#include <semaphore>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform::detail {
@@ -11,13 +14,31 @@ namespace platform::detail {
 namespace {
 constexpr int kMaxThreads = 64;
 
+struct PoolJob {
+    std::uint64_t number = 0;
+    OwnedTask job;
+};
+
+// A worker waiting for a job, woken by its own signal.
+struct IdleWorker {
+    std::binary_semaphore wake { 0 };
+};
+
 struct PoolState {
     std::mutex mutex;
-    std::condition_variable hasJob;
-    std::deque<OwnedTask> jobs;
+    std::deque<PoolJob> jobs;
+    std::uint64_t nextNumber = 1;
+    // Waiting workers, the latest to start waiting last. A job wakes that one: it has slept the
+    // least, so its processor is the likeliest to be awake still and its caches warm, where the
+    // longest sleeper (what waking any waiter of one condition gives) wakes slowest.
+    std::vector<IdleWorker*> idle;
+    // Workers signalled or started that have not looked at the jobs yet.
+    int coming = 0;
     int threads = 0;
-    int idle = 0;
 };
+
+// While this thread runs the work of a `runThenTakeBack`: the numbers of the jobs it submits.
+thread_local std::vector<std::uint64_t>* jobsSubmittedHere = nullptr;
 
 PoolState& state()
 {
@@ -35,8 +56,8 @@ WorkerPool& WorkerPool::shared()
             auto& s = state();
             std::lock_guard lock(s.mutex);
             for (auto it = s.jobs.begin(); it != s.jobs.end();) {
-                if (it->owner.get() == &process) {
-                    dropped.push_back(std::move(*it));
+                if (it->job.owner.get() == &process) {
+                    dropped.push_back(std::move(it->job));
                     it = s.jobs.erase(it);
                 } else {
                     ++it;
@@ -55,37 +76,92 @@ void WorkerPool::submit(OwnedTask job)
         return;
     auto& s = state();
     bool spawn = false;
+    IdleWorker* woken = nullptr;
     {
         std::lock_guard lock(s.mutex);
-        s.jobs.push_back(std::move(job));
-        if (s.idle < static_cast<int>(s.jobs.size()) && s.threads < kMaxThreads) {
-            ++s.threads;
-            ++s.idle;
-            spawn = true;
+        const std::uint64_t number = s.nextNumber++;
+        s.jobs.push_back({ number, std::move(job) });
+        if (jobsSubmittedHere)
+            jobsSubmittedHere->push_back(number);
+        if (s.coming < static_cast<int>(s.jobs.size())) {
+            if (!s.idle.empty()) {
+                woken = s.idle.back();
+                s.idle.pop_back();
+                ++s.coming;
+            } else if (s.threads < kMaxThreads) {
+                ++s.threads;
+                ++s.coming;
+                spawn = true;
+            }
         }
     }
     if (spawn)
         std::thread([this] { workerLoop(); }).detach();
-    s.hasJob.notify_one();
+    if (woken)
+        woken->wake.release();
 }
 
 void WorkerPool::workerLoop()
 {
     auto& s = state();
+    IdleWorker self;
     for (;;) {
         OwnedTask job;
         {
-            std::unique_lock lock(s.mutex);
-            s.hasJob.wait(lock, [&] { return !s.jobs.empty(); });
-            job = std::move(s.jobs.front());
-            s.jobs.pop_front();
-            --s.idle;
+            std::lock_guard lock(s.mutex);
+            --s.coming;
+            if (!s.jobs.empty()) {
+                job = std::move(s.jobs.front().job);
+                s.jobs.pop_front();
+            } else {
+                s.idle.push_back(&self);
+            }
+        }
+        if (!job.task) {
+            // Counted as coming again by whoever signals it.
+            self.wake.acquire();
+            continue;
+        }
+        // The job goes as soon as it has run, before any job is taken back: letting it go can
+        // finish an operation, which must not wait for other work.
+        runThenTakeBack([&job] {
+            if (!job.isDropped())
+                job.run();
+            job = {};
+        });
+        // Looks at the jobs again at once, as a worker just come.
+        std::lock_guard lock(s.mutex);
+        ++s.coming;
+    }
+}
+
+void WorkerPool::runThenTakeBack(const std::function<void()>& work)
+{
+    std::vector<std::uint64_t> submitted;
+    {
+        struct Recording {
+            std::vector<std::uint64_t>* outer;
+            explicit Recording(std::vector<std::uint64_t>* mine)
+                : outer(std::exchange(jobsSubmittedHere, mine))
+            {
+            }
+            ~Recording() { jobsSubmittedHere = outer; }
+        } recording(&submitted);
+        work();
+    }
+    auto& s = state();
+    for (const std::uint64_t number : submitted) {
+        OwnedTask job;
+        {
+            std::lock_guard lock(s.mutex);
+            const auto found = std::find_if(s.jobs.begin(), s.jobs.end(), [number](const PoolJob& waiting) { return waiting.number == number; });
+            if (found == s.jobs.end())
+                continue;  // a worker has it
+            job = std::move(found->job);
+            s.jobs.erase(found);
         }
         if (!job.isDropped())
             job.run();
-        job = {};
-        std::lock_guard lock(s.mutex);
-        ++s.idle;
     }
 }
 

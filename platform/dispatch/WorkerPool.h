@@ -2,7 +2,16 @@
 
 // The worker threads behind every non-main dispatch queue and operation queue. It grows when all
 // its threads are busy, since queue items may block (the login library sends synchronously on a
-// global queue), and its threads live for the whole process.
+// global queue), and its threads live for the whole process. Each job wakes at most one waiting
+// worker, the one that started waiting last.
+//
+// A thread that is already running hands work on more cheaply than a sleeping worker can take it
+// up: a job submitted from inside `runThenTakeBack` (a worker's job, or a delivery the URL loader
+// runs on its own thread) that no worker has taken by the time that work returns is run right
+// there, instead of waiting for the worker woken for it to be scheduled. The worker is still woken
+// when the job is submitted, so a job the submitting work waits for never waits on that work.
+
+#include <functional>
 
 #include "platform/dispatch/Process.h"
 
@@ -14,6 +23,10 @@ public:
     // A job of a process that has ended by the time a thread takes it is dropped unrun; jobs still
     // waiting when their process ends are dropped then.
     void submit(OwnedTask job);
+    // Runs `work` on the calling thread, then runs here, in the order they were submitted, the jobs
+    // `work` submitted that no worker has started meanwhile. Jobs those jobs submit are left to
+    // the workers.
+    void runThenTakeBack(const std::function<void()>& work);
 
 private:
     WorkerPool() = default;

@@ -46,6 +46,23 @@ std::optional<std::string> escapeWhere(std::string_view text, Predicate escape)
     return out;
 }
 
+// Whether the UTF-8 list `characters` names `c`, as a character set made from it would answer.
+// The lists are a few characters long and every form field's key and value is escaped with them,
+// so they are read where they lie rather than made into a set each time.
+bool listsCharacter(std::string_view characters, char32_t c)
+{
+    // An ASCII byte in UTF-8 is always that character, never part of another.
+    if (c < 0x80)
+        return characters.find(static_cast<char>(c)) != std::string_view::npos;
+    for (std::size_t pos = 0; pos < characters.size();) {
+        const detail::DecodedCodePoint decoded = detail::decodeUtf8At(characters, pos);
+        if (decoded.codePoint == c)
+            return true;
+        pos += decoded.byteCount;
+    }
+    return false;
+}
+
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -62,12 +79,10 @@ int hexValue(char c)
 std::optional<std::string> CFURLCreateStringByAddingPercentEscapes(std::string_view text,
     std::string_view charactersToLeaveUnescaped, std::string_view legalURLCharactersToBeEscaped)
 {
-    const NSCharacterSet leave = NSCharacterSet::characterSetWithCharactersInString(charactersToLeaveUnescaped);
-    const NSCharacterSet alsoEscape = NSCharacterSet::characterSetWithCharactersInString(legalURLCharactersToBeEscaped);
     return escapeWhere(text, [&](char32_t c) {
-        if (leave.characterIsMember(c))
+        if (listsCharacter(charactersToLeaveUnescaped, c))
             return false;
-        return !isLegalURLCharacter(c) || alsoEscape.characterIsMember(c);
+        return !isLegalURLCharacter(c) || listsCharacter(legalURLCharactersToBeEscaped, c);
     });
 }
 

@@ -61,6 +61,7 @@ CurlEngine& CurlEngine::shared()
 CurlEngine::CurlEngine()
 {
     engineWatch_.epoll = epoll_create1(EPOLL_CLOEXEC);
+    engineWatch_.oneShot = true;
     mainWatch_.epoll = epoll_create1(EPOLL_CLOEXEC);
     wakeEvent_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     epoll_event wake {};
@@ -313,6 +314,7 @@ void CurlEngine::run(int index)
                     continue;
                 }
                 driveLocked(fd, curlEventsForEpoll(events[i].events), done);
+                rearmLocked(engineWatch_, fd);
             }
             if (timerLocked() == 0)
                 driveLocked(CURL_SOCKET_TIMEOUT, 0, done);
@@ -420,8 +422,11 @@ void CurlEngine::watchLocked(Watch& watch, curl_socket_t socket, int what)
         interest.events |= EPOLLIN;
     if (what & CURL_POLL_OUT)
         interest.events |= EPOLLOUT;
+    if (watch.oneShot)
+        interest.events |= EPOLLONESHOT;
     // A thread may be waiting on the set right now: epoll takes the change as it waits.
-    if (watch.sockets.insert(socket).second) {
+    const std::uint32_t events = interest.events;
+    if (watch.sockets.insert_or_assign(socket, events).second) {
         if (epoll_ctl(watch.epoll, EPOLL_CTL_ADD, socket, &interest) != 0 && errno == EEXIST)
             epoll_ctl(watch.epoll, EPOLL_CTL_MOD, socket, &interest);
         return;
@@ -434,6 +439,18 @@ void CurlEngine::unwatchLocked(Watch& watch, curl_socket_t socket)
 {
     if (watch.sockets.erase(socket))
         epoll_ctl(watch.epoll, EPOLL_CTL_DEL, socket, nullptr);
+}
+
+void CurlEngine::rearmLocked(Watch& watch, curl_socket_t socket)
+{
+    const auto found = watch.sockets.find(socket);
+    if (!watch.oneShot || found == watch.sockets.end())
+        return;
+    epoll_event interest {};
+    interest.data.fd = socket;
+    interest.events = found->second;
+    // Bytes that came while the socket was disarmed are reported at once.
+    epoll_ctl(watch.epoll, EPOLL_CTL_MOD, socket, &interest);
 }
 
 // The main loop's wait on the main-read sockets: their epoll set, watched as one descriptor of the

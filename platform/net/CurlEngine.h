@@ -15,7 +15,10 @@
 // A transfer whose reply is delivered on the main queue is read by the main thread itself, from
 // the main run loop (`readOnMainLoop`): its sockets are watched through the loop's own wait, so
 // the reply reaches the main queue without a hand-over from another thread.
-// The engine has two threads waiting on the other sockets, and epoll wakes one of them for a reply.
+// The engine has two threads waiting on the other sockets, and a reply wakes one of them: the
+// sockets are watched one-shot and armed again once the woken thread has driven them, since a
+// level-triggered set would wake both for the same bytes and set the second against the first
+// for the lock.
 // A thread that has read a reply due on a worker queue may run that delivery itself while the
 // other keeps waiting (`mayDeliverHere`): the reply then reaches the application's queue without
 // waking a worker only for it. One thread always stays waiting, so the application's blocks never
@@ -38,7 +41,6 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <curl/curl.h>
@@ -74,13 +76,18 @@ private:
     bool addLocked(std::shared_ptr<CurlTransfer> transfer, Transfers& done);
     // With `mutex_` held: reports the outcome and lets a thread waiting on the transfer go.
     void finishLocked(CurlTransfer& transfer, CURLcode result);
-    // A set of watched sockets: the engine threads' or the main loop's.
+    // A set of watched sockets, the engine threads' or the main loop's, with the events each is
+    // watched for.
     struct Watch {
         int epoll = -1;
-        std::unordered_set<curl_socket_t> sockets;
+        // A socket's readiness reaches one waiting thread, then waits for `rearmLocked`.
+        bool oneShot = false;
+        std::unordered_map<curl_socket_t, std::uint32_t> sockets;
     };
     static void watchLocked(Watch& watch, curl_socket_t socket, int what);
     static void unwatchLocked(Watch& watch, curl_socket_t socket);
+    // A one-shot socket that is still watched: its events are reported again.
+    static void rearmLocked(Watch& watch, curl_socket_t socket);
     // Main thread: drives the main loop's sockets that are ready, then waits for the next.
     void readOnMainLoop();
     void listenOnMainLoopLocked();

@@ -5,6 +5,7 @@
 #include "platform/dispatch/LiveObjects.h"
 
 #include "platform/dispatch/NSOperationQueue.h"
+#include "platform/dispatch/WorkerPool.h"
 #include "platform/net/CurlEngine.h"
 #include "platform/net/NSURLError.h"
 #include "platform/net/NSURLSessionTask.h"
@@ -56,7 +57,10 @@ void URLTaskDelivery::drainHereOrSchedule()
     }
     {
         Process::Scope scope(owner_);
-        queue_->addOperationWithBlockRunningHereIfFree([self = shared_from_this()] { self->drain(); });
+        // What the delivery hands on to a worker queue (the network manager's decoding) is run
+        // here too once the delivery returns, unless a worker has taken it up by then.
+        WorkerPool::shared().runThenTakeBack(
+            [&] { queue_->addOperationWithBlockRunningHereIfFree([self = shared_from_this()] { self->drain(); }); });
     }
     engine.deliveredHere();
 }

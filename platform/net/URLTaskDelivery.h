@@ -10,7 +10,9 @@
 //   data delegate refusing the response cancels the task whatever followed the response.
 // - Items are delivered by an operation on the delivery queue that drains the mailbox, so a
 //   concurrent queue still sees a task's items in order. An engine thread that has just read a
-//   reply may run that operation itself when the queue would start it at once on a worker.
+//   reply may run that operation itself when the queue would start it at once on a worker, and
+//   after it the jobs it handed to worker queues that no worker has taken up yet
+//   (WorkerPool::runThenTakeBack).
 // - Once a task has been resumed or cancelled the mailbox holds it until its completion has been
 //   delivered, so a task whose caller keeps no reference still completes; the hold ends on the
 //   delivery queue, and the engine never holds the task at all. Items are taken to the

@@ -46,6 +46,10 @@ TEST(NSStringEscapingTest, LegacyRuleWithAdjustments)
         "a%20b%26c%3Dd%2Fe%3Ff%23g");
     // Characters left unescaped win over the rule, "%" included.
     EXPECT_EQ(CFURLCreateStringByAddingPercentEscapes("a b%20c", ";/?:@=&$-_.+!*'(),%", ""), "a%20b%20c");
+    // Either list may name characters beyond ASCII; a damaged byte in a list names none of the
+    // text's characters.
+    EXPECT_EQ(CFURLCreateStringByAddingPercentEscapes("\xC3\xA9 \xC3\xBC~", "\xC3\xA9", "~"), "\xC3\xA9%20%C3%BC%7E");
+    EXPECT_EQ(CFURLCreateStringByAddingPercentEscapes("a\xC3\xA9", "\xA9", "\xC3\xA9" "a"), "%61%C3%A9");
     EXPECT_EQ(CFURLCreateStringByAddingPercentEscapes("a\xC0", "", ""), std::nullopt);
 }
 

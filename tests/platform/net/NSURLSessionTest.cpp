@@ -1,5 +1,7 @@
 #include "tests/platform/net/NetTestSupport.h"
 
+#include "platform/dispatch/DispatchSemaphore.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -8,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <thread>
 
 using namespace platform;
@@ -199,6 +203,53 @@ TEST_F(NSURLSessionTest, DelegateHearsResponseThenChunksThenOneCompletion)
     EXPECT_FALSE(log->errors[task->taskIdentifier()]);
     session->finishTasksAndInvalidate();
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return log->invalidated; }));
+}
+
+// Replies due on a worker queue are read by the engine's own threads, which are woken for a socket
+// once and must watch it again after every read: several large replies at once each arrive whole.
+TEST_F(NSURLSessionTest, LargeRepliesToAWorkerQueueDelegateArriveWhole)
+{
+    class Collector final : public NSURLSessionDataDelegate {
+    public:
+        void URLSessionDataTaskDidReceiveData(const std::shared_ptr<NSURLSession>&,
+            const std::shared_ptr<NSURLSessionDataTask>& task, const std::string& data) override
+        {
+            std::lock_guard lock(mutex);
+            bodies[task->taskIdentifier()] += data;
+        }
+        void URLSessionTaskDidCompleteWithError(const std::shared_ptr<NSURLSession>&,
+            const std::shared_ptr<NSURLSessionTask>& task, const std::optional<NSError>& error) override
+        {
+            {
+                std::lock_guard lock(mutex);
+                if (error)
+                    errors[task->taskIdentifier()] = error->description();
+            }
+            completed->signal();
+        }
+        std::mutex mutex;
+        std::map<unsigned long, std::string> bodies;
+        std::map<unsigned long, std::string> errors;
+        const std::shared_ptr<DispatchSemaphore> completed = DispatchSemaphore::create(0);
+    };
+    constexpr int kTasks = 4;
+    auto collector = std::make_shared<Collector>();
+    auto queue = NSOperationQueue::create();
+    queue->setMaxConcurrentOperationCount(1);
+    auto session = NSURLSession::sessionWithConfiguration(NSURLSessionConfiguration::defaultSessionConfiguration(),
+        collector, queue);
+    for (int i = 0; i < kTasks; ++i)
+        session->dataTaskWithRequest(requestFor(url("/large")))->resume();
+    for (int i = 0; i < kTasks; ++i)
+        ASSERT_TRUE(collector->completed->wait(30)) << i << " of the replies completed";
+    std::lock_guard lock(collector->mutex);
+    EXPECT_TRUE(collector->errors.empty()) << collector->errors.begin()->second;
+    ASSERT_EQ(collector->bodies.size(), static_cast<std::size_t>(kTasks));
+    for (const auto& [identifier, body] : collector->bodies) {
+        SCOPED_TRACE(identifier);
+        EXPECT_TRUE(body == LoopbackServer::largeBody()) << body.size() << " bytes";
+    }
+    session->finishTasksAndInvalidate();
 }
 
 TEST_F(NSURLSessionTest, DelegateDecidesWhetherTheTaskGoesOnAfterTheResponse)

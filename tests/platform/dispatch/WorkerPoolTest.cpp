@@ -1,0 +1,151 @@
+#include "platform/dispatch/WorkerPool.h"
+
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/DispatchSemaphore.h"
+#include "platform/dispatch/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace platform;
+using platform::detail::OwnedTask;
+using platform::detail::WorkerPool;
+
+namespace {
+
+// Holds every worker the pool can have (64) until released, so that nothing but the thread that
+// submitted a job can run it.
+class WorkerPoolTakeBackBlockade {
+public:
+    static constexpr int kWorkers = 64;
+
+    WorkerPoolTakeBackBlockade()
+    {
+        for (int i = 0; i < kWorkers; ++i) {
+            WorkerPool::shared().submit(OwnedTask::unowned([this] {
+                std::unique_lock lock(mutex_);
+                ++held_;
+                changed_.notify_all();
+                changed_.wait_for(lock, std::chrono::seconds(30), [&] { return released_; });
+                --held_;
+                changed_.notify_all();
+            }));
+        }
+    }
+    ~WorkerPoolTakeBackBlockade() { release(); }
+
+    bool waitUntilAllHeld()
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return held_ == kWorkers; });
+    }
+    void release()
+    {
+        std::unique_lock lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+        changed_.wait_for(lock, std::chrono::seconds(30), [&] { return held_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int held_ = 0;
+    bool released_ = false;
+};
+
+TEST(WorkerPoolTest, AJobNoWorkerHasTakenRunsOnTheSubmittingThreadOnceItsWorkReturns)
+{
+    WorkerPoolTakeBackBlockade blockade;
+    ASSERT_TRUE(blockade.waitUntilAllHeld());
+    const auto here = std::this_thread::get_id();
+    std::array<std::thread::id, 2> ranOn {};
+    bool workReturned = false;
+    std::array<bool, 2> ranAfterWork {};
+    WorkerPool::shared().runThenTakeBack([&] {
+        for (int i = 0; i < 2; ++i) {
+            WorkerPool::shared().submit(OwnedTask::unowned([&, i] {
+                ranOn[i] = std::this_thread::get_id();
+                ranAfterWork[i] = workReturned;
+            }));
+        }
+        workReturned = true;
+    });
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ranOn[i], here) << "every worker was held, so only the submitting thread could run it";
+        EXPECT_TRUE(ranAfterWork[i]) << "a job taken back runs after the work that submitted it";
+    }
+}
+
+TEST(WorkerPoolTest, AJobTheWorkWaitsForIsRunByAWorker)
+{
+    auto done = DispatchSemaphore::create(0);
+    std::atomic<int> runs = 0;
+    bool waited = false;
+    WorkerPool::shared().runThenTakeBack([&] {
+        WorkerPool::shared().submit(OwnedTask::unowned([&] {
+            ++runs;
+            done->signal();
+        }));
+        waited = done->wait(30);
+    });
+    EXPECT_TRUE(waited) << "the job waited for was left to the submitting thread alone";
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(WorkerPoolTest, EveryJobSubmittedInsideTheWorkRunsExactlyOnce)
+{
+    // Workers and the submitting thread race for the same jobs: each must win it once.
+    constexpr int kJobs = 200;
+    std::array<std::atomic<int>, kJobs> runs {};
+    std::atomic<int> finished = 0;
+    std::mutex mutex;
+    std::condition_variable allDone;
+    for (int round = 0; round < 5; ++round) {
+        WorkerPool::shared().runThenTakeBack([&] {
+            for (int i = 0; i < kJobs; ++i) {
+                WorkerPool::shared().submit(OwnedTask::unowned([&, i] {
+                    ++runs[i];
+                    std::lock_guard lock(mutex);
+                    ++finished;
+                    allDone.notify_all();
+                }));
+            }
+        });
+    }
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(allDone.wait_for(lock, std::chrono::seconds(30), [&] { return finished == 5 * kJobs; }));
+    for (int i = 0; i < kJobs; ++i)
+        EXPECT_EQ(runs[i], 5) << "job " << i;
+}
+
+TEST(WorkerPoolTest, AConcurrentQueueItemQueuedByAWorkerJobRunsOnAWorkerThread)
+{
+    // However it is taken up, an item of a worker queue never runs on the main thread.
+    RunLoop::main().resetForTesting();
+    auto queue = DispatchQueue::create("take-back", DispatchQueue::Kind::Concurrent);
+    const auto mainThread = std::this_thread::get_id();
+    std::atomic<int> onMain = 0;
+    std::atomic<int> ran = 0;
+    for (int i = 0; i < 50; ++i) {
+        DispatchQueue::globalQueue()->async([&] {
+            queue->async([&] {
+                if (std::this_thread::get_id() == mainThread)
+                    ++onMain;
+                EXPECT_TRUE(queue->isCurrent());
+                ++ran;
+            });
+        });
+    }
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return ran == 50; }, 30));
+    EXPECT_EQ(onMain, 0);
+}
+
+} // namespace
