@@ -63,6 +63,13 @@ public:
         return microsecondsSince(start);
     }
     const std::string& reply() const { return reply_; }
+    // The next requests post `body` instead, on the same handle and connection.
+    void setBody(std::string body)
+    {
+        body_ = std::move(body);
+        curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_->size()));
+        curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body_->data());
+    }
 
 private:
     static size_t collect(char* data, size_t size, size_t count, void* reply)
@@ -72,7 +79,7 @@ private:
     }
 
     // Sent from where it lies: curl does not copy it.
-    const std::optional<std::string> body_;
+    std::optional<std::string> body_;
     CURL* easy_ = nullptr;
     curl_slist* headers_ = nullptr;
     std::string reply_;

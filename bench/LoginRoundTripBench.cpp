@@ -18,6 +18,9 @@
 // bare curl on the bench thread does not: BM_GlobalQueueHopOverBareCurl pairs the same bare POST
 // made from such a worker (timed from the bench thread, like the command) with the bare POST
 // itself, and its ratio is the floor that hand-over sets for the command's.
+// BM_FreshLoginPostOverBareCurl posts a body built afresh for every request on both sides (the
+// loader from a worker, bare curl on its kept handle): against BM_PrebuiltLoginPostOverBareCurl
+// it shows whether the service answers a new command more slowly than one it has seen.
 
 #include <benchmark/benchmark.h>
 
@@ -339,6 +342,36 @@ void BM_PrebuiltLoginPostOverBareCurl(benchmark::State& state)
     fieldlark::bench::runPaired(state, viaLoader, [&] { return curl.perform(); });
 }
 BENCHMARK(BM_PrebuiltLoginPostOverBareCurl)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// A body built afresh for each iteration (outside the timing) and posted by the loader from a
+// global-queue worker, against bare curl posting a body built as freshly: what the service does
+// with a new command rather than one it has seen.
+void BM_FreshLoginPostOverBareCurl(benchmark::State& state)
+{
+    BenchWorld& w = world();
+    const std::string path = KPLoginEndpoints::kLoginPath;
+    const std::string url = std::string("http://") + KPLoginEndpoints::kLoginHost + path;
+    const auto freshRequest = [&] {
+        auto command = LoginEngineSupport::TestCommand::create(w.state, kPasswordLoginType);
+        return command->getRequestFromRequestData(command->requestData(), url, kPasswordLoginType);
+    };
+    const auto viaLoader = [&] {
+        auto request = freshRequest();
+        const auto start = fieldlark::bench::BenchClock::now();
+        const auto answer = postFromWorker(request);
+        return answer && !answer->empty() ? fieldlark::bench::microsecondsSince(start) : -1.0;
+    };
+    fieldlark::bench::BareCurl curl("http://127.0.0.1:" + std::to_string(w.server->ports().account) + path,
+        *freshRequest()->HTTPBody(),
+        { std::string("Content-Type: ") + KPLoginServiceBase::kContentType,
+            std::string("User-Agent: ") + KPLoginServiceBase::kUserAgent });
+    const auto viaCurl = [&] {
+        curl.setBody(*freshRequest()->HTTPBody());
+        return curl.perform();
+    };
+    fieldlark::bench::runPaired(state, viaLoader, viaCurl);
+}
+BENCHMARK(BM_FreshLoginPostOverBareCurl)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_LoginCommandRoundTripHttp(benchmark::State& state)
 {
