@@ -135,12 +135,15 @@ void MessageManager::sendPoll(const std::vector<long>& types)
     serializer->setValue(defaults->stringForKey("tgt"), "tgt");
     for (const long type : types) {
         const auto setup = DeliveryNetAPI::getNoticeListWithNoticeType(type == 2 ? "2" : "1", since);
+        ++pollRequestsInFlight_;
         // The blocks keep the store: a reply after a logout is still stored for its own user.
         session_->GET(setup->fullURL().value_or(""), setup->mergedParameters(),
             [self = shared_from_this(), poll, type](const auto&, const std::optional<std::string>& body) {
+                --self->pollRequestsInFlight_;
                 self->pollAnswered(*poll, type, body);
             },
-            [](const auto&, const platform::NSError& error) {
+            [self = shared_from_this()](const auto&, const platform::NSError& error) {
+                --self->pollRequestsInFlight_;
                 platform::NSLog("message error = '%@'", error.localizedDescription());
             });
     }

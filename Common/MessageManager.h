@@ -81,6 +81,8 @@ public:
     double getCurrentTime() const;
 
     bool isPolling() const { return requestTimer_ != nullptr; }
+    // Notice requests of the polls sent whose reply or failure has not yet been handled.
+    int pollRequestsInFlight() const { return pollRequestsInFlight_; }
     bool isOpen() const { return table_.isOpen(); }
     // The delegate kept from the last start; it stays after a stop, until the next start.
     std::shared_ptr<AppDelegateInterface> appDelegate() const { return appDel_.lock(); }
@@ -113,4 +115,5 @@ private:
     std::shared_ptr<platform::AFHTTPSessionManager> session_;
     // Counts logins: a poll sent for an earlier one is stale.
     std::uint64_t login_ = 0;
+    int pollRequestsInFlight_ = 0;
 };

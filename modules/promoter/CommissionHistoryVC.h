@@ -61,6 +61,7 @@ public:
     const std::vector<MonthRecord>& dataArray() const { return _dataArray; }
     // How many month requests run.
     long loadingMonthCount() const { return loadingMonths_; }
+    const std::shared_ptr<VcNetManager>& vcNetManger() const { return _vcNetManager; }
     const std::vector<std::shared_ptr<CommissionItem>>& itemArray() const { return _itemArray; }
     const std::shared_ptr<platform::UITableView>& detailTableView() const { return _detailTableView; }
 

@@ -40,6 +40,7 @@ public:
     std::string figureTextForRow(long row) const;
 
     const std::optional<nlohmann::json>& dataDict() const { return _dataDict; }
+    const std::shared_ptr<VcNetManager>& vcNetManger() const { return netManager_; }
     const std::shared_ptr<platform::UILabel>& bindLab() const { return _bindLab; }
     const std::shared_ptr<platform::UILabel>& cardNumLab() const { return _cardNumLab; }
     const std::shared_ptr<platform::UILabel>& notBindLab() const { return _notBindLab; }

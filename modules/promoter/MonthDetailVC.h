@@ -60,6 +60,7 @@ public:
 
     const std::vector<std::shared_ptr<CommissionMonthDetailModel>>& monthDetailArray() const { return _monthDetailArray; }
     const CommissionPager& pager() const { return pager_; }
+    const std::shared_ptr<VcNetManager>& vcNetManger() const { return _vcNetManager; }
     const std::shared_ptr<platform::UITableView>& detailTableView() const { return _detailTableView; }
     const std::shared_ptr<ClientTimeView>& timeListView() const { return _timeListView; }
     const std::shared_ptr<platform::UILabel>& navTitleLab() const { return _navTitle.label; }

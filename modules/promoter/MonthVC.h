@@ -43,6 +43,7 @@ public:
     void handleMonthReply(const std::optional<nlohmann::json>& reply);
 
     const std::shared_ptr<CommissionMonthRows>& monthArray() const { return _monthArray; }
+    const std::shared_ptr<VcNetManager>& vcNetManger() const { return _vcNetManager; }
     const std::shared_ptr<platform::UITableView>& monthTableView() const { return _monthTableView; }
 
     void viewDidLoad() override;

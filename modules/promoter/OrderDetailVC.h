@@ -42,6 +42,7 @@ public:
 
     const std::vector<std::shared_ptr<OrderDetailModel>>& dataArray() const { return _dataArray; }
     const CommissionPager& pager() const { return pager_; }
+    const std::shared_ptr<VcNetManager>& vcNetManger() const { return _vcNetManager; }
     const std::shared_ptr<platform::UITableView>& orderTableView() const { return _orderTableView; }
     const std::shared_ptr<platform::UILabel>& tableTitleLab() const { return _tableTitleLab; }
     const std::shared_ptr<platform::UILabel>& totalNumLab() const { return _totalNumLab; }

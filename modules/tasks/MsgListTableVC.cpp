@@ -104,6 +104,7 @@ void MsgListTableVC::updateUnreadMessageState(const std::vector<std::shared_ptr<
     // the application's process and is not kept alive by a pass that outlives it. The list is
     // held weakly too, and locked only on the main queue: a list released before its pass ends
     // is not refreshed.
+    ++_pendingReadPasses;
     platform::DispatchQueue::globalQueue()->async(
         [copies = std::move(copies), weakStore = std::weak_ptr<MessageManager>(_msgManager),
             weakSelf = weak_from_this()] {
@@ -114,8 +115,10 @@ void MsgListTableVC::updateUnreadMessageState(const std::vector<std::shared_ptr<
             }
             platform::DispatchQueue::mainQueue()->async([weakSelf] {
                 const auto self = std::static_pointer_cast<MsgListTableVC>(weakSelf.lock());
-                if (self)
+                if (self) {
+                    --self->_pendingReadPasses;
                     self->refreshUnreadMessageView();
+                }
             });
         });
 }

@@ -50,6 +50,8 @@ public:
     long listType() const { return _listType; }
     // The rows shown, as the last load read them.
     const std::vector<std::shared_ptr<MsgModel>>& dataArray() const { return _dataArray; }
+    // Marking passes started whose recount has not yet reached the badges.
+    int pendingReadPasses() const { return _pendingReadPasses; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -71,4 +73,5 @@ private:
     long _listType = 0;
     std::vector<std::shared_ptr<MsgModel>> _dataArray;
     std::weak_ptr<MsgListTableVCDelegate> delegate_;
+    int _pendingReadPasses = 0;
 };

@@ -75,10 +75,16 @@ protected:
         QHMA::sharedMA()->operateQueue()->waitUntilAllOperationsAreFinished();
     }
 
-    // Waits for the library's queue, then reads its file as any SQLite reader would.
+    // Waits for all of the library's queues, then reads its file as any SQLite reader would. The
+    // collector's names are not mapped here, so every upload fails, and the failure is written
+    // down from the network queue into the same file: a write still under way then would lock
+    // this reader out.
     std::vector<AnalyticsStoredRow> storedRows()
     {
-        drain();
+        {
+            platform::ApplicationContext::Scope scope(appContext());
+            fieldlark::test::qhmaSettleQueues();
+        }
         std::vector<AnalyticsStoredRow> rows;
         const auto file = appContext()->sandboxRoot() / "Documents" / ".QHMA.sqlite";
         sqlite3* db = nullptr;

@@ -41,14 +41,18 @@ protected:
         return all.empty() ? 0 : all.back().seq;
     }
 
-    // Waits until `count` notice GETs have been answered since `since`, then until the main loop
-    // has handled their replies.
+    // Waits until `count` notice GETs have been answered since `since`, then until the store has
+    // handled every reply (the back-end logs a request before its reply reaches the phone).
     bool awaitNoticeGets(uint64_t since, size_t count)
     {
-        const bool arrived = runUntil([&] { return noticeGets(since).size() >= count; });
-        runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; });
-        platform::RunLoop::main().runUntil([] { return false; }, 0.05);
-        return arrived;
+        return runUntil([&] { return noticeGets(since).size() >= count; }) && awaitPollReplies();
+    }
+
+    bool awaitPollReplies()
+    {
+        return runUntil([&] {
+            return store()->pollRequestsInFlight() == 0 && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
+        });
     }
 
     static std::map<std::string, std::string> query(const backend::RequestLogEntry& entry)
@@ -270,7 +274,7 @@ TEST_F(MessageStoreTest, AReplyOfAnEarlierLoginIsDroppedWhole)
     ASSERT_TRUE(awaitNoticeGets(mark, 2));
     // Let the held reply land.
     ASSERT_TRUE(runUntil([&] { return noticeGets(0).size() >= 4; }, 20));
-    runUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(awaitPollReplies());
     EXPECT_EQ(badge(), "6") << "his notice 1007 is not stored for anybody";
     EXPECT_EQ(store()->getAllMessageModelWithType(1).size() + store()->getAllMessageModelWithType(2).size(),
         static_cast<size_t>(6));

@@ -38,8 +38,7 @@ protected:
 
     void awaitMonths(const std::shared_ptr<CommissionHistoryVC>& history)
     {
-        EXPECT_TRUE(runUntil([&] { return history->loadingMonthCount() == 0; }));
-        settle();
+        EXPECT_TRUE(awaitScreen(history, [&] { return history->loadingMonthCount() == 0; }));
     }
 
     std::shared_ptr<CommissionHistoryCell> card(const std::shared_ptr<CommissionHistoryVC>& history, long row)
@@ -171,14 +170,12 @@ TEST_F(CommissionHistoryTest, AprilTwentyFifteenOpensItsSheetsAndTheirLines)
     ASSERT_TRUE(lines);
     EXPECT_EQ(lines->title(), "4月佣金明细");
     EXPECT_EQ(historyCellText(lines->tableTitleLab()), "结算单" + std::to_string(sheets[0]["id"].get<int64_t>()) + "金额(元)");
-    ASSERT_TRUE(runUntil([&] { return lines->pager().pendingPages() == 0; }));
-    settle();
+    ASSERT_TRUE(awaitListPages(lines));
     EXPECT_EQ(lines->dataArray().size(), 10u);
     namespace MJ = platform::UIScrollViewMJRefresh;
     for (size_t expected : { 20u, 25u }) {
         pullUp(lines->orderTableView());
-        ASSERT_TRUE(runUntil([&] { return lines->pager().pendingPages() == 0; }));
-        settle();
+        ASSERT_TRUE(awaitListPages(lines));
         EXPECT_EQ(lines->dataArray().size(), expected);
     }
     EXPECT_TRUE(MJ::isFooterHidden(lines->orderTableView()));
@@ -322,16 +319,14 @@ TEST_F(CommissionHistoryTest, ALatePageAfterAPullDownChangesNothing)
     lines->setHistoryModel(CommissionHistoryModel::modelWithSettlement(sheets[0]));
     homeNav()->pushViewController(lines, false);
     settle();
-    ASSERT_TRUE(runUntil([&] { return lines->pager().pendingPages() == 0; }));
-    settle();
+    ASSERT_TRUE(awaitListPages(lines));
     ASSERT_EQ(lines->dataArray().size(), 10u);
     namespace MJ = platform::UIScrollViewMJRefresh;
     addGatewayFault({ { "delayMs", 400 } });
     pullUp(lines->orderTableView());
     ASSERT_TRUE(MJ::isFooterRefreshing(lines->orderTableView()));
     pullDown(lines->orderTableView());
-    ASSERT_TRUE(runUntil([&] { return lines->pager().pendingPages() == 0; }));
-    settle();
+    ASSERT_TRUE(awaitListPages(lines));
     EXPECT_EQ(lines->dataArray().size(), 10u);
     EXPECT_EQ(lines->pager().currentPage(), 1);
     EXPECT_FALSE(MJ::isFooterRefreshing(lines->orderTableView()));

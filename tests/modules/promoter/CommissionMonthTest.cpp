@@ -33,8 +33,7 @@ protected:
         if (!month)
             return nullptr;
         // Every reply these tests give fills the first row.
-        EXPECT_TRUE(runUntil([&] { return (*month->monthArray())[0].object != nullptr; }));
-        settle();
+        EXPECT_TRUE(awaitScreen(month, [&] { return (*month->monthArray())[0].object != nullptr; }));
         return month;
     }
 
@@ -52,12 +51,7 @@ protected:
         return detail;
     }
 
-    // Until no page request of the screen runs.
-    void awaitPage(const std::shared_ptr<MonthDetailVC>& detail)
-    {
-        EXPECT_TRUE(runUntil([&] { return detail->pager().pendingPages() == 0; }));
-        settle();
-    }
+    void awaitPage(const std::shared_ptr<MonthDetailVC>& detail) { EXPECT_TRUE(awaitListPages(detail)); }
 
     std::vector<std::string> orders(const std::shared_ptr<MonthDetailVC>& detail) const
     {
@@ -204,8 +198,7 @@ TEST_F(CommissionMonthTest, APageOfTheTypeLeftBehindChangesNothing)
     // The progress view covers the list while page 2 runs; the choice comes as the list's own.
     detail->selectClientWithIndex(3);
     EXPECT_TRUE(detail->monthDetailArray().empty()) << "the old type's orders are gone at once";
-    ASSERT_TRUE(runUntil([&] { return detail->pager().pendingPages() == 0; }));
-    settle();
+    ASSERT_TRUE(awaitListPages(detail));
     EXPECT_FALSE(MJ::isFooterRefreshing(detail->detailTableView())) << "the late page ends its own loading";
     std::set<std::string> returns;
     const auto page = backendPage("12", 1);

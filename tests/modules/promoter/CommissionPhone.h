@@ -22,6 +22,7 @@
 #include "platform/uikit/UITableView.h"
 #include "tests/QHMA/QHMATestSupport.h"
 #include "tests/app/LoginScreenSupport.h"
+#include "tests/modules/promoter/ScreenReplies.h"
 
 namespace fieldlark::test {
 
@@ -69,12 +70,28 @@ protected:
         auto overview = CommissionTableView::create();
         overview->setHidesBottomBarWhenPushed(true);
         homeNav()->pushViewController(overview, true);
-        EXPECT_TRUE(runUntil([&] { return overview->dataDict().has_value(); })) << driver->describeScreen().dump();
-        settle();
+        EXPECT_TRUE(awaitScreen(overview, [&] { return overview->dataDict().has_value(); }))
+            << driver->describeScreen().dump();
         return overview;
     }
 
     void settle() { EXPECT_TRUE(driver->settle()); }
+
+    // Until `done` holds, the screen runs no request and its progress view has faded out: the
+    // view is let go from another queue than the reply, and a tap or a swipe while it still
+    // covers the screen would reach the view instead.
+    template <class Screen>
+    bool awaitScreen(const std::shared_ptr<Screen>& screen, const std::function<bool()>& done)
+    {
+        return awaitScreenReplies(*driver, done, screen->vcNetManger(), screen->view());
+    }
+
+    // Until no page request of a paged list runs and its progress view has faded out.
+    template <class Screen>
+    bool awaitListPages(const std::shared_ptr<Screen>& screen)
+    {
+        return awaitScreen(screen, [&] { return screen->pager().pendingPages() == 0; });
+    }
 
     // The gateway calls logged so far: method and decoded `param`.
     struct GatewayCall {

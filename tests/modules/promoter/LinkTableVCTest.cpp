@@ -42,9 +42,8 @@ protected:
         EXPECT_TRUE(screen);
         if (!screen)
             return nullptr;
-        EXPECT_TRUE(runUntil([&] { return screen->finishedRequestsForTesting() >= 1; }));
-        driver->advance(platform::MBProgressHUD::animationDuration + 0.1);
-        driver->settle();
+        EXPECT_TRUE(fieldlark::test::awaitScreenReplies(*driver, [&] { return screen->finishedRequestsForTesting() >= 1; },
+            screen->vcNetManger(), screen->view()));
         return screen;
     }
 
@@ -140,9 +139,8 @@ TEST_F(LinkTableVCTest, TheLinksArriveUnderTheProgressViewAndAreCopiedSavedAndSh
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->title(), std::optional<std::string>("推广链接"));
     ASSERT_TRUE(runUntil([&] { return platform::MBProgressHUD::HUDForView(screen->view()) != nullptr; }));
-    ASSERT_TRUE(runUntil([&] { return screen->finishedRequestsForTesting() >= 1; }));
-    driver->advance(platform::MBProgressHUD::animationDuration + 0.1);
-    driver->settle();
+    EXPECT_TRUE(fieldlark::test::awaitScreenReplies(*driver, [&] { return screen->finishedRequestsForTesting() >= 1; },
+        screen->vcNetManger(), screen->view()));
     EXPECT_FALSE(platform::MBProgressHUD::HUDForView(screen->view()));
     const auto views = pageViews();
     ASSERT_FALSE(views.empty());
@@ -275,9 +273,8 @@ TEST_F(LinkTableVCTest, WithoutLinksNothingIsSharedSavedOrCopied)
             ASSERT_TRUE(hud && hud->customView());
             ASSERT_TRUE(driver->tap(hud->customView())) << driver->lastError();
         }
-        ASSERT_TRUE(runUntil([&] { return screen->finishedRequestsForTesting() >= 1; }));
-        driver->advance(platform::MBProgressHUD::animationDuration + 0.1);
-        driver->settle();
+        ASSERT_TRUE(fieldlark::test::awaitScreenReplies(*driver, [&] { return screen->finishedRequestsForTesting() >= 1; },
+            screen->vcNetManger(), screen->view()));
         EXPECT_EQ(screen->phoneLinkLab()->text(), "");
         EXPECT_FALSE(screen->qrcodeIV()->image());
         EXPECT_EQ(takeAlert(), std::nullopt);

@@ -95,8 +95,7 @@ TEST_F(ProfileTest, AScreenClosedWhileItsRequestRunsIsNotTouched)
             return platform::RunLoop::main().isIdle() && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
         }));
         control("DELETE", "/control/faults");
-        ASSERT_TRUE(runUntil([&] { return profile()->netManager()->runningRequestCount() == 0; }));
-        ASSERT_TRUE(driver->settle());
+        ASSERT_TRUE(awaitProfileReplies());
     }
 
     // The profile itself, gone with its person-info request running.

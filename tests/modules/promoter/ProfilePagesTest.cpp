@@ -21,6 +21,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
 #include "tests/modules/promoter/ProfileSupport.h"
+#include "tests/modules/promoter/ScreenReplies.h"
 #include "tests/support/ZbarReader.h"
 
 using fieldlark::test::ProfileTest;
@@ -49,12 +50,13 @@ protected:
             EXPECT_TRUE(runUntil([&] { return !screen->hitLab()->isHidden() || !screen->contractArray().empty(); }));
         return screen;
     }
-    // Waits until the screen's request has gone out and its reply has been handled.
+    // Waits until the screen's request has gone out, its reply has been handled and its progress
+    // view has faded out.
     template <class Screen>
     bool awaitRequests(const std::shared_ptr<Screen>& screen)
     {
-        return runUntil([&] { return requests(lastPath) > lastCount && screen->netManager()->runningRequestCount() == 0; })
-            && driver->settle();
+        return fieldlark::test::awaitScreenReplies(*driver, [&] { return requests(lastPath) > lastCount; },
+            screen->netManager(), screen->view());
     }
     // A scripted JSON body for the next request of a path.
     void scriptReply(const std::string& path, const nlohmann::json& body)

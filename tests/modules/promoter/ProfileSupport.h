@@ -11,6 +11,7 @@
 #include "app/MainTabBarVC.h"
 #include "Common/VcNetManager.h"
 #include "modules/promoter/MineVC.h"
+#include "platform/libs/MBProgressHUD.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "tests/app/LoginScreenSupport.h"
@@ -35,10 +36,21 @@ protected:
         ASSERT_TRUE(driver->settle());
         ASSERT_TRUE(profile());
         // The header fills once the person info has come.
-        ASSERT_TRUE(runUntil([&] {
-            return profile()->netManager()->runningRequestCount() == 0 && !profile()->userNameLab()->text().empty();
-        }));
-        ASSERT_TRUE(driver->settle());
+        ASSERT_TRUE(awaitProfileReplies([&] { return !profile()->userNameLab()->text().empty(); }));
+    }
+
+    // Until `done` holds, the profile runs no request and its manager's progress view has faded
+    // out: a tap while the view still covers the menu would reach the view, not the row. The
+    // manager lets the view go from another queue than the reply. The profile keeps a progress
+    // view of its own, hidden until the pin check shows it, so only a showing one counts.
+    bool awaitProfileReplies(const std::function<bool()>& done = [] { return true; })
+    {
+        const auto manager = profile()->netManager();
+        const bool answered
+            = runUntil([&] { return done() && manager->runningRequestCount() == 0 && !manager->hud(); });
+        driver->settle();
+        const auto hud = platform::MBProgressHUD::HUDForView(profile()->view());
+        return answered && !(hud && hud->isShowing());
     }
 
     std::shared_ptr<platform::UINavigationController> profileNav() const
@@ -66,8 +78,7 @@ protected:
     {
         profileNav()->popViewControllerAnimated(true);
         ASSERT_TRUE(driver->settle());
-        ASSERT_TRUE(runUntil([&] { return profile()->netManager()->runningRequestCount() == 0; }));
-        ASSERT_TRUE(driver->settle());
+        ASSERT_TRUE(awaitProfileReplies());
     }
 
     // A scripted fault of the services; answers its id.

@@ -20,6 +20,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
+#include "tests/modules/promoter/ScreenReplies.h"
 
 namespace fieldlark::test {
 

@@ -64,8 +64,8 @@ TEST_F(WebPageFlowTest, AnItemPageOpensThroughItsTokenAndItsOrderPagesLoadWithou
             const long homeAnswers = home()->finishedRequestsForTesting() + 3;
             ASSERT_NO_FATAL_FAILURE(tapBack(page));
             ASSERT_TRUE(runUntil([&] { return homeOnTop(); }));
-            ASSERT_TRUE(runUntil([&] { return home()->finishedRequestsForTesting() >= homeAnswers; }));
-            driver->settle();
+            ASSERT_TRUE(fieldlark::test::awaitScreenReplies(*driver,
+                [&] { return home()->finishedRequestsForTesting() >= homeAnswers; }, home()->vcNetManger(), home()->view()));
         } else {
             ASSERT_NO_FATAL_FAILURE(tapBack(page));
             EXPECT_TRUE(runUntil([&] { return page->title() == std::optional<std::string>("商品详情"); }));

@@ -77,8 +77,8 @@ TEST_F(WebPagesAppTest, TheCreditAndRechargeTilesOpenTheirPagesSignedIn)
         const long homeAnswers = home()->finishedRequestsForTesting() + 3;
         ASSERT_TRUE(driver->tap(page->navigationItem()->leftBarButtonItem()->customView())) << driver->lastError();
         ASSERT_TRUE(runUntil([&] { return top() == std::static_pointer_cast<platform::UIViewController>(home()); }));
-        ASSERT_TRUE(runUntil([&] { return home()->finishedRequestsForTesting() >= homeAnswers; }));
-        driver->settle();
+        EXPECT_TRUE(fieldlark::test::awaitScreenReplies(*driver,
+            [&] { return home()->finishedRequestsForTesting() >= homeAnswers; }, home()->vcNetManger(), home()->view()));
         EXPECT_FALSE(platform::MBProgressHUD::HUDForView(home()->view()));
     }
 }
@@ -91,8 +91,8 @@ TEST_F(WebPagesAppTest, TheWalletTileOpensTheWalletSignedInAndSyncsItsStatusOnce
     ASSERT_TRUE(wallet);
     ASSERT_TRUE(runUntil([&] { return wallet->title() == std::optional<std::string>("我的钱包"); }))
         << wallet->title().value_or("(none)");
-    ASSERT_TRUE(runUntil([&] { return logged("/pzt/syncExchequerStatus").size() == syncsBefore + 1; }));
-    driver->settle();
+    EXPECT_TRUE(fieldlark::test::awaitScreenReplies(*driver,
+        [&] { return logged("/pzt/syncExchequerStatus").size() == syncsBefore + 1; }, wallet->vcNetManager(), wallet->view()));
     EXPECT_FALSE(platform::MBProgressHUD::HUDForView(wallet->view())) << "no progress view covers the page";
     const auto texts = shownTexts(wallet->webView());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "已登录：王建国"), texts.end()) << testing::PrintToString(texts);

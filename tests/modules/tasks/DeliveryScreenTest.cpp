@@ -55,7 +55,8 @@ protected:
     bool awaitRequests(const std::shared_ptr<DeliveryListTableVC>& which, long count)
     {
         const long target = count;
-        const bool done = runUntil([&] { return which->finishedRequestsForTesting() >= target; });
+        const bool done = awaitScreenReplies(*driver, [&] { return which->finishedRequestsForTesting() >= target; },
+            which->vcNetManger(), which->view());
         settleScreens();
         return done;
     }

@@ -3,6 +3,7 @@
 // after a logout.
 
 #include "tests/app/LoginScreenSupport.h"
+#include "tests/modules/promoter/ScreenReplies.h"
 #include "tests/modules/tasks/HomeRecords.h"
 
 #include "app/MainTabBarVC.h"
@@ -19,10 +20,15 @@ class HomeTabTest : public LoginScreenTest {
 protected:
     std::shared_ptr<HomePageTableVC> home() const { return app->rootVC()->homePageVC(); }
 
-    // Runs the loop until the home page has had `count` replies in all.
+    // Runs the loop until the home page has had `count` replies in all and its progress view,
+    // let go from another queue than the replies, has faded out.
     bool awaitReplies(long count)
     {
-        return runUntil([&] { return home() && home()->finishedRequestsForTesting() >= count; });
+        if (!runUntil([&] { return home() && home()->finishedRequestsForTesting() >= count; }))
+            return false;
+        const auto page = home();
+        return fieldlark::test::awaitScreenReplies(*driver, [&] { return page->finishedRequestsForTesting() >= count; },
+            page->vcNetManger(), page->view());
     }
 
     size_t logged(const std::string& path) const

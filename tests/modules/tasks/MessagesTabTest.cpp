@@ -70,10 +70,12 @@ protected:
     // Waits until `count` notice polls since `since` have been answered and their replies handled.
     bool awaitPolls(uint64_t since, size_t count)
     {
-        const bool arrived = runUntil([&] { return server_->requestLog().since(since, kMessagesNoticePath).size() >= count; });
-        runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; });
-        platform::RunLoop::main().runUntil([] { return false; }, 0.05);
-        return arrived;
+        // The back-end logs a request before its reply reaches the phone: the store's own count
+        // of requests still to be handled says when the replies are in.
+        return runUntil([&] {
+            return server_->requestLog().since(since, kMessagesNoticePath).size() >= count
+                && store()->pollRequestsInFlight() == 0 && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
+        });
     }
 
     void logInAndAwaitPolls(const std::string& account)
@@ -83,10 +85,29 @@ protected:
         ASSERT_TRUE(awaitPolls(mark, 2));
     }
 
+    // Whether every read-marking pass of the lists has shown its recount: a pass writes on a
+    // worker and only then recounts on the main queue, so an idle main queue alone does not
+    // say it has ended.
+    bool readPassesEnded() const
+    {
+        const auto navigation = app->rootVC()->messageNav();
+        const auto shown = navigation && !navigation->viewControllers().empty()
+            ? std::dynamic_pointer_cast<MsgVC>(navigation->viewControllers().front())
+            : nullptr;
+        if (!shown)
+            return true;
+        return std::all_of(shown->vcs().begin(), shown->vcs().end(),
+            [](const auto& list) { return !list || list->pendingReadPasses() == 0; });
+    }
+
     // Lets queued work, read-marking passes and animations finish.
     void settleScreens()
     {
-        runUntil([] { return false; }, 0.2);
+        // A tap's pass may start at the end of an animation the first settling runs.
+        driver->settle(5);
+        EXPECT_TRUE(runUntil([&] {
+            return readPassesEnded() && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
+        }));
         driver->settle(5);
     }
 

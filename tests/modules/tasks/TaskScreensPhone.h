@@ -23,6 +23,7 @@
 #include "platform/uikit/UILabel.h"
 #include "tests/app/LoginScreenSupport.h"
 #include "tests/modules/tasks/HomeRecords.h"
+#include "tests/modules/promoter/ScreenReplies.h"
 
 namespace fieldlark::test {
 
@@ -103,7 +104,10 @@ protected:
     {
         logInAs("demo_promoter", "fieldlark123");
         const auto home = app->rootVC()->homePageVC();
-        ASSERT_TRUE(runUntil([&] { return home->finishedRequestsForTesting() >= 3; }));
+        // The home page's progress view fades out only after its answers; a tap on a tile while
+        // it still covers the page would reach the view.
+        ASSERT_TRUE(awaitScreenReplies(*driver, [&] { return home->finishedRequestsForTesting() >= 3; }, home->vcNetManger(),
+            home->view()));
         if (switchedOn()) {
             ASSERT_TRUE(runUntil([&] { return inApp([&] { return pickupStore()->getPickupModelTotal(1); }) == kDemoPendingPickups; }))
                 << "the pending pickups reach the phone when it registers";
