@@ -245,6 +245,9 @@ private:
     // Offset that takes this view's bounds coordinates to the top of its tree, and the top.
     CGPoint offsetToTop(const UIView** top) const;
     void scheduleWindowUpdate();
+    // Marks every view above this one as holding work below it, so the window's pass walks only
+    // the branches that have some.
+    void markAncestorsPending(bool layout, bool display);
 
     CGRect frame_;
     CGPoint boundsOrigin_;
@@ -263,6 +266,9 @@ private:
     std::optional<UIColor> tintColor_;
     bool needsLayout_ = true;
     bool needsDisplay_ = true;
+    // Some view below this one needs layout or drawing.
+    bool layoutBelow_ = false;
+    bool displayBelow_ = false;
     DrawList drawList_;
 };
 

@@ -92,6 +92,9 @@ void UIView::insertSubviewAt(const std::shared_ptr<UIView>& view, std::size_t in
     view->didMoveToSuperview();
     didAddSubview(view);
     view->setNeedsLayout();
+    // Work pending in the arriving branch is found from its new superview on.
+    if (view->needsDisplay_ || view->displayBelow_ || view->layoutBelow_)
+        view->markAncestorsPending(view->layoutBelow_, view->needsDisplay_ || view->displayBelow_);
     setNeedsLayout();
 }
 

@@ -12,16 +12,31 @@ void UIView::scheduleWindowUpdate()
         window->scheduleUpdate();
 }
 
+void UIView::markAncestorsPending(bool layout, bool display)
+{
+    for (auto view = superview_.lock(); view; view = view->superview_.lock()) {
+        if (layout)
+            view->layoutBelow_ = true;
+        if (display)
+            view->displayBelow_ = true;
+    }
+}
+
 void UIView::setNeedsLayout()
 {
     needsLayout_ = true;
+    markAncestorsPending(true, false);
     scheduleWindowUpdate();
 }
 
 void UIView::layoutIfNeeded()
 {
+    if (!needsLayout_ && !layoutBelow_)
+        return;
     // layoutSubviews may remove this view from its superview.
     const auto self = sharedAs<UIView>();
+    // Cleared first: a subview marked again while this pass runs marks this view again.
+    layoutBelow_ = false;
     if (needsLayout_) {
         needsLayout_ = false;
         auto controller = std::dynamic_pointer_cast<UIViewDelegate>(viewDelegate_.lock());
@@ -40,6 +55,7 @@ void UIView::layoutSubviews() { }
 void UIView::setNeedsDisplay()
 {
     needsDisplay_ = true;
+    markAncestorsPending(false, true);
     scheduleWindowUpdate();
 }
 
@@ -47,7 +63,10 @@ void UIView::setNeedsDisplayInRect(const CGRect&) { setNeedsDisplay(); }
 
 void UIView::displayIfNeeded()
 {
+    if (!needsDisplay_ && !displayBelow_)
+        return;
     const auto self = sharedAs<UIView>();
+    displayBelow_ = false;
     drawList();
     for (const auto& subview : std::vector<std::shared_ptr<UIView>>(subviews_))
         subview->displayIfNeeded();

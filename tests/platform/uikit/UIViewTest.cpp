@@ -192,6 +192,70 @@ TEST_F(UIViewTest, LayoutAndDrawingWaitForTheNextTurnOfTheRunLoop)
     EXPECT_EQ(log, std::vector<std::string> { "layoutSubviews" });
 }
 
+// The window's pass walks only branches with work in them; work asked for deep down, in a branch
+// built apart and then attached, or by a layout during the pass itself is still done.
+TEST_F(UIViewTest, TheWindowsPassFindsWorkWhereverItWasAsked)
+{
+    std::vector<std::string> deepLog;
+    std::vector<std::string> siblingLog;
+    auto middle = UIView::create(CGRectMake(0, 0, 100, 100));
+    auto deep = LoggingView::create(deepLog, CGRectMake(0, 0, 10, 10));
+    auto sibling = LoggingView::create(siblingLog, CGRectMake(0, 0, 10, 10));
+    middle->addSubview(deep);
+    window->addSubview(middle);
+    window->addSubview(sibling);
+    RunLoop::main().runPending();
+    deepLog.clear();
+    siblingLog.clear();
+
+    deep->setNeedsDisplay();
+    RunLoop::main().runPending();
+    EXPECT_EQ(deepLog, std::vector<std::string> { "drawRect" }) << "two levels down";
+    EXPECT_TRUE(siblingLog.empty());
+
+    // A branch built while detached, its work asked for before it is attached.
+    std::vector<std::string> builtLog;
+    auto branch = UIView::create(CGRectMake(0, 0, 50, 50));
+    auto inner = UIView::create(CGRectMake(0, 0, 50, 50));
+    auto built = LoggingView::create(builtLog, CGRectMake(0, 0, 10, 10));
+    inner->addSubview(built);
+    branch->addSubview(inner);
+    middle->addSubview(branch);
+    RunLoop::main().runPending();
+    EXPECT_EQ(std::count(builtLog.begin(), builtLog.end(), "layoutSubviews"), 1);
+    EXPECT_EQ(std::count(builtLog.begin(), builtLog.end(), "drawRect"), 1);
+
+    // A layout that asks its subview for layout and drawing gets both in the same pass.
+    class ParentView : public UIView {
+    public:
+        static std::shared_ptr<ParentView> create(const CGRect& frame)
+        {
+            auto view = std::make_shared<ParentView>();
+            view->initWithFrame(frame);
+            return view;
+        }
+        std::shared_ptr<UIView> child;
+        void layoutSubviews() override
+        {
+            child->setNeedsLayout();
+            child->setNeedsDisplay();
+        }
+    };
+    std::vector<std::string> childLog;
+    auto parent = ParentView::create(CGRectMake(0, 0, 20, 20));
+    parent->child = LoggingView::create(childLog, CGRectMake(0, 0, 10, 10));
+    parent->addSubview(parent->child);
+    middle->addSubview(parent);
+    RunLoop::main().runPending();
+    childLog.clear();
+    parent->setNeedsLayout();
+    RunLoop::main().runPending();
+    EXPECT_EQ(childLog, (std::vector<std::string> { "layoutSubviews", "drawRect" }));
+    childLog.clear();
+    RunLoop::main().runPending();
+    EXPECT_TRUE(childLog.empty()) << "nothing left over for a later pass";
+}
+
 TEST_F(UIViewTest, PendingPassForAWindowThatWentRunsNothing)
 {
     auto view = LoggingView::create(log, CGRectMake(0, 0, 50, 50));
