@@ -50,6 +50,20 @@ void goExchequerWebViewWith(const platform::UIViewController& from, const std::s
     pushHidingBottomBar(from, page);
 }
 
+void toCredit(const platform::UIViewController& from, const std::string& curPage)
+{
+    const auto credit = ServiceConfig::current().pageURL(ServiceConfig::Page::Credit);
+    goWebViewPageWithUrl(from, credit);
+    UIViewControllerHVK::QHMAClickWithID(from, "QHcountry_i_201507214|1", curPage, credit);
+}
+
+void toWallet(const platform::UIViewController& from, const std::string& curPage)
+{
+    const auto wallet = ServiceConfig::current().pageURL(ServiceConfig::Page::Wallet);
+    goExchequerWebViewWith(from, wallet);
+    UIViewControllerHVK::QHMAClickWithID(from, "QHcountry_i_201507214|2", curPage, wallet);
+}
+
 void toQHapp(const platform::UIViewController& from, const std::string& curPage)
 {
     const auto config = ServiceConfig::current();

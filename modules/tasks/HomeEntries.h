@@ -34,6 +34,10 @@ void goExchequerWebViewWith(const platform::UIViewController& from, const std::s
 // phone can open it, else the download page in the system browser when that can be opened, else
 // nothing. The click goes out whatever opens.
 void toQHapp(const platform::UIViewController& from, const std::string& curPage);
+// The credit tile: the credit page, then its click from `curPage`.
+void toCredit(const platform::UIViewController& from, const std::string& curPage);
+// The wallet tile: the wallet page, then its click from `curPage`.
+void toWallet(const platform::UIViewController& from, const std::string& curPage);
 // The recharge tile: its click, then the recharge page.
 void toRecharge(const platform::UIViewController& from, const std::string& curPage);
 

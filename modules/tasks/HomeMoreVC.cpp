@@ -111,18 +111,12 @@ void HomeMoreVC::handleTapFrom(const std::shared_ptr<platform::UIGestureRecogniz
     case 1:
         pushClientVC();
         break;
-    case 2: {
-        const auto credit = config.pageURL(ServiceConfig::Page::Credit);
-        goWebViewPageWithUrl(credit);
-        UIViewControllerHVK::QHMAClickWithID(*this, "QHcountry_i_201507214|1", "gengduo", credit);
+    case 2:
+        HomeEntries::toCredit(*this, "gengduo");
         break;
-    }
-    case 3: {
-        const auto wallet = config.pageURL(ServiceConfig::Page::Wallet);
-        goExchequerWebViewWith(wallet);
-        UIViewControllerHVK::QHMAClickWithID(*this, "QHcountry_i_201507214|2", "gengduo", wallet);
+    case 3:
+        HomeEntries::toWallet(*this, "gengduo");
         break;
-    }
     case 4:
         pushOnlineVC();
         break;

@@ -322,7 +322,6 @@ void HomePageTableVC::clickedShareButton(const std::shared_ptr<ShareButton>& but
 {
     if (!button)
         return;
-    const auto config = ServiceConfig::current();
     switch (button->tag() - kHomePageTileTagBase) {
     case 0:
         HomeEntries::pushHidingBottomBar(*this, CommissionTableView::create());
@@ -330,18 +329,12 @@ void HomePageTableVC::clickedShareButton(const std::shared_ptr<ShareButton>& but
     case 1:
         HomeEntries::pushHidingBottomBar(*this, ClientTableVC::create());
         break;
-    case 2: {
-        const auto credit = config.pageURL(ServiceConfig::Page::Credit);
-        goWebViewPageWithUrl(credit);
-        UIViewControllerHVK::QHMAClickWithID(*this, "QHcountry_i_201507214|1", "home", credit);
+    case 2:
+        HomeEntries::toCredit(*this, "home");
         break;
-    }
-    case 3: {
-        const auto wallet = config.pageURL(ServiceConfig::Page::Wallet);
-        goExchequerWebViewWith(wallet);
-        UIViewControllerHVK::QHMAClickWithID(*this, "QHcountry_i_201507214|2", "home", wallet);
+    case 3:
+        HomeEntries::toWallet(*this, "home");
         break;
-    }
     case 4:
         pushOnlineVC();
         UIViewControllerHVK::QHMAClickWithID(*this, "QHcountry_i_201507214|3", "home", "tuiguang");
