@@ -23,6 +23,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "tests/Common/NetFixture.h"
 #include "tests/Common/SignedInPhone.h"
+#include "tests/modules/promoter/ScreenReplies.h"
 #include "tests/modules/tasks/HomeRecords.h"
 
 namespace fieldlark::test {
@@ -66,23 +67,17 @@ protected:
 
     // Runs `trigger` and then the loop until `count` more of the page's requests have come back,
     // the work they queued has run and the progress view has faded out (a tap on it would cancel
-    // requests instead of reaching the page). The progress view's hiding reaches the main queue
-    // from another queue than the replies: the manager letting it go is waited for too.
+    // requests instead of reaching the page).
     bool whileRequests(long count, const std::function<void()>& trigger)
     {
         const long target = home->finishedRequestsForTesting() + count;
         trigger();
-        const auto& manager = home->vcNetManger();
-        const bool answered = runUntil([&] {
-            return home->finishedRequestsForTesting() >= target && manager && manager->runningRequestCount() == 0
-                && !manager->hud() && platform::RunLoop::main().isIdle()
+        // The page's manager comes with its view.
+        const auto view = home->view();
+        return fieldlark::test::awaitScreenReplies(*driver, [&] {
+            return home->finishedRequestsForTesting() >= target && platform::RunLoop::main().isIdle()
                 && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
-        });
-        // Then its fade-out.
-        return answered && runUntil([&] {
-            driver->settle();
-            return !(home->isViewLoaded() && platform::MBProgressHUD::HUDForView(home->view()));
-        });
+        }, home->vcNetManger(), view);
     }
 
     // A scripted answer of the delivery service for the next request of one call.
