@@ -91,10 +91,11 @@ void UIView::insertSubviewAt(const std::shared_ptr<UIView>& view, std::size_t in
         view->notifyDidMoveToWindow();
     view->didMoveToSuperview();
     didAddSubview(view);
+    // Marks the new superviews for layout; drawing still pending in the arriving branch is marked
+    // here, so the window's pass finds it.
     view->setNeedsLayout();
-    // Work pending in the arriving branch is found from its new superview on.
-    if (view->needsDisplay_ || view->displayBelow_ || view->layoutBelow_)
-        view->markAncestorsPending(view->layoutBelow_, view->needsDisplay_ || view->displayBelow_);
+    if (view->needsDisplay_ || view->displayBelow_)
+        view->markAncestorsPending(false, true);
     setNeedsLayout();
 }
 
