@@ -25,23 +25,31 @@ public:
     {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         easy_ = curl_easy_init();
-        headers_ = curl_slist_append(headers_, "Expect:");
+        headers_ = setUpLikeTheLoader(easy_, url, body_, headerLines, &reply_, caFile);
+    }
+    // Sets `easy` up as the loader sets its transfers, its reply appended to `reply`; answers the
+    // header list, which the caller frees once the handle is done with.
+    static curl_slist* setUpLikeTheLoader(CURL* easy, const std::string& url, const std::optional<std::string>& body,
+        const std::vector<std::string>& headerLines, std::string* reply, const std::string& caFile = {})
+    {
+        curl_slist* headers = curl_slist_append(nullptr, "Expect:");
         for (const auto& line : headerLines)
-            headers_ = curl_slist_append(headers_, line.c_str());
-        curl_easy_setopt(easy_, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy_, CURLOPT_NOPROXY, "*");
-        curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-        curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-        curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headers_);
+            headers = curl_slist_append(headers, line.c_str());
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
         if (!caFile.empty())
-            curl_easy_setopt(easy_, CURLOPT_CAINFO, caFile.c_str());
-        curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &BareCurl::collect);
-        curl_easy_setopt(easy_, CURLOPT_WRITEDATA, &reply_);
-        if (body_) {
-            curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_->size()));
-            curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body_->data());
+            curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &BareCurl::collect);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, reply);
+        if (body) {
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body->data());
         }
+        return headers;
     }
     ~BareCurl()
     {

@@ -14,6 +14,9 @@
 //  - BM_SessionPostToDelegateQueue: a data task reporting to a delegate on a one-at-a-time
 //    operation queue (as the screens' network manager makes them), timed to the delegate's
 //    completion call.
+//  - BM_TwoThreadCurlOverBareCurl: the floor under the last one, bare libcurl reading the reply on
+//    another thread than the one that sent it (TwoThreadCurl.h), and
+//    BM_SessionPostToDelegateQueueOverTwoThreadCurl: the session's path against that floor.
 // BM_LoaderStages runs each platform path with the loader's trace on and reports the median
 // microseconds of every stage (URLLoadingTrace.h) as counters: the breakdown behind the ratios.
 
@@ -26,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,6 +41,7 @@
 #include "backend/TlsMaterial.h"
 #include "bench/BareCurl.h"
 #include "bench/PairedTiming.h"
+#include "bench/TwoThreadCurl.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/dispatch/RunLoop.h"
@@ -273,23 +278,51 @@ private:
     std::string body_;
 };
 
-void BM_SessionPostToDelegateQueue(benchmark::State& state)
+// Posts a body through a session whose delegate is on a one-at-a-time operation queue, paired with
+// `other` (which answers its own microseconds).
+void pairDelegateQueuePost(benchmark::State& state, const std::function<double()>& other)
 {
     using namespace platform;
     const std::string url = servers().http + "/echo";
-    const std::string body(kPostBytes, 'Q');
     auto collector = std::make_shared<TimedCollector>();
     auto queue = NSOperationQueue::create();
     queue->setMaxConcurrentOperationCount(1);
     auto session = NSURLSession::sessionWithConfiguration(NSURLSessionConfiguration::defaultSessionConfiguration(),
         collector, queue);
-    const auto request = postRequest(url, body);
-    BareCurl curl(url, body, { "Content-Type: application/json" });
-    fieldlark::bench::runPaired(state, [&] { return collector->load(session, request); }, [&] { return curl.perform(); });
+    const auto request = postRequest(url, std::string(kPostBytes, 'Q'));
+    fieldlark::bench::runPaired(state, [&] { return collector->load(session, request); }, other);
     session->finishTasksAndInvalidate();
     queue->waitUntilAllOperationsAreFinished();
 }
+
+void BM_SessionPostToDelegateQueue(benchmark::State& state)
+{
+    BareCurl curl(servers().http + "/echo", std::string(kPostBytes, 'Q'), { "Content-Type: application/json" });
+    pairDelegateQueuePost(state, [&] { return curl.perform(); });
+}
 BENCHMARK(BM_SessionPostToDelegateQueue)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The floor under BM_SessionPostToDelegateQueue: bare libcurl doing only what any loader whose
+// caller does not wait must do (TwoThreadCurl.h), against bare curl on the calling thread. Its
+// ratio is what reading the reply on a thread that was asleep costs on this machine.
+void BM_TwoThreadCurlOverBareCurl(benchmark::State& state)
+{
+    const std::string url = servers().http + "/echo";
+    const std::string body(kPostBytes, 'Q');
+    fieldlark::bench::TwoThreadCurl twoThreads(url, body, { "Content-Type: application/json" });
+    BareCurl curl(url, body, { "Content-Type: application/json" });
+    fieldlark::bench::runPaired(state, [&] { return twoThreads.perform(); }, [&] { return curl.perform(); });
+}
+BENCHMARK(BM_TwoThreadCurlOverBareCurl)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The session's delegate-queue path against that floor: what the loader adds to it.
+void BM_SessionPostToDelegateQueueOverTwoThreadCurl(benchmark::State& state)
+{
+    fieldlark::bench::TwoThreadCurl twoThreads(servers().http + "/echo", std::string(kPostBytes, 'Q'),
+        { "Content-Type: application/json" });
+    pairDelegateQueuePost(state, [&] { return twoThreads.perform(); });
+}
+BENCHMARK(BM_SessionPostToDelegateQueueOverTwoThreadCurl)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The median of every stage the trace reports over the loads of one path.
 void reportStages(benchmark::State& state, const platform::NSLogCapture& capture)

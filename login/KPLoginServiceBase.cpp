@@ -91,11 +91,18 @@ void KPLoginServiceBase::handleRequestWithUrl(std::string url, ResponseBlock onR
 {
     // The item keeps the request alive until its exchange has ended and its blocks have run.
     auto self = shared_from_this();
-    platform::DispatchQueue::globalQueue(platform::DispatchQueue::Priority::Default)
-        ->async([self = std::move(self), url = std::move(url), onResponseBlock = std::move(onResponseBlock),
-                    onErrorBlock = std::move(onErrorBlock)] {
-            self->exchange(url, onResponseBlock, onErrorBlock);
-        });
+    const bool heard = onResponseBlock || onErrorBlock;
+    auto item = [self = std::move(self), url = std::move(url), onResponseBlock = std::move(onResponseBlock),
+                    onErrorBlock = std::move(onErrorBlock)] { self->exchange(url, onResponseBlock, onErrorBlock); };
+    const auto queue = platform::DispatchQueue::globalQueue(platform::DispatchQueue::Priority::Default);
+    if (heard) {
+        queue->async(std::move(item));
+        return;
+    }
+    // Nobody hears a report's outcome. Sent at the end of another exchange, it goes once that
+    // exchange's response block has run, from the same worker, instead of costing that block the
+    // wake of another worker first.
+    queue->asyncAfterCurrentItem(std::move(item));
 }
 
 void KPLoginServiceBase::encodeTLVS(KPLoginTLVEncoder&)

@@ -1,5 +1,7 @@
 #include "platform/dispatch/DispatchGroup.h"
 
+#include "platform/dispatch/WorkerPool.h"
+
 #include <chrono>
 
 namespace platform {
@@ -67,6 +69,8 @@ void DispatchGroup::notify(const std::shared_ptr<DispatchQueue>& queue, Dispatch
 
 bool DispatchGroup::wait(double timeoutSeconds)
 {
+    // What this thread holds back must not wait on this thread's wait.
+    detail::WorkerPool::shared().wakeForHeldJobs();
     std::unique_lock lock(mutex_);
     if (timeoutSeconds < 0) {
         emptied_.wait(lock, [&] { return count_ == 0; });

@@ -33,6 +33,7 @@ struct Waiter {
     }
     void wait()
     {
+        detail::WorkerPool::shared().wakeForHeldJobs();
         std::unique_lock lock(mutex);
         done.wait(lock, [&] { return finished; });
     }
@@ -164,14 +165,9 @@ void DispatchQueue::async(Task task)
         // The run loop captures the same process again: it is current on this thread.
         RunLoop::main().post(std::move(item.task));
         return;
-    case Kind::Concurrent: {
-        // The queue outlives its items: a queue that is released with work pending still runs it.
-        auto self = shared_from_this();
-        auto owner = item.owner;
-        detail::WorkerPool::shared().submit(
-            { std::move(owner), [self, item = std::move(item)] { self->runItem(item); } });
+    case Kind::Concurrent:
+        submitConcurrent(std::move(item), false);
         return;
-    }
     case Kind::Serial: {
         bool submit = false;
         {
@@ -234,6 +230,31 @@ void DispatchQueue::runSerialItemsUntil(const std::function<bool()>& done)
         }
         runItem(item);
     }
+}
+
+void DispatchQueue::asyncAfterCurrentItem(Task task)
+{
+    if (kind_ != Kind::Concurrent) {
+        async(std::move(task));
+        return;
+    }
+    if (!task)
+        return;
+    detail::OwnedTask item = detail::OwnedTask::capture(std::move(task));
+    if (!item.isDropped())
+        submitConcurrent(std::move(item), true);
+}
+
+void DispatchQueue::submitConcurrent(detail::OwnedTask item, bool held)
+{
+    // The queue outlives its items: a queue that is released with work pending still runs it.
+    auto self = shared_from_this();
+    auto owner = item.owner;
+    detail::OwnedTask job { std::move(owner), [self, item = std::move(item)] { self->runItem(item); } };
+    if (held)
+        detail::WorkerPool::shared().submitHeld(std::move(job));
+    else
+        detail::WorkerPool::shared().submit(std::move(job));
 }
 
 void DispatchQueue::sync(Task task)

@@ -44,6 +44,13 @@ public:
     Kind kind() const { return kind_; }
 
     void async(Task task);
+    // `async` for work nothing waits for, such as a report sent once an exchange is over. On a
+    // concurrent queue, from inside an item of a non-main queue, it wakes no worker: the item's
+    // thread runs it once the item has returned, unless a worker that has come free takes it
+    // first, or the item starts waiting on one of the platform's waits (a semaphore, a group, a
+    // `sync`, an operation queue, a synchronous load), which wakes a worker for it. The item must
+    // not wait for it by other means. Anywhere else it is `async`.
+    void asyncAfterCurrentItem(Task task);
     // Runs `task` on this queue and waits for it. Runs inline when the caller is already on this
     // queue (or on any thread for a concurrent queue), so a sync onto one's own queue cannot
     // deadlock.
@@ -59,6 +66,8 @@ private:
     // item) or none is left; the caller holds the queue (`active`) while it does.
     void runSerialItemsUntil(const std::function<bool()>& done);
     void submitSerialDrain();
+    // Hands an item of a concurrent queue to the workers (`held`: see `asyncAfterCurrentItem`).
+    void submitConcurrent(detail::OwnedTask item, bool held);
     void runItem(const detail::OwnedTask& item);
     static void dropWorkOf(Process& process);
 

@@ -1,5 +1,7 @@
 #include "platform/dispatch/DispatchSemaphore.h"
 
+#include "platform/dispatch/WorkerPool.h"
+
 #include <chrono>
 
 namespace platform {
@@ -22,6 +24,8 @@ bool DispatchSemaphore::signal()
 
 bool DispatchSemaphore::wait(double timeoutSeconds)
 {
+    // What this thread holds back must not wait on this thread's wait.
+    detail::WorkerPool::shared().wakeForHeldJobs();
     std::unique_lock lock(mutex_);
     ++waiters_;
     bool taken;

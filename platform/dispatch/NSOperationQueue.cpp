@@ -97,6 +97,7 @@ void NSOperationQueue::cancelAllOperations()
 
 void NSOperationQueue::waitUntilAllOperationsAreFinished()
 {
+    detail::WorkerPool::shared().wakeForHeldJobs();
     std::unique_lock lock(mutex_);
     drained_.wait(lock, [&] { return waiting_.empty() && running_ == 0; });
 }

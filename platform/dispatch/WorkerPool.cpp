@@ -39,6 +39,13 @@ struct PoolState {
 
 // While this thread runs the work of a `runThenTakeBack`: the numbers of the jobs it submits.
 thread_local std::vector<std::uint64_t>* jobsSubmittedHere = nullptr;
+// The jobs this thread holds: submitted without waking a worker for them, not yet taken back.
+// One scope per `runThenTakeBack` that runs on the thread, the innermost first.
+struct HeldJobs {
+    std::vector<std::uint64_t> numbers;
+    HeldJobs* outer = nullptr;
+};
+thread_local HeldJobs* jobsHeldHere = nullptr;
 
 PoolState& state()
 {
@@ -72,6 +79,37 @@ WorkerPool& WorkerPool::shared()
 
 void WorkerPool::submit(OwnedTask job)
 {
+    enqueue(std::move(job), true);
+}
+
+void WorkerPool::submitHeld(OwnedTask job)
+{
+    enqueue(std::move(job), !jobsSubmittedHere || !jobsHeldHere);
+}
+
+namespace {
+// With the pool's lock held: makes sure a worker comes for each waiting job, waking the latest
+// idle one or starting a thread. Answers whether a thread is to be started, and fills `woken`.
+bool callWorkerLocked(PoolState& s, IdleWorker*& woken)
+{
+    if (s.coming >= static_cast<int>(s.jobs.size()))
+        return false;
+    if (!s.idle.empty()) {
+        woken = s.idle.back();
+        s.idle.pop_back();
+        ++s.coming;
+        return false;
+    }
+    if (s.threads >= kMaxThreads)
+        return false;
+    ++s.threads;
+    ++s.coming;
+    return true;
+}
+} // namespace
+
+void WorkerPool::enqueue(OwnedTask job, bool wake)
+{
     if (job.isDropped())
         return;
     auto& s = state();
@@ -83,22 +121,44 @@ void WorkerPool::submit(OwnedTask job)
         s.jobs.push_back({ number, std::move(job) });
         if (jobsSubmittedHere)
             jobsSubmittedHere->push_back(number);
-        if (s.coming < static_cast<int>(s.jobs.size())) {
-            if (!s.idle.empty()) {
-                woken = s.idle.back();
-                s.idle.pop_back();
-                ++s.coming;
-            } else if (s.threads < kMaxThreads) {
-                ++s.threads;
-                ++s.coming;
-                spawn = true;
-            }
-        }
+        if (wake)
+            spawn = callWorkerLocked(s, woken);
+        else
+            jobsHeldHere->numbers.push_back(number);
     }
     if (spawn)
         std::thread([this] { workerLoop(); }).detach();
     if (woken)
         woken->wake.release();
+}
+
+void WorkerPool::wakeForHeldJobs()
+{
+    bool holds = false;
+    for (const HeldJobs* scope = jobsHeldHere; scope && !holds; scope = scope->outer)
+        holds = !scope->numbers.empty();
+    if (!holds)
+        return;
+    auto& s = state();
+    int spawns = 0;
+    std::vector<IdleWorker*> woken;
+    {
+        std::lock_guard lock(s.mutex);
+        for (HeldJobs* scope = jobsHeldHere; scope; scope = scope->outer) {
+            for (std::size_t i = 0; i < scope->numbers.size(); ++i) {
+                IdleWorker* worker = nullptr;
+                if (callWorkerLocked(s, worker))
+                    ++spawns;
+                if (worker)
+                    woken.push_back(worker);
+            }
+            scope->numbers.clear();
+        }
+    }
+    for (int i = 0; i < spawns; ++i)
+        std::thread([this] { workerLoop(); }).detach();
+    for (IdleWorker* worker : woken)
+        worker->wake.release();
 }
 
 void WorkerPool::workerLoop()
@@ -138,6 +198,15 @@ void WorkerPool::workerLoop()
 void WorkerPool::runThenTakeBack(const std::function<void()>& work)
 {
     std::vector<std::uint64_t> submitted;
+    // Held jobs stay held while the ones taken back run: one of those that waits wakes workers
+    // for the others.
+    HeldJobs held;
+    held.outer = jobsHeldHere;
+    jobsHeldHere = &held;
+    struct Restore {
+        HeldJobs& held;
+        ~Restore() { jobsHeldHere = held.outer; }
+    } restore { held };
     {
         struct Recording {
             std::vector<std::uint64_t>* outer;
@@ -160,6 +229,7 @@ void WorkerPool::runThenTakeBack(const std::function<void()>& work)
             job = std::move(found->job);
             s.jobs.erase(found);
         }
+        std::erase(held.numbers, number);
         if (!job.isDropped())
             job.run();
     }

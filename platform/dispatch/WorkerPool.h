@@ -9,7 +9,9 @@
 // up: a job submitted from inside `runThenTakeBack` (a worker's job, or a delivery the URL loader
 // runs on its own thread) that no worker has taken by the time that work returns is run right
 // there, instead of waiting for the worker woken for it to be scheduled. The worker is still woken
-// when the job is submitted, so a job the submitting work waits for never waits on that work.
+// when the job is submitted, so a job the submitting work waits for never waits on that work;
+// only a job that nothing waits for is held back without waking anyone (`submitHeld`), which
+// spares the submitting work the wake, a few tens of microseconds on a virtual machine.
 
 #include <functional>
 
@@ -23,6 +25,15 @@ public:
     // A job of a process that has ended by the time a thread takes it is dropped unrun; jobs still
     // waiting when their process ends are dropped then.
     void submit(OwnedTask job);
+    // For a job nothing waits for. Submitted from inside `runThenTakeBack`, it wakes no worker: the
+    // work's thread runs it once the work returns, unless a worker that has come free meanwhile
+    // takes it first, or the work starts waiting on one of the platform's waits, which calls
+    // `wakeForHeldJobs`. A job the submitting work waits for by other means would never start:
+    // such a job goes through `submit`. Anywhere else this is `submit`.
+    void submitHeld(OwnedTask job);
+    // Called by the platform's waits before the calling thread blocks: wakes workers for the jobs
+    // it holds, as `submit` would have.
+    void wakeForHeldJobs();
     // Runs `work` on the calling thread, then runs here, in the order they were submitted, the jobs
     // `work` submitted that no worker has started meanwhile. Jobs those jobs submit are left to
     // the workers.
@@ -31,6 +42,7 @@ public:
 private:
     WorkerPool() = default;
     void workerLoop();
+    void enqueue(OwnedTask job, bool wake);
 };
 
 } // namespace platform::detail

@@ -4,6 +4,7 @@
 #include "platform/net/URLTaskDelivery.h"
 
 #include "platform/dispatch/RunLoop.h"
+#include "platform/dispatch/WorkerPool.h"
 
 #include <asio.hpp>
 
@@ -188,6 +189,8 @@ void CurlEngine::perform(std::shared_ptr<CurlTransfer> transfer)
     }
     // A wake meant for an earlier transfer of this thread must not cut this wait short for nothing.
     wakeEvent.drain();
+    // Jobs this thread holds back must not wait on the transfer.
+    WorkerPool::shared().wakeForHeldJobs();
     CallerWait wait;
     wait.wakeEvent = wakeEvent.fd();
     wait.thread = std::this_thread::get_id();

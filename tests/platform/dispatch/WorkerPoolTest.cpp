@@ -1,5 +1,6 @@
 #include "platform/dispatch/WorkerPool.h"
 
+#include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSemaphore.h"
 #include "platform/dispatch/RunLoop.h"
@@ -10,6 +11,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 #include <mutex>
 #include <thread>
 
@@ -124,6 +129,98 @@ TEST(WorkerPoolTest, EveryJobSubmittedInsideTheWorkRunsExactlyOnce)
     ASSERT_TRUE(allDone.wait_for(lock, std::chrono::seconds(30), [&] { return finished == 5 * kJobs; }));
     for (int i = 0; i < kJobs; ++i)
         EXPECT_EQ(runs[i], 5) << "job " << i;
+}
+
+TEST(WorkerPoolTest, AHeldJobRunsOnTheSubmittingThreadOnceItsWorkReturns)
+{
+    WorkerPoolTakeBackBlockade blockade;
+    ASSERT_TRUE(blockade.waitUntilAllHeld());
+    const auto here = std::this_thread::get_id();
+    std::vector<std::pair<std::string, std::thread::id>> ran;
+    bool workReturned = false;
+    bool ranAfterWork = true;
+    WorkerPool::shared().runThenTakeBack([&] {
+        for (const char* name : { "held", "submitted", "held again" }) {
+            auto job = OwnedTask::unowned([&, name] {
+                ran.emplace_back(name, std::this_thread::get_id());
+                ranAfterWork = ranAfterWork && workReturned;
+            });
+            if (std::string(name) == "submitted")
+                WorkerPool::shared().submit(std::move(job));
+            else
+                WorkerPool::shared().submitHeld(std::move(job));
+        }
+        workReturned = true;
+    });
+    ASSERT_EQ(ran.size(), 3u);
+    EXPECT_EQ(ran[0].first, "held");
+    EXPECT_EQ(ran[1].first, "submitted");
+    EXPECT_EQ(ran[2].first, "held again");
+    for (const auto& [name, thread] : ran)
+        EXPECT_EQ(thread, here) << name;
+    EXPECT_TRUE(ranAfterWork);
+}
+
+// The work, or a job taken back after it, waits through one of the platform's waits for a job it
+// holds: the wait must call a worker for it, or the thread would wait on itself for ever.
+TEST(WorkerPoolTest, AWaitOnThePlatformCallsAWorkerForTheJobsTheThreadHolds)
+{
+    struct Case {
+        const char* name;
+        // Holds a job that `finish` must run before `wait` returns; answers whether it returned.
+        std::function<bool(const std::function<void(std::function<void()>)>& hold)> run;
+    };
+    const auto hold = [](std::function<void()> job) { WorkerPool::shared().submitHeld(OwnedTask::unowned(std::move(job))); };
+    const std::vector<Case> cases {
+        { "semaphore",
+            [](const auto& hold) {
+                auto done = DispatchSemaphore::create(0);
+                hold([done] { done->signal(); });
+                return done->wait(30);
+            } },
+        { "group",
+            [](const auto& hold) {
+                auto group = DispatchGroup::create();
+                group->enter();
+                hold([group] { group->leave(); });
+                return group->wait(30);
+            } },
+        { "concurrent queue item",
+            [](const auto& hold) {
+                auto done = DispatchSemaphore::create(0);
+                hold([] {});
+                DispatchQueue::globalQueue()->asyncAfterCurrentItem([done] { done->signal(); });
+                return done->wait(30);
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool returned = false;
+        WorkerPool::shared().runThenTakeBack([&] { returned = c.run(hold); });
+        EXPECT_TRUE(returned) << "the held job never ran";
+    }
+    // A job taken back that waits for the next one held with it.
+    auto second = DispatchSemaphore::create(0);
+    bool firstReturned = false;
+    WorkerPool::shared().runThenTakeBack([&] {
+        hold([&] { firstReturned = second->wait(30); });
+        hold([second] { second->signal(); });
+    });
+    EXPECT_TRUE(firstReturned) << "the job held second waited behind the one held first";
+}
+
+TEST(WorkerPoolTest, AnItemForAfterTheCurrentOneOutsideAWorkerOrOnASerialQueueIsAnAsync)
+{
+    RunLoop::main().resetForTesting();
+    auto serial = DispatchQueue::create("after-current");
+    std::vector<int> order;
+    std::atomic<int> ran = 0;
+    serial->async([&] { order.push_back(1); });
+    serial->asyncAfterCurrentItem([&] { order.push_back(2); });
+    serial->async([&] { order.push_back(3); ++ran; });
+    DispatchQueue::globalQueue()->asyncAfterCurrentItem([&] { ++ran; });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return ran == 2; }, 30));
+    EXPECT_EQ(order, (std::vector<int> { 1, 2, 3 })) << "on a serial queue it keeps its place";
 }
 
 TEST(WorkerPoolTest, AConcurrentQueueItemQueuedByAWorkerJobRunsOnAWorkerThread)
