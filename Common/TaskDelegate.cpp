@@ -54,7 +54,9 @@ void TaskDelegate::URLSessionTaskDidCompleteWithError(const std::shared_ptr<plat
         deliverError(std::move(handler), *error);
         return;
     }
-    processingQueue()->async([body = std::move(mutableData_), handler = std::move(handler)]() mutable {
+    // Nothing waits for the decoding: run from where the reply was delivered once this call has
+    // returned, it spares the reply the wake of another worker first.
+    processingQueue()->asyncAfterCurrentItem([body = std::move(mutableData_), handler = std::move(handler)]() mutable {
         // Deliberately blind to the HTTP status, and a body that is not JSON is no object and no
         // error: the screens judge the envelope (HVKReplyEnvelope) themselves.
         std::optional<nlohmann::json> object;

@@ -18,7 +18,7 @@
 // each way, alternating which goes first, so both see the same load on the machine; its counters
 // give the median microseconds of each and `ratio` = manager / bare curl.
 // BM_HandOffFloorOverBareCurl measures the floor the manager's promised hand-overs set (bare
-// libcurl with the same three thread wakes), and BM_ManagerOverHandOffFloor the manager against it.
+// libcurl with the same two thread wakes), and BM_ManagerOverHandOffFloor the manager against it.
 
 #include <benchmark/benchmark.h>
 
@@ -197,87 +197,47 @@ private:
 };
 
 // The floor under the manager: bare libcurl with only the hand-overs its promises require, each to
-// a thread that was asleep. The request goes to a waiting worker thread, which sends it (the
-// serial creation queue); the reply is read and decoded on another thread (TwoThreadCurl.h: the
-// loader runs the delegate queue's and the processing queue's work where the reply is read); the
-// outcome goes back to the waiting calling thread (the main queue). Bare curl on the calling
-// thread wakes one thread, this three. With `readOnWorker`, the worker that sent the request
-// waits for the reply itself and decodes it, as bare curl does, so only the two hand-overs the
-// promises name are left: the least any loader keeping them could do.
+// a thread that was asleep. The request goes on the wire from the calling thread (the manager
+// makes and resumes its task there); the reply is read and decoded on another thread
+// (TwoThreadCurl.h: the delegate queue's and the processing queue's work, which must not run on
+// the main thread, run where the reply is read); the outcome goes back to the waiting calling
+// thread (the main queue). Bare curl on the calling thread wakes one thread, this two.
 class HandOffFloorClient {
 public:
-    HandOffFloorClient(const char* endpoint, bool readOnWorker)
-        : readOnWorker_(readOnWorker)
-        , curl_(backendForBench().base + endpoint, platform::AFQueryStringFromParameters(formParameters()),
-              managerHeaderLines(backendForBench().base + endpoint))
-        , sameThread_(endpoint)
-        , worker_([this] { work(); })
+    explicit HandOffFloorClient(const char* endpoint)
+        : curl_(backendForBench().base + endpoint, platform::AFQueryStringFromParameters(formParameters()),
+            managerHeaderLines(backendForBench().base + endpoint))
     {
     }
-    ~HandOffFloorClient()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        worker_.join();
-    }
-    HandOffFloorClient(const HandOffFloorClient&) = delete;
-    HandOffFloorClient& operator=(const HandOffFloorClient&) = delete;
 
     const char* post()
     {
+        {
+            std::lock_guard lock(mutex_);
+            outcome_.reset();
+        }
+        curl_.start([this](double took) {
+            const char* outcome = "request failed";
+            if (took >= 0) {
+                const auto reply = nlohmann::json::parse(curl_.reply(), nullptr, false);
+                outcome = isSuccess(reply.is_discarded() ? std::nullopt : std::optional<nlohmann::json>(reply))
+                    ? nullptr
+                    : "request refused";
+            }
+            std::lock_guard lock(mutex_);
+            outcome_ = outcome;
+            decided_.notify_all();
+        });
         std::unique_lock lock(mutex_);
-        requested_ = true;
-        outcome_.reset();
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return outcome_.has_value(); });
+        decided_.wait(lock, [&] { return outcome_.has_value(); });
         return *outcome_;
     }
 
 private:
-    void work()
-    {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [&] { return requested_ || stopping_; });
-            if (stopping_)
-                return;
-            requested_ = false;
-            lock.unlock();
-            if (readOnWorker_) {
-                const char* outcome = sameThread_.post();
-                lock.lock();
-                outcome_ = outcome;
-                changed_.notify_all();
-                continue;
-            }
-            curl_.start([this](double took) {
-                const char* outcome = "request failed";
-                if (took >= 0) {
-                    const auto reply = nlohmann::json::parse(curl_.reply(), nullptr, false);
-                    outcome = isSuccess(reply.is_discarded() ? std::nullopt : std::optional<nlohmann::json>(reply))
-                        ? nullptr
-                        : "request refused";
-                }
-                std::lock_guard done(mutex_);
-                outcome_ = outcome;
-                changed_.notify_all();
-            });
-            lock.lock();
-        }
-    }
-
-    bool readOnWorker_;
     fieldlark::bench::TwoThreadCurl curl_;
-    BareCurlClient sameThread_;
     std::mutex mutex_;
-    std::condition_variable changed_;
-    bool requested_ = false;
-    bool stopping_ = false;
+    std::condition_variable decided_;
     std::optional<const char*> outcome_;
-    std::thread worker_;
 };
 
 void BM_VcNetManagerFormPost(benchmark::State& state, const char* endpoint)
@@ -313,9 +273,9 @@ void BM_ManagerOverBareCurl(benchmark::State& state, const char* endpoint)
 }
 
 // The floor of the manager's hand-overs against bare curl, and the manager against that floor.
-void BM_HandOffFloorOverBareCurl(benchmark::State& state, const char* endpoint, bool readOnWorker)
+void BM_HandOffFloorOverBareCurl(benchmark::State& state, const char* endpoint)
 {
-    HandOffFloorClient floor(endpoint, readOnWorker);
+    HandOffFloorClient floor(endpoint);
     BareCurlClient curl(endpoint);
     const auto timed = [](auto&& request) {
         const auto start = fieldlark::bench::BenchClock::now();
@@ -328,7 +288,7 @@ void BM_HandOffFloorOverBareCurl(benchmark::State& state, const char* endpoint, 
 void BM_ManagerOverHandOffFloor(benchmark::State& state, const char* endpoint)
 {
     ManagerClient manager;
-    HandOffFloorClient floor(endpoint, false);
+    HandOffFloorClient floor(endpoint);
     const auto timed = [](auto&& request) {
         const auto start = fieldlark::bench::BenchClock::now();
         return request() ? -1.0 : fieldlark::bench::microsecondsSince(start);
@@ -478,10 +438,8 @@ BENCHMARK(BM_ThreadHandOffs)
 
 BENCHMARK_CAPTURE(BM_ManagerOverBareCurl, rejectReasons, "getRejectReason")->UseRealTime();
 BENCHMARK_CAPTURE(BM_ManagerOverBareCurl, homeInfo, "index")->UseRealTime();
-BENCHMARK_CAPTURE(BM_HandOffFloorOverBareCurl, rejectReasons, "getRejectReason", false)->UseRealTime();
-BENCHMARK_CAPTURE(BM_HandOffFloorOverBareCurl, homeInfo, "index", false)->UseRealTime();
-BENCHMARK_CAPTURE(BM_HandOffFloorOverBareCurl, rejectReasonsReadOnWorker, "getRejectReason", true)->UseRealTime();
-BENCHMARK_CAPTURE(BM_HandOffFloorOverBareCurl, homeInfoReadOnWorker, "index", true)->UseRealTime();
+BENCHMARK_CAPTURE(BM_HandOffFloorOverBareCurl, rejectReasons, "getRejectReason")->UseRealTime();
+BENCHMARK_CAPTURE(BM_HandOffFloorOverBareCurl, homeInfo, "index")->UseRealTime();
 BENCHMARK_CAPTURE(BM_ManagerOverHandOffFloor, rejectReasons, "getRejectReason")->UseRealTime();
 BENCHMARK_CAPTURE(BM_ManagerOverHandOffFloor, homeInfo, "index")->UseRealTime();
 // Each way on its own, and the URL session alone, for where the time goes.
