@@ -64,20 +64,6 @@ std::string PickupInfoVC::statusText(int status)
     }
 }
 
-std::string PickupInfoVC::aftermarketText(int supportType)
-{
-    switch (supportType) {
-    case 10:
-        return "栖槐售后";
-    case 20:
-        return "商家售后";
-    case 30:
-        return "供应商售后";
-    default:
-        return "未知";
-    }
-}
-
 platform::CGFloat PickupInfoVC::getTextHeight(const std::optional<std::string>& text, const platform::UIFont& font,
     platform::CGFloat width)
 {
@@ -125,7 +111,7 @@ void PickupInfoVC::refreshView()
             ? std::string("未知")
             : CFunction::stringFromDate(platform::NSDate::dateWithTimeIntervalSince1970(model->estimateFetchTime() / 1000)));
     _itemNumLab->setText(std::to_string(model->goodsAmount()));
-    _aftermarket->setText(aftermarketText(model->supportType()));
+    _aftermarket->setText(PickupModel::supportTypeName(model->supportType()));
     _goodsNameLab->setText(model->goodsDetailList().value_or(""));
     _attachmentLab->setText(model->attachDetail().value_or(""));
     _remarkLab->setText(model->remark().value_or(""));

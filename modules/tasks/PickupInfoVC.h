@@ -56,8 +56,6 @@ public:
     static std::optional<std::string> getCurrentQMAKeyWithType(int type);
     // "待取件", "已取件", "已终止" by status; empty for another.
     static std::string statusText(int status);
-    // "栖槐售后", "商家售后", "供应商售后" by after-sales type; "未知" for another.
-    static std::string aftermarketText(int supportType);
     // The text's height in the font at the width, with unlimited height.
     static platform::CGFloat getTextHeight(const std::optional<std::string>& text, const platform::UIFont& font,
         platform::CGFloat width);
