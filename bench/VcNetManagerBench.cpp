@@ -260,16 +260,22 @@ void BM_BareCurlFormPost(benchmark::State& state, const char* endpoint)
     }
 }
 
+// Pairs two ways of making the request, each answering null on success or what went wrong, timed
+// on the bench thread around the call.
+void pairPosts(benchmark::State& state, const std::function<const char*()>& first, const std::function<const char*()>& second)
+{
+    const auto timed = [](const std::function<const char*()>& request) {
+        const auto start = fieldlark::bench::BenchClock::now();
+        return request() ? -1.0 : fieldlark::bench::microsecondsSince(start);
+    };
+    fieldlark::bench::runPaired(state, [&] { return timed(first); }, [&] { return timed(second); });
+}
+
 void BM_ManagerOverBareCurl(benchmark::State& state, const char* endpoint)
 {
     ManagerClient manager;
     BareCurlClient curl(endpoint);
-    const auto timed = [](auto&& request) {
-        const auto start = fieldlark::bench::BenchClock::now();
-        return request() ? -1.0 : fieldlark::bench::microsecondsSince(start);
-    };
-    fieldlark::bench::runPaired(
-        state, [&] { return timed([&] { return manager.post(endpoint); }); }, [&] { return timed([&] { return curl.post(); }); });
+    pairPosts(state, [&] { return manager.post(endpoint); }, [&] { return curl.post(); });
 }
 
 // The floor of the manager's hand-overs against bare curl, and the manager against that floor.
@@ -277,24 +283,14 @@ void BM_HandOffFloorOverBareCurl(benchmark::State& state, const char* endpoint)
 {
     HandOffFloorClient floor(endpoint);
     BareCurlClient curl(endpoint);
-    const auto timed = [](auto&& request) {
-        const auto start = fieldlark::bench::BenchClock::now();
-        return request() ? -1.0 : fieldlark::bench::microsecondsSince(start);
-    };
-    fieldlark::bench::runPaired(
-        state, [&] { return timed([&] { return floor.post(); }); }, [&] { return timed([&] { return curl.post(); }); });
+    pairPosts(state, [&] { return floor.post(); }, [&] { return curl.post(); });
 }
 
 void BM_ManagerOverHandOffFloor(benchmark::State& state, const char* endpoint)
 {
     ManagerClient manager;
     HandOffFloorClient floor(endpoint);
-    const auto timed = [](auto&& request) {
-        const auto start = fieldlark::bench::BenchClock::now();
-        return request() ? -1.0 : fieldlark::bench::microsecondsSince(start);
-    };
-    fieldlark::bench::runPaired(
-        state, [&] { return timed([&] { return manager.post(endpoint); }); }, [&] { return timed([&] { return floor.post(); }); });
+    pairPosts(state, [&] { return manager.post(endpoint); }, [&] { return floor.post(); });
 }
 
 // Collects the body on the delegate queue and posts the decoded reply to the main loop.
