@@ -43,10 +43,6 @@ protected:
 
     void setNetwork(platform::NetworkState state) { phone->device()->network().setState(std::move(state)); }
 
-    std::shared_ptr<platform::ApplicationContext> appContext() const
-    {
-        return phone->applicationContext(FieldlarkApplication::bundleIdentifier);
-    }
 
     // A page view as a screen sends it: the one record, reset and refilled.
     void sendPageView(const std::string& page, const std::string& previous)

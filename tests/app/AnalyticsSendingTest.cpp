@@ -55,10 +55,6 @@ protected:
         settle();
     }
 
-    std::shared_ptr<platform::ApplicationContext> appContext() const
-    {
-        return phone->applicationContext(FieldlarkApplication::bundleIdentifier);
-    }
 
     // Lets the library's queues run until none has work left.
     void settle()

@@ -118,6 +118,18 @@ protected:
     }
 
     bool isRunning() const { return phone->application(FieldlarkApplication::bundleIdentifier) != nullptr; }
+    // The application's own context: its defaults, its shared instances.
+    std::shared_ptr<platform::ApplicationContext> appContext() const
+    {
+        return phone->applicationContext(FieldlarkApplication::bundleIdentifier);
+    }
+    // Runs `call` with the application's context current, as its own code runs.
+    template <class Call>
+    auto inApp(Call call) const
+    {
+        platform::ApplicationContext::Scope scope(appContext());
+        return call();
+    }
 
     // Sets the update host's answer.
     void setUpdateAnswer(const nlohmann::json& answer)

@@ -59,7 +59,7 @@ protected:
 
     std::shared_ptr<platform::NSUserDefaults> defaults() const
     {
-        return phone->applicationContext(FieldlarkApplication::bundleIdentifier)->userDefaults();
+        return appContext()->userDefaults();
     }
     std::optional<std::string> stored(const std::string& key) const { return defaults()->stringForKey(key); }
 

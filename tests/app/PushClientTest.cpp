@@ -40,16 +40,6 @@ protected:
         platform::NetworkHostMap::shared().mapHost(ServiceConfig::defaults().pushHost(), ServiceConfig::defaults().pushPort(), ports_.push);
     }
 
-    std::shared_ptr<platform::ApplicationContext> appContext() const
-    {
-        return phone->applicationContext(FieldlarkApplication::bundleIdentifier);
-    }
-    template <class Call>
-    auto inApp(Call call) const
-    {
-        platform::ApplicationContext::Scope scope(appContext());
-        return call();
-    }
     std::shared_ptr<PickupReceiverManager> store() const
     {
         return inApp([] { return PickupReceiverManager::sharedPickupReceiverManager(); });

@@ -23,6 +23,7 @@
 
 namespace {
 
+using fieldlark::test::labelTexts;
 using fieldlark::test::PromoterListsTest;
 namespace MJ = platform::UIScrollViewMJRefresh;
 

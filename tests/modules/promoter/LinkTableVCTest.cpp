@@ -83,16 +83,6 @@ protected:
         return false;
     }
 
-    std::vector<NTSentRequest> natterSent() const
-    {
-        platform::ApplicationContext::Scope scope(appContext());
-        return NTApi::sentRequestsForTesting();
-    }
-    std::vector<KWSentRequest> kwSent() const
-    {
-        platform::ApplicationContext::Scope scope(appContext());
-        return KWApiInterface::sentRequestsForTesting();
-    }
     std::vector<fieldlark::test::HomeClick> clicks() const
     {
         platform::ApplicationContext::Scope scope(appContext());

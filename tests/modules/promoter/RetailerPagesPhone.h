@@ -15,11 +15,13 @@
 #include "modules/promoter/PublicWebViewVC.h"
 #include "modules/tasks/HomePageTableVC.h"
 #include "natter/BaseResp.h"
+#include "natter/NTApi.h"
 #include "platform/phone/RecordingApplicationDelegate.h"
 #include "platform/phone/UIWebView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
+#include "src/KWApi/KWApiInterface.h"
 #include "tests/modules/promoter/ScreenReplies.h"
 
 namespace fieldlark::test {
@@ -44,9 +46,16 @@ protected:
 
     std::shared_ptr<HomePageTableVC> home() const { return app->rootVC()->homePageVC(); }
     std::shared_ptr<platform::UIViewController> top() const { return app->rootVC()->homeNavController()->topViewController(); }
-    std::shared_ptr<platform::ApplicationContext> appContext() const
+    // What the application handed the Natter and KW libraries to send, in order.
+    std::vector<NTSentRequest> natterSent() const
     {
-        return phone->applicationContext(FieldlarkApplication::bundleIdentifier);
+        platform::ApplicationContext::Scope scope(appContext());
+        return NTApi::sentRequestsForTesting();
+    }
+    std::vector<KWSentRequest> kwSent() const
+    {
+        platform::ApplicationContext::Scope scope(appContext());
+        return KWApiInterface::sentRequestsForTesting();
     }
 
     // Pops the screen on top of the home page. The home page asks again as it returns, under its

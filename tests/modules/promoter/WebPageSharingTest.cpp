@@ -61,16 +61,6 @@ protected:
         ASSERT_TRUE(driver->tap(driver->findViewByTag(QHPopUpButton::itemTagBase + index))) << driver->lastError();
     }
 
-    std::vector<NTSentRequest> natterSent() const
-    {
-        platform::ApplicationContext::Scope scope(appContext());
-        return NTApi::sentRequestsForTesting();
-    }
-    std::vector<KWSentRequest> kwSent() const
-    {
-        platform::ApplicationContext::Scope scope(appContext());
-        return KWApiInterface::sentRequestsForTesting();
-    }
     // The last click sent; an empty one before any.
     fieldlark::test::HomeClick lastClick() const
     {

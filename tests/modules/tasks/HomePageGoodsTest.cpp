@@ -22,6 +22,7 @@
 namespace {
 
 using fieldlark::test::HomePageTest;
+using fieldlark::test::labelTexts;
 
 class HomeGoodsTest : public HomePageTest {
 protected:

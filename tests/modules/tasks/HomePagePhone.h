@@ -25,6 +25,7 @@
 #include "tests/Common/SignedInPhone.h"
 #include "tests/modules/promoter/ScreenReplies.h"
 #include "tests/modules/tasks/HomeRecords.h"
+#include "tests/modules/tasks/LabelTexts.h"
 
 namespace fieldlark::test {
 
@@ -105,17 +106,6 @@ protected:
     }
     static size_t clickCount() { return homeClicks().size(); }
 
-    // The texts the labels of a view's subtree show, in order (empty ones left out).
-    static std::vector<std::string> labelTexts(const std::shared_ptr<platform::UIView>& view)
-    {
-        std::vector<std::string> texts;
-        if (auto label = std::dynamic_pointer_cast<platform::UILabel>(view); label && !label->text().empty())
-            texts.push_back(label->text());
-        for (const auto& child : view->subviews())
-            for (auto& text : labelTexts(child))
-                texts.push_back(std::move(text));
-        return texts;
-    }
 
     std::unique_ptr<SignedInPhone> phone;
     std::shared_ptr<HomePageTableVC> home;

@@ -23,6 +23,7 @@
 #include "platform/uikit/UILabel.h"
 #include "tests/app/LoginScreenSupport.h"
 #include "tests/modules/tasks/HomeRecords.h"
+#include "tests/modules/tasks/LabelTexts.h"
 #include "tests/modules/promoter/ScreenReplies.h"
 
 namespace fieldlark::test {
@@ -63,16 +64,6 @@ protected:
         platform::RunLoop::main().advance(seconds);
     }
 
-    std::shared_ptr<platform::ApplicationContext> appContext() const
-    {
-        return phone->applicationContext(FieldlarkApplication::bundleIdentifier);
-    }
-    template <class Call>
-    auto inApp(Call call) const
-    {
-        platform::ApplicationContext::Scope scope(appContext());
-        return call();
-    }
     std::shared_ptr<DeliveryDBManager> deliveryStore() const
     {
         return inApp([] { return DeliveryDBManager::sharedDeliveryDBManager(); });
@@ -179,17 +170,6 @@ protected:
         return reply;
     }
 
-    // The texts the labels of a view's subtree show, in order (empty ones left out).
-    static std::vector<std::string> labelTexts(const std::shared_ptr<platform::UIView>& view)
-    {
-        std::vector<std::string> texts;
-        if (auto label = std::dynamic_pointer_cast<platform::UILabel>(view); label && !label->text().empty())
-            texts.push_back(label->text());
-        for (const auto& child : view->subviews())
-            for (auto& text : labelTexts(child))
-                texts.push_back(std::move(text));
-        return texts;
-    }
 };
 
 } // namespace fieldlark::test
