@@ -7,6 +7,9 @@ source scripts/deps.sh
 source scripts/build.sh
 fieldlark_install_deps
 
+# Includes that run against the layering rule fail before anything is built.
+scripts/check-layers.sh
+
 BUILD_DIR=${BUILD_DIR:-build/debug}
 JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFIELDLARK_SANITIZE=ON \

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <span>
 
-#include "login/KPLoginBase64.h"
-#include "login/KPLoginCryptHelper.h"
+#include "login/codec/KPLoginBase64.h"
+#include "login/codec/KPLoginCryptHelper.h"
+#include "platform/foundation/NSData.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/security/CommonCrypto.h"
@@ -32,23 +33,6 @@ std::optional<std::string> CFunctionCodecDES(platform::CCOperation operation, st
 }
 
 std::string bundleKey() { return platform::NSBundle::mainBundle()->bundleIdentifier().value_or(""); }
-
-int base64Value(char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
-
-bool isBase64Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 } // namespace
 
@@ -92,37 +76,8 @@ std::string CFunction::base64EncodedStringFrom(std::string_view data)
 }
 
 // Stricter than the login library's decoder, which skips every character outside its alphabet:
-// here only white space and "=" are skipped, so a damaged text is refused instead of read short.
+// the platform's decoder refuses a damaged text instead of reading it short.
 std::optional<std::string> CFunction::dataWithBase64EncodedString(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size() / 4 * 3 + 3);
-    uint32_t group = 0;
-    int count = 0;
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return std::nullopt;
-        if (c == '=' || isBase64Space(c))
-            continue;
-        const int value = base64Value(c);
-        if (value < 0)
-            return std::nullopt;
-        group = group << 6 | static_cast<uint32_t>(value);
-        if (++count == 4) {
-            out.push_back(static_cast<char>(group >> 16 & 0xFF));
-            out.push_back(static_cast<char>(group >> 8 & 0xFF));
-            out.push_back(static_cast<char>(group & 0xFF));
-            group = 0;
-            count = 0;
-        }
-    }
-    if (count == 1)
-        return std::nullopt;
-    if (count == 2)
-        out.push_back(static_cast<char>(group >> 4 & 0xFF));
-    if (count == 3) {
-        out.push_back(static_cast<char>(group >> 10 & 0xFF));
-        out.push_back(static_cast<char>(group >> 2 & 0xFF));
-    }
-    return out;
+    return platform::NSData::dataWithBase64EncodedString(text);
 }

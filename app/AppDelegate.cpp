@@ -2,19 +2,19 @@
 
 #include <climits>
 
-#include "Common/CatchCrash.h"
+#include "Common/crash/CatchCrash.h"
 #include "Common/CurrentServerTimeManager.h"
-#include "Common/DeliveryDBManager.h"
-#include "Common/MessageManager.h"
-#include "Common/PickupReceiverManager.h"
-#include "Common/ServiceConfig.h"
+#include "Common/stores/DeliveryDBManager.h"
+#include "Common/stores/MessageManager.h"
+#include "Common/stores/PickupReceiverManager.h"
+#include "Common/net/ServiceConfig.h"
 #include "QHMA/QHMA.h"
 #include "app/APBaseNavigationController.h"
 #include "app/LoginVC.h"
 #include "app/MainTabBarVC.h"
 #include "login/KPLoginClientService.h"
 #include "login/KPLoginCustomInfo.h"
-#include "modules/promoter/NatterShareSuccess.h"
+#include "modules/promoter/web/NatterShareSuccess.h"
 #include "modules/tasks/MsgVC.h"
 #include "modules/tasks/PickupVC.h"
 #include "natter/BaseResp.h"
@@ -229,7 +229,7 @@ bool AppDelegate::applicationHandleOpenURL(const std::shared_ptr<platform::UIApp
     const std::shared_ptr<platform::NSURL>& url)
 {
     // The shopping application's answers need nothing from either library.
-    if (url && platform::NSString::hasPrefix(url->absoluteString(), platform::ShoppingApplicationURLScheme))
+    if (url && platform::NSString::hasPrefix(url->absoluteString(), ServiceConfig::shoppingApplicationURL))
         return true;
     return routeOpenURL(url);
 }

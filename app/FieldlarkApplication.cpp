@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "Common/ServiceConfig.h"
+#include "Common/net/ServiceConfig.h"
 #include "app/AppDelegate.h"
 #include "app/UIViewControllerAPSafeTransition.h"
 #include "platform/uikit/UIImageCatalog.h"

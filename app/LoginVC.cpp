@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "Common/AppDelegateInterface.h"
-#include "Common/NetHUDView.h"
-#include "Common/VcNetManager.h"
-#include "Common/YRSafeCategory.h"
+#include "Common/net/NetHUDView.h"
+#include "Common/net/VcNetManager.h"
+#include "Common/categories/YRSafeCategory.h"
 #include "app/FieldlarkApplication.h"
 #include "login/KPLoginClientService.h"
-#include "login/KPLoginCryptHelper.h"
+#include "login/codec/KPLoginCryptHelper.h"
 #include "login/KPLoginCustomInfoHelper.h"
 #include "login/KPLoginKeychainHelper.h"
 #include "platform/foundation/NSBundle.h"

@@ -1,8 +1,8 @@
 #include "app/MainTabBarVC.h"
 
 #include "app/APBaseNavigationController.h"
-#include "modules/promoter/MineVC.h"
-#include "modules/promoter/QHStreetVC.h"
+#include "modules/promoter/profile/MineVC.h"
+#include "modules/promoter/street/QHStreetVC.h"
 #include "modules/tasks/HomePageTableVC.h"
 #include "modules/tasks/MsgVC.h"
 #include "platform/foundation/NSLog.h"

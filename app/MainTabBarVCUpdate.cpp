@@ -4,8 +4,8 @@
 
 #include "app/MainTabBarVC.h"
 
-#include "Common/CheckUpdateClient.h"
-#include "Common/YRSafeCategory.h"
+#include "Common/update/CheckUpdateClient.h"
+#include "Common/categories/YRSafeCategory.h"
 #include "platform/foundation/NSJSONSerialization.h"
 #include "platform/foundation/NSLog.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "backend/CrashReportParser.h"
+#include "backend/fieldtools/CrashReportParser.h"
 
 namespace {
 

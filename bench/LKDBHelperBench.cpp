@@ -26,7 +26,7 @@
 
 #include <unistd.h>
 
-#include "Common/MsgModel.h"
+#include "Common/models/MsgModel.h"
 #include "platform/libs/LKDBHelper.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "login/KPLoginRequestCryptor.h"
-#include "login/KPLoginTea.h"
+#include "login/codec/KPLoginRequestCryptor.h"
+#include "login/codec/KPLoginTea.h"
 
 namespace {
 

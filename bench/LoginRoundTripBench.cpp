@@ -39,11 +39,11 @@
 #include <thread>
 #include <unistd.h>
 
-#include "backend/BackendServer.h"
+#include "backend/core/BackendServer.h"
 #include "bench/BareCurl.h"
 #include "bench/PairedTiming.h"
 #include "login/KPLoginEndpoints.h"
-#include "login/KPLoginRequestCryptor.h"
+#include "login/codec/KPLoginRequestCryptor.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/net/NSHTTPURLResponse.h"
@@ -53,7 +53,7 @@
 #include "platform/net/NetworkHostMap.h"
 // The engine tests' minimal command and the request state a facade sets up, so that the bench
 // sends exactly the frames the end-to-end tests check.
-#include "tests/login/LoginEngineSupport.h"
+#include "harness/LoginEngineSupport.h"
 
 namespace {
 

@@ -38,7 +38,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "backend/TlsMaterial.h"
+#include "backend/core/TlsMaterial.h"
 #include "bench/BareCurl.h"
 #include "bench/PairedTiming.h"
 #include "bench/TwoThreadCurl.h"

@@ -41,10 +41,10 @@
 
 #include <unistd.h>
 
-#include "Common/HVKNetShowSetup.h"
-#include "Common/HVKRequestSetup.h"
-#include "Common/VcNetManager.h"
-#include "backend/BackendServer.h"
+#include "Common/net/HVKNetShowSetup.h"
+#include "Common/net/HVKRequestSetup.h"
+#include "Common/net/VcNetManager.h"
+#include "backend/core/BackendServer.h"
 #include "bench/BareCurl.h"
 #include "bench/PairedTiming.h"
 #include "bench/TwoThreadCurl.h"

@@ -70,18 +70,33 @@ function(fieldlark_apply_common target)
   endif()
 endfunction()
 
-# fieldlark_library(name [SOURCE_ROOT root] DIRS dir... DEPS dep...)
+# fieldlark_sources(out recurse root dir...)
+# Every .cpp file in the given folders of root, with their sub-folders when recurse is true.
+function(fieldlark_sources out recurse root)
+  set(sources)
+  foreach(dir IN LISTS ARGN)
+    if(recurse)
+      file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS ${root}/${dir}/*.cpp)
+    else()
+      file(GLOB dir_sources CONFIGURE_DEPENDS ${root}/${dir}/*.cpp)
+    endif()
+    list(APPEND sources ${dir_sources})
+  endforeach()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# fieldlark_library(name [RECURSE] [SOURCE_ROOT root] DIRS dir... [EXCLUDE dir...] DEPS dep...)
 # A static library built from every .cpp file in the given folders (relative to SOURCE_ROOT, by
-# default the calling CMakeLists' folder).
+# default the calling CMakeLists' folder); with RECURSE, their sub-folders too, except those
+# under an EXCLUDE folder (a sub-folder that is a target of its own).
 function(fieldlark_library name)
-  cmake_parse_arguments(ARG "" "SOURCE_ROOT" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "SOURCE_ROOT" "DIRS;EXCLUDE;DEPS" ${ARGN})
   if(NOT ARG_SOURCE_ROOT)
     set(ARG_SOURCE_ROOT ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  set(sources)
-  foreach(dir IN LISTS ARG_DIRS)
-    file(GLOB dir_sources CONFIGURE_DEPENDS ${ARG_SOURCE_ROOT}/${dir}/*.cpp)
-    list(APPEND sources ${dir_sources})
+  fieldlark_sources(sources "${ARG_RECURSE}" ${ARG_SOURCE_ROOT} ${ARG_DIRS})
+  foreach(dir IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${ARG_SOURCE_ROOT}/(\\./)?${dir}/")
   endforeach()
   if(NOT sources)
     # A folder whose code has not landed yet still gives a target others can name.
@@ -96,15 +111,11 @@ function(fieldlark_library name)
 endfunction()
 
 # fieldlark_test(name DIRS dir... DEPS dep...)
-# One GoogleTest executable from every .cpp in the folders, each of its tests registered with CTest
-# under its own name.
+# One GoogleTest executable from every .cpp in the folders and their sub-folders, each of its tests
+# registered with CTest under its own name.
 function(fieldlark_test name)
   cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
-  set(sources)
-  foreach(dir IN LISTS ARG_DIRS)
-    file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
-    list(APPEND sources ${dir_sources})
-  endforeach()
+  fieldlark_sources(sources TRUE ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_DIRS})
   if(NOT sources)
     return()
   endif()

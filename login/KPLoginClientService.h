@@ -31,13 +31,13 @@
 #include <optional>
 #include <string>
 
-#include "login/Forward.h"
+#include "login/codec/Forward.h"
 #include "login/KPLoginBusyFlag.h"
 #include "login/KPLoginDelegateSlot.h"
 #include "login/KPLoginLoginProtocols.h"
 #include "login/KPLoginNTKWTokenInfo.h"
 #include "login/KPLoginOtherProtocols.h"
-#include "login/KPLoginServiceContext.h"
+#include "login/services/KPLoginServiceContext.h"
 #include "platform/foundation/NSError.h"
 
 class KPLoginCustomInfo;

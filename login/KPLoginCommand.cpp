@@ -4,7 +4,7 @@
 #include "login/KPLoginSSKeychainHelper.h"
 #include "login/KPLoginSharedTLVInfo.h"
 #include "login/KPLoginTGTInfo.h"
-#include "login/KPLoginTLVPushOrder.h"
+#include "login/codec/tlv/KPLoginTLVPushOrder.h"
 #include "platform/foundation/NSDate.h"
 
 void KPLoginCommand::serviceWithService(const std::shared_ptr<KPLoginServiceContext>& service)

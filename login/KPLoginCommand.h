@@ -26,7 +26,7 @@
 
 #include "login/KPLoginClientService.h"
 #include "login/KPLoginError.h"
-#include "login/KPLoginServiceBase.h"
+#include "login/services/KPLoginServiceBase.h"
 #include "platform/dispatch/DispatchQueue.h"
 
 class KPLoginCommand : public KPLoginServiceBase {

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "login/Forward.h"
+#include "login/codec/Forward.h"
 #include "platform/foundation/NSError.h"
 
 class KPLoginQuickLoginProtocol {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "login/Forward.h"
+#include "login/codec/Forward.h"
 #include "platform/foundation/NSError.h"
 
 class KPLoginQHNTLoginProtocol {

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <charconv>
 
-#include "login/KPLoginBase64.h"
-#include "login/KPLoginCryptHelper.h"
+#include "login/codec/KPLoginBase64.h"
+#include "login/codec/KPLoginCryptHelper.h"
 #include "login/KPLoginCustomInfoHelper.h"
 #include "platform/device/SSKeychain.h"
 #include "platform/foundation/NSUUID.h"

@@ -16,7 +16,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "login/KPLoginTLVInfo.h"
+#include "login/codec/KPLoginTLVInfo.h"
 
 class KPLoginSharedTLVInfo {
 public:

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "login/Forward.h"
+#include "login/codec/Forward.h"
 #include "platform/foundation/NSDate.h"
 
 class KPLoginTGTInfo {

@@ -1,6 +1,6 @@
 #include "sim/ControlServer.h"
 
-#include "backend/AnalyticsCollector.h"
+#include "backend/analytics/AnalyticsCollector.h"
 
 #include "sim/DeviceSettings.h"
 #include "sim/FontFile.h"
@@ -8,8 +8,8 @@
 #include "sim/PageAssets.h"
 #include "sim/Simulator.h"
 
-#include "backend/BackendServer.h"
-#include "backend/RequestLog.h"
+#include "backend/core/BackendServer.h"
+#include "backend/core/RequestLog.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSLog.h"

@@ -1,6 +1,6 @@
 #include "sim/DeviceSettings.h"
 
-#include "Common/CFunction.h"
+#include "platform/foundation/NSData.h"
 #include "platform/device/Device.h"
 #include "platform/device/PNGImageCodec.h"
 #include "platform/device/PhotoAlbum.h"
@@ -49,7 +49,7 @@ DeviceAnswer addAlbumPhoto(platform::Device& device, const nlohmann::json& reque
     if (request.contains("image")) {
         if (!request["image"].is_string())
             return deviceRefusal("\"image\" must be a base64 text");
-        const auto bytes = CFunction::dataWithBase64EncodedString(request["image"].get<std::string>());
+        const auto bytes = platform::NSData::dataWithBase64EncodedString(request["image"].get<std::string>());
         if (!bytes || bytes->empty())
             return deviceRefusal("\"image\" is not base64");
         encoded = *bytes;

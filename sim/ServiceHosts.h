@@ -7,7 +7,7 @@
 // The back-end is either the simulator's own (its ports as it bound them) or one running apart,
 // described by a JSON file of the same ports (see `readBackendDescription`).
 
-#include "backend/BackendServer.h"
+#include "backend/core/BackendServer.h"
 
 #include <filesystem>
 #include <optional>

@@ -5,8 +5,9 @@
 #include "sim/DeviceDirectoryLock.h"
 #include "sim/StandInApplication.h"
 
-#include "Common/ServiceConfig.h"
-#include "backend/BackendServer.h"
+#include "Common/net/ServiceConfig.h"
+#include "backend/core/BackendServer.h"
+#include "counterparts/mall/ShoppingApplication.h"
 #include "platform/dispatch/Process.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSLog.h"
@@ -178,7 +179,7 @@ std::optional<std::string> Simulator::startPhone()
     if (auto installed = phone_->installApplication(std::move(application)); !installed.hasValue())
         return "the application could not be installed: " + installed.error().localizedDescription();
     // The retailer's shopping application, which the home page's mall tile opens.
-    if (auto installed = phone_->installShoppingApplication(); !installed.hasValue())
+    if (auto installed = counterparts::installShoppingApplication(*phone_); !installed.hasValue())
         return "the shopping application could not be installed: " + installed.error().localizedDescription();
     screen_ = std::make_unique<PhoneScreen>(phone_, applicationIdentifier_);
     actions_ = std::make_unique<PhoneActions>(*screen_);

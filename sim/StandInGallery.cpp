@@ -2,10 +2,10 @@
 
 #include "sim/StandInGalleryScreens.h"
 
-#include "Common/CustomAlertView.h"
-#include "Common/QHCycleScrollView.h"
-#include "Common/QHNavTabBarVC.h"
-#include "Common/QHSliderTabController.h"
+#include "Common/widgets/CustomAlertView.h"
+#include "Common/widgets/QHCycleScrollView.h"
+#include "Common/widgets/QHNavTabBarVC.h"
+#include "Common/widgets/QHSliderTabController.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"

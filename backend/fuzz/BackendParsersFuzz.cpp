@@ -6,9 +6,9 @@
 //   cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DFIELDLARK_FUZZ=ON -DFIELDLARK_TESTS=OFF
 //   cmake --build build/fuzz --target backend_parsers_fuzz && build/fuzz/backend/backend_parsers_fuzz
 
-#include "backend/CrashReportParser.h"
-#include "backend/FormDecoding.h"
-#include "backend/PushLineParser.h"
+#include "backend/fieldtools/CrashReportParser.h"
+#include "backend/core/FormDecoding.h"
+#include "backend/push/PushLineParser.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -11,8 +11,8 @@
 // lives in the user's data directory ($XDG_DATA_HOME/fieldlark/backend, or
 // ~/.local/share/fieldlark/backend), so the demo data survives restarts.
 
-#include "backend/BackendServer.h"
-#include "backend/FormDecoding.h"
+#include "backend/core/BackendServer.h"
+#include "backend/core/FormDecoding.h"
 
 #include <csignal>
 #include <cstdio>

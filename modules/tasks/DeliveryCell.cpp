@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Common/DeliveryModel.h"
+#include "Common/models/DeliveryModel.h"
 #include "modules/tasks/TaskScreens.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Common/CallWebView.h"
-#include "Common/CustomAlertView.h"
-#include "Common/DeliveryDBManager.h"
-#include "Common/DeliveryModel.h"
-#include "Common/HVKNetShowSetup.h"
-#include "Common/UIViewControllerHVK.h"
-#include "Common/VcNetManager.h"
+#include "Common/widgets/CallWebView.h"
+#include "Common/widgets/CustomAlertView.h"
+#include "Common/stores/DeliveryDBManager.h"
+#include "Common/models/DeliveryModel.h"
+#include "Common/net/HVKNetShowSetup.h"
+#include "Common/categories/UIViewControllerHVK.h"
+#include "Common/net/VcNetManager.h"
 #include "modules/tasks/MsgPageView.h"
 #include "modules/tasks/TaskScreens.h"
 #include "platform/uikit/NSAttributedString.h"

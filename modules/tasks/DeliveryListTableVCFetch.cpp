@@ -8,12 +8,12 @@
 
 #include "Common/CFunction.h"
 #include "Common/CurrentServerTimeManager.h"
-#include "Common/DeliveryDBManager.h"
-#include "Common/DeliveryModel.h"
-#include "Common/DeliveryNetAPI.h"
-#include "Common/HVKReplyEnvelope.h"
-#include "Common/VcNetManager.h"
-#include "Common/YRSafeCategory.h"
+#include "Common/stores/DeliveryDBManager.h"
+#include "Common/models/DeliveryModel.h"
+#include "Common/net/DeliveryNetAPI.h"
+#include "Common/net/HVKReplyEnvelope.h"
+#include "Common/net/VcNetManager.h"
+#include "Common/categories/YRSafeCategory.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/libs/MTLJSONAdapter.h"
 

@@ -1,6 +1,6 @@
 #include "modules/tasks/DeliveryVC.h"
 
-#include "Common/UIViewControllerHVK.h"
+#include "Common/categories/UIViewControllerHVK.h"
 #include "modules/tasks/TaskScreens.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "Common/QHNavTabBarVC.h"
+#include "Common/widgets/QHNavTabBarVC.h"
 #include "modules/tasks/DeliveryListTableVC.h"
 #include "platform/uikit/UIViewController.h"
 

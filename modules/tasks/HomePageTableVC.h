@@ -29,8 +29,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Common/ShareButton.h"
-#include "modules/promoter/HotListTableVC.h"
+#include "Common/widgets/ShareButton.h"
+#include "modules/promoter/lists/HotListTableVC.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
 

@@ -1,6 +1,6 @@
 #include "modules/tasks/MsgCell.h"
 
-#include "Common/MsgModel.h"
+#include "Common/models/MsgModel.h"
 #include "platform/foundation/NSCalendar.h"
 #include "platform/foundation/NSDateFormatter.h"
 #include "platform/libs/UIImageViewWebCache.h"

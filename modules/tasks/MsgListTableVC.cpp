@@ -1,7 +1,7 @@
 #include "modules/tasks/MsgListTableVC.h"
 
-#include "Common/MessageManager.h"
-#include "Common/MsgModel.h"
+#include "Common/stores/MessageManager.h"
+#include "Common/models/MsgModel.h"
 #include "modules/tasks/MsgCell.h"
 #include "modules/tasks/MsgPageView.h"
 #include "modules/tasks/SystemMsgDetailVC.h"

@@ -1,6 +1,6 @@
 #include "modules/tasks/MsgPageView.h"
 
-#include "Common/QHMAModel.h"
+#include "Common/models/QHMAModel.h"
 #include "QHMA/QHMA.h"
 #include "QHMA/QHMAPVObject.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/QHNavTabBarVC.h"
+#include "Common/widgets/QHNavTabBarVC.h"
 #include "modules/tasks/MsgListTableVC.h"
 #include "platform/uikit/UIViewController.h"
 

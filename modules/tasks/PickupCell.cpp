@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Common/CFunction.h"
-#include "Common/PickupModel.h"
+#include "Common/models/PickupModel.h"
 #include "modules/tasks/TaskScreens.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/uikit/UIColor.h"

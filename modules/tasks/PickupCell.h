@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "Common/CallPhoneView.h"
+#include "Common/widgets/CallPhoneView.h"
 #include "platform/uikit/UITableViewCell.h"
 
 class PickupCell;

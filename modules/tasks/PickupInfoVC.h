@@ -19,7 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Common/CallPhoneView.h"
+#include "Common/widgets/CallPhoneView.h"
 #include "platform/foundation/NSError.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIViewController.h"

@@ -4,8 +4,8 @@
 #include "modules/tasks/PickupInfoVC.h"
 
 #include "Common/CFunction.h"
-#include "Common/CallWebView.h"
-#include "Common/PickupModel.h"
+#include "Common/widgets/CallWebView.h"
+#include "Common/models/PickupModel.h"
 #include "modules/tasks/TaskScreens.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"

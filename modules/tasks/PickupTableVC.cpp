@@ -1,9 +1,9 @@
 #include "modules/tasks/PickupTableVC.h"
 
-#include "Common/CallWebView.h"
-#include "Common/PickupModel.h"
-#include "Common/PickupReceiverManager.h"
-#include "Common/UIViewControllerHVK.h"
+#include "Common/widgets/CallWebView.h"
+#include "Common/models/PickupModel.h"
+#include "Common/stores/PickupReceiverManager.h"
+#include "Common/categories/UIViewControllerHVK.h"
 #include "modules/tasks/MsgPageView.h"
 #include "modules/tasks/TaskScreens.h"
 #include "platform/dispatch/DispatchQueue.h"

@@ -1,6 +1,6 @@
 #include "modules/tasks/PickupVC.h"
 
-#include "Common/PickupReceiverManager.h"
+#include "Common/stores/PickupReceiverManager.h"
 #include "modules/tasks/TaskScreens.h"
 
 std::shared_ptr<PickupVC> PickupVC::create()

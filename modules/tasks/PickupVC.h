@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/QHNavTabBarVC.h"
+#include "Common/widgets/QHNavTabBarVC.h"
 #include "modules/tasks/PickupTableVC.h"
 #include "platform/uikit/UIViewController.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "Common/CFunction.h"
-#include "Common/MsgModel.h"
+#include "Common/models/MsgModel.h"
 #include "modules/tasks/MsgListTableVC.h"
 #include "modules/tasks/MsgPageView.h"
 #include "platform/foundation/UIDevice.h"

@@ -27,6 +27,11 @@ Result<void> writeToFileOptions(std::string_view data, const std::filesystem::pa
 std::optional<std::string> dataWithContentsOfFile(const std::filesystem::path& path);
 Result<std::string> dataWithContentsOfFileOptions(const std::filesystem::path& path);
 
+// The bytes a standard Base64 text stands for. White space and "=" are skipped wherever they
+// stand; any other character outside the alphabet, or a lone trailing character, refuses the
+// text (nullopt) rather than reading it short.
+std::optional<std::string> dataWithBase64EncodedString(std::string_view text);
+
 } // namespace NSData
 
 } // namespace platform

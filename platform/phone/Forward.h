@@ -5,7 +5,6 @@ namespace platform {
 class NSHTTPCookie;
 class NSHTTPCookieStorage;
 class NSURLCache;
-class RecordingApplicationDelegate;
 class SimulatedPhone;
 class UIApplication;
 class UIApplicationDelegate;

@@ -8,7 +8,6 @@
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/ProcessExit.h"
-#include "platform/phone/RecordingApplicationDelegate.h"
 #include "platform/phone/UIApplication.h"
 #include "platform/phone/UIApplicationDelegate.h"
 
@@ -96,20 +95,6 @@ std::shared_ptr<NSBundle> SimulatedPhone::applicationBundle(const std::string& b
 {
     const Installed* application = installed(bundleIdentifier);
     return application ? application->bundle : nullptr;
-}
-
-Result<std::shared_ptr<ApplicationEventLog>> SimulatedPhone::installShoppingApplication()
-{
-    auto log = std::make_shared<ApplicationEventLog>();
-    PhoneApplication mall;
-    mall.bundleIdentifier = ShoppingApplicationBundleIdentifier;
-    mall.displayName = "Mall";
-    mall.urlSchemes = { ShoppingApplicationURLScheme };
-    mall.makeDelegate = [log] { return std::make_shared<RecordingApplicationDelegate>(log); };
-    Result<void> done = installApplication(std::move(mall));
-    if (!done.hasValue())
-        return done.error();
-    return log;
 }
 
 // Running

@@ -67,7 +67,6 @@ class Device;
 class NSBundle;
 class UIApplication;
 class UIApplicationDelegate;
-struct ApplicationEventLog;
 
 enum class SystemHandler { Dialler, Browser, Installer };
 
@@ -77,10 +76,6 @@ struct SystemURLRequest {
     // The bundle identifier of the application that asked; absent when the person did.
     std::optional<std::string> sourceApplication;
 };
-
-// The shopping application's bundle identifier and its URL scheme.
-inline constexpr char ShoppingApplicationBundleIdentifier[] = "fieldlark.counterpart.mall";
-inline constexpr char ShoppingApplicationURLScheme[] = "openApp.qhMobile";
 
 class SimulatedPhone : public std::enable_shared_from_this<SimulatedPhone> {
 public:
@@ -105,8 +100,6 @@ public:
     std::vector<std::string> installedApplications() const;
     // The installed application's bundle (its Info entries); null when it is not installed.
     std::shared_ptr<NSBundle> applicationBundle(const std::string& bundleIdentifier) const;
-    // The trivial shopping application: records what it is opened with in the log answered.
-    Result<std::shared_ptr<ApplicationEventLog>> installShoppingApplication();
 
     // A tap on the application's icon: it comes to the front, launched when it is not running.
     // NO when it is not installed.

@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/AppDelegateInterface.h"
-#include "Common/ServiceConfig.h"
+#include "Common/net/ServiceConfig.h"
 #include "login/KPLoginClientService.h"
 #include "login/KPLoginCustomInfo.h"
 #include "login/KPLoginTGTInfo.h"

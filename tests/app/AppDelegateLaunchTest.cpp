@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Common/CatchCrash.h"
-#include "Common/ServiceConfig.h"
+#include "Common/crash/CatchCrash.h"
+#include "Common/net/ServiceConfig.h"
 #include "QHMA/QHMA.h"
 #include "app/APBaseNavigationController.h"
 #include "app/LoginVC.h"

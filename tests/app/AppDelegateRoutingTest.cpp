@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Common/ServiceConfig.h"
-#include "modules/promoter/NatterShareSuccess.h"
+#include "Common/net/ServiceConfig.h"
+#include "modules/promoter/web/NatterShareSuccess.h"
 #include "natter/BaseResp.h"
 #include "natter/NTApi.h"
 #include "platform/foundation/ApplicationContext.h"

@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "Common/CatchCrash.h"
-#include "Common/ServiceConfig.h"
+#include "Common/crash/CatchCrash.h"
+#include "Common/net/ServiceConfig.h"
 #include "QHMA/QHMA.h"
 #include "app/AppDelegate.h"
 #include "app/FieldlarkApplication.h"
 #include "app/MainTabBarVC.h"
-#include "backend/AccountRole.h"
-#include "backend/AccountService.h"
-#include "backend/MonitoringRecords.h"
-#include "backend/RequestLog.h"
+#include "backend/account/AccountRole.h"
+#include "backend/account/AccountService.h"
+#include "backend/monitoring/MonitoringRecords.h"
+#include "backend/core/RequestLog.h"
 #include "login/KPLoginEndpoints.h"
 #include "natter/NTApi.h"
 #include "platform/dispatch/NSOperationQueue.h"

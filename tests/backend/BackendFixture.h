@@ -4,7 +4,7 @@
 // client side the tests speak with: httplib clients and a form encoder of the test's own (so the
 // server's decoder is checked against an independent encoder).
 
-#include "backend/BackendServer.h"
+#include "backend/core/BackendServer.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "backend/AccountRole.h"
-#include "backend/RequestLog.h"
+#include "backend/account/AccountRole.h"
+#include "backend/core/RequestLog.h"
 #include "login/KPLoginEndpoints.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/net/NetworkHostMap.h"
 #include "tests/backend/BackendFixture.h"
-#include "tests/login/LoginEngineSupport.h"
+#include "harness/LoginEngineSupport.h"
 
 namespace LoginEngineSupport {
 

@@ -2,7 +2,7 @@
 
 #include "sim/ServiceHosts.h"
 
-#include "Common/ServiceConfig.h"
+#include "Common/net/ServiceConfig.h"
 #include "platform/net/NSURL.h"
 #include "platform/net/NetworkHostMap.h"
 #include "tests/support/TemporaryDirectory.h"

@@ -1,6 +1,7 @@
 // The control API end to end: a simulator with its own back-end, driven only through HTTP, as a
 // script or the page drives it.
 
+#include "counterparts/mall/ShoppingApplication.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "tests/sim/SimulatorFixture.h"
 
@@ -164,7 +165,7 @@ TEST_F(SimulatorControlTest, TheHomeControlSendsTheApplicationAwayAndBackWithIts
     // The application, then the shopping application the simulator installs beside it.
     ASSERT_EQ(home["home"].size(), 2u);
     EXPECT_EQ(home["home"][0]["displayName"], StandInTitle);
-    EXPECT_EQ(home["home"][1]["bundleIdentifier"], platform::ShoppingApplicationBundleIdentifier);
+    EXPECT_EQ(home["home"][1]["bundleIdentifier"], counterparts::ShoppingApplicationBundleIdentifier);
     EXPECT_EQ(post("/api/tap", { { "text", "阿明" } }).status, 409);
 
     ASSERT_EQ(post("/api/app", { { "action", "foreground" } }).status, 200);

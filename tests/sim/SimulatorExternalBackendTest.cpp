@@ -2,7 +2,7 @@
 
 #include "tests/sim/SimulatorFixture.h"
 
-#include "backend/BackendServer.h"
+#include "backend/core/BackendServer.h"
 #include "platform/net/NetworkHostMap.h"
 #include "sim/StandInApplication.h"
 

@@ -4,7 +4,7 @@
 
 #include "tests/sim/SimulatorFixture.h"
 
-#include "Common/ServiceConfig.h"
+#include "Common/net/ServiceConfig.h"
 
 #include <fstream>
 #include <sstream>

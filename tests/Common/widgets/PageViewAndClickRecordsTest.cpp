@@ -1,7 +1,7 @@
 #include "tests/Common/widgets/WidgetsPhone.h"
 
-#include "Common/QHMAModel.h"
-#include "Common/UIViewControllerHVK.h"
+#include "Common/models/QHMAModel.h"
+#include "Common/categories/UIViewControllerHVK.h"
 #include "QHMA/QHMA.h"
 #include "QHMA/QHMAClObject.h"
 #include "QHMA/QHMAPVObject.h"

@@ -1,7 +1,7 @@
 #include "tests/Common/widgets/WidgetsPhone.h"
 
-#include "Common/QHCycleScrollView.h"
-#include "Common/QHPageControl.h"
+#include "Common/widgets/QHCycleScrollView.h"
+#include "Common/widgets/QHPageControl.h"
 #include "platform/dispatch/NSTimer.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"

@@ -1,9 +1,9 @@
 #include "tests/Common/widgets/WidgetsPhone.h"
 
-#include "Common/BadgeView.h"
+#include "Common/widgets/BadgeView.h"
 #include "Common/CFunction.h"
-#include "Common/QHNavTabBar.h"
-#include "Common/QHNavTabBarVC.h"
+#include "Common/widgets/QHNavTabBar.h"
+#include "Common/widgets/QHNavTabBarVC.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/NSStringDrawing.h"
 

@@ -1,8 +1,8 @@
 #include "tests/Common/widgets/WidgetsPhone.h"
 
-#include "Common/MyButton.h"
-#include "Common/QHActionSheet.h"
-#include "Common/QHPopUpButton.h"
+#include "Common/widgets/MyButton.h"
+#include "Common/widgets/QHActionSheet.h"
+#include "Common/widgets/QHPopUpButton.h"
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"

@@ -1,6 +1,6 @@
 #include "tests/Common/widgets/WidgetsPhone.h"
 
-#include "Common/QHSliderTabController.h"
+#include "Common/widgets/QHSliderTabController.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/uikit/UIButton.h"
 

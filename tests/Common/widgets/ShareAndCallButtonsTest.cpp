@@ -1,8 +1,8 @@
 #include "tests/Common/widgets/WidgetsPhone.h"
 
-#include "Common/CallPhoneView.h"
-#include "Common/CallWebView.h"
-#include "Common/ShareButton.h"
+#include "Common/widgets/CallPhoneView.h"
+#include "Common/widgets/CallWebView.h"
+#include "Common/widgets/ShareButton.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"

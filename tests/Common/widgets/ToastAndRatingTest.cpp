@@ -1,7 +1,7 @@
 #include "tests/Common/widgets/WidgetsPhone.h"
 
-#include "Common/OMGToast.h"
-#include "Common/RatingView.h"
+#include "Common/widgets/OMGToast.h"
+#include "Common/widgets/RatingView.h"
 #include "platform/foundation/UIDevice.h"
 #include "platform/uikit/NSStringDrawing.h"
 #include "platform/uikit/UIButton.h"

@@ -4,7 +4,7 @@
 // window, a driver that taps and drags through the window's hit-testing, the virtual clock, and
 // the widgets' images registered by size (the widgets lay out from image sizes).
 
-#include "tests/Common/utilities/UtilitiesPhone.h"
+#include "tests/Common/UtilitiesPhone.h"
 
 #include "platform/uikit/UIImageCatalog.h"
 #include "platform/uikit/UIViewController.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "login/KPLoginBase64.h"
+#include "login/codec/KPLoginBase64.h"
 #include "login/KPLoginClientService.h"
 #include "login/KPLoginCustomInfo.h"
 #include "login/KPLoginKeychainHelper.h"

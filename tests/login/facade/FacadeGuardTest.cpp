@@ -7,7 +7,7 @@
 #include <functional>
 #include <thread>
 
-#include "login/KPLoginCryptHelper.h"
+#include "login/codec/KPLoginCryptHelper.h"
 
 namespace {
 

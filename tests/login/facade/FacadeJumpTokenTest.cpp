@@ -4,7 +4,7 @@
 
 #include "tests/login/facade/FacadeFixture.h"
 
-#include "login/KPLoginService0x2x9.h"
+#include "login/services/ticket/KPLoginService0x2x9.h"
 #include "tests/login/LoginTestSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "tests/login/facade/FacadeFixture.h"
 
-#include "login/KPLoginCryptHelper.h"
+#include "login/codec/KPLoginCryptHelper.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "tests/login/facade/FacadeFixture.h"
 
-#include "backend/BackendContext.h"
-#include "login/KPLoginCryptHelper.h"
+#include "backend/core/BackendContext.h"
+#include "login/codec/KPLoginCryptHelper.h"
 
 #include <cstdio>
 #include <functional>

@@ -4,7 +4,7 @@
 
 #include "tests/login/facade/FacadeFixture.h"
 
-#include "backend/BackendContext.h"
+#include "backend/core/BackendContext.h"
 
 #include <functional>
 

@@ -4,8 +4,8 @@
 
 #include "tests/login/facade/FacadeFixture.h"
 
-#include "backend/BackendContext.h"
-#include "login/KPLoginCryptHelper.h"
+#include "backend/core/BackendContext.h"
+#include "login/codec/KPLoginCryptHelper.h"
 
 namespace {
 

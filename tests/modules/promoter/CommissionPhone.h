@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/RequestLog.h"
-#include "modules/promoter/CommissionTableView.h"
+#include "backend/core/RequestLog.h"
+#include "modules/promoter/commission/CommissionTableView.h"
 #include "platform/libs/MJRefreshFooterView.h"
 #include "platform/libs/UIScrollViewMJRefresh.h"
 #include "platform/uikit/UIImageView.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/MainTabBarVC.h"
-#include "Common/VcNetManager.h"
-#include "modules/promoter/MineVC.h"
+#include "Common/net/VcNetManager.h"
+#include "modules/promoter/profile/MineVC.h"
 #include "platform/libs/MBProgressHUD.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"

@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Common/VcNetManager.h"
-#include "modules/promoter/ClientTableVC.h"
+#include "Common/net/VcNetManager.h"
+#include "modules/promoter/clients/ClientTableVC.h"
 #include "platform/libs/MBProgressHUD.h"
 #include "platform/libs/MJRefreshFooterView.h"
 #include "platform/uikit/UIButton.h"

@@ -11,12 +11,12 @@
 #include <strings.h>
 
 #include "app/MainTabBarVC.h"
-#include "Common/ShareModel.h"
-#include "modules/promoter/PublicWebViewVC.h"
+#include "Common/models/ShareModel.h"
+#include "modules/promoter/web/PublicWebViewVC.h"
 #include "modules/tasks/HomePageTableVC.h"
 #include "natter/BaseResp.h"
 #include "natter/NTApi.h"
-#include "platform/phone/RecordingApplicationDelegate.h"
+#include "counterparts/mall/RecordingApplicationDelegate.h"
 #include "platform/phone/UIWebView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
@@ -127,14 +127,14 @@ protected:
 
     // A Natter on the phone: an application of the "natter" scheme that records what it is
     // opened with.
-    std::shared_ptr<platform::ApplicationEventLog> installNatter()
+    std::shared_ptr<counterparts::ApplicationEventLog> installNatter()
     {
-        auto log = std::make_shared<platform::ApplicationEventLog>();
+        auto log = std::make_shared<counterparts::ApplicationEventLog>();
         platform::PhoneApplication natter;
         natter.bundleIdentifier = kNatterBundleIdentifier;
         natter.displayName = "Natter";
         natter.urlSchemes = { "natter" };
-        natter.makeDelegate = [log] { return std::make_shared<platform::RecordingApplicationDelegate>(log); };
+        natter.makeDelegate = [log] { return std::make_shared<counterparts::RecordingApplicationDelegate>(log); };
         EXPECT_TRUE(phone->installApplication(std::move(natter)).hasValue());
         return log;
     }

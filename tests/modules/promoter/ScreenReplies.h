@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "Common/VcNetManager.h"
+#include "Common/net/VcNetManager.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/libs/MBProgressHUD.h"
 #include "platform/uikit/UIDriver.h"

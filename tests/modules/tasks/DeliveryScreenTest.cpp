@@ -12,7 +12,7 @@
 
 #include "Common/CFunction.h"
 #include "Common/CurrentServerTimeManager.h"
-#include "Common/DeliveryModel.h"
+#include "Common/models/DeliveryModel.h"
 #include "modules/tasks/DeliveryCell.h"
 #include "modules/tasks/DeliveryListTableVC.h"
 #include "modules/tasks/DeliveryVC.h"

@@ -2,10 +2,10 @@
 
 #include "tests/modules/tasks/HomePagePhone.h"
 
-#include "Common/ServiceConfig.h"
-#include "modules/promoter/ExchequerWebViewVC.h"
-#include "modules/promoter/PublicWebViewVC.h"
-#include "modules/tasks/HomeEntries.h"
+#include "Common/net/ServiceConfig.h"
+#include "modules/promoter/web/ExchequerWebViewVC.h"
+#include "modules/promoter/web/PublicWebViewVC.h"
+#include "modules/promoter/HomeEntries.h"
 #include "modules/tasks/HomeMoreVC.h"
 #include "modules/tasks/MoreItemView.h"
 #include "platform/foundation/NSObjCRuntime.h"

@@ -7,7 +7,7 @@
 #include "tests/modules/tasks/HomeRecords.h"
 
 #include "app/MainTabBarVC.h"
-#include "modules/promoter/CommissionTableView.h"
+#include "modules/promoter/commission/CommissionTableView.h"
 #include "modules/tasks/HomePageTableVC.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"

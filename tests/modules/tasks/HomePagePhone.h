@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/FieldlarkApplication.h"
-#include "Common/VcNetManager.h"
+#include "Common/net/VcNetManager.h"
 #include "modules/tasks/HomePageTableVC.h"
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/foundation/NSUserDefaults.h"

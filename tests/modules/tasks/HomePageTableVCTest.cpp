@@ -7,18 +7,18 @@
 #include <limits>
 
 #include "Common/CFunction.h"
-#include "Common/ServiceConfig.h"
-#include "modules/promoter/ClientTableVC.h"
-#include "modules/promoter/CommissionTableView.h"
-#include "modules/promoter/ExchequerWebViewVC.h"
-#include "modules/promoter/LinkTableVC.h"
-#include "modules/promoter/PublicWebViewVC.h"
+#include "Common/net/ServiceConfig.h"
+#include "modules/promoter/clients/ClientTableVC.h"
+#include "modules/promoter/commission/CommissionTableView.h"
+#include "modules/promoter/web/ExchequerWebViewVC.h"
+#include "modules/promoter/web/LinkTableVC.h"
+#include "modules/promoter/web/PublicWebViewVC.h"
 #include "modules/tasks/DeliveryVC.h"
 #include "modules/tasks/HomeMoreVC.h"
 #include "modules/tasks/PickupVC.h"
 #include "platform/foundation/NSObjCRuntime.h"
 #include "platform/libs/MBProgressHUD.h"
-#include "platform/phone/RecordingApplicationDelegate.h"
+#include "counterparts/mall/ShoppingApplication.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIScrollView.h"
@@ -182,7 +182,7 @@ TEST_F(HomePageTest, TheMallTileOpensTheShoppingApplicationOrElseTheDownloadPage
     EXPECT_EQ(browser[0].URL, download);
     EXPECT_EQ(top(), home) << "nothing is pushed";
 
-    auto shopping = device->installShoppingApplication();
+    auto shopping = counterparts::installShoppingApplication(*device);
     ASSERT_TRUE(shopping.hasValue());
     const auto clicksBefore = clickCount();
     ASSERT_TRUE(driver->tap(mall));

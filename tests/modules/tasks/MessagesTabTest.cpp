@@ -8,10 +8,10 @@
 
 #include <algorithm>
 
-#include "Common/BadgeView.h"
-#include "Common/MessageManager.h"
-#include "Common/MsgModel.h"
-#include "Common/QHNavTabBar.h"
+#include "Common/widgets/BadgeView.h"
+#include "Common/stores/MessageManager.h"
+#include "Common/models/MsgModel.h"
+#include "Common/widgets/QHNavTabBar.h"
 #include "QHMA/QHMA.h"
 #include "tests/QHMA/QHMATestSupport.h"
 #include "QHMA/QHMAPVObject.h"

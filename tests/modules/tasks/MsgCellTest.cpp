@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Common/MsgModel.h"
+#include "Common/models/MsgModel.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/uikit/UIImage.h"

@@ -11,7 +11,7 @@
 #include <set>
 
 #include "Common/CFunction.h"
-#include "Common/PickupModel.h"
+#include "Common/models/PickupModel.h"
 #include "modules/tasks/PickupCell.h"
 #include "modules/tasks/PickupInfoVC.h"
 #include "modules/tasks/PickupTableVC.h"

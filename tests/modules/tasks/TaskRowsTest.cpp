@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Common/DeliveryModel.h"
-#include "Common/PickupModel.h"
+#include "Common/models/DeliveryModel.h"
+#include "Common/models/PickupModel.h"
 #include "modules/tasks/DeliveryCell.h"
 #include "modules/tasks/PickupCell.h"
 #include "modules/tasks/PickupTableVC.h"

@@ -11,11 +11,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "Common/BadgeView.h"
-#include "Common/DeliveryDBManager.h"
-#include "Common/PickupReceiverManager.h"
-#include "Common/QHNavTabBar.h"
-#include "Common/QHNavTabBarVC.h"
+#include "Common/widgets/BadgeView.h"
+#include "Common/stores/DeliveryDBManager.h"
+#include "Common/stores/PickupReceiverManager.h"
+#include "Common/widgets/QHNavTabBar.h"
+#include "Common/widgets/QHNavTabBarVC.h"
 #include "modules/tasks/HomeMoreVC.h"
 #include "modules/tasks/HomePageTableVC.h"
 #include "platform/libs/CMNavBarNotificationView.h"

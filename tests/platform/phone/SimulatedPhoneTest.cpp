@@ -4,7 +4,7 @@
 #include "platform/device/SSKeychain.h"
 #include "platform/device/UIPasteboard.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "platform/phone/RecordingApplicationDelegate.h"
+#include "counterparts/mall/ShoppingApplication.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/platform/phone/PhoneTestSupport.h"
 
@@ -205,12 +205,12 @@ TEST_F(PhoneTest, TheFirstApplicationInstalledWinsASchemeMatchedWithoutRegardToC
     EXPECT_EQ(phone->applicationForURLScheme("OnlySecond"), std::optional<std::string>(Second));
     EXPECT_EQ(phone->applicationForURLScheme("tel"), std::nullopt);
 
-    auto shopping = phone->installShoppingApplication();
+    auto shopping = counterparts::installShoppingApplication(*phone);
     ASSERT_TRUE(shopping.hasValue());
     ASSERT_TRUE(phone->openURL(url("openApp.qhMobile://"), std::nullopt));
     ASSERT_TRUE(runUntil([&] { return !shopping.value()->openedURLs.empty(); }));
     EXPECT_EQ(shopping.value()->openedURLs[0].URL, "openApp.qhMobile://");
-    EXPECT_EQ(phone->frontApplicationIdentifier(), std::optional<std::string>(ShoppingApplicationBundleIdentifier));
+    EXPECT_EQ(phone->frontApplicationIdentifier(), std::optional<std::string>(counterparts::ShoppingApplicationBundleIdentifier));
 }
 
 TEST_F(PhoneTest, UserDefaultsGoWithTheApplicationWhileKeychainItemsStay)

@@ -1,6 +1,0 @@
-#include "Common/CommissionItem.h"
-
-std::shared_ptr<CommissionItem> CommissionItem::create()
-{
-    return std::shared_ptr<CommissionItem>(new CommissionItem());
-}

@@ -1,6 +1,0 @@
-#include "Common/HVKNetShowSetup.h"
-
-std::shared_ptr<HVKNetShowSetup> HVKNetShowSetup::create()
-{
-    return std::shared_ptr<HVKNetShowSetup>(new HVKNetShowSetup());
-}

@@ -1,6 +1,0 @@
-#include "Common/ShareModel.h"
-
-std::shared_ptr<ShareModel> ShareModel::create()
-{
-    return std::shared_ptr<ShareModel>(new ShareModel());
-}

@@ -1,0 +1,153 @@
+#include "backend/control/ControlPort.h"
+
+#include "backend/control/ControlDataRoutes.h"
+#include "backend/control/FaultTable.h"
+#include "backend/core/FormDecoding.h"
+#include "backend/core/RequestLog.h"
+#include "backend/core/ServiceHost.h"
+#include "backend/fieldtools/UpdateHost.h"
+
+#include <httplib.h>
+
+namespace backend {
+
+std::optional<nlohmann::json> controlBody(const std::string& body)
+{
+    auto value = nlohmann::json::parse(body.empty() ? std::string("{}") : body, nullptr, false);
+    if (value.is_discarded() || !value.is_object())
+        return std::nullopt;
+    return value;
+}
+
+std::variant<bool, HttpReply> controlRefuseFlag(const std::string& body)
+{
+    const auto value = controlBody(body);
+    if (!value)
+        return controlError(400, "body must be a JSON object");
+    const auto refuse = value->find("refuse");
+    if (refuse == value->end() || !refuse->is_boolean())
+        return controlError(400, "refuse (true or false) is required");
+    return refuse->get<bool>();
+}
+
+HttpReply controlOk(nlohmann::json value)
+{
+    if (!value.is_object())
+        value = {{"value", std::move(value)}};
+    value["ok"] = true;
+    return Envelope::fromJson(value);
+}
+
+HttpReply controlError(int status, const std::string& why)
+{
+    return Envelope::fromJson({{"ok", false}, {"error", why}}, status);
+}
+
+void ControlPort::install(ServiceHost& host)
+{
+    // The server stops the control host before it destroys this port, so `this` outlives it.
+    host.get("/control/health", [this](ServiceCall&) { return controlOk(targets_.describe()); });
+    host.post("/control/reset", [this](ServiceCall&) {
+        if (auto error = targets_.reset())
+            return controlError(500, error->message);
+        return controlOk();
+    });
+    installLogAndFaults(host);
+    installClockAndUpdate(host);
+    ControlDataRoutes(targets_).install(host);
+}
+
+void ControlPort::installLogAndFaults(ServiceHost& host)
+{
+    host.get("/control/requests", [this](ServiceCall& call) {
+        uint64_t since = 0;
+        if (call.request.has_param("since")) {
+            const auto n = FormDecoding::parseInteger(call.request.get_param_value("since"));
+            if (!n || *n < 0)
+                return controlError(400, "since must be a sequence number");
+            since = static_cast<uint64_t>(*n);
+        }
+        const std::string path = call.request.get_param_value("path");
+        nlohmann::json entries = nlohmann::json::array();
+        for (const auto& e : targets_.log->since(since, path))
+            entries.push_back(e.toJson());
+        return controlOk({{"entries", entries}, {"lastSeq", targets_.log->lastSeq()}});
+    });
+    host.del("/control/requests", [this](ServiceCall&) {
+        targets_.log->clear();
+        return controlOk();
+    });
+    host.get("/control/faults", [this](ServiceCall&) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& f : targets_.faults->list())
+            list.push_back(f.toJson());
+        return controlOk({{"faults", list}});
+    });
+    host.post("/control/faults", [this](ServiceCall& call) {
+        const auto body = controlBody(call.body());
+        if (!body)
+            return controlError(400, "body must be a JSON object");
+        std::string why;
+        auto fault = Fault::fromJson(*body, why);
+        if (!fault)
+            return controlError(400, why);
+        return controlOk({{"id", targets_.faults->add(std::move(*fault))}});
+    });
+    host.del("/control/faults", [this](ServiceCall&) {
+        targets_.faults->clear();
+        return controlOk();
+    });
+    host.del(R"(/control/faults/(\d+))", [this](ServiceCall& call) {
+        const auto id = FormDecoding::parseInteger(call.request.matches[1].str());
+        if (!id || !targets_.faults->remove(*id))
+            return controlError(404, "no such fault");
+        return controlOk();
+    });
+}
+
+void ControlPort::installClockAndUpdate(ServiceHost& host)
+{
+    const auto clockJson = [this] {
+        return nlohmann::json{{"nowMs", targets_.context->clock->nowMs()},
+                              {"offsetMs", targets_.context->clock->offsetMs()},
+                              {"frozen", targets_.context->clock->isFrozen()}};
+    };
+    host.get("/control/clock", [clockJson](ServiceCall&) { return controlOk(clockJson()); });
+    host.post("/control/clock", [this, clockJson](ServiceCall& call) {
+        const auto body = controlBody(call.body());
+        if (!body)
+            return controlError(400, "body must be a JSON object");
+        const bool frozen = body->value("frozen", false);
+        if (body->contains("nowMs")) {
+            if (!(*body)["nowMs"].is_number_integer())
+                return controlError(400, "nowMs must be an integer");
+            targets_.context->clock->set((*body)["nowMs"].get<int64_t>(),
+                                         frozen ? ServerClock::Frozen::Yes : ServerClock::Frozen::No);
+        } else if (body->contains("advanceMs")) {
+            if (!(*body)["advanceMs"].is_number_integer())
+                return controlError(400, "advanceMs must be an integer");
+            targets_.context->clock->advance((*body)["advanceMs"].get<int64_t>());
+        } else {
+            return controlError(400, "give nowMs or advanceMs");
+        }
+        return controlOk(clockJson());
+    });
+    host.del("/control/clock", [this, clockJson](ServiceCall&) {
+        targets_.context->clock->reset();
+        return controlOk(clockJson());
+    });
+    host.get("/control/update", [this](ServiceCall&) {
+        return controlOk(targets_.update->settings().toJson());
+    });
+    host.post("/control/update", [this](ServiceCall& call) {
+        const auto body = controlBody(call.body());
+        if (!body)
+            return controlError(400, "body must be a JSON object");
+        std::string why;
+        if (!targets_.update->updateSettings(*body, why))
+            return controlError(400, why);
+        return controlOk(targets_.update->settings().toJson());
+    });
+}
+
+}  // namespace backend

@@ -1,0 +1,208 @@
+#include "backend/core/Schema.h"
+
+namespace backend::Schema {
+
+const std::vector<std::string>& createStatements()
+{
+    static const std::vector<std::string> statements = {
+        R"(CREATE TABLE IF NOT EXISTS accounts (
+            id INTEGER PRIMARY KEY,
+            account TEXT NOT NULL UNIQUE,
+            password_md5 TEXT NOT NULL,
+            pin TEXT NOT NULL UNIQUE,
+            phone TEXT NOT NULL DEFAULT '',
+            roles TEXT NOT NULL DEFAULT '',
+            display_name TEXT NOT NULL DEFAULT '',
+            locked INTEGER NOT NULL DEFAULT 0,
+            created_at_ms INTEGER NOT NULL))",
+        R"(CREATE TABLE IF NOT EXISTS tickets (
+            id INTEGER PRIMARY KEY,
+            account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+            ticket BLOB NOT NULL UNIQUE,
+            created_at_ms INTEGER NOT NULL,
+            refresh_interval_s INTEGER NOT NULL,
+            expired_interval_s INTEGER NOT NULL,
+            revoked INTEGER NOT NULL DEFAULT 0,
+            issued_by TEXT NOT NULL DEFAULT ''))",
+        "CREATE INDEX IF NOT EXISTS tickets_by_account ON tickets(account_id)",
+        R"(CREATE TABLE IF NOT EXISTS promoters (
+            account_id INTEGER PRIMARY KEY REFERENCES accounts(id) ON DELETE CASCADE,
+            staff_name TEXT NOT NULL,
+            cooperation_name TEXT NOT NULL,
+            cooperation_code TEXT NOT NULL UNIQUE,
+            tg_id TEXT NOT NULL UNIQUE,
+            phone TEXT NOT NULL,
+            promotion_areas TEXT NOT NULL DEFAULT '[]',
+            delivery_areas TEXT NOT NULL DEFAULT '[]',
+            bank_account TEXT,
+            wallet_opened INTEGER NOT NULL DEFAULT 0))",
+        R"(CREATE TABLE IF NOT EXISTS customers (
+            id INTEGER PRIMARY KEY,
+            promoter_id INTEGER NOT NULL REFERENCES promoters(account_id) ON DELETE CASCADE,
+            qh_account TEXT NOT NULL,
+            created_at_ms INTEGER NOT NULL))",
+        "CREATE INDEX IF NOT EXISTS customers_by_promoter ON customers(promoter_id, created_at_ms)",
+        R"(CREATE TABLE IF NOT EXISTS contracts (
+            id INTEGER PRIMARY KEY,
+            promoter_id INTEGER NOT NULL REFERENCES promoters(account_id) ON DELETE CASCADE,
+            cooperation_code TEXT NOT NULL,
+            subject_name TEXT NOT NULL,
+            apply_date TEXT NOT NULL,
+            effective_date TEXT NOT NULL,
+            expiration_date TEXT NOT NULL,
+            audit_status INTEGER NOT NULL,
+            contract_no TEXT))",
+        R"(CREATE TABLE IF NOT EXISTS settlements (
+            id INTEGER PRIMARY KEY,
+            promoter_id INTEGER NOT NULL REFERENCES promoters(account_id) ON DELETE CASCADE,
+            station_code TEXT NOT NULL,
+            month TEXT NOT NULL,
+            org_name TEXT NOT NULL,
+            ap_fen INTEGER NOT NULL,
+            ar_fen INTEGER NOT NULL,
+            apply_time TEXT NOT NULL,
+            created_at_ms INTEGER NOT NULL,
+            status INTEGER NOT NULL))",
+        "CREATE INDEX IF NOT EXISTS settlements_by_station ON settlements(station_code, month)",
+        R"(CREATE TABLE IF NOT EXISTS settlement_fees (
+            id INTEGER PRIMARY KEY,
+            settlement_id INTEGER NOT NULL REFERENCES settlements(id) ON DELETE CASCADE,
+            arap_type INTEGER NOT NULL,
+            bill_count INTEGER NOT NULL,
+            business_type INTEGER NOT NULL,
+            fee_type INTEGER NOT NULL,
+            money_fen INTEGER NOT NULL))",
+        R"(CREATE TABLE IF NOT EXISTS fee_lines (
+            id INTEGER PRIMARY KEY,
+            promoter_id INTEGER NOT NULL REFERENCES promoters(account_id) ON DELETE CASCADE,
+            settlement_id INTEGER REFERENCES settlements(id) ON DELETE SET NULL,
+            bill_code TEXT NOT NULL,
+            business_type INTEGER NOT NULL,
+            money_fen INTEGER NOT NULL,
+            order_amount_fen INTEGER NOT NULL,
+            org_name TEXT NOT NULL,
+            created_at_ms INTEGER NOT NULL))",
+        "CREATE INDEX IF NOT EXISTS fee_lines_by_promoter ON fee_lines(promoter_id, created_at_ms)",
+        "CREATE INDEX IF NOT EXISTS fee_lines_by_settlement ON fee_lines(settlement_id)",
+        R"(CREATE TABLE IF NOT EXISTS hot_goods (
+            id INTEGER PRIMARY KEY,
+            list TEXT NOT NULL,
+            ware_id TEXT NOT NULL,
+            ware_name TEXT NOT NULL,
+            image TEXT NOT NULL,
+            url TEXT NOT NULL,
+            qh_price_fen INTEGER NOT NULL,
+            m_price_fen INTEGER NOT NULL,
+            sort INTEGER NOT NULL))",
+        R"(CREATE TABLE IF NOT EXISTS ad_slots (
+            slot_id INTEGER PRIMARY KEY,
+            name TEXT NOT NULL,
+            width INTEGER NOT NULL,
+            height INTEGER NOT NULL))",
+        R"(CREATE TABLE IF NOT EXISTS ad_materials (
+            id INTEGER PRIMARY KEY,
+            slot_id INTEGER NOT NULL REFERENCES ad_slots(slot_id) ON DELETE CASCADE,
+            name TEXT NOT NULL,
+            image TEXT NOT NULL,
+            union_url TEXT NOT NULL,
+            click_url TEXT NOT NULL,
+            sort INTEGER NOT NULL))",
+        R"(CREATE TABLE IF NOT EXISTS street_categories (
+            id INTEGER PRIMARY KEY,
+            parent_id INTEGER REFERENCES street_categories(id) ON DELETE CASCADE,
+            name TEXT NOT NULL,
+            icon TEXT NOT NULL,
+            remark TEXT NOT NULL,
+            cid1s TEXT NOT NULL,
+            cid2s TEXT NOT NULL,
+            cid3s TEXT NOT NULL,
+            sort INTEGER NOT NULL))",
+        R"(CREATE TABLE IF NOT EXISTS street_goods (
+            ware_id TEXT PRIMARY KEY,
+            ware_name TEXT NOT NULL,
+            image TEXT NOT NULL,
+            url TEXT NOT NULL,
+            qh_price_fen INTEGER NOT NULL,
+            m_price_fen INTEGER NOT NULL,
+            cid1 TEXT NOT NULL,
+            cid2 TEXT NOT NULL,
+            cid3 TEXT NOT NULL,
+            sort INTEGER NOT NULL))",
+        R"(CREATE TABLE IF NOT EXISTS notices (
+            id INTEGER PRIMARY KEY,
+            channel INTEGER NOT NULL,
+            notice_type INTEGER NOT NULL,
+            title TEXT NOT NULL,
+            txt_content TEXT NOT NULL,
+            notice_content TEXT NOT NULL DEFAULT '',
+            image TEXT NOT NULL DEFAULT '',
+            publish_at_ms INTEGER NOT NULL,
+            visible_since_ms INTEGER NOT NULL,
+            is_top INTEGER NOT NULL DEFAULT 0,
+            account_id INTEGER REFERENCES accounts(id) ON DELETE CASCADE))",
+        R"(CREATE TABLE IF NOT EXISTS reject_reasons (
+            type_code INTEGER PRIMARY KEY,
+            type_name TEXT NOT NULL,
+            sort INTEGER NOT NULL))",
+        R"(CREATE TABLE IF NOT EXISTS deliveries (
+            waybill_code TEXT PRIMARY KEY,
+            promoter_id INTEGER NOT NULL REFERENCES promoters(account_id) ON DELETE CASCADE,
+            receiver TEXT NOT NULL,
+            receiver_tel TEXT NOT NULL,
+            address TEXT NOT NULL,
+            receive_money_fen INTEGER NOT NULL,
+            assigned_at_ms INTEGER NOT NULL,
+            state INTEGER NOT NULL,
+            reject_reason INTEGER,
+            finished_at_ms INTEGER))",
+        R"(CREATE TABLE IF NOT EXISTS pickups (
+            waybill_code TEXT PRIMARY KEY,
+            promoter_id INTEGER NOT NULL REFERENCES promoters(account_id) ON DELETE CASCADE,
+            order_id TEXT NOT NULL,
+            custom_name TEXT NOT NULL,
+            custom_tel TEXT NOT NULL,
+            custom_address TEXT NOT NULL,
+            remark TEXT NOT NULL,
+            attach_detail TEXT NOT NULL,
+            goods_detail_list TEXT NOT NULL,
+            support_type INTEGER NOT NULL,
+            flags TEXT NOT NULL DEFAULT '{}',
+            goods_amount INTEGER NOT NULL,
+            estimate_fetch_at_ms INTEGER NOT NULL,
+            state INTEGER NOT NULL,
+            created_at_ms INTEGER NOT NULL,
+            finished_at_ms INTEGER))",
+        R"(CREATE TABLE IF NOT EXISTS pickup_acks (
+            waybill_code TEXT PRIMARY KEY REFERENCES pickups(waybill_code) ON DELETE CASCADE,
+            acked_at_ms INTEGER NOT NULL))",
+        R"(CREATE TABLE IF NOT EXISTS feedback (
+            id INTEGER PRIMARY KEY,
+            account_id INTEGER,
+            user_account TEXT NOT NULL,
+            content TEXT NOT NULL,
+            feedback_type TEXT NOT NULL,
+            fields TEXT NOT NULL,
+            received_at_ms INTEGER NOT NULL))",
+        R"(CREATE TABLE IF NOT EXISTS crash_reports (
+            id INTEGER PRIMARY KEY,
+            fields TEXT NOT NULL,
+            raw_body BLOB NOT NULL,
+            received_at_ms INTEGER NOT NULL))",
+        R"(CREATE TABLE IF NOT EXISTS settings (
+            key TEXT PRIMARY KEY,
+            value TEXT NOT NULL))",
+    };
+    return statements;
+}
+
+const std::vector<std::string>& tablesForWipe()
+{
+    static const std::vector<std::string> tables = {
+        "crash_reports", "feedback", "pickup_acks", "pickups", "deliveries", "reject_reasons", "notices",
+        "street_goods", "street_categories", "ad_materials", "ad_slots", "hot_goods", "fee_lines",
+        "settlement_fees", "settlements", "contracts", "customers", "promoters", "tickets",
+        "accounts", "settings"};
+    return tables;
+}
+
+}  // namespace backend::Schema

@@ -1,0 +1,114 @@
+#include "backend/delivery/DeliveryDownloads.h"
+
+#include "backend/pages/BarCode.h"
+#include "backend/core/FormDecoding.h"
+#include "backend/pages/HtmlPage.h"
+#include "backend/pages/PngWriter.h"
+#include "backend/core/ServiceHost.h"
+
+#include <httplib.h>
+
+namespace backend {
+namespace {
+
+struct ImageSize {
+    uint32_t width;
+    uint32_t height;
+};
+
+ImageSize sizeOfKind(const std::string& kind)
+{
+    if (kind == "banner")
+        return {640, 200};
+    if (kind == "tile")
+        return {310, 176};
+    if (kind == "street")
+        return {640, 240};
+    if (kind == "icon")
+        return {96, 96};
+    return {200, 200};
+}
+
+// A picture in a colour of its own name's hash, with a lighter frame, so that each address shows
+// something recognisable.
+std::optional<std::string> placeholder(const std::string& kind, const std::string& name)
+{
+    const ImageSize size = sizeOfKind(kind);
+    uint32_t hash = 2166136261u;
+    for (const char c : kind + "/" + name)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    const uint8_t r = 80 + hash % 150, g = 80 + (hash >> 8) % 150, b = 80 + (hash >> 16) % 150;
+    std::vector<uint8_t> pixels(size_t(size.width) * size.height * 3);
+    for (uint32_t y = 0; y < size.height; ++y)
+        for (uint32_t x = 0; x < size.width; ++x) {
+            const bool frame = x < 6 || y < 6 || x >= size.width - 6 || y >= size.height - 6;
+            uint8_t* p = &pixels[(size_t(y) * size.width + x) * 3];
+            p[0] = frame ? 255 - (255 - r) / 3 : r;
+            p[1] = frame ? 255 - (255 - g) / 3 : g;
+            p[2] = frame ? 255 - (255 - b) / 3 : b;
+        }
+    return PngWriter::rgb(size.width, size.height, pixels);
+}
+
+HttpReply barCode(ServiceCall& call)
+{
+    auto parsed = FormDecoding::parseForm(call.rawQuery());
+    if (!parsed.form)
+        return Envelope::error(ReplyCode::MalformedRequest, "请求格式错误", 400);
+    nlohmann::json fields = nlohmann::json::object();
+    for (const auto& [k, v] : parsed.form->fields)
+        fields[k] = v;
+    call.decoded = fields;
+    const auto it = parsed.form->fields.find("cooperationCode");
+    if (it == parsed.form->fields.end() || it->second.empty())
+        return Envelope::error(ReplyCode::MissingParameter, "缺少参数：cooperationCode", 400);
+    auto png = BarCode::png(it->second);
+    if (!png)
+        return Envelope::error(ReplyCode::InvalidParameter, "参数错误：cooperationCode", 400);
+    HttpReply reply;
+    reply.body = std::move(*png);
+    reply.contentType = "image/png";
+    return reply;
+}
+
+}  // namespace
+
+std::optional<std::string> DeliveryDownloads::picture(const std::string& kind, const std::string& name)
+{
+    // Addresses come from outside: keep at most this many, so odd names cannot grow it for ever.
+    constexpr size_t kKeptPictures = 1024;
+    const std::string key = kind + "/" + name;
+    {
+        std::lock_guard lock(picturesMutex_);
+        if (const auto it = pictures_.find(key); it != pictures_.end())
+            return it->second;
+    }
+    auto png = placeholder(kind, name);
+    if (png) {
+        std::lock_guard lock(picturesMutex_);
+        if (pictures_.size() < kKeptPictures)
+            pictures_.emplace(key, *png);
+    }
+    return png;
+}
+
+void DeliveryDownloads::install(ServiceHost& host)
+{
+    host.get("/download/drawBarCode", [](ServiceCall& call) { return barCode(call); });
+    host.get(R"(/img/([a-z]+)/([A-Za-z0-9_\-]+)\.png)", [this](ServiceCall& call) {
+        auto png = picture(call.request.matches[1].str(), call.request.matches[2].str());
+        if (!png)
+            return Envelope::error(ReplyCode::Internal, "图片生成失败", 500);
+        HttpReply reply;
+        reply.body = std::move(*png);
+        reply.contentType = "image/png";
+        return reply;
+    });
+    const auto page = [](ServiceCall& call) {
+        return HtmlPage::reply("栖槐", "<p>" + HtmlPage::escape(FormDecoding::sanitizeUtf8(call.path())) + "</p>");
+    };
+    host.get(R"(/m/.*)", page);
+    host.get(R"(/pc/.*)", page);
+}
+
+}  // namespace backend

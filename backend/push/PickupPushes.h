@@ -1,0 +1,48 @@
+#pragma once
+
+// Pickup tasks sent to promoters' phones as push messages of category 60
+// ({"socketCategory": 60, "message": the task's JSON text}). A task counts as delivered once a
+// phone acknowledges its message; until then every registration of the promoter's phone on the
+// push channel sends it again, once per registration, so tasks added while no phone listened (the
+// demo promoter's seeded ones among them) reach the next phone that registers.
+//
+// Owned by the server; called from the push channel's thread (registrations), the delivery
+// service's handlers (acknowledgements) and the control port. Thread-safe.
+
+#include "backend/push/PushChannel.h"
+#include "backend/delivery/TaskStore.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace backend {
+
+struct BackendContext;
+
+class PickupPushes {
+public:
+    static constexpr int64_t kPickupCategory = 60;
+
+    PickupPushes(std::shared_ptr<BackendContext> context, PushChannel& push);
+    PickupPushes(const PickupPushes&) = delete;
+    PickupPushes& operator=(const PickupPushes&) = delete;
+
+    // Sends the task to the phone registered under `registerId` and remembers the message.
+    PushChannel::SendResult send(const std::string& registerId, const PickupTask& task);
+    // A phone registered: the account's pending tasks that no phone acknowledged, oldest first.
+    void sendPending(const std::string& registerId);
+    // A phone acknowledged a message: its task, when it carried one, is acknowledged.
+    void acknowledged(const std::string& uuid);
+    // Forgets the messages sent (the data's reset).
+    void clear();
+
+private:
+    std::shared_ptr<BackendContext> context_;
+    PushChannel& push_;
+    std::mutex mutex_;
+    std::map<std::string, std::string> waybillByUuid_;
+};
+
+}  // namespace backend

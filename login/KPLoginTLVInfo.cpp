@@ -1,3 +1,0 @@
-#include "login/KPLoginTLVInfo.h"
-
-// A plain record: every accessor is defined inline in the header.

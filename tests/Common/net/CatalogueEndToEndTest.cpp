@@ -1,0 +1,82 @@
+#include "Common/net/DeliveryNetAPI.h"
+
+#include <gtest/gtest.h>
+
+#include "Common/net/HVKReplyEnvelope.h"
+#include "Common/net/VcNetManager.h"
+#include "tests/Common/NetFixture.h"
+#include "tests/Common/SignedInPhone.h"
+
+namespace {
+
+using fieldlark::test::NetFixture;
+using fieldlark::test::SignedInPhone;
+using nlohmann::json;
+
+// The catalogue's descriptors sent by the network manager to fieldlark-backend, for a promoter
+// whose pin needs escaping: the back-end checks the pin in `qhAccount` (escaped by the client and
+// again by the form) and inside the gateway's `param`.
+class CatalogueEndToEndTest : public NetFixture {
+protected:
+    void SetUp() override
+    {
+        NetFixture::SetUp();
+        phone = std::make_unique<SignedInPhone>(std::string("李春花"));
+        phone->writeServiceConfig({ { "delivery", "http://127.0.0.1:" + std::to_string(ports_.delivery) },
+            { "gateway", "http://127.0.0.1:" + std::to_string(ports_.gateway) } });
+        user = signIn("li_chunhua");
+        storeTicket(backend::testing::escape(user.pin), user.tgt);
+        manager = VcNetManager::initWithVc(screen);
+    }
+
+    void TearDown() override
+    {
+        manager->invalidateSessionCancelingTasks(true);
+        runUntil([&] { return manager->runningRequestCount() == 0; });
+        manager.reset();
+        phone.reset();
+        NetFixture::TearDown();
+    }
+
+    std::optional<json> send(const std::shared_ptr<HVKRequestSetup>& setup)
+    {
+        std::optional<json> reply;
+        bool done = false;
+        manager->requestWithReqSet(setup, HVKNetShowSetup::create(), [&](std::optional<json> object, auto) {
+            reply = std::move(object);
+            done = true;
+        });
+        EXPECT_TRUE(runUntil([&] { return done; }));
+        return reply;
+    }
+
+    std::unique_ptr<SignedInPhone> phone;
+    std::shared_ptr<VcNetManager> manager;
+};
+
+TEST_F(CatalogueEndToEndTest, FormAndGatewayCallsAreAcceptedForAPinThatNeedsEscaping)
+{
+    const auto home = send(DeliveryNetAPI::getHomeInfo());
+    EXPECT_TRUE(HVKReplyEnvelope::isSuccess(home)) << (home ? home->dump() : "no object");
+
+    const auto customers = send(DeliveryNetAPI::getMyClientDetailStartPage(1, 20, 2));
+    EXPECT_TRUE(HVKReplyEnvelope::isSuccess(customers)) << (customers ? customers->dump() : "no object");
+    EXPECT_TRUE(HVKReplyEnvelope::gatewayPayload(customers).has_value());
+}
+
+TEST_F(CatalogueEndToEndTest, AStationCodeWithAQuoteAndAnAmpersandStaysInsideItsArgument)
+{
+    control("DELETE", "/control/requests");
+    const std::string stationCode = R"(HB"1&param=x)";
+    const auto reply = send(DeliveryNetAPI::getUnconfirmFeeSum(stationCode, "CURRENTMONTH"));
+    ASSERT_TRUE(reply) << "the gateway answers with an envelope, not a malformed-request page";
+
+    const json logged = loggedRequests("/mvc/rpxHttpGWP");
+    ASSERT_EQ(logged.size(), 1u);
+    const json& decoded = logged[0]["decoded"];
+    EXPECT_EQ(decoded["method"], "getUnconfirmFeeSum");
+    ASSERT_TRUE(decoded["param"].is_string()) << decoded.dump();
+    EXPECT_EQ(json::parse(decoded["param"].get<std::string>(), nullptr, false), json({ stationCode, "CURRENTMONTH" }));
+}
+
+} // namespace

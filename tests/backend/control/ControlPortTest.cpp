@@ -1,0 +1,140 @@
+#include "tests/backend/BackendFixture.h"
+
+#include "backend/core/RequestLog.h"
+
+namespace backend::testing {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+
+class ControlPortTest : public BackendFixture {};
+
+TEST_F(ControlPortTest, ScriptedFaultsReplaceTheAnswer)
+{
+    const auto s = signIn("demo_promoter");
+    struct Case {
+        const char* name;
+        json fault;
+        int status;
+        std::string body;  // expected exactly, unless `anyBody`
+        bool transferFails;
+    };
+    const Case cases[] = {
+        {"HTML error page", {{"path", "/pzt/index"}, {"status", 502}, {"body", "<html>Bad Gateway</html>"}, {"times", 1}},
+         502, "<html>Bad Gateway</html>", false},
+        {"empty body", {{"path", "/pzt/index"}, {"status", 500}, {"body", ""}, {"times", 1}}, 500, "", false},
+        {"given envelope", {{"path", "/pzt/*"}, {"envelope", {{"code", "3"}, {"msg", "系统维护"}}}, {"times", 1}},
+         200, R"({"code":"3","msg":"系统维护"})", false},
+        {"dropped connection", {{"path", "/pzt/index"}, {"drop", true}, {"times", 1}}, 0, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(control("POST", "/control/faults", c.fault)["ok"], true);
+        auto res = formCall("index", s);
+        if (c.transferFails) {
+            // The library reads a truncated body as a failed transfer.
+            EXPECT_TRUE(!res || res->body.empty());
+        } else {
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, c.status);
+            EXPECT_EQ(res->body, c.body);
+        }
+        // Each fault was for one request: the next one is answered normally.
+        EXPECT_EQ(parseJson(formCall("index", s)->body)["code"], 0);
+    }
+    EXPECT_EQ(control("POST", "/control/faults", {{"path", "/pzt/index"}})["ok"], false);
+    EXPECT_EQ(control("POST", "/control/faults", {{"status", 500}})["ok"], false);
+}
+
+TEST_F(ControlPortTest, DelayedRepliesStillArrive)
+{
+    const auto s = signIn("demo_promoter");
+    ASSERT_EQ(control("POST", "/control/faults", {{"path", "/pzt/getFee"}, {"delayMs", 50}, {"times", 1}})["ok"], true);
+    const auto started = std::chrono::steady_clock::now();
+    const json reply = parseJson(formCall("getFee", s)->body);
+    EXPECT_EQ(reply["code"], 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 50ms);
+}
+
+TEST_F(ControlPortTest, RequestLogHoldsRawAndDecodedBodies)
+{
+    const auto s = signIn("li_chunhua");
+    formCall("getPromotion", s);
+    const json entries = control("GET", "/control/requests?path=/pzt/getPromotion")["entries"];
+    ASSERT_EQ(entries.size(), 1u);
+    const json& e = entries[0];
+    EXPECT_EQ(e["method"], "POST");
+    EXPECT_NE(e["rawBody"].get<std::string>().find("qhAccount=%25E6%259D%258E"), std::string::npos);
+    EXPECT_EQ(e["decoded"]["qhAccount"], "%E6%9D%8E%E6%98%A5%E8%8A%B1");
+    EXPECT_EQ(e["decoded"]["qhAccountPin"], "李春花");
+    bool hasTgt = false;
+    for (const auto& header : e["headers"])
+        hasTgt = hasTgt || header[0] == "tgt";
+    EXPECT_TRUE(hasTgt);
+    const auto seq = e["seq"].get<uint64_t>();
+    EXPECT_TRUE(control("GET", "/control/requests?since=" + std::to_string(seq))["entries"].empty());
+}
+
+TEST_F(ControlPortTest, ResetRestoresTheSeed)
+{
+    const auto s = signIn("demo_promoter");
+    const json before = parseJson(formCall("getDeliveryTaskList", s, {{"lastRequestTime", "0"}})->body)["data"]["deliveries"];
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(parseJson(formCall("deliverySign", s, {{"waybillCode", before[0]["waybillCode"]}})->body)["code"], 0);
+    ASSERT_EQ(control("POST", "/control/faults", {{"path", "/pzt/index"}, {"status", 500}})["ok"], true);
+    ASSERT_EQ(control("POST", "/control/reset")["ok"], true);
+    // Tickets went with the data.
+    EXPECT_NE(parseJson(formCall("index", s)->body)["code"], 0);
+    const auto again = signIn("demo_promoter");
+    EXPECT_EQ(parseJson(formCall("index", again)->body)["code"], 0);
+    EXPECT_EQ(parseJson(formCall("getDeliveryTaskList", again, {{"lastRequestTime", "0"}})->body)["data"]["deliveries"].size(),
+              before.size());
+}
+
+TEST_F(ControlPortTest, ClockMovesTheServerTime)
+{
+    const int64_t target = 1450000000000;  // December 2015
+    ASSERT_EQ(control("POST", "/control/clock", {{"nowMs", target}, {"frozen", true}})["nowMs"], target);
+    const auto s = signIn("demo_promoter");
+    const json role = parseJson(formCall("validatePztAccountRole", s)->body);
+    EXPECT_EQ(role["data"]["currentServerTime"], target);
+    EXPECT_EQ(control("DELETE", "/control/clock")["frozen"], false);
+}
+
+}  // namespace
+TEST_F(ControlPortTest, AccountLoginRoutesRefuseWhatTheyCannotTake)
+{
+    const struct {
+        const char* name;
+        const char* method;
+        std::string path;
+        json body;
+        bool ok;
+    } cases[] = {
+        {"code without an open id", "POST", "/control/account/social/code", json::object(), false},
+        {"code of an unknown identity", "POST", "/control/account/social/code", {{"openID", "nobody"}}, false},
+        {"code of a KW identity", "POST", "/control/account/social/code", {{"openID", "kw-open-unbound"}}, false},
+        {"code of a Natter identity", "POST", "/control/account/social/code", {{"openID", "nt-open-unbound"}}, true},
+        {"bind with an unknown token", "POST", "/control/account/social/bind", {{"token", "x"}, {"account", "demo_promoter"}}, false},
+        {"bind without an account", "POST", "/control/account/social/bind", {{"token", "x"}}, false},
+        {"phone captcha forced by a text", "POST", "/control/account/phone/captcha", {{"forced", "yes"}}, false},
+        {"state of an unknown QR-code login", "GET", "/control/account/qr/abc123", nullptr, false},
+        {"picture that is no text", "POST", "/control/account/faults", {{"mainCmd", 4}, {"status", 3}, {"picData", 5}}, false},
+        {"QR-use type beyond a byte", "POST", "/control/account/faults", {{"mainCmd", 7}, {"type", 300}}, false},
+        {"union type beyond a signed byte", "POST", "/control/account/faults", {{"mainCmd", 5}, {"unionType", 128}}, false},
+        {"reply fields alone make a fault", "POST", "/control/account/faults", {{"mainCmd", 7}, {"tips", "t"}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(control(c.method, c.path, c.body).value("ok", !c.ok), c.ok);
+    }
+    // A reset forgets the QR-code logins.
+    const auto opened = control("POST", "/control/account/qr");
+    ASSERT_EQ(opened.value("ok", false), true);
+    EXPECT_EQ(control("GET", "/control/account/qr/" + opened.value("key", "")).value("state", ""), "waiting");
+    ASSERT_EQ(control("POST", "/control/reset")["ok"], true);
+    EXPECT_EQ(control("GET", "/control/account/qr/" + opened.value("key", "")).value("ok", true), false);
+}
+
+}  // namespace backend::testing

@@ -1,0 +1,112 @@
+// What the profile's screens report as page views, and that a screen closed while its request
+// runs is never touched by the request's end.
+
+#include <gtest/gtest.h>
+
+#include "modules/promoter/profile/AboutVC.h"
+#include "modules/promoter/profile/BusinessVC.h"
+#include "modules/promoter/profile/ContractTableVC.h"
+#include "modules/promoter/profile/FeedBackVC.h"
+#include "modules/promoter/profile/MyInfoTableVC.h"
+#include "platform/dispatch/NSOperationQueue.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/uikit/UIButton.h"
+#include "tests/QHMA/QHMATestSupport.h"
+#include "tests/modules/promoter/ProfileSupport.h"
+
+using fieldlark::test::ProfileTest;
+
+namespace {
+
+// The page views stored since `from`, as (current page, previous page).
+std::vector<std::pair<std::string, std::string>> profileLifecyclePageViews(std::size_t from)
+{
+    fieldlark::test::qhmaDrain();
+    std::vector<std::pair<std::string, std::string>> views;
+    const auto rows = fieldlark::test::qhmaStoredRows();
+    for (std::size_t i = from; i < rows.size(); ++i) {
+        const auto& event = rows[i].data;
+        if (event.value("typ", "") == "pv")
+            views.emplace_back(event.value("ctp", ""), event.value("ref", ""));
+    }
+    return views;
+}
+
+std::size_t profileLifecycleStoredCount()
+{
+    fieldlark::test::qhmaDrain();
+    return fieldlark::test::qhmaStoredRows().size();
+}
+
+} // namespace
+
+TEST_F(ProfileTest, EachScreenReportsItsPageViewWithThePageBefore)
+{
+    struct Case {
+        const char* row;
+        const char* page;
+    };
+    const Case cases[] = {
+        { "我的信息", "wodexinxi" },
+        { "我的合同", "wodehetong" },
+        { "扫码下载禾岭通", "saoma" },
+        { "业务介绍", "yewujieshao" },
+        { "意见反馈", "yijian" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const auto from = profileLifecycleStoredCount();
+        tapRow(c.row);
+        goBack();
+        const auto views = profileLifecyclePageViews(from);
+        const std::vector<std::pair<std::string, std::string>> expected = { { c.page, "wode" }, { "wode", "home" } };
+        EXPECT_EQ(views, expected);
+    }
+}
+
+TEST_F(ProfileTest, AScreenClosedWhileItsRequestRunsIsNotTouched)
+{
+    struct Case {
+        const char* row;
+        const char* path;
+    };
+    const Case cases[] = {
+        { "我的信息", "/pzt/getPersonInfo" },
+        { "我的合同", "/pzt/getContractInfo" },
+        { "意见反馈", "/feedback/submit" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        addFault({ { "path", c.path }, { "delayMs", 500 }, { "times", 1 } });
+        ASSERT_TRUE(driver->tapText(c.row));
+        ASSERT_TRUE(runUntil([&] { return profileNav()->viewControllers().size() == 2; }));
+        std::weak_ptr<platform::UIViewController> screen = profileNav()->topViewController();
+        if (auto feedback = std::dynamic_pointer_cast<FeedBackVC>(screen.lock())) {
+            ASSERT_TRUE(driver->settle());
+            ASSERT_TRUE(driver->tap(feedback->textView()));
+            ASSERT_TRUE(driver->typeText("好"));
+            ASSERT_TRUE(driver->tap(feedback->sendButton()));
+        }
+        profileNav()->popViewControllerAnimated(false);
+        ASSERT_TRUE(driver->settle());
+        EXPECT_TRUE(screen.expired());
+        // The cancelled request still ends, once, and finds no screen.
+        ASSERT_TRUE(runUntil([] {
+            return platform::RunLoop::main().isIdle() && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
+        }));
+        control("DELETE", "/control/faults");
+        ASSERT_TRUE(awaitProfileReplies());
+    }
+
+    // The profile itself, gone with its person-info request running.
+    addFault({ { "path", "/pzt/getPersonInfo" }, { "delayMs", 500 }, { "times", 1 } });
+    auto mine = MineVC::create();
+    mine->view();
+    mine->asynRequestloadData();
+    std::weak_ptr<MineVC> weakMine = mine;
+    mine.reset();
+    EXPECT_TRUE(weakMine.expired());
+    EXPECT_TRUE(runUntil([] {
+        return platform::RunLoop::main().isIdle() && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
+    }));
+}

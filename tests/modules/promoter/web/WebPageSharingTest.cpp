@@ -1,0 +1,289 @@
+// A goods page shared from the share panel of the whole application, signed in against
+// fieldlark-backend: what reaches the Natter and KW libraries, what Natter on the phone is opened
+// with, the alerts that tell the promoter how it went, and the clicks the panel sends.
+
+#include "tests/modules/promoter/RetailerPagesPhone.h"
+
+#include "Common/models/ShareModel.h"
+#include "Common/widgets/QHPopUpButton.h"
+#include "modules/promoter/web/PublicWebViewVC.h"
+#include "modules/promoter/web/ShareTargets.h"
+#include "natter/NTApi.h"
+#include "natter/NTMediaMessage.h"
+#include "natter/NTWebpageObject.h"
+#include "natter/SendMessageToNTReq.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageRepresentation.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UIScrollView.h"
+#include "src/KWApi/KWApiInterface.h"
+#include "src/KWApi/KWApiNewsObject.h"
+#include "src/KWApi/SendMessageToKWReq.h"
+#include "tests/modules/tasks/HomeRecords.h"
+
+namespace {
+
+constexpr char kSharingItemPage[] = "http://item.fieldlark.test/m/item/1100201.html";
+
+class WebPageSharingTest : public fieldlark::test::RetailerPagesTest {
+protected:
+    // Taps the first hot good, as the promoter opens a goods page, and waits for the page.
+    std::shared_ptr<PublicWebViewVC> openFirstHotGood()
+    {
+        const auto picture = std::dynamic_pointer_cast<platform::UIImageView>(home()->hotSV()->viewWithTag(400));
+        EXPECT_TRUE(picture && runUntil([&] { return picture->image() != platform::UIImage::imageNamed("hot1"); }));
+        EXPECT_TRUE(driver->tap(home()->hotSV()->viewWithTag(300))) << driver->lastError();
+        return awaitPage("商品详情");
+    }
+
+    std::shared_ptr<PublicWebViewVC> openItemPage(std::shared_ptr<ShareModel> model)
+    {
+        return pushPage(kSharingItemPage, "商品详情", std::move(model));
+    }
+
+    // Opens the share panel and taps the icon above the target's caption.
+    void share(const std::shared_ptr<PublicWebViewVC>& page, const std::string& target)
+    {
+        ASSERT_FALSE(page->shareButton()->isHidden());
+        ASSERT_TRUE(driver->tap(page->shareButton())) << driver->lastError();
+        driver->settle();
+        tapPanelItem(target);
+    }
+
+    void tapPanelItem(const std::string& target)
+    {
+        long index = 0;
+        while (index < 4 && ShareTargets::targets[static_cast<std::size_t>(index)].panelTitle != target)
+            ++index;
+        ASSERT_LT(index, 4) << target;
+        ASSERT_TRUE(driver->findViewByText(target));
+        // The choice is made at the tap; the panel slides away as the test goes on.
+        ASSERT_TRUE(driver->tap(driver->findViewByTag(QHPopUpButton::itemTagBase + index))) << driver->lastError();
+    }
+
+    // The last click sent; an empty one before any.
+    fieldlark::test::HomeClick lastClick() const
+    {
+        platform::ApplicationContext::Scope scope(appContext());
+        const auto clicks = fieldlark::test::homeClicks();
+        return clicks.empty() ? fieldlark::test::HomeClick {} : clicks.back();
+    }
+};
+
+std::shared_ptr<SendMessageToNTReq> sharingNatterRequest(const NTSentRequest& sent)
+{
+    return std::dynamic_pointer_cast<SendMessageToNTReq>(sent.request);
+}
+
+std::shared_ptr<KWApiNewsObject> sharingKWNews(const KWSentRequest& sent)
+{
+    const auto req = std::dynamic_pointer_cast<SendMessageToKWReq>(sent.request);
+    return req ? std::dynamic_pointer_cast<KWApiNewsObject>(req->message()) : nullptr;
+}
+
+} // namespace
+
+TEST_F(WebPageSharingTest, AGoodsPageSharesToNatterAndOneSuccessShowsOnceAfterMoments)
+{
+    const auto natter = installNatter();
+    const auto page = openFirstHotGood();
+    ASSERT_TRUE(page);
+    const auto model = page->shareModel();
+    ASSERT_TRUE(model);
+    const std::string tgid = defaults()->stringForKey("tgid").value_or("(none)");
+    ASSERT_EQ(model->shareLinkUrl(), *page->urlString() + "?tgId=" + tgid);
+
+    // The panel lists the four targets in order, left to right.
+    ASSERT_TRUE(driver->tap(page->shareButton())) << driver->lastError();
+    driver->settle();
+    EXPECT_TRUE(driver->findViewByText("选择分享方式"));
+    platform::CGFloat lastX = -1;
+    for (const char* title : { "纳特动态圈", "纳特好友", "果园", "kw好友" }) {
+        SCOPED_TRACE(title);
+        const auto item = driver->findViewByText(title);
+        ASSERT_TRUE(item);
+        const platform::CGFloat x = driver->visibleRect(*item).origin.x;
+        EXPECT_GT(x, lastX);
+        lastX = x;
+    }
+    tapPanelItem("纳特动态圈");
+
+    // Moments: a media message with the goods' name as both texts, a thumb Natter accepts, the
+    // link with the promoter's id.
+    auto sent = natterSent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0].answer);
+    auto req = sharingNatterRequest(sent[0]);
+    ASSERT_TRUE(req && req->message());
+    EXPECT_FALSE(req->bText());
+    EXPECT_EQ(req->scene(), 1);
+    EXPECT_EQ(req->message()->title(), model->shareDescription());
+    EXPECT_EQ(req->message()->description(), model->shareDescription());
+    ASSERT_TRUE(req->message()->thumbData());
+    EXPECT_LE(req->message()->thumbData()->size(), 32768u);
+    const auto thumb = platform::UIImageBitmap(platform::UIImage::imageWithData(*req->message()->thumbData()));
+    ASSERT_TRUE(thumb);
+    EXPECT_FALSE(thumb->isEmpty());
+    const auto object = std::dynamic_pointer_cast<NTWebpageObject>(req->message()->mediaObject());
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->webpageUrl(), model->shareLinkUrl());
+    ASSERT_TRUE(runUntil([&] { return !natter->openedURLs.empty(); }));
+    EXPECT_TRUE(natter->openedURLs.back().URL.starts_with("natter://app/")) << natter->openedURLs.back().URL;
+    EXPECT_TRUE(natter->openedURLs.back().URL.ends_with("/sendreq/?")) << natter->openedURLs.back().URL;
+    EXPECT_EQ(natter->openedURLs.back().sourceApplication, std::optional<std::string>(FieldlarkApplication::bundleIdentifier));
+    const auto click = lastClick();
+    EXPECT_EQ(click.id, "QHcountry_i_201507223|1");
+    EXPECT_EQ(click.curPage, "webView");
+    EXPECT_EQ(click.toPage, "natter");
+
+    // Natter's success shows once; a second answer finds nothing to confirm.
+    returnToApplication();
+    natterAnswers(0);
+    EXPECT_EQ(takeAlert(), (std::pair<std::string, std::string>("成功", "分享成功")));
+    natterAnswers(0);
+    EXPECT_EQ(takeAlert(), std::nullopt);
+
+    // Chat: scene 0, and Natter's success shows nothing.
+    share(page, "纳特好友");
+    sent = natterSent();
+    ASSERT_EQ(sent.size(), 2u);
+    req = sharingNatterRequest(sent[1]);
+    ASSERT_TRUE(req);
+    EXPECT_EQ(req->scene(), 0);
+    EXPECT_TRUE(sent[1].answer);
+    EXPECT_EQ(lastClick().id, "QHcountry_i_201507223|2");
+    returnToApplication();
+    natterAnswers(0);
+    EXPECT_EQ(takeAlert(), std::nullopt);
+}
+
+TEST_F(WebPageSharingTest, WithoutNatterMomentsSaysTheCallFailedAndNoLaterSuccessShows)
+{
+    const auto page = openFirstHotGood();
+    ASSERT_TRUE(page);
+    share(page, "纳特动态圈");
+    ASSERT_EQ(natterSent().size(), 1u);
+    EXPECT_FALSE(natterSent()[0].answer);
+    EXPECT_EQ(takeAlert(), (std::pair<std::string, std::string>("error", "调用失败")));
+    // A refused share hears no success from Natter; a stray answer shows nothing.
+    natterAnswers(0);
+    EXPECT_EQ(takeAlert(), std::nullopt);
+
+    share(page, "纳特好友");
+    EXPECT_EQ(natterSent().size(), 2u);
+    EXPECT_EQ(takeAlert(), std::nullopt) << "chat's outcome is not looked at";
+}
+
+TEST_F(WebPageSharingTest, KWGetsThePictureAddressOrThePNGOfTheShareImage)
+{
+    const auto page = openFirstHotGood();
+    ASSERT_TRUE(page);
+    const auto model = page->shareModel();
+    ASSERT_TRUE(model && model->shareImgUrl());
+    const struct {
+        const char* target;
+        bool orchard;
+        const char* click;
+    } targets[] = { { "果园", true, "QHcountry_i_201507223|3" }, { "kw好友", false, "QHcountry_i_201507223|4" } };
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.target);
+        const auto before = kwSent().size();
+        share(page, t.target);
+        const auto sent = kwSent();
+        ASSERT_EQ(sent.size(), before + 1);
+        EXPECT_EQ(sent.back().toOrchard, t.orchard);
+        const auto news = sharingKWNews(sent.back());
+        ASSERT_TRUE(news);
+        EXPECT_EQ(news->title(), "热卖商品");
+        EXPECT_EQ(news->description(), model->shareDescription());
+        ASSERT_TRUE(news->url());
+        EXPECT_EQ(news->url()->absoluteString(), model->shareLinkUrl());
+        ASSERT_TRUE(news->previewImageURL());
+        EXPECT_EQ(news->previewImageURL()->absoluteString(), *model->shareImgUrl());
+        EXPECT_FALSE(news->previewImageData());
+        EXPECT_EQ(news->cflag(), 0u);
+        // KW is not on the phone.
+        EXPECT_EQ(takeAlert(), (std::pair<std::string, std::string>("Error", "未安装手Q")));
+        EXPECT_EQ(lastClick().id, t.click);
+        EXPECT_EQ(lastClick().toPage, "kw");
+    }
+
+    // A goods share without a picture address: the share image itself, fitted to 60 × 60, as PNG;
+    // without texts, the page's title stands for them.
+    auto bare = ShareModel::create();
+    bare->setShareLinkUrl(std::string(kSharingItemPage));
+    bare->setShareImg(platform::UIImage::imageWithBitmap(platform::Bitmap(200, 100, { 30, 120, 200, 255 })));
+    const auto second = openItemPage(bare);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(bare->shareImg());
+    EXPECT_EQ(bare->shareImg()->size().width, 60);
+    EXPECT_EQ(bare->shareImg()->size().height, 60);
+    share(second, "kw好友");
+    const auto news = sharingKWNews(kwSent().back());
+    ASSERT_TRUE(news);
+    EXPECT_FALSE(news->previewImageURL());
+    EXPECT_EQ(news->previewImageData(), platform::UIImagePNGRepresentation(bare->shareImg()));
+    EXPECT_EQ(news->title(), "商品详情");
+    EXPECT_EQ(news->description(), "商品详情");
+    EXPECT_TRUE(takeAlert());
+    share(second, "纳特好友");
+    const auto req = sharingNatterRequest(natterSent().back());
+    ASSERT_TRUE(req && req->message());
+    EXPECT_EQ(req->message()->title(), "商品详情");
+    EXPECT_EQ(req->message()->description(), "商品详情");
+}
+
+TEST_F(WebPageSharingTest, APageWithoutShareContentSharesNothingButCountsTheChoice)
+{
+    const auto page = openItemPage(nullptr);
+    ASSERT_TRUE(page);
+    const struct {
+        const char* target;
+        const char* click;
+    } targets[] = { { "纳特动态圈", "QHcountry_i_201507223|1" }, { "果园", "QHcountry_i_201507223|3" } };
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.target);
+        ASSERT_NO_FATAL_FAILURE(share(page, t.target));
+        EXPECT_TRUE(runUntil([&] { return driver->findViewByText("此内容不支持分享！") != nullptr; }, 2));
+        EXPECT_EQ(lastClick().id, t.click);
+        EXPECT_TRUE(natterSent().empty());
+        EXPECT_TRUE(kwSent().empty());
+        EXPECT_EQ(takeAlert(), std::nullopt);
+        driver->advance(fieldlark::test::kPause);
+    }
+}
+
+// Each KW result code with a message shows it under "Error" with "取消"; a send, a share that
+// goes on in the background, a flag KW lacks and unknown codes show nothing.
+TEST_F(WebPageSharingTest, KWResultCodesShowTheirMessages)
+{
+    const auto page = openItemPage(nullptr);
+    ASSERT_TRUE(page);
+    const struct {
+        int code;
+        std::optional<std::string> message;
+    } cases[] = {
+        { -1, "发送失败" }, { 1, "未安装手Q" }, { 2, "API接口不支持" }, { 3, "发送参数错误" }, { 4, "发送参数错误" },
+        { 5, "发送参数错误" }, { 6, "App未注册" }, { 10000, "空间分享不支持纯文本分享，请使用图文分享" },
+        { 10001, "空间分享不支持纯图片分享，请使用图文分享" }, { 0, std::nullopt }, { 7, std::nullopt }, { 8, std::nullopt },
+        { 42, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        {
+            platform::ApplicationContext::Scope scope(appContext());
+            page->handleSendResult(c.code);
+        }
+        driver->settle();
+        const auto alert = platform::UIAlertView::visibleAlert();
+        EXPECT_EQ(alert != nullptr, c.message.has_value());
+        if (alert) {
+            EXPECT_EQ(alert->numberOfButtons(), 1);
+            EXPECT_EQ(alert->buttonTitleAtIndex(0), "取消");
+        }
+        const auto shown = takeAlert();
+        if (c.message) {
+            EXPECT_EQ(shown, (std::pair<std::string, std::string>("Error", *c.message)));
+        }
+    }
+}
