@@ -5,8 +5,9 @@
 // APBaseNavigationController, clears that controller's transition flag (possibly starting the
 // next waiting operation at once) — and then the platform's own viewDidAppear.
 //
-// `load` installs the hook once per process, before the application loop starts, as the
-// category's load does; it keeps any hook installed before it in the chain.
+// `load` installs the hook once per process (the application's own, never the other applications'
+// on the phone), before the application loop starts, as the category's load does; it keeps any
+// hook installed before it in the chain.
 
 namespace platform {
 class UIViewController;

@@ -1,5 +1,6 @@
 #include "platform/uikit/UIViewController.h"
 
+#include "platform/dispatch/Process.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
@@ -15,10 +16,17 @@ namespace platform {
 
 namespace {
 
+struct ViewDidAppearHookSlot {
+    UIViewController::ViewDidAppearHook hook;
+};
+
+// The hook of the current process, which ends with it; outside any process, one for the program.
 UIViewController::ViewDidAppearHook& viewDidAppearHook()
 {
-    static UIViewController::ViewDidAppearHook hook;
-    return hook;
+    if (const auto process = Process::current())
+        return process->shared<ViewDidAppearHookSlot>([] { return std::make_shared<ViewDidAppearHookSlot>(); })->hook;
+    static ViewDidAppearHookSlot outsideProcesses;
+    return outsideProcesses.hook;
 }
 
 } // namespace

@@ -93,9 +93,10 @@ public:
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
     Appearance appearance() const { return appearance_; }
 
-    // A hook around every controller's base viewDidAppear: it gets the controller, the animated
-    // flag and the platform's own viewDidAppear to call when it is done. Answers the hook it
-    // replaced, so a caller can chain to it.
+    // A hook around every controller's base viewDidAppear in the current process (an
+    // application's category applies to its own classes only): it gets the controller, the
+    // animated flag and the platform's own viewDidAppear to call when it is done. Answers the hook
+    // it replaced, so a caller can chain to it. Code outside any process shares one hook.
     using ViewDidAppearHook
         = std::function<void(UIViewController& controller, bool animated, const std::function<void()>& callOriginal)>;
     static ViewDidAppearHook setViewDidAppearHook(ViewDidAppearHook hook);

@@ -2,7 +2,9 @@
 
 #include "app/APBaseNavigationController.h"
 #include "app/UIViewControllerAPSafeTransition.h"
+#include "tests/support/FreshApplicationContext.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
@@ -147,3 +149,33 @@ TEST_P(FromEight, OperationsPassStraightToThePlatform)
 
 INSTANTIATE_TEST_SUITE_P(Versions, BelowEight, ::testing::Values("7.1.2", "6.0"));
 INSTANTIATE_TEST_SUITE_P(Versions, FromEight, ::testing::Values("8.0", "8.1.2", "9.3"));
+
+// The hook belongs to the process that loaded it: another application on the phone (a
+// counterpart) running beside the application keeps the platform's own viewDidAppear.
+TEST(APSafeTransitionProcessTest, TheHookClearsTransitionsOnlyInTheProcessThatLoadedIt)
+{
+    struct Case {
+        const char* name;
+        bool appearInLoadingProcess;
+        bool transitionLeftRunning;
+    };
+    static const Case cases[] = {
+        { "the application's own controller", true, false },
+        { "another application's controller", false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunLoop::main().resetForTesting();
+        FreshApplicationContext loading;
+        APSafeTransition::load();
+        FreshApplicationContext other;
+        auto appearIn = c.appearInLoadingProcess ? loading.context() : other.context();
+        ApplicationContext::Scope scope(appearIn);
+        auto top = UIViewController::create();
+        auto navigation = APBaseNavigationController::create(top);
+        navigation->setTransitionInProgress(true);
+        top->viewDidAppear(false);
+        EXPECT_EQ(navigation->isTransitionInProgress(), c.transitionLeftRunning);
+    }
+    RunLoop::main().resetForTesting();
+}

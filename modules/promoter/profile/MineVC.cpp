@@ -1,15 +1,14 @@
 #include "modules/promoter/profile/MineVC.h"
 
+#include "Common/models/PersonInfoModel.h"
 #include "Common/AppDelegateInterface.h"
 #include "Common/CFunction.h"
 #include "Common/update/CheckUpdateClient.h"
 #include "Common/widgets/CustomAlertView.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/HVKNetShowSetup.h"
-#include "Common/net/HVKReplyEnvelope.h"
 #include "Common/net/NetHUDView.h"
 #include "Common/net/VcNetManager.h"
-#include "Common/categories/YRSafeCategory.h"
 #include "modules/promoter/profile/AboutVC.h"
 #include "modules/promoter/profile/BusinessVC.h"
 #include "modules/promoter/profile/ContractTableVC.h"
@@ -160,15 +159,12 @@ void MineVC::asynRequestloadData()
 
 void MineVC::handlePersonInfoReply(const std::optional<nlohmann::json>& reply)
 {
-    if (!HVKReplyEnvelope::isSuccess(reply))
+    const auto person = PersonInfoModel::modelWithReply(reply);
+    if (!person)
         return;
-    const auto data = HVKReplyEnvelope::dataDictionary(reply);
-    if (!data)
-        return;
-    _userNameLab->setText(YRSafeCategory::stringForKeySafe(*data, "staffName").value_or(""));
-    const auto cooperationName = YRSafeCategory::stringForKeySafe(*data, "cooperationName");
-    const auto cooperationCode = YRSafeCategory::stringForKeySafe(*data, "cooperationCode");
-    _cooperationNameLab->setText(cooperationName.value_or("(null)") + "（" + cooperationCode.value_or("(null)") + "）");
+    _userNameLab->setText(person->staffName().value_or(""));
+    _cooperationNameLab->setText(
+        person->cooperationName().value_or("(null)") + "（" + person->cooperationCode().value_or("(null)") + "）");
 }
 
 void MineVC::pushHidingBottomBar(const std::shared_ptr<platform::UIViewController>& screen)

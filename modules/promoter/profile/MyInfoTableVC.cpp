@@ -1,11 +1,10 @@
 #include "modules/promoter/profile/MyInfoTableVC.h"
 
+#include "Common/models/PersonInfoModel.h"
 #include "Common/CFunction.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/HVKNetShowSetup.h"
-#include "Common/net/HVKReplyEnvelope.h"
 #include "Common/net/VcNetManager.h"
-#include "Common/categories/YRSafeCategory.h"
 #include "modules/promoter/profile/ProfileStyle.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/libs/UIImageViewWebCache.h"
@@ -39,20 +38,6 @@ std::shared_ptr<platform::UILabel> myInfoValue(const platform::CGRect& frame)
     auto value = ProfileStyle::label(frame, "", 14, ProfileStyle::grey(146));
     value->setTextAlignment(platform::NSTextAlignmentRight);
     return value;
-}
-
-std::vector<std::string> myInfoTexts(const std::optional<nlohmann::json>& list)
-{
-    std::vector<std::string> texts;
-    if (!list || !list->is_array())
-        return texts;
-    for (const auto& element : *list) {
-        if (element.is_string())
-            texts.push_back(element.get<std::string>());
-        else if (element.is_number())
-            texts.push_back(element.dump());
-    }
-    return texts;
 }
 
 } // namespace
@@ -191,18 +176,16 @@ void MyInfoTableVC::asynRequestloadData()
 
 void MyInfoTableVC::handlePersonInfoReply(const std::optional<nlohmann::json>& reply)
 {
-    if (!HVKReplyEnvelope::isSuccess(reply))
+    const auto person = PersonInfoModel::modelWithReply(reply);
+    if (!person)
         return;
-    const auto data = HVKReplyEnvelope::dataDictionary(reply);
-    if (!data)
-        return;
-    _deliveryArray = myInfoTexts(YRSafeCategory::mutableArrayForKeySafe(*data, "deliveryAreas"));
-    _popularizeArray = myInfoTexts(YRSafeCategory::mutableArrayForKeySafe(*data, "promotionAreas"));
-    _nameLab->setText(YRSafeCategory::stringForKeySafe(*data, "staffName").value_or(""));
-    _accountLab->setText(YRSafeCategory::stringForKeySafe(*data, "qhAccount").value_or(""));
-    _phoneLab->setText(YRSafeCategory::stringForKeySafe(*data, "phone").value_or(""));
-    _institutionsLab->setText(YRSafeCategory::stringForKeySafe(*data, "cooperationName").value_or(""));
-    _cooperationNumLab->setText(YRSafeCategory::stringForKeySafe(*data, "cooperationCode").value_or(""));
+    _deliveryArray = person->deliveryAreas();
+    _popularizeArray = person->promotionAreas();
+    _nameLab->setText(person->staffName().value_or(""));
+    _accountLab->setText(person->qhAccount().value_or(""));
+    _phoneLab->setText(person->phone().value_or(""));
+    _institutionsLab->setText(person->cooperationName().value_or(""));
+    _cooperationNumLab->setText(person->cooperationCode().value_or(""));
     asynRequestloadCooperationNumImageWith(_cooperationNumLab->text());
     refreshView();
 }
