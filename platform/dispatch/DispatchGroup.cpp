@@ -1,8 +1,6 @@
 #include "platform/dispatch/DispatchGroup.h"
 
-#include "platform/dispatch/WorkerPool.h"
-
-#include <chrono>
+#include "platform/dispatch/BlockingWait.h"
 
 namespace platform {
 
@@ -27,7 +25,7 @@ void DispatchGroup::leave()
         if (--count_ > 0)
             return;
         ready.swap(notifications_);
-        emptied_.notify_all();
+        emptied_.notifyAll();
     }
     for (auto& notification : ready) {
         // Queued for the process that asked to be notified, whichever thread left last.
@@ -69,14 +67,13 @@ void DispatchGroup::notify(const std::shared_ptr<DispatchQueue>& queue, Dispatch
 
 bool DispatchGroup::wait(double timeoutSeconds)
 {
-    // What this thread holds back must not wait on this thread's wait.
-    detail::WorkerPool::shared().wakeForHeldJobs();
+    BlockingWait blocking;
     std::unique_lock lock(mutex_);
     if (timeoutSeconds < 0) {
         emptied_.wait(lock, [&] { return count_ == 0; });
         return true;
     }
-    return emptied_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] { return count_ == 0; });
+    return emptied_.waitFor(lock, timeoutSeconds, [&] { return count_ == 0; });
 }
 
 long DispatchGroup::count() const

@@ -3,9 +3,9 @@
 // A dispatch group counts outstanding work; `notify` runs a block on a queue once the count is
 // back to zero, and `wait` blocks the calling thread (real time) until then.
 
+#include "platform/dispatch/BlockingCondition.h"
 #include "platform/dispatch/DispatchQueue.h"
 
-#include <condition_variable>
 #include <vector>
 
 namespace platform {
@@ -29,7 +29,7 @@ public:
 private:
     DispatchGroup() = default;
     mutable std::mutex mutex_;
-    std::condition_variable emptied_;
+    detail::BlockingCondition emptied_;
     long count_ = 0;
     struct Notification {
         std::shared_ptr<DispatchQueue> queue;

@@ -1,11 +1,12 @@
 #include "platform/dispatch/DispatchQueue.h"
 
+#include "platform/dispatch/BlockingCondition.h"
+#include "platform/dispatch/BlockingWait.h"
 #include "platform/dispatch/LiveObjects.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/dispatch/UncaughtException.h"
 #include "platform/dispatch/WorkerPool.h"
 
-#include <condition_variable>
 #include <deque>
 #include <vector>
 
@@ -23,17 +24,19 @@ struct CurrentQueueScope {
 
 struct Waiter {
     std::mutex mutex;
-    std::condition_variable done;
+    detail::BlockingCondition done;
     bool finished = false;
     void signal()
     {
         std::lock_guard lock(mutex);
         finished = true;
-        done.notify_all();
+        done.notifyAll();
     }
     void wait()
     {
-        detail::WorkerPool::shared().wakeForHeldJobs();
+        // Made here, after the caller has run the queue's items: what those items held back must
+        // be started too.
+        BlockingWait blocking;
         std::unique_lock lock(mutex);
         done.wait(lock, [&] { return finished; });
     }

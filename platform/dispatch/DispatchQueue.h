@@ -48,8 +48,8 @@ public:
     // concurrent queue, from inside an item of a non-main queue, it wakes no worker: the item's
     // thread runs it once the item has returned, unless a worker that has come free takes it
     // first, or the item starts waiting on one of the platform's waits (a semaphore, a group, a
-    // `sync`, an operation queue, a synchronous load), which wakes a worker for it. The item must
-    // not wait for it by other means. Anywhere else it is `async`.
+    // `sync`, an operation queue, a synchronous load), whose BlockingWait wakes a worker for it
+    // (BlockingWait.h). The item must not wait for it by other means. Anywhere else it is `async`.
     void asyncAfterCurrentItem(Task task);
     // Runs `task` on this queue and waits for it. Runs inline when the caller is already on this
     // queue (or on any thread for a concurrent queue), so a sync onto one's own queue cannot

@@ -1,8 +1,6 @@
 #include "platform/dispatch/DispatchSemaphore.h"
 
-#include "platform/dispatch/WorkerPool.h"
-
-#include <chrono>
+#include "platform/dispatch/BlockingWait.h"
 
 namespace platform {
 
@@ -18,14 +16,13 @@ bool DispatchSemaphore::signal()
     std::lock_guard lock(mutex_);
     ++value_;
     bool woke = waiters_ > 0;
-    available_.notify_one();
+    available_.notifyOne();
     return woke;
 }
 
 bool DispatchSemaphore::wait(double timeoutSeconds)
 {
-    // What this thread holds back must not wait on this thread's wait.
-    detail::WorkerPool::shared().wakeForHeldJobs();
+    BlockingWait blocking;
     std::unique_lock lock(mutex_);
     ++waiters_;
     bool taken;
@@ -33,7 +30,7 @@ bool DispatchSemaphore::wait(double timeoutSeconds)
         available_.wait(lock, [&] { return value_ > 0; });
         taken = true;
     } else {
-        taken = available_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] { return value_ > 0; });
+        taken = available_.waitFor(lock, timeoutSeconds, [&] { return value_ > 0; });
     }
     --waiters_;
     if (taken)

@@ -3,9 +3,10 @@
 // A counting semaphore with the platform's semantics: `wait` takes one unit or blocks (real time)
 // until one is signalled or the time-out passes.
 
-#include <condition_variable>
 #include <memory>
 #include <mutex>
+
+#include "platform/dispatch/BlockingCondition.h"
 
 namespace platform {
 
@@ -21,7 +22,7 @@ public:
 private:
     explicit DispatchSemaphore(long value) : value_(value) {}
     std::mutex mutex_;
-    std::condition_variable available_;
+    detail::BlockingCondition available_;
     long value_ = 0;
     long waiters_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/dispatch/NSOperationQueue.h"
 
+#include "platform/dispatch/BlockingWait.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/dispatch/UncaughtException.h"
 #include "platform/dispatch/WorkerPool.h"
@@ -97,7 +98,7 @@ void NSOperationQueue::cancelAllOperations()
 
 void NSOperationQueue::waitUntilAllOperationsAreFinished()
 {
-    detail::WorkerPool::shared().wakeForHeldJobs();
+    BlockingWait blocking;
     std::unique_lock lock(mutex_);
     drained_.wait(lock, [&] { return waiting_.empty() && running_ == 0; });
 }
@@ -131,7 +132,7 @@ void NSOperationQueue::startReady()
             waiting_.pop_front();
         }
         if (waiting_.empty() && running_ == 0)
-            drained_.notify_all();
+            drained_.notifyAll();
     }
     for (auto& operation : toStart) {
         if (isMain_) {
@@ -217,7 +218,7 @@ void NSOperationQueue::dropWorkOf(Process& process)
                 }
             }
             if (queue->waiting_.empty() && queue->running_ == 0)
-                queue->drained_.notify_all();
+                queue->drained_.notifyAll();
         }
         // The operations' blocks are released here, outside the queue's lock.
         for (const auto& operation : dropped)

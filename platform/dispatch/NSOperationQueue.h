@@ -13,8 +13,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <condition_variable>
 
+#include "platform/dispatch/BlockingCondition.h"
 #include "platform/dispatch/Process.h"
 
 namespace platform {
@@ -83,7 +83,7 @@ private:
     const bool isMain_;
     std::string name_;
     mutable std::mutex mutex_;
-    std::condition_variable drained_;
+    detail::BlockingCondition drained_;
     long maxConcurrent_ = NSOperationQueueDefaultMaxConcurrentOperationCount;
     long running_ = 0;
     std::deque<std::shared_ptr<NSOperation>> waiting_;

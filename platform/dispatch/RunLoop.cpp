@@ -1,5 +1,6 @@
 #include "platform/dispatch/RunLoop.h"
 
+#include "platform/dispatch/DebugCheck.h"
 #include "platform/dispatch/Process.h"
 
 #include <asio.hpp>
@@ -7,8 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -397,18 +396,11 @@ asio::io_context& RunLoop::ioContext()
     return impl_->io;
 }
 
-// Sanitizer builds print the offending stack before the abort; other builds link no such function.
-extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
-
 namespace detail {
 void assertMainThread(const char* file, int line)
 {
-    if (!RunLoop::main().isMainThread()) {
-        std::fprintf(stderr, "%s:%d: main-queue object used off the main thread\n", file, line);
-        if (__sanitizer_print_stack_trace)
-            __sanitizer_print_stack_trace();
-        std::abort();
-    }
+    if (!RunLoop::main().isMainThread())
+        failDebugCheck(file, static_cast<unsigned>(line), "main-queue object used off the main thread");
 }
 } // namespace detail
 

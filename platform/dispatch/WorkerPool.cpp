@@ -132,12 +132,18 @@ void WorkerPool::enqueue(OwnedTask job, bool wake)
         woken->wake.release();
 }
 
+bool WorkerPool::holdsJobsHere()
+{
+    for (const HeldJobs* scope = jobsHeldHere; scope; scope = scope->outer) {
+        if (!scope->numbers.empty())
+            return true;
+    }
+    return false;
+}
+
 void WorkerPool::wakeForHeldJobs()
 {
-    bool holds = false;
-    for (const HeldJobs* scope = jobsHeldHere; scope && !holds; scope = scope->outer)
-        holds = !scope->numbers.empty();
-    if (!holds)
+    if (!holdsJobsHere())
         return;
     auto& s = state();
     int spawns = 0;

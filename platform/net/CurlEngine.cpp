@@ -3,8 +3,8 @@
 #include "platform/net/CurlTransfer.h"
 #include "platform/net/URLTaskDelivery.h"
 
+#include "platform/dispatch/BlockingWait.h"
 #include "platform/dispatch/RunLoop.h"
-#include "platform/dispatch/WorkerPool.h"
 
 #include <asio.hpp>
 
@@ -189,8 +189,8 @@ void CurlEngine::perform(std::shared_ptr<CurlTransfer> transfer)
     }
     // A wake meant for an earlier transfer of this thread must not cut this wait short for nothing.
     wakeEvent.drain();
-    // Jobs this thread holds back must not wait on the transfer.
-    WorkerPool::shared().wakeForHeldJobs();
+    // Alive for the whole transfer: the thread blocks in every turn of the loop below.
+    BlockingWait blocking;
     CallerWait wait;
     wait.wakeEvent = wakeEvent.fd();
     wait.thread = std::this_thread::get_id();
@@ -220,6 +220,7 @@ void CurlEngine::perform(std::shared_ptr<CurlTransfer> transfer)
         polled.push_back({ wait.wakeEvent, POLLIN, 0 });
         // The engine's thread keeps curl's timers and wakes this one when they touch its transfer;
         // the bound only guards against a wake that never comes.
+        BlockingWait::assertMayBlock();
         const int count = poll(polled.data(), polled.size(), kLongestWaitMs);
         if (count < 0 && errno != EINTR) {
             std::fprintf(stderr, "*** URL loading: waiting on a transfer's sockets failed\n");

@@ -3,6 +3,7 @@
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSemaphore.h"
+#include "platform/dispatch/NSOperationQueue.h"
 #include "platform/dispatch/RunLoop.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -162,7 +164,8 @@ TEST(WorkerPoolTest, AHeldJobRunsOnTheSubmittingThreadOnceItsWorkReturns)
 }
 
 // The work, or a job taken back after it, waits through one of the platform's waits for a job it
-// holds: the wait must call a worker for it, or the thread would wait on itself for ever.
+// holds: the wait must call a worker for it, or the thread would wait on itself for ever. The
+// synchronous load's case is with the URL-loading tests (NSURLConnectionTest), which have a server.
 TEST(WorkerPoolTest, AWaitOnThePlatformCallsAWorkerForTheJobsTheThreadHolds)
 {
     struct Case {
@@ -191,6 +194,34 @@ TEST(WorkerPoolTest, AWaitOnThePlatformCallsAWorkerForTheJobsTheThreadHolds)
                 hold([] {});
                 DispatchQueue::globalQueue()->asyncAfterCurrentItem([done] { done->signal(); });
                 return done->wait(30);
+            } },
+        // The queue is busy on a worker with an item that waits for the held job, so the `sync`
+        // waits for that worker rather than running the queue itself.
+        { "serial queue sync",
+            [](const auto& hold) {
+                auto queue = DispatchQueue::create("held-sync");
+                auto started = DispatchSemaphore::create(0);
+                auto gate = DispatchSemaphore::create(0);
+                auto opened = std::make_shared<std::atomic<bool>>(false);
+                queue->async([started, gate, opened] {
+                    started->signal();
+                    *opened = gate->wait(30);
+                });
+                if (!started->wait(30))
+                    return false;
+                hold([gate] { gate->signal(); });
+                queue->sync([] {});
+                return opened->load();
+            } },
+        { "operation queue",
+            [](const auto& hold) {
+                auto queue = NSOperationQueue::create();
+                auto gate = DispatchSemaphore::create(0);
+                auto opened = std::make_shared<std::atomic<bool>>(false);
+                queue->addOperationWithBlock([gate, opened] { *opened = gate->wait(30); });
+                hold([gate] { gate->signal(); });
+                queue->waitUntilAllOperationsAreFinished();
+                return opened->load();
             } },
     };
     for (const auto& c : cases) {

@@ -109,4 +109,32 @@ TEST_F(NSURLConnectionTest, SynchronousLoadBlocksOnlyItsWorkerThread)
     }
 }
 
+// A worker's job holds back another (asyncAfterCurrentItem) and then loads synchronously: the load
+// must let the held job start while it waits. Here the reply waits for that job, so a load that
+// kept it held would never end.
+TEST_F(NSURLConnectionTest, ASynchronousLoadLetsTheJobsItsThreadHoldsStartWhileItWaits)
+{
+    struct Outcome {
+        std::atomic<bool> heldJobRan { false };
+        std::atomic<bool> done { false };
+        std::optional<std::string> data;
+        std::shared_ptr<NSHTTPURLResponse> response;
+        std::optional<NSError> error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto request = requestFor(url("/hold"));
+    DispatchQueue::globalQueue()->async([outcome, request] {
+        DispatchQueue::globalQueue()->asyncAfterCurrentItem([outcome] { outcome->heldJobRan = true; });
+        outcome->data = NSURLConnection::sendSynchronousRequest(request, &outcome->response, &outcome->error);
+        outcome->done = true;
+    });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return outcome->heldJobRan.load(); }, 30))
+        << "the job held back never started while the load waited";
+    EXPECT_FALSE(outcome->done) << "the reply waits for the gate, which is still shut";
+    server->openGate();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return outcome->done.load(); }, 30));
+    EXPECT_FALSE(outcome->error);
+    EXPECT_EQ(outcome->data, "late");
+}
+
 } // namespace
