@@ -6,6 +6,7 @@
 #include "Common/widgets/QHNavTabBarVC.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/NSStringDrawing.h"
+#include "platform/uikit/UILabel.h"
 
 #include <limits>
 
