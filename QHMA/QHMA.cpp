@@ -7,6 +7,7 @@
 #include "QHMA/QHMAClObject.h"
 #include "QHMA/QHMAPVObject.h"
 #include "platform/dispatch/NSOperationQueue.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/Description.h"
 #include "platform/foundation/NSDate.h"
@@ -92,7 +93,6 @@ void QHMA::recordCall(std::string_view call, const std::function<void(Configurat
         std::lock_guard lock(mutex_);
         if (change)
             change(configuration_);
-        calls_.emplace_back(call);
         observer = callObserver_;
     }
     if (observer)
@@ -101,11 +101,8 @@ void QHMA::recordCall(std::string_view call, const std::function<void(Configurat
 
 void QHMA::enqueue(const std::shared_ptr<platform::NSOperationQueue>& queue, std::function<void(QHMA&)> work)
 {
-    queue->addOperationWithBlock([weak = weak_from_this(), work = std::move(work)] {
-        // The instance goes with its process; work left for it then has nothing to do.
-        if (const auto self = weak.lock())
-            work(*self);
-    });
+    // The instance goes with its process; work left for it then has nothing to do.
+    queue->addOperationWithBlock(platform::bindWeak(weak_from_this(), std::move(work)));
 }
 
 void QHMA::setDebugMode(bool debugMode)
@@ -322,13 +319,6 @@ std::optional<std::string> QHMA::appVersionCode() const { return configured(&Con
 std::optional<std::string> QHMA::appVersionBuild() const { return configured(&Configuration::appVersionBuild); }
 
 std::optional<std::string> QHMA::osPlant() const { return configured(&Configuration::osPlant); }
-
-std::vector<std::string> QHMA::callsForTesting()
-{
-    const auto instance = sharedMA();
-    std::lock_guard lock(instance->mutex_);
-    return instance->calls_;
-}
 
 void QHMA::setCallObserverForTesting(std::function<void(std::string_view call)> observer)
 {

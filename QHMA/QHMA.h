@@ -169,9 +169,9 @@ public:
     std::optional<std::string> osPlant() const;
     std::int32_t squenceNum() const { return squenceNum_; }
 
-    // Every class operation by selector name, in the order it was sent, and an observer told each
-    // one as it is sent (so a test sees the order across libraries).
-    static std::vector<std::string> callsForTesting();
+    // Testing
+    // Told every class operation by selector name as it is sent (so a test sees the order across
+    // libraries).
     static void setCallObserverForTesting(std::function<void(std::string_view call)> observer);
     // Takes every batch the batch read hands on, with the table's name, instead of the uploader:
     // the rows stay and the table goes back to idle, as after a refused upload.
@@ -209,8 +209,7 @@ private:
     // pid, seq, ctm, vts and nty: what every page view and click carries.
     nlohmann::json sessionFields(const nlohmann::json& m) const;
 
-    // Records the class operation, changes the configuration under the lock, then tells the
-    // observer outside it.
+    // Changes the configuration under the lock, then tells the call observer outside it.
     void recordCall(std::string_view call, const std::function<void(Configuration&)>& change = {});
     // Adds `work` to a queue, holding this instance weakly.
     void enqueue(const std::shared_ptr<platform::NSOperationQueue>& queue, std::function<void(QHMA&)> work);
@@ -262,7 +261,6 @@ private:
     mutable std::mutex mutex_;
     Configuration configuration_;
     QHUTMObject utmObject_;
-    std::vector<std::string> calls_;
     std::function<void(std::string_view)> callObserver_;
     BatchHandler batchHandler_;
 

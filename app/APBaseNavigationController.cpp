@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/UIDevice.h"
 
@@ -35,11 +36,7 @@ void APBaseNavigationController::commonInit()
 
 void APBaseNavigationController::addWeakTransition(std::function<void(APBaseNavigationController&)> operation)
 {
-    std::weak_ptr<APBaseNavigationController> weak = sharedAs<APBaseNavigationController>();
-    addTransitionBlock([weak, operation = std::move(operation)] {
-        if (auto strong = weak.lock())
-            operation(*strong);
-    });
+    addTransitionBlock(platform::bindWeak(sharedAs<APBaseNavigationController>(), std::move(operation)));
 }
 
 void APBaseNavigationController::pushViewController(const std::shared_ptr<platform::UIViewController>& viewController,

@@ -8,7 +8,7 @@
 #include "Common/CurrentServerTimeManager.h"
 #include "Common/widgets/CustomAlertView.h"
 #include "Common/net/DeliveryNetAPI.h"
-#include "Common/net/HVKNetShowSetup.h"
+#include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
 #include "Common/categories/YRSafeCategory.h"
 #include "login/codec/KPLoginBase64.h"
@@ -56,17 +56,9 @@ void LoginVC::onVerificationSuccess()
 
 void LoginVC::validateAccountRole()
 {
-    auto showSet = HVKNetShowSetup::create();
-    showSet->setShowHUD(false);
-    showSet->setCanCancel(true);
-    // The reply may come after the screen is gone (the manager's session delivers every
-    // completion); then there is nobody to admit.
-    std::weak_ptr<LoginVC> weakSelf = sharedAs<LoginVC>();
-    vcNetManger_->requestWithReqSet(DeliveryNetAPI::validatePztAccountRole(), showSet,
-        [weakSelf](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            if (auto self = weakSelf.lock())
-                self->handleRoleReply(reply);
-        });
+    // The login screen keeps its own progress view up while the role is checked.
+    ScreenRequest::sendWithoutProgressView(*vcNetManger_, DeliveryNetAPI::validatePztAccountRole(), sharedAs<LoginVC>(),
+        &LoginVC::handleRoleReply);
 }
 
 void LoginVC::handleRoleReply(const std::optional<nlohmann::json>& reply)

@@ -61,7 +61,10 @@ public:
 
     // The update reply handling, apart from the request.
     void handleUpdateReply(const std::optional<std::string>& body);
-    // How many update checks have ended (answered or failed) while this controller lived.
+
+    // Testing
+    // How many update checks have ended (answered or failed) while this controller lived: a check
+    // that offers nothing, or fails, shows nothing on screen.
     long finishedUpdateChecksForTesting() const { return finishedUpdateChecks_; }
 
 protected:

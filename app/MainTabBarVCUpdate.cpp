@@ -6,25 +6,23 @@
 
 #include "Common/update/CheckUpdateClient.h"
 #include "Common/categories/YRSafeCategory.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/NSJSONSerialization.h"
 #include "platform/foundation/NSLog.h"
 
 void MainTabBarVC::checkUpdate()
 {
     // The blocks hold the controller weakly: a check whose controller has gone ends silently.
-    std::weak_ptr<MainTabBarVC> weak = sharedAs<MainTabBarVC>();
-    CheckUpdateClient::sendCheckRequest(
-        [weak](const std::optional<std::string>& body) {
-            if (auto strong = weak.lock()) {
-                ++strong->finishedUpdateChecks_;
-                strong->handleUpdateReply(body);
-            }
-        },
-        [weak](const platform::NSError&) {
-            platform::NSLog("failure");
-            if (auto strong = weak.lock())
-                ++strong->finishedUpdateChecks_;
-        });
+    const auto self = sharedAs<MainTabBarVC>();
+    auto answered = platform::bindWeak(self, [](MainTabBarVC& tabs, const std::optional<std::string>& body) {
+        ++tabs.finishedUpdateChecks_;
+        tabs.handleUpdateReply(body);
+    });
+    auto failed = platform::bindWeak(self, [](MainTabBarVC& tabs) { ++tabs.finishedUpdateChecks_; });
+    CheckUpdateClient::sendCheckRequest(std::move(answered), [failed = std::move(failed)](const platform::NSError&) {
+        platform::NSLog("failure");
+        failed();
+    });
 }
 
 void MainTabBarVC::handleUpdateReply(const std::optional<std::string>& body)

@@ -14,13 +14,12 @@
 
 namespace {
 
-// The registration and the calls belong to the application that made them, so they live in its
-// process and go when the process ends.
+// The registration, the sent requests and the call observer belong to the application that made
+// them, so they live in its process and go when the process ends.
 struct NTApiFacadeState {
     std::mutex mutex;
     std::optional<std::string> appID;
     std::optional<std::string> appDescription;
-    std::vector<std::string> calls;
     std::vector<NTSentRequest> sent;
     std::function<void(std::string_view)> observer;
 };
@@ -31,13 +30,13 @@ std::shared_ptr<NTApiFacadeState> state()
         [] { return std::make_shared<NTApiFacadeState>(); });
 }
 
-void record(std::string call)
+// The observer is called outside the lock, so it may read the library's state.
+void record(const std::string& call)
 {
     const auto s = state();
     std::function<void(std::string_view)> observer;
     {
         std::lock_guard lock(s->mutex);
-        s->calls.push_back(call);
         observer = s->observer;
     }
     if (observer)
@@ -141,13 +140,6 @@ std::optional<std::string> NTApi::appDescription()
     const auto s = state();
     std::lock_guard lock(s->mutex);
     return s->appDescription;
-}
-
-std::vector<std::string> NTApi::callsForTesting()
-{
-    const auto s = state();
-    std::lock_guard lock(s->mutex);
-    return s->calls;
 }
 
 void NTApi::setCallObserverForTesting(std::function<void(std::string_view call)> observer)

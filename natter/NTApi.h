@@ -9,8 +9,8 @@
 // rest of the library. Until then each request sent is kept in the process for the tests to read.
 // A URL it does not recognise answers NO, as the full library does.
 //
-// Class operations only; main thread. The registration, the calls and the observer are the current
-// application's: each process starts unregistered.
+// Class operations only; main thread. The registration, the sent requests and the call observer
+// are the current application's: each process starts unregistered.
 
 #include <functional>
 #include <memory>
@@ -50,9 +50,9 @@ public:
     static std::optional<std::string> appID();
     static std::optional<std::string> appDescription();
 
-    // Every operation above, as "selector argument", in the order it was sent.
-    static std::vector<std::string> callsForTesting();
+    // Testing
     // Every request handed to `sendReq` in this process, in order.
     static std::vector<NTSentRequest> sentRequestsForTesting();
+    // Told every operation above as it is sent, as "selector argument".
     static void setCallObserverForTesting(std::function<void(std::string_view call)> observer);
 };

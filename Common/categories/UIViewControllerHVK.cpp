@@ -3,6 +3,7 @@
 #include "Common/models/QHMAModel.h"
 #include "QHMA/QHMA.h"
 #include "QHMA/QHMAClObject.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/NSObjCRuntime.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
@@ -25,12 +26,11 @@ std::shared_ptr<platform::UIButton> hvkBarButton(const std::shared_ptr<platform:
     button->setImage(platform::UIImage::imageNamed(highlightedImage), platform::UIControlStateHighlighted);
     // The controller's navigation item owns the button: a strong capture would keep the
     // controller alive for ever.
-    std::weak_ptr<platform::UIViewController> weak = controller;
-    button->addTarget(
-        [weak, action = std::move(action)](const std::shared_ptr<platform::UIControl>&) {
-            if (auto strong = weak.lock(); strong && action)
-                action(*strong);
-        },
+    button->addTarget(platform::bindWeak(controller,
+                          [action = std::move(action)](platform::UIViewController& strong, const auto&) {
+                              if (action)
+                                  action(strong);
+                          }),
         platform::UIControlEventTouchUpInside);
     return button;
 }

@@ -33,25 +33,22 @@ namespace {
 constexpr char kCatchCrashEndpointPath[] = "/crash/ios/handleException?";
 constexpr double kCatchCrashUploadTimeout = 10;
 
-// The calls the current application made, kept in its process beside its catcher. Main thread
-// only, as the catcher's operations.
-struct CatchCrashCallLog {
-    std::vector<std::string> calls;
+// Who hears the calls the current application makes, kept in its process beside its catcher.
+// Main thread only, as the catcher's operations.
+struct CatchCrashCallObserver {
     std::function<void(std::string_view)> observer;
 };
 
-std::shared_ptr<CatchCrashCallLog> catchCrashCallLog()
+std::shared_ptr<CatchCrashCallObserver> catchCrashCallObserver()
 {
-    return platform::ApplicationContext::current()->shared<CatchCrashCallLog>(
-        [] { return std::make_shared<CatchCrashCallLog>(); });
+    return platform::ApplicationContext::current()->shared<CatchCrashCallObserver>(
+        [] { return std::make_shared<CatchCrashCallObserver>(); });
 }
 
-void recordCatchCrashCall(std::string call)
+void recordCatchCrashCall(const std::string& call)
 {
-    const auto log = catchCrashCallLog();
-    log->calls.push_back(call);
-    if (log->observer)
-        log->observer(call);
+    if (const auto& observer = catchCrashCallObserver()->observer)
+        observer(call);
 }
 
 std::optional<nlohmann::json> catchCrashInfoValue(const char* key)
@@ -255,12 +252,7 @@ std::string CatchCrash::reportFilePath()
     return (documents / "zozade").string();
 }
 
-std::vector<std::string> CatchCrash::callsForTesting()
-{
-    return catchCrashCallLog()->calls;
-}
-
 void CatchCrash::setCallObserverForTesting(std::function<void(std::string_view call)> observer)
 {
-    catchCrashCallLog()->observer = std::move(observer);
+    catchCrashCallObserver()->observer = std::move(observer);
 }

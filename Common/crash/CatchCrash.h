@@ -84,8 +84,8 @@ public:
     // The report file's path in the current application's Documents folder.
     static std::string reportFilePath();
 
-    // Every operation, as "selector argument", in order.
-    static std::vector<std::string> callsForTesting();
+    // Testing
+    // Told every operation as it is called, as "selector argument".
     static void setCallObserverForTesting(std::function<void(std::string_view call)> observer);
 
 private:

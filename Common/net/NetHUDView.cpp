@@ -1,5 +1,6 @@
 #include "Common/net/NetHUDView.h"
 
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UITapGestureRecognizer.h"
 
@@ -47,11 +48,8 @@ void NetHUDView::initWithFrame(const platform::CGRect& frame)
     imageView_->setAnimationRepeatCount(0);
     addSubview(imageView_);
 
-    std::weak_ptr<NetHUDView> weakSelf = sharedAs<NetHUDView>();
-    addGestureRecognizer(platform::UITapGestureRecognizer::create([weakSelf](const auto&) {
-        if (auto self = weakSelf.lock())
-            self->tapAction();
-    }));
+    addGestureRecognizer(platform::UITapGestureRecognizer::create(
+        platform::bindWeak(sharedAs<NetHUDView>(), [](NetHUDView& self, const auto&) { self.tapAction(); })));
 }
 
 void NetHUDView::didMoveToSuperview()

@@ -7,6 +7,7 @@
 #include "Common/net/NetHUDView.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/libs/AFHTTPRequestSerializer.h"
 #include "platform/net/NSMutableURLRequest.h"
@@ -86,6 +87,13 @@ VcNetManager::~VcNetManager()
 void VcNetManager::requestWithReqSet(const std::shared_ptr<HVKRequestSetup>& reqSet,
     const std::shared_ptr<HVKNetShowSetup>& showSet, CompletionHandler completionHandler)
 {
+    completionHandler = [handler = std::move(completionHandler),
+                            count = platform::bindWeak(weak_from_this(), &VcNetManager::countFinishedRequest)](
+                            std::optional<nlohmann::json> reply, std::optional<platform::NSError> error) {
+        if (handler)
+            handler(std::move(reply), std::move(error));
+        count();
+    };
     if (invalidated_.load()) {
         TaskDelegate::deliverError(std::move(completionHandler),
             platform::detail::makeURLError(platform::NSURLErrorCancelled,

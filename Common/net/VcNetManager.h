@@ -10,14 +10,12 @@
 //
 //   _netManager = VcNetManager::initWithVc(self);
 //   _netManager->requestWithReqSet(DeliveryNetAPI::getHomeInfo(), showSet,
-//       [weakSelf](std::optional<nlohmann::json> reply, std::optional<platform::NSError> error) {
-//           auto self = weakSelf.lock();
-//           if (!self)
-//               return;  // the screen is gone; the completion still runs, once
-//           ...
-//       });
+//       platform::bindWeak(self, &HomePage::takeReply));   // takeReply(reply, error)
 //   ...
 //   _netManager->invalidateSessionCancelingTasks(true);   // in the screen's teardown
+//
+// A completion arrives even when its screen has gone; one bound weakly to the screen then does
+// nothing (ScreenRequest sends a screen's requests so).
 //
 // Lifetime: the screen (`belongVC`) is held weakly. The URL session holds the manager until the
 // session is invalid, so the completions of running requests always arrive, also after the screen
@@ -95,11 +93,18 @@ public:
 
     static constexpr char lockName[] = "qh.hvk.networking.session.manager.lock";
 
+    // Testing
+    // How many completions of this manager's requests have returned, on the main queue, whatever
+    // they did with their reply: the sign that a reply has been taken, also one that changed nothing
+    // a test could see.
+    long finishedRequestsForTesting() const { return finishedRequests_; }
+
 private:
     VcNetManager() = default;
 
     // Shows or hides the progress view; main thread.
     void applyHud(bool wanted);
+    void countFinishedRequest() { ++finishedRequests_; }
 
     std::weak_ptr<platform::UIViewController> belongVC_;
     std::shared_ptr<platform::NSOperationQueue> operationQueue_;
@@ -109,4 +114,6 @@ private:
     mutable std::mutex lock_;
     std::shared_ptr<platform::MBProgressHUD> hud_;
     std::atomic<bool> invalidated_ = false;
+    // Main thread.
+    long finishedRequests_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/dispatch/NSTimer.h"
 #include "platform/dispatch/PerformRequests.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSJSONSerialization.h"
 #include "platform/foundation/NSLog.h"
@@ -141,21 +142,15 @@ void QHHVKPush::sendAuthSocketMessage()
     if (asyncSocket_)
         asyncSocket_->writeData(socketLine("1"), -1, 0);
     // The delayed start keeps the client, as the platform's delayed perform keeps its target.
-    platform::performSelectorAfterDelay(shared_from_this(), kPushHeartbeatStart, [weak = weak_from_this()] {
-        if (const auto self = weak.lock())
-            self->heartbeatProgram();
-    }, heartbeatInterval);
+    platform::performSelectorAfterDelay(shared_from_this(), kPushHeartbeatStart,
+        platform::bindWeak(weak_from_this(), &QHHVKPush::heartbeatProgram), heartbeatInterval);
 }
 
 void QHHVKPush::heartbeatProgram()
 {
     if (!scheduleTimer_) {
         scheduleTimer_ = platform::NSTimer::scheduledTimerWithTimeInterval(heartbeatInterval, shared_from_this(),
-            [weak = weak_from_this()](platform::NSTimer&) {
-                if (const auto self = weak.lock())
-                    self->sendHeartBeat();
-            },
-            true);
+            platform::bindWeak(weak_from_this(), [](QHHVKPush& self, platform::NSTimer&) { self.sendHeartBeat(); }), true);
     }
     // The timer is fired once more by every delayed start, as the design does after each
     // registration.
@@ -198,11 +193,7 @@ void QHHVKPush::tcpConnectProgram()
     if (connectTimer_)
         return;
     connectTimer_ = platform::NSTimer::scheduledTimerWithTimeInterval(reconnectInterval, shared_from_this(),
-        [weak = weak_from_this()](platform::NSTimer&) {
-            if (const auto self = weak.lock())
-                self->retryConnect();
-        },
-        true);
+        platform::bindWeak(weak_from_this(), [](QHHVKPush& self, platform::NSTimer&) { self.retryConnect(); }), true);
     const auto timer = connectTimer_;
     timer->fire();
 }

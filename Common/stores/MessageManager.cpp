@@ -11,6 +11,7 @@
 #include "Common/net/HVKRequestSetup.h"
 #include "Common/stores/StoreDates.h"
 #include "platform/dispatch/NSTimer.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSLog.h"
@@ -103,10 +104,7 @@ void MessageManager::startMessageRequest()
         return;
     // The timer holds the store as its target until the polling stops or the process ends.
     requestTimer_ = platform::NSTimer::scheduledTimerWithTimeInterval(kPollInterval, shared_from_this(),
-        [weak = weak_from_this()](platform::NSTimer&) {
-            if (const auto self = weak.lock())
-                self->requestMessageData();
-        },
+        platform::bindWeak(weak_from_this(), [](MessageManager& self, platform::NSTimer&) { self.requestMessageData(); }),
         true);
 }
 

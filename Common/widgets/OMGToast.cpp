@@ -52,13 +52,8 @@ void OMGToast::build()
     contentView_->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth);
     contentView_->addSubview(label);
     // The button belongs to the toast; the toast is kept alive while it shows (see show).
-    std::weak_ptr<OMGToast> weak = shared_from_this();
-    contentView_->addTarget(
-        [weak](const std::shared_ptr<platform::UIControl>&) {
-            if (auto self = weak.lock())
-                self->toastTaped();
-        },
-        platform::UIControlEventTouchDown);
+    const std::weak_ptr<OMGToast> weak = shared_from_this();
+    contentView_->addTarget(shared_from_this(), &OMGToast::toastTaped, platform::UIControlEventTouchDown);
     contentView_->setAlpha(0);
     duration_ = defaultDuration;
     // The centre holds the toast strongly while the handler runs, so `this` is alive there.

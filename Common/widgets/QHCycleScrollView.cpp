@@ -6,6 +6,7 @@
 #include "Common/categories/NSTimerAddition.h"
 #include "Common/widgets/QHPageControl.h"
 #include "platform/dispatch/NSTimer.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UITapGestureRecognizer.h"
 
@@ -20,11 +21,7 @@ std::shared_ptr<QHCycleScrollView> QHCycleScrollView::create(const platform::CGR
         // for ever. The destructor invalidates it.
         carousel->animationTimer_ = platform::NSTimer::scheduledTimerWithTimeInterval(
             animationDuration, nullptr,
-            [weak](platform::NSTimer&) {
-                if (auto self = weak.lock())
-                    self->animationTimerDidFired();
-            },
-            true);
+            platform::bindWeak(weak, [](QHCycleScrollView& self, platform::NSTimer&) { self.animationTimerDidFired(); }), true);
         NSTimerAddition::pauseTimer(carousel->animationTimer_);
     }
     return carousel;
@@ -160,10 +157,8 @@ void QHCycleScrollView::configContentViews()
             continue;
         view->setUserInteractionEnabled(true);
         if (!carriesOurTap(*view)) {
-            auto tap = platform::UITapGestureRecognizer::create([weak](const std::shared_ptr<platform::UIGestureRecognizer>&) {
-                if (auto self = weak.lock())
-                    self->contentViewTapAction();
-            });
+            auto tap = platform::UITapGestureRecognizer::create(
+                platform::bindWeak(weak, [](QHCycleScrollView& self, const auto&) { self.contentViewTapAction(); }));
             tap->setNumberOfTapsRequired(1);
             tap->setNumberOfTouchesRequired(1);
             view->addGestureRecognizer(tap);

@@ -5,6 +5,7 @@
 
 #include "Common/widgets/BadgeView.h"
 #include "Common/CFunction.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/CATransaction.h"
 #include "platform/uikit/CGContext.h"
@@ -117,13 +118,10 @@ void QHNavTabBar::setSelectedIndex(long index, bool animated)
         selectedSegmentLayer_->setDisabledActionKeys({});
         platform::CATransaction::begin();
         platform::CATransaction::setAnimationDuration(indicatorSeconds);
-        std::weak_ptr<QHNavTabBar> weak = sharedAs<QHNavTabBar>();
-        platform::CATransaction::setCompletionBlock([weak] {
-            if (auto self = weak.lock()) {
-                self->sendValueChangedWhenInSuperview();
-                self->setNeedsDisplay();
-            }
-        });
+        platform::CATransaction::setCompletionBlock(platform::bindWeak(sharedAs<QHNavTabBar>(), [](QHNavTabBar& self) {
+            self.sendValueChangedWhenInSuperview();
+            self.setNeedsDisplay();
+        }));
         selectedSegmentLayer_->setFrame(frameForSelectionIndicator());
         platform::CATransaction::commit();
         return;

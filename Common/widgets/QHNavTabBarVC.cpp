@@ -1,6 +1,7 @@
 #include "Common/widgets/QHNavTabBarVC.h"
 
 #include "Common/widgets/QHNavTabBar.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/uikit/UIScreen.h"
 
@@ -39,14 +40,10 @@ void QHNavTabBarVC::viewDidLoad()
     tabBar_ = QHNavTabBar::create(titles_);
     tabBar_->setFrame({ 0, 0, width, barHeight });
     root->addSubview(tabBar_);
-    std::weak_ptr<QHNavTabBarVC> weak = sharedAs<QHNavTabBarVC>();
-    tabBar_->setIndexChangeBlock([weak](long index) {
-        const auto self = weak.lock();
-        if (!self)
-            return;
+    tabBar_->setIndexChangeBlock(platform::bindWeak(sharedAs<QHNavTabBarVC>(), [](QHNavTabBarVC& self, long index) {
         platform::NSLog("Selected index %lu (via block)", static_cast<unsigned long>(index));
-        self->didSelectBarWithIndex(static_cast<int>(index));
-    });
+        self.didSelectBarWithIndex(static_cast<int>(index));
+    }));
 
     const platform::CGFloat barBottom = platform::CGRectGetMaxY(tabBar_->frame());
     mainView_ = platform::UIScrollView::create({ 0, barBottom, width, root->frame().size.height - barBottom });

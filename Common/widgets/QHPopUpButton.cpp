@@ -1,6 +1,7 @@
 #include "Common/widgets/QHPopUpButton.h"
 
 #include "Common/widgets/MyButton.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
@@ -35,10 +36,8 @@ void QHPopUpButton::build(const std::vector<std::shared_ptr<MyButton>>& buttons,
     backImageView_->setBackgroundColor(platform::UIColor::blackColor());
     backImageView_->setAlpha(0.7);
     backImageView_->setUserInteractionEnabled(true);
-    backImageView_->addGestureRecognizer(platform::UITapGestureRecognizer::create([weak](const auto&) {
-        if (auto self = weak.lock())
-            self->bgTappedAction();
-    }));
+    backImageView_->addGestureRecognizer(platform::UITapGestureRecognizer::create(
+        platform::bindWeak(weak, [](QHPopUpButton& self, const auto&) { self.bgTappedAction(); })));
     addSubview(backImageView_);
 
     contentView_ = platform::UIView::create({ 0, height, width, panelHeight });

@@ -44,10 +44,11 @@ public:
     // the body is too short to hold a key or cannot be deciphered.
     static std::optional<KPLoginDecryptedRequest> decryptRequestMsg(std::string_view text);
 
-    // The key that getRandomKey makes when the clock reads now.
-    static std::string getRandomKeyForTesting(std::time_t now);
-
     static constexpr size_t kKeyLength = 16;
+
+    // Testing
+    // The key that getRandomKey makes when the clock reads `now`.
+    static std::string getRandomKeyForTesting(std::time_t now);
 
 private:
     static std::string makeKey(std::time_t now);

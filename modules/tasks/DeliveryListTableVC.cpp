@@ -7,7 +7,6 @@
 #include "Common/widgets/CustomAlertView.h"
 #include "Common/stores/DeliveryDBManager.h"
 #include "Common/models/DeliveryModel.h"
-#include "Common/net/HVKNetShowSetup.h"
 #include "Common/categories/UIViewControllerHVK.h"
 #include "Common/net/VcNetManager.h"
 #include "modules/tasks/MsgPageView.h"
@@ -189,14 +188,6 @@ void DeliveryListTableVC::addCallView()
 {
     _callView = CallWebView::create();
     view()->addSubview(_callView);
-}
-
-std::shared_ptr<HVKNetShowSetup> DeliveryListTableVC::blockingShowSet() const
-{
-    auto showSet = HVKNetShowSetup::create();
-    showSet->setShowHUD(true);
-    showSet->setCanCancel(true);
-    return showSet;
 }
 
 int64_t DeliveryListTableVC::sumInFen(const std::vector<std::shared_ptr<DeliveryModel>>& rows)

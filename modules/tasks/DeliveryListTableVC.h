@@ -32,7 +32,6 @@
 class CallWebView;
 class DeliveryDBManager;
 class DeliveryModel;
-class HVKNetShowSetup;
 class VcNetManager;
 
 namespace platform {
@@ -98,8 +97,6 @@ public:
     const std::shared_ptr<platform::UIView>& bottomBar() const { return _listType == 0 ? _deliveryGoodsView : _totalView; }
     const std::shared_ptr<VcNetManager>& vcNetManger() const { return _vcNetManger; }
     const std::shared_ptr<CallWebView>& callView() const { return _callView; }
-    // How many of the list's requests have completed (for drivers and tests).
-    long finishedRequestsForTesting() const { return finishedRequests_; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -140,7 +137,6 @@ private:
     void markDone(const std::shared_ptr<DeliveryModel>& model, int haveRefuse);
     // The row at a cell's tag; null for a tag outside the rows.
     std::shared_ptr<DeliveryModel> rowOfCell(const std::shared_ptr<DeliveryCell>& cell) const;
-    std::shared_ptr<HVKNetShowSetup> blockingShowSet() const;
     void showAlert(const std::string& title, const std::string& message, long tag, const std::vector<std::string>& others);
 
     int _listType = 0;
@@ -161,5 +157,4 @@ private:
     std::shared_ptr<CallWebView> _callView;
     std::shared_ptr<VcNetManager> _vcNetManger;
     std::weak_ptr<DeliveryListTableVCDelegate> delegate_;
-    long finishedRequests_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "Common/models/DeliveryModel.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/HVKReplyEnvelope.h"
+#include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
 #include "Common/categories/YRSafeCategory.h"
 #include "modules/tasks/TaskScreens.h"
@@ -34,15 +35,8 @@ void DeliveryListTableVC::clickedDeliveryRefuseWithCell(const std::shared_ptr<De
     _refuseModel = model;
     if (!_vcNetManger)
         return;
-    std::weak_ptr<DeliveryListTableVC> weak = sharedAs<DeliveryListTableVC>();
-    _vcNetManger->requestWithReqSet(DeliveryNetAPI::getRejectReason(), blockingShowSet(),
-        [weak](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            const auto self = weak.lock();
-            if (!self)
-                return;
-            ++self->finishedRequests_;
-            self->takeRejectReasons(reply);
-        });
+    ScreenRequest::send(*_vcNetManger, DeliveryNetAPI::getRejectReason(), sharedAs<DeliveryListTableVC>(),
+        &DeliveryListTableVC::takeRejectReasons);
 }
 
 void DeliveryListTableVC::takeRejectReasons(const std::optional<nlohmann::json>& reply)
@@ -89,15 +83,8 @@ void DeliveryListTableVC::alertViewClickedButtonAtIndex(const std::shared_ptr<pl
         const auto model = _doneModel;
         if (!model || !_vcNetManger)
             return;
-        std::weak_ptr<DeliveryListTableVC> weak = sharedAs<DeliveryListTableVC>();
-        _vcNetManger->requestWithReqSet(DeliveryNetAPI::deliverySignWithWaybillCode(model->waybillCode().value_or("")),
-            blockingShowSet(), [weak, model](std::optional<nlohmann::json> reply, std::optional<platform::NSError> error) {
-                const auto self = weak.lock();
-                if (!self)
-                    return;
-                ++self->finishedRequests_;
-                self->takeActionReply(model, false, reply, error);
-            });
+        ScreenRequest::send(*_vcNetManger, DeliveryNetAPI::deliverySignWithWaybillCode(model->waybillCode().value_or("")),
+            sharedAs<DeliveryListTableVC>(), &DeliveryListTableVC::takeActionReply, model, false);
         break;
     }
     case rejectReasonAlertTag:
@@ -114,16 +101,9 @@ void DeliveryListTableVC::rejectNetWork(const std::string& reasonCode)
     const auto model = _refuseModel;
     if (!model || !_vcNetManger)
         return;
-    std::weak_ptr<DeliveryListTableVC> weak = sharedAs<DeliveryListTableVC>();
-    _vcNetManger->requestWithReqSet(
-        DeliveryNetAPI::deliveryRejectWithWaybillCode(model->waybillCode().value_or(""), reasonCode), blockingShowSet(),
-        [weak, model](std::optional<nlohmann::json> reply, std::optional<platform::NSError> error) {
-            const auto self = weak.lock();
-            if (!self)
-                return;
-            ++self->finishedRequests_;
-            self->takeActionReply(model, true, reply, error);
-        });
+    ScreenRequest::send(*_vcNetManger,
+        DeliveryNetAPI::deliveryRejectWithWaybillCode(model->waybillCode().value_or(""), reasonCode),
+        sharedAs<DeliveryListTableVC>(), &DeliveryListTableVC::takeActionReply, model, true);
 }
 
 void DeliveryListTableVC::takeActionReply(const std::shared_ptr<DeliveryModel>& model, bool rejected,

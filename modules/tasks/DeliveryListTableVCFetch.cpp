@@ -12,6 +12,7 @@
 #include "Common/models/DeliveryModel.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/HVKReplyEnvelope.h"
+#include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
 #include "Common/categories/YRSafeCategory.h"
 #include "platform/foundation/NSLog.h"
@@ -22,15 +23,8 @@ void DeliveryListTableVC::requestDeliveryData()
     if (!_vcNetManger)
         view();
     const std::string lastRequestTime = CurrentServerTimeManager::sharedCurrentServerTimeManager()->getDeliveryLastRequestTime();
-    std::weak_ptr<DeliveryListTableVC> weak = sharedAs<DeliveryListTableVC>();
-    _vcNetManger->requestWithReqSet(DeliveryNetAPI::getDeliveryTaskListWithLastRequestTime(lastRequestTime),
-        blockingShowSet(), [weak](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            const auto self = weak.lock();
-            if (!self)
-                return;
-            ++self->finishedRequests_;
-            self->takeDeliveryReply(reply);
-        });
+    ScreenRequest::send(*_vcNetManger, DeliveryNetAPI::getDeliveryTaskListWithLastRequestTime(lastRequestTime),
+        sharedAs<DeliveryListTableVC>(), &DeliveryListTableVC::takeDeliveryReply);
 }
 
 std::optional<std::string> DeliveryListTableVC::usableQueryTime(const nlohmann::json& data)

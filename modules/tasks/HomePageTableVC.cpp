@@ -4,9 +4,9 @@
 
 #include "Common/CFunction.h"
 #include "Common/net/DeliveryNetAPI.h"
-#include "Common/net/HVKNetShowSetup.h"
 #include "Common/net/HVKReplyEnvelope.h"
 #include "Common/models/QHMAModel.h"
+#include "Common/net/ScreenRequest.h"
 #include "Common/net/ServiceConfig.h"
 #include "Common/categories/UIViewControllerHVK.h"
 #include "Common/net/VcNetManager.h"
@@ -181,31 +181,20 @@ void HomePageTableVC::asynRequestloadData()
 {
     if (!vcNetManger_)
         view();
-    auto showSet = HVKNetShowSetup::create();
-    showSet->setShowHUD(true);
-    showSet->setCanCancel(true);
-    std::weak_ptr<HomePageTableVC> weak = sharedAs<HomePageTableVC>();
     // Before the request: another account's figures and ids go now, not when its reply comes.
     const auto pin = CFunction::getUserPin();
     if (pin)
         adoptAccount(*pin);
-    vcNetManger_->requestWithReqSet(DeliveryNetAPI::getHomeInfo(), showSet,
-        [weak, pin](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            // The page may have gone while the request ran.
-            const auto self = weak.lock();
-            if (!self)
-                return;
-            ++self->finishedRequests_;
-            // A reply for an account that has signed out since (or sent without any) belongs to
-            // nobody shown here.
-            if (homePageDefaults()->stringForKey(homeInfoPinKey) != pin)
-                return;
-            self->handleHomeReply(reply);
-        });
+    ScreenRequest::send(*vcNetManger_, DeliveryNetAPI::getHomeInfo(), sharedAs<HomePageTableVC>(),
+        &HomePageTableVC::handleHomeReply, pin);
 }
 
-void HomePageTableVC::handleHomeReply(const std::optional<nlohmann::json>& reply)
+void HomePageTableVC::handleHomeReply(const std::optional<std::string>& pin, const std::optional<nlohmann::json>& reply)
 {
+    // A reply for an account that has signed out since (or sent without any) belongs to nobody
+    // shown here.
+    if (homePageDefaults()->stringForKey(homeInfoPinKey) != pin)
+        return;
     if (!HVKReplyEnvelope::isSuccess(reply))
         return;
     const auto data = HVKReplyEnvelope::dataDictionary(reply);

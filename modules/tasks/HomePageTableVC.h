@@ -72,8 +72,9 @@ public:
     void asynRequestloadData();
     void asynRequestHotGoodsData();
     void asynRequestPromotionData();
-    // What the three requests do with a reply (nothing for a reply that is not surely a success).
-    void handleHomeReply(const std::optional<nlohmann::json>& reply);
+    // What the three requests do with a reply (nothing for a reply that is not surely a success);
+    // the home reply is taken only while `pin`, the account it was asked for, is the page's.
+    void handleHomeReply(const std::optional<std::string>& pin, const std::optional<nlohmann::json>& reply);
     void handleHotGoodsReply(const std::optional<nlohmann::json>& reply);
     void handlePromotionReply(const std::optional<nlohmann::json>& reply);
 
@@ -130,8 +131,6 @@ public:
     const std::vector<std::shared_ptr<PromotionModel>>& promotionArray() const { return promotionArray_; }
     const std::vector<std::shared_ptr<PromotionModel>>& bannerArray() const { return bannerArray_; }
     const std::shared_ptr<VcNetManager>& vcNetManger() const { return vcNetManger_; }
-    // How many of the page's requests have come back (answered, failed or cancelled) while it lived.
-    long finishedRequestsForTesting() const { return finishedRequests_; }
 
 protected:
     HomePageTableVC() = default;
@@ -175,5 +174,4 @@ private:
     std::vector<std::shared_ptr<PromotionModel>> promotionArray_;
     std::vector<std::shared_ptr<PromotionModel>> bannerArray_;
     std::shared_ptr<VcNetManager> vcNetManger_;
-    long finishedRequests_ = 0;
 };

@@ -6,13 +6,13 @@
 #include "Common/CFunction.h"
 #include "Common/widgets/CustomAlertView.h"
 #include "Common/net/DeliveryNetAPI.h"
-#include "Common/net/HVKNetShowSetup.h"
 #include "Common/net/HVKReplyEnvelope.h"
 #include "Common/models/HotModel.h"
 #include "Common/models/PromotionModel.h"
 #include "Common/widgets/QHCycleScrollView.h"
 #include "Common/widgets/QHSliderTabController.h"
 #include "Common/models/ShareModel.h"
+#include "Common/net/ScreenRequest.h"
 #include "Common/categories/UIViewControllerHVK.h"
 #include "Common/net/VcNetManager.h"
 #include "Common/categories/YRSafeCategory.h"
@@ -23,6 +23,7 @@
 #include "platform/foundation/NSStringNumbers.h"
 #include "platform/libs/MTLJSONAdapter.h"
 #include "platform/libs/UIButtonWebCache.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/libs/UIImageViewWebCache.h"
 #include "platform/net/NSURL.h"
 #include "platform/uikit/CALayer.h"
@@ -169,11 +170,7 @@ void HomePageTableVC::addCycleBannerView()
         CGRectMake(0, section.height - kHomeGoodsBannerHeight, section.width, kHomeGoodsBannerHeight), kHomeGoodsBannerSeconds, "", "");
     // The banner is the page's own view: the block holds the page weakly, and reads the banner list
     // at each tap, so it always sees the current entries.
-    std::weak_ptr<HomePageTableVC> weak = sharedAs<HomePageTableVC>();
-    cycleScrollView_->setTapActionBlock([weak](int index) {
-        if (const auto self = weak.lock())
-            self->clickedBannerPage(index);
-    });
+    cycleScrollView_->setTapActionBlock(platform::bindWeak(sharedAs<HomePageTableVC>(), &HomePageTableVC::clickedBannerPage));
     promotionView_->addSubview(cycleScrollView_);
 }
 
@@ -183,17 +180,8 @@ void HomePageTableVC::asynRequestHotGoodsData()
 {
     if (!vcNetManger_)
         view();
-    auto showSet = HVKNetShowSetup::create();
-    showSet->setShowHUD(true);
-    showSet->setCanCancel(true);
-    std::weak_ptr<HomePageTableVC> weak = sharedAs<HomePageTableVC>();
-    vcNetManger_->requestWithReqSet(DeliveryNetAPI::getHotsGoods(), showSet,
-        [weak](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            if (const auto self = weak.lock()) {
-                ++self->finishedRequests_;
-                self->handleHotGoodsReply(reply);
-            }
-        });
+    ScreenRequest::send(*vcNetManger_, DeliveryNetAPI::getHotsGoods(), sharedAs<HomePageTableVC>(),
+        &HomePageTableVC::handleHotGoodsReply);
 }
 
 void HomePageTableVC::handleHotGoodsReply(const std::optional<nlohmann::json>& reply)
@@ -304,17 +292,8 @@ void HomePageTableVC::asynRequestPromotionData()
 {
     if (!vcNetManger_)
         view();
-    auto showSet = HVKNetShowSetup::create();
-    showSet->setShowHUD(true);
-    showSet->setCanCancel(true);
-    std::weak_ptr<HomePageTableVC> weak = sharedAs<HomePageTableVC>();
-    vcNetManger_->requestWithReqSet(DeliveryNetAPI::getActivitiesWithSlotIds(std::string(promotionSlotIds)), showSet,
-        [weak](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            if (const auto self = weak.lock()) {
-                ++self->finishedRequests_;
-                self->handlePromotionReply(reply);
-            }
-        });
+    ScreenRequest::send(*vcNetManger_, DeliveryNetAPI::getActivitiesWithSlotIds(std::string(promotionSlotIds)),
+        sharedAs<HomePageTableVC>(), &HomePageTableVC::handlePromotionReply);
 }
 
 void HomePageTableVC::handlePromotionReply(const std::optional<nlohmann::json>& reply)

@@ -7,6 +7,7 @@
 #include "modules/tasks/SystemMsgDetailVC.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/libs/UIScrollViewMJRefresh.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UINavigationController.h"
@@ -106,20 +107,16 @@ void MsgListTableVC::updateUnreadMessageState(const std::vector<std::shared_ptr<
     // is not refreshed.
     ++_pendingReadPasses;
     platform::DispatchQueue::globalQueue()->async(
-        [copies = std::move(copies), weakStore = std::weak_ptr<MessageManager>(_msgManager),
-            weakSelf = weak_from_this()] {
+        [copies = std::move(copies), update = platform::bindWeak(_msgManager, &MessageManager::updateMsgModel),
+            finish = platform::bindWeak(sharedAs<MsgListTableVC>(), [](MsgListTableVC& self) {
+                --self._pendingReadPasses;
+                self.refreshUnreadMessageView();
+            })] {
             for (const auto& copy : copies) {
                 copy->setUnreadMessage(false);
-                if (const auto store = weakStore.lock())
-                    store->updateMsgModel(copy);
+                update(copy);
             }
-            platform::DispatchQueue::mainQueue()->async([weakSelf] {
-                const auto self = std::static_pointer_cast<MsgListTableVC>(weakSelf.lock());
-                if (self) {
-                    --self->_pendingReadPasses;
-                    self->refreshUnreadMessageView();
-                }
-            });
+            platform::DispatchQueue::mainQueue()->async(finish);
         });
 }
 

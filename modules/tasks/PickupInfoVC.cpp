@@ -4,8 +4,8 @@
 #include "Common/widgets/CallWebView.h"
 #include "Common/widgets/CustomAlertView.h"
 #include "Common/net/DeliveryNetAPI.h"
-#include "Common/net/HVKNetShowSetup.h"
 #include "Common/net/HVKReplyEnvelope.h"
+#include "Common/net/ScreenRequest.h"
 #include "Common/models/PickupModel.h"
 #include "Common/stores/PickupReceiverManager.h"
 #include "Common/net/VcNetManager.h"
@@ -173,19 +173,9 @@ void PickupInfoVC::requestFetchOrderAction(bool finishing)
     if (!pickupInfomodel_ || !_vcNetManger)
         return;
     const std::string waybill = pickupInfomodel_->waybillCode().value_or("");
-    auto showSet = HVKNetShowSetup::create();
-    showSet->setShowHUD(true);
-    showSet->setCanCancel(true);
-    std::weak_ptr<PickupInfoVC> weak = sharedAs<PickupInfoVC>();
-    _vcNetManger->requestWithReqSet(
+    ScreenRequest::send(*_vcNetManger,
         finishing ? DeliveryNetAPI::finishFetchOrderWithWaybillCode(waybill) : DeliveryNetAPI::stopFetchOrderWithWaybillCode(waybill),
-        showSet, [weak, finishing](std::optional<nlohmann::json> reply, std::optional<platform::NSError> error) {
-            const auto self = weak.lock();
-            if (!self)
-                return;
-            ++self->finishedRequests_;
-            self->takeFetchOrderReply(finishing, reply, error);
-        });
+        sharedAs<PickupInfoVC>(), &PickupInfoVC::takeFetchOrderReply, finishing);
 }
 
 void PickupInfoVC::takeFetchOrderReply(bool finishing, const std::optional<nlohmann::json>& reply,

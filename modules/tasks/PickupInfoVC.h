@@ -93,7 +93,6 @@ public:
     // The seven check marks in caption order.
     std::vector<std::shared_ptr<platform::UIImageView>> checkMarks() const;
     const std::shared_ptr<VcNetManager>& vcNetManger() const { return _vcNetManger; }
-    long finishedRequestsForTesting() const { return finishedRequests_; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -145,5 +144,4 @@ private:
     std::shared_ptr<VcNetManager> _vcNetManger;
     std::shared_ptr<PickupModel> pickupInfomodel_;
     std::weak_ptr<PickupInfoVCDelegate> delegate_;
-    long finishedRequests_ = 0;
 };

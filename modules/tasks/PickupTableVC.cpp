@@ -7,6 +7,7 @@
 #include "modules/tasks/MsgPageView.h"
 #include "modules/tasks/TaskScreens.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/libs/UIScrollViewMJRefresh.h"
 #include "platform/uikit/UINavigationController.h"
 
@@ -95,10 +96,8 @@ void PickupTableVC::loadPickupDataIsAddMore(bool addMore)
         [weak, load, addMore](std::vector<std::shared_ptr<PickupModel>> page) {
             // The store's queue: only the page goes to the main queue, without waiting for it, and
             // the list is taken there, if it still exists.
-            platform::DispatchQueue::mainQueue()->async([weak, load, addMore, page = std::move(page)] {
-                if (const auto self = weak.lock())
-                    self->applyPage(load, addMore, page);
-            });
+            platform::DispatchQueue::mainQueue()->async(
+                platform::bindWeak(weak, &PickupTableVC::applyPage, load, addMore, std::move(page)));
         });
 }
 

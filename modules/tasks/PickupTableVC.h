@@ -65,8 +65,6 @@ public:
     int totalNumber() const { return _totalNumber; }
     const std::vector<std::shared_ptr<PickupModel>>& pickupArray() const { return _pickupArray; }
     const std::shared_ptr<CallWebView>& callView() const { return _callView; }
-    // How many pages the list has applied (for drivers and tests).
-    long appliedPagesForTesting() const { return appliedPages_; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -78,6 +76,11 @@ public:
         const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath) override;
     void tableViewDidSelectRowAtIndexPath(
         const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath) override;
+
+    // Testing
+    // How many pages of the latest load the list has applied: the pages come from the store's
+    // queue, and one that leaves the rows as they were shows nowhere else.
+    long appliedPagesForTesting() const { return appliedPages_; }
 
 protected:
     PickupTableVC() = default;

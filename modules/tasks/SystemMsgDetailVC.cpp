@@ -6,6 +6,7 @@
 #include "Common/models/MsgModel.h"
 #include "modules/tasks/MsgListTableVC.h"
 #include "modules/tasks/MsgPageView.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/UIDevice.h"
 #include "platform/libs/KILabel.h"
 #include "platform/net/NSURL.h"
@@ -106,12 +107,11 @@ void SystemMsgDetailVC::addBackgroundView()
     _contentLab->setAutomaticLinkDetectionEnabled(true);
     _contentLab->setLinkDetectionTypes(_contentLab->linkDetectionTypes() | platform::KILinkTypeOptionURL);
     _contentLab->setText(text.value_or(""));
-    std::weak_ptr<SystemMsgDetailVC> weak = sharedAs<SystemMsgDetailVC>();
     // Handles and hashtags get no handler: tapping them does nothing.
-    _contentLab->setUrlLinkTapHandler([weak](const auto&, const std::string& link, platform::NSRange) {
-        if (const auto self = weak.lock())
-            self->attemptOpenURL(platform::NSURL::URLWithString(link));
-    });
+    _contentLab->setUrlLinkTapHandler(platform::bindWeak(sharedAs<SystemMsgDetailVC>(),
+        [](SystemMsgDetailVC& self, const auto&, const std::string& link, platform::NSRange) {
+            self.attemptOpenURL(platform::NSURL::URLWithString(link));
+        }));
     _contentView->addSubview(_contentLab);
 
     _contentView->setFrame({ 0, 13, W, platform::CGRectGetMaxY(_contentLab->frame()) + 10 });

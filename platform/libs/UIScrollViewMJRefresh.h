@@ -9,6 +9,7 @@
 //   ...
 //   UIScrollViewMJRefresh::headerEndRefreshing(tableView);
 
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/libs/MJRefreshFooterView.h"
 #include "platform/libs/MJRefreshHeaderView.h"
 
@@ -25,11 +26,7 @@ template <class T>
 void addHeaderWithTarget(const std::shared_ptr<UIScrollView>& scrollView, const std::shared_ptr<T>& target,
     void (T::*action)())
 {
-    std::weak_ptr<T> weak = target;
-    addHeaderWithCallback(scrollView, [weak, action] {
-        if (auto strong = weak.lock())
-            ((*strong).*action)();
-    });
+    addHeaderWithCallback(scrollView, bindWeak(target, action));
 }
 void headerBeginRefreshing(const std::shared_ptr<UIScrollView>& scrollView);
 void headerEndRefreshing(const std::shared_ptr<UIScrollView>& scrollView);
@@ -40,11 +37,7 @@ template <class T>
 void addFooterWithTarget(const std::shared_ptr<UIScrollView>& scrollView, const std::shared_ptr<T>& target,
     void (T::*action)())
 {
-    std::weak_ptr<T> weak = target;
-    addFooterWithCallback(scrollView, [weak, action] {
-        if (auto strong = weak.lock())
-            ((*strong).*action)();
-    });
+    addFooterWithCallback(scrollView, bindWeak(target, action));
 }
 void footerBeginRefreshing(const std::shared_ptr<UIScrollView>& scrollView);
 void footerEndRefreshing(const std::shared_ptr<UIScrollView>& scrollView);

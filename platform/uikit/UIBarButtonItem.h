@@ -8,6 +8,7 @@
 // The appearance proxy records the settings the application makes for all bar button items; the
 // navigation bar reads the back button's title offset from it when it lays the back button out.
 
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/uikit/NSAttributedString.h"
 #include "platform/uikit/UIBarItem.h"
 #include "platform/uikit/UIColor.h"
@@ -65,11 +66,7 @@ public:
     template <class T>
     static Action targetAction(const std::shared_ptr<T>& target, void (T::*method)())
     {
-        std::weak_ptr<T> weak = target;
-        return [weak, method](const std::shared_ptr<UIBarButtonItem>&) {
-            if (auto strong = weak.lock())
-                ((*strong).*method)();
-        };
+        return bindWeak(target, [method](T& strong, const std::shared_ptr<UIBarButtonItem>&) { (strong.*method)(); });
     }
 
     const std::shared_ptr<UIView>& customView() const { return customView_; }

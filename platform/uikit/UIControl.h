@@ -13,6 +13,7 @@
 //
 //   button->addTarget(self, &LoginVC::loginBtnClicked, UIControlEventTouchUpInside);
 
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/uikit/UIView.h"
 
 #include <functional>
@@ -75,12 +76,7 @@ public:
     template <class T>
     void addTarget(const std::shared_ptr<T>& target, void (T::*action)(), UIControlEvents controlEvents)
     {
-        std::weak_ptr<T> weak = target;
-        addTarget(
-            [weak, action](const std::shared_ptr<UIControl>&) {
-                if (auto strong = weak.lock())
-                    ((*strong).*action)();
-            },
+        addTarget(bindWeak(target, [action](T& strong, const std::shared_ptr<UIControl>&) { (strong.*action)(); }),
             controlEvents);
     }
     // The sender is passed as the class the action takes (a button's action takes a UIButton);
@@ -89,14 +85,11 @@ public:
     void addTarget(const std::shared_ptr<T>& target, void (T::*action)(const std::shared_ptr<Sender>&),
         UIControlEvents controlEvents)
     {
-        std::weak_ptr<T> weak = target;
-        addTarget(
-            [weak, action](const std::shared_ptr<UIControl>& sender) {
-                auto strong = weak.lock();
-                auto typed = std::dynamic_pointer_cast<Sender>(sender);
-                if (strong && typed)
-                    ((*strong).*action)(typed);
-            },
+        addTarget(bindWeak(target,
+                      [action](T& strong, const std::shared_ptr<UIControl>& sender) {
+                          if (auto typed = std::dynamic_pointer_cast<Sender>(sender))
+                              (strong.*action)(typed);
+                      }),
             controlEvents);
     }
     // Drops every action of these events (the platform's removeTarget:nil action:NULL ...).

@@ -9,6 +9,7 @@
 // The window delivers touches to the recognizers before the view; once a recognizer has
 // recognised, the view gets touchesCancelled instead of touchesEnded (cancelsTouchesInView).
 
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/uikit/CGGeometry.h"
 #include "platform/uikit/UIResponder.h"
 
@@ -42,11 +43,7 @@ public:
     template <class T>
     void addTarget(const std::shared_ptr<T>& target, void (T::*action)(const std::shared_ptr<UIGestureRecognizer>&))
     {
-        std::weak_ptr<T> weak = target;
-        addTarget([weak, action](const std::shared_ptr<UIGestureRecognizer>& recognizer) {
-            if (auto strong = weak.lock())
-                ((*strong).*action)(recognizer);
-        });
+        addTarget(bindWeak(target, action));
     }
     void removeAllTargets() { actions_.clear(); }
 

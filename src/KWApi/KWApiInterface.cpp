@@ -8,15 +8,15 @@
 #include "src/KWApi/KWApiInterfaceDelegate.h"
 #include "src/KWApi/KWBaseReq.h"
 #include "src/KWApi/KWBaseResp.h"
-#include "src/KWApi/KWCallRecord.h"
+#include "src/KWApi/KWCallObserver.h"
 
 namespace {
 
-// The facade's calls belong to the application that made them, so the record lives in its process
-// and goes when the process ends. A type of its own, since the authorisation object keeps a
-// record too.
+// The facade's sent shares and call observer belong to the application that made them, so they
+// live in its process and go when the process ends. A type of its own, since the authorisation
+// object keeps an observer too.
 struct KWApiInterfaceState {
-    KWCallRecord calls;
+    KWCallObserver calls;
     std::mutex mutex;
     std::vector<KWSentRequest> sent;
 };
@@ -60,7 +60,7 @@ int kwShare(const std::shared_ptr<KWBaseReq>& req, KWShareDestination destinatio
 {
     const bool toOrchard = destination == KWShareDestination::Orchard;
     const auto s = state();
-    s->calls.record(std::string(toOrchard ? "SendReqToOrchard:" : "sendReq:"));
+    s->calls.tell(toOrchard ? "SendReqToOrchard:" : "sendReq:");
     const auto share = std::dynamic_pointer_cast<SendMessageToKWReq>(req);
     if (!share || share->type() != SendMessageToKWReq::shareType)
         return KWApiSendResultFailed;
@@ -79,7 +79,7 @@ int kwShare(const std::shared_ptr<KWBaseReq>& req, KWShareDestination destinatio
 bool KWApiInterface::handleOpenURL(const std::shared_ptr<platform::NSURL>& url,
     const std::shared_ptr<KWApiInterfaceDelegate>& delegate)
 {
-    state()->calls.record("handleOpenURL:delegate: " + (url ? url->absoluteString() : std::string("(null)")));
+    state()->calls.tell("handleOpenURL:delegate: " + (url ? url->absoluteString() : std::string("(null)")));
     if (!url || !url->host())
         return false;
     const std::string& host = *url->host();
@@ -118,11 +118,6 @@ std::vector<KWSentRequest> KWApiInterface::sentRequestsForTesting()
     const auto s = state();
     std::lock_guard lock(s->mutex);
     return s->sent;
-}
-
-std::vector<std::string> KWApiInterface::callsForTesting()
-{
-    return state()->calls.calls();
 }
 
 void KWApiInterface::setCallObserverForTesting(std::function<void(std::string_view call)> observer)

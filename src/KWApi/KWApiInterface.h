@@ -10,7 +10,8 @@
 // and request hosts by name and tells the delegate, which is what the application relies on. A
 // URL it does not recognise answers NO, as the full library does.
 //
-// Class operations only; main thread. The calls and the observer are the current application's.
+// Class operations only; main thread. The sent shares and the call observer are the current
+// application's.
 
 #include <functional>
 #include <memory>
@@ -62,8 +63,9 @@ public:
     static int sendReq(const std::shared_ptr<KWBaseReq>& req);
     static int SendReqToOrchard(const std::shared_ptr<KWBaseReq>& req);
 
-    // Every operation above, as "selector argument", in the order it was sent.
-    static std::vector<std::string> callsForTesting();
+    // Testing
+    // Every share that passed the checks in this process, in order.
     static std::vector<KWSentRequest> sentRequestsForTesting();
+    // Told every operation above as it is sent, as "selector argument".
     static void setCallObserverForTesting(std::function<void(std::string_view call)> observer);
 };

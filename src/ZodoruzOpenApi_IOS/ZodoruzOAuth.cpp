@@ -3,14 +3,14 @@
 #include <mutex>
 
 #include "platform/foundation/ApplicationContext.h"
-#include "src/KWApi/KWCallRecord.h"
+#include "src/KWApi/KWCallObserver.h"
 
 namespace {
 
-// The registration and the calls belong to the application that made them, so they live in its
-// process and go when the process ends.
+// The registration and the call observer belong to the application that made them, so they live
+// in its process and go when the process ends.
 struct ZodoruzOAuthState {
-    KWCallRecord calls;
+    KWCallObserver calls;
     std::mutex mutex;
     std::optional<std::string> registeredAppId;
 };
@@ -38,7 +38,7 @@ std::shared_ptr<ZodoruzOAuth> ZodoruzOAuth::initWithAppId(const std::optional<st
         std::lock_guard lock(s->mutex);
         s->registeredAppId = appId;
     }
-    s->calls.record("initWithAppId:andDelegate: " + appId.value_or("(null)"));
+    s->calls.tell("initWithAppId:andDelegate: " + appId.value_or("(null)"));
     return oauth;
 }
 
@@ -47,11 +47,6 @@ std::optional<std::string> ZodoruzOAuth::registeredAppId()
     const auto s = oauthState();
     std::lock_guard lock(s->mutex);
     return s->registeredAppId;
-}
-
-std::vector<std::string> ZodoruzOAuth::callsForTesting()
-{
-    return oauthState()->calls.calls();
 }
 
 void ZodoruzOAuth::setCallObserverForTesting(std::function<void(std::string_view call)> observer)

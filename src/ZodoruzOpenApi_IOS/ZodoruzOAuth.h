@@ -15,7 +15,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class ZodoruzSessionDelegate;
 
@@ -35,8 +34,8 @@ public:
     // application's process), absent before the process's first authorisation object.
     static std::optional<std::string> registeredAppId();
 
-    // Every creation, as "initWithAppId:andDelegate: <id>", in order.
-    static std::vector<std::string> callsForTesting();
+    // Testing
+    // Told every creation as it happens, as "initWithAppId:andDelegate: <id>".
     static void setCallObserverForTesting(std::function<void(std::string_view call)> observer);
 
 private:

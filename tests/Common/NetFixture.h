@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "Common/net/HVKRequestSetup.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIDriver.h"
@@ -56,6 +57,16 @@ protected:
     std::string deliveryURL(const std::string& endpoint) const
     {
         return "http://127.0.0.1:" + std::to_string(ports_.delivery) + "/pzt/" + endpoint;
+    }
+
+    // The home page's request for the signed-in promoter, as the request catalogue builds it.
+    std::shared_ptr<HVKRequestSetup> homeRequest() const
+    {
+        auto setup = HVKRequestSetup::create();
+        setup->setFullURL(deliveryURL("index"));
+        setup->setParams({ { "qhAccount", backend::testing::escape(user.pin) }, { "clientVersion", "1.0.0" },
+            { "client", "iOS" }, { "remoteIp", "" } });
+        return setup;
     }
 
     // A scripted fault on the delivery service; answers its id.

@@ -107,8 +107,8 @@ TEST_F(QHMATest, TheLaunchSettingsAreKeptAndEveryCallObserved)
     EXPECT_FALSE(analytics->appVersionBuild());
     EXPECT_FALSE(analytics->appVersionCode());
     EXPECT_FALSE(QHMA::getDebugMode());
-    EXPECT_EQ(observed, QHMA::callsForTesting());
-    EXPECT_EQ(observed.size(), 6u);
+    EXPECT_EQ(observed, (std::vector<std::string> { "setAppVersionBundle:", "setDebugMode:", "startAppID:",
+                            "setAppOsPlant:", "setAppChannel:", "setAppVersionBuild:" }));
     EXPECT_EQ(analytics->operateQueue()->name(), "com.qh.opqueue.MA");
     EXPECT_EQ(analytics->startupOperateQueue()->name(), "com.qh.startupopqueue.MA");
     EXPECT_EQ(analytics->networkQueue()->name(), "com.qh.queue.MA");
@@ -367,7 +367,6 @@ TEST_F(QHMATest, EachProcessHasItsOwnInstanceAndEndingItClosesTheStore)
         TemporaryDirectory otherSandbox;
         QHMALaunch other(otherSandbox.path());
         EXPECT_FALSE(QHMA::sharedMA()->projectID());
-        EXPECT_TRUE(QHMA::callsForTesting().empty());
         EXPECT_TRUE(qhmaStoredRows().empty());
     }
     EXPECT_EQ(QHMA::sharedMA()->projectID(), "first");

@@ -198,8 +198,7 @@ TEST_F(LaunchTest, BecomingActiveAndEnteringTheBackgroundReportOnlineAndEndEditi
     EXPECT_EQ(onlineReportTypes(3).back(), 3);
     launch();
     EXPECT_EQ(onlineReportTypes(4).back(), 2);
-    const auto calls = CatchCrash::callsForTesting();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "uploadExceptionHandler:"), 2);
+    EXPECT_EQ(std::count(neighbourCalls->begin(), neighbourCalls->end(), "uploadExceptionHandler:"), 2);
 }
 
 namespace {

@@ -37,6 +37,18 @@ protected:
         return entry == Entry::TwoArguments ? app->applicationHandleOpenURL(application, url)
                                             : app->applicationOpenURL(application, url, std::nullopt, nullptr);
     }
+
+    // From here on, what the running application tells the Natter and the KW library, each apart.
+    void observeLibraries()
+    {
+        inApp([&] {
+            NTApi::setCallObserverForTesting([log = natterCalls](std::string_view call) { log->emplace_back(call); });
+            KWApiInterface::setCallObserverForTesting([log = kwCalls](std::string_view call) { log->emplace_back(call); });
+        });
+    }
+
+    std::shared_ptr<std::vector<std::string>> natterCalls = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<std::vector<std::string>> kwCalls = std::make_shared<std::vector<std::string>>();
 };
 
 } // namespace
@@ -71,23 +83,17 @@ TEST_F(RoutingTest, EachAddressGoesToItsLibraryAndTheRightAnswerComesBack)
     };
     // Launching registered the Natter id, which the Natter answers are checked against.
     ASSERT_EQ(NTApi::appID(), ServiceConfig::natterAppID);
+    observeLibraries();
+    const auto handed = [](const std::string& url) { return std::vector<std::string> { "handleOpenURL:delegate: " + url }; };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto natterBefore = NTApi::callsForTesting().size();
-        const auto kwBefore = KWApiInterface::callsForTesting().size();
+        natterCalls->clear();
+        kwCalls->clear();
 
         EXPECT_EQ(open(c.entry, c.url), c.answer);
 
-        const auto natterCalls = NTApi::callsForTesting();
-        EXPECT_EQ(natterCalls.size() > natterBefore, c.reachesNatter);
-        if (c.reachesNatter) {
-            EXPECT_EQ(natterCalls.back(), "handleOpenURL:delegate: " + c.url);
-        }
-        const auto kwCalls = KWApiInterface::callsForTesting();
-        EXPECT_EQ(kwCalls.size() > kwBefore, c.reachesKW);
-        if (c.reachesKW) {
-            EXPECT_EQ(kwCalls.back(), "handleOpenURL:delegate: " + c.url);
-        }
+        EXPECT_EQ(*natterCalls, c.reachesNatter ? handed(c.url) : std::vector<std::string>());
+        EXPECT_EQ(*kwCalls, c.reachesKW ? handed(c.url) : std::vector<std::string>());
     }
 }
 
@@ -97,10 +103,11 @@ TEST_F(RoutingTest, AnAddressOpenedOnThePhoneReachesTheLibraryThroughThePlatform
 {
     launch();
     ASSERT_TRUE(app);
+    observeLibraries();
     ASSERT_TRUE(phone->openURL(platform::NSURL::URLWithString(kwURL("response_from_kw?error=0")), std::nullopt));
-    ASSERT_TRUE(runUntil([] { return !KWApiInterface::callsForTesting().empty(); }));
-    EXPECT_EQ(KWApiInterface::callsForTesting().back(), "handleOpenURL:delegate: " + kwURL("response_from_kw?error=0"));
-    EXPECT_TRUE(NTApi::callsForTesting().size() == 1); // the registration only
+    ASSERT_TRUE(runUntil([&] { return !kwCalls->empty(); }));
+    EXPECT_EQ(*kwCalls, std::vector<std::string> { "handleOpenURL:delegate: " + kwURL("response_from_kw?error=0") });
+    EXPECT_TRUE(natterCalls->empty());
 }
 
 TEST_F(RoutingTest, OnlyASuccessfulNatterResponseTellsTheSharingScreens)

@@ -3,8 +3,8 @@
 // The application installed on a simulated phone whose services are an in-process
 // fieldlark-backend: the update host through the configuration file in the device directory, the
 // login library's hosts through the platform's host map (as the login tests set them). The main run loop runs on a virtual
-// clock; the alerts and the bar appearance start empty, and so do the neighbouring libraries' call
-// records at every launch, since each launch is a fresh process. Every call each launch's start-up
+// clock; the alerts and the bar appearance start empty, and so does the neighbouring libraries' state
+// at every launch, since each launch is a fresh process. Every call each launch's start-up
 // makes into the neighbouring libraries is written, in order, into `neighbourCalls`.
 
 #include <gtest/gtest.h>

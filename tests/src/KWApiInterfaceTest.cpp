@@ -11,7 +11,7 @@
 
 namespace {
 
-// Each test is an application process of its own, so the facades' records start empty.
+// Each test is an application process of its own, so the facades' state starts empty.
 class KWLibraryTest : public ::testing::Test {
 protected:
     FreshApplicationContext application;
@@ -49,13 +49,16 @@ TEST_F(KWApiInterfaceTest, OnlyTheAnswerAndRequestFormsAreHandled)
         { "no host", "KW41DB2F0B:plain", false, {}, {} },
         { "login scheme", "zodoruz1104862731://", false, {}, {} },
     };
+    auto told = std::make_shared<std::vector<std::string>>();
+    KWApiInterface::setCallObserverForTesting([told](std::string_view call) { told->emplace_back(call); });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        told->clear();
         auto delegate = std::make_shared<RecordingDelegate>();
         EXPECT_EQ(KWApiInterface::handleOpenURL(platform::NSURL::URLWithString(c.url), delegate), c.handled);
         EXPECT_EQ(delegate->requests, c.requests);
         EXPECT_EQ(delegate->responses, c.responses);
-        EXPECT_EQ(KWApiInterface::callsForTesting().back(), "handleOpenURL:delegate: " + c.url);
+        EXPECT_EQ(*told, std::vector<std::string> { "handleOpenURL:delegate: " + c.url });
     }
     EXPECT_FALSE(KWApiInterface::handleOpenURL(nullptr, std::make_shared<RecordingDelegate>()));
     // Without a delegate a recognised URL is still taken, and nobody is told.
@@ -64,12 +67,14 @@ TEST_F(KWApiInterfaceTest, OnlyTheAnswerAndRequestFormsAreHandled)
 
 TEST_F(ZodoruzOAuthTest, MakingTheObjectRegistersTheIdAndKeepsTheDelegateWeakly)
 {
+    auto told = std::make_shared<std::vector<std::string>>();
+    ZodoruzOAuth::setCallObserverForTesting([told](std::string_view call) { told->emplace_back(call); });
     auto delegate = std::make_shared<ZodoruzSessionDelegate>();
     auto oauth = ZodoruzOAuth::initWithAppId(std::string("1104862731"), delegate);
     EXPECT_EQ(oauth->appId(), "1104862731");
     EXPECT_EQ(ZodoruzOAuth::registeredAppId(), "1104862731");
     EXPECT_EQ(oauth->sessionDelegate(), delegate);
-    EXPECT_EQ(ZodoruzOAuth::callsForTesting(), std::vector<std::string> { "initWithAppId:andDelegate: 1104862731" });
+    EXPECT_EQ(*told, std::vector<std::string> { "initWithAppId:andDelegate: 1104862731" });
     delegate.reset();
     EXPECT_FALSE(oauth->sessionDelegate());
 }

@@ -3,7 +3,7 @@
 #include "Common/CFunction.h"
 #include "Common/models/ClientDetailModel.h"
 #include "Common/net/DeliveryNetAPI.h"
-#include "Common/net/HVKNetShowSetup.h"
+#include "Common/net/ScreenRequest.h"
 #include "Common/categories/NSDateBBExtensions.h"
 #include "Common/net/VcNetManager.h"
 #include "Common/categories/YRSafeCategory.h"
@@ -155,15 +155,8 @@ void ClientDetailVC::backVC()
 
 void ClientDetailVC::requestPage(const CommissionPager::Ticket& ticket)
 {
-    auto showSet = HVKNetShowSetup::create();
-    showSet->setShowHUD(true);
-    showSet->setCanCancel(true);
-    std::weak_ptr<ClientDetailVC> weak = sharedAs<ClientDetailVC>();
-    vcNetManger_->requestWithReqSet(DeliveryNetAPI::getMyClientDetailStartPage(ticket.page, pageSize, selectType_), showSet,
-        [weak, ticket](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            if (const auto self = weak.lock())
-                self->handlePage(ticket, reply);
-        });
+    ScreenRequest::send(*vcNetManger_, DeliveryNetAPI::getMyClientDetailStartPage(ticket.page, pageSize, selectType_),
+        sharedAs<ClientDetailVC>(), &ClientDetailVC::handlePage, ticket);
 }
 
 void ClientDetailVC::handlePage(const CommissionPager::Ticket& ticket, const std::optional<nlohmann::json>& reply)

@@ -1,8 +1,8 @@
 #include "modules/promoter/clients/ClientTableVC.h"
 
 #include "Common/net/DeliveryNetAPI.h"
-#include "Common/net/HVKNetShowSetup.h"
 #include "Common/net/HVKReplyEnvelope.h"
+#include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
 #include "Common/categories/YRSafeCategory.h"
 #include "modules/promoter/clients/ClientCell.h"
@@ -98,21 +98,16 @@ void ClientTableVC::requestClientData()
 {
     if (!vcNetManger_)
         view();
-    auto showSet = HVKNetShowSetup::create();
-    showSet->setShowHUD(true);
-    showSet->setCanCancel(true);
-    std::weak_ptr<ClientTableVC> weak = sharedAs<ClientTableVC>();
-    vcNetManger_->requestWithReqSet(DeliveryNetAPI::getCustomerInfo(), showSet,
-        [weak](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            const auto self = weak.lock();
-            if (!self)
-                return;
-            ++self->finishedRequests_;
-            if (!HVKReplyEnvelope::isSuccess(reply))
-                return;
-            self->dataDict_ = HVKReplyEnvelope::dataDictionary(reply);
-            self->tableView()->reloadData();
-        });
+    ScreenRequest::send(*vcNetManger_, DeliveryNetAPI::getCustomerInfo(), sharedAs<ClientTableVC>(),
+        &ClientTableVC::handleClientReply);
+}
+
+void ClientTableVC::handleClientReply(const std::optional<nlohmann::json>& reply)
+{
+    if (!HVKReplyEnvelope::isSuccess(reply))
+        return;
+    dataDict_ = HVKReplyEnvelope::dataDictionary(reply);
+    tableView()->reloadData();
 }
 
 std::string ClientTableVC::numberTextOf(const std::optional<nlohmann::json>& data, const std::string& key)

@@ -38,8 +38,6 @@ public:
     const std::vector<std::string>& titleArray() const { return titleArray_; }
     const std::optional<nlohmann::json>& dataDict() const { return dataDict_; }
     const std::shared_ptr<VcNetManager>& vcNetManger() const { return vcNetManger_; }
-    // How many count replies have come back (for tests).
-    long finishedRequestsForTesting() const { return finishedRequests_; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -55,8 +53,10 @@ protected:
     ClientTableVC() = default;
 
 private:
+    // A reply that is not surely a success keeps the counts shown.
+    void handleClientReply(const std::optional<nlohmann::json>& reply);
+
     std::vector<std::string> titleArray_;
     std::optional<nlohmann::json> dataDict_;
     std::shared_ptr<VcNetManager> vcNetManger_;
-    long finishedRequests_ = 0;
 };

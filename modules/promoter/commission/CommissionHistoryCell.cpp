@@ -1,6 +1,7 @@
 #include "modules/promoter/commission/CommissionHistoryCell.h"
 
 #include "modules/promoter/shared/CommissionScreens.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/NSStringFormat.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"
@@ -37,10 +38,8 @@ void CommissionHistoryCell::initWithStyle(platform::UITableViewCellStyle style, 
 
     _headerView = filledView({ 0, 0, cardWidth, 44 }, platform::UIColor::whiteColor());
     const std::weak_ptr<CommissionHistoryCell> weak = self;
-    _headerView->addGestureRecognizer(platform::UITapGestureRecognizer::create([weak](const auto&) {
-        if (auto cell = weak.lock())
-            cell->clickedPullBtn();
-    }));
+    _headerView->addGestureRecognizer(platform::UITapGestureRecognizer::create(
+        platform::bindWeak(weak, [](CommissionHistoryCell& cell, const auto&) { cell.clickedPullBtn(); })));
     _backgroundView->addSubview(_headerView);
     _dateLab = label({ 10, 0, 200, 44 }, 16, brandRed());
     _headerView->addSubview(_dateLab);
@@ -53,10 +52,8 @@ void CommissionHistoryCell::initWithStyle(platform::UITableViewCellStyle style, 
 
     _detailView = filledView({ 0, 44, cardWidth, 95 }, platform::UIColor::whiteColor());
     _detailView->setHidden(true);
-    _detailView->addGestureRecognizer(platform::UITapGestureRecognizer::create([weak](const auto&) {
-        if (auto cell = weak.lock())
-            cell->pushNextVc();
-    }));
+    _detailView->addGestureRecognizer(platform::UITapGestureRecognizer::create(
+        platform::bindWeak(weak, [](CommissionHistoryCell& cell, const auto&) { cell.pushNextVc(); })));
     _backgroundView->addSubview(_detailView);
     auto rule = platform::UIImageView::create({ 10, 0, cardWidth - 20, 0.5 });
     rule->setImage(platform::UIImage::imageNamed("history_line"));

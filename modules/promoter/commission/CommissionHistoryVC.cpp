@@ -6,12 +6,13 @@
 #include "Common/widgets/CustomAlertView.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/models/FeeVosModel.h"
-#include "Common/net/HVKNetShowSetup.h"
 #include "Common/net/HVKReplyEnvelope.h"
+#include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
 #include "Common/categories/YRSafeCategory.h"
 #include "modules/promoter/shared/CommissionScreens.h"
 #include "modules/promoter/profile/CompanyDetailVC.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSStringFormat.h"
 #include "platform/uikit/UINavigationController.h"
@@ -83,34 +84,21 @@ void CommissionHistoryVC::firstLoadData()
         refreshCommissionHistoryCellWithIndex(index, _dataArray[index].item);
         return;
     }
-    std::weak_ptr<CommissionHistoryVC> weak = sharedAs<CommissionHistoryVC>();
-    loadDataWithMonth(
-        _dataArray[index].historyMonth,
-        [weak, index] {
-            if (auto self = weak.lock())
-                self->refreshCommissionHistoryCellWithIndex(index, self->_dataArray[index].item);
-        },
-        [] {});
+    loadDataWithMonth(_dataArray[index].historyMonth,
+        platform::bindWeak(sharedAs<CommissionHistoryVC>(), &CommissionHistoryVC::refreshStoredMonthWithIndex, index), [] {});
 }
 
 void CommissionHistoryVC::loadDataWithMonth(const std::string& month, std::function<void()> successBlock,
     std::function<void()> failBlock)
 {
-    auto showSet = HVKNetShowSetup::create();
-    showSet->setShowHUD(true);
-    std::weak_ptr<CommissionHistoryVC> weak = sharedAs<CommissionHistoryVC>();
     ++loadingMonths_;
-    _vcNetManager->requestWithReqSet(DeliveryNetAPI::getConfirmedFeeByStationCode(CommissionScreens::stationCode(), month),
-        showSet,
-        [weak, month, successBlock = std::move(successBlock), failBlock = std::move(failBlock)](
-            std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            if (auto self = weak.lock())
-                self->handleMonthReply(month, reply, successBlock, failBlock);
-        });
+    ScreenRequest::send(*_vcNetManager, DeliveryNetAPI::getConfirmedFeeByStationCode(CommissionScreens::stationCode(), month),
+        sharedAs<CommissionHistoryVC>(), &CommissionHistoryVC::handleMonthReply, month, std::move(successBlock),
+        std::move(failBlock));
 }
 
-void CommissionHistoryVC::handleMonthReply(const std::string& month, const std::optional<nlohmann::json>& reply,
-    const std::function<void()>& successBlock, const std::function<void()>& failBlock)
+void CommissionHistoryVC::handleMonthReply(const std::string& month, const std::function<void()>& successBlock,
+    const std::function<void()>& failBlock, const std::optional<nlohmann::json>& reply)
 {
     // Calling the blocks may end up dropping this screen; keep it until the end.
     const auto protector = sharedAs<CommissionHistoryVC>();
@@ -181,6 +169,13 @@ void CommissionHistoryVC::refreshCommissionHistoryCellWithIndex(long index, cons
     _detailTableView->reloadData();
 }
 
+void CommissionHistoryVC::refreshStoredMonthWithIndex(long index)
+{
+    if (index < 0 || index >= static_cast<long>(_dataArray.size()))
+        return;
+    refreshCommissionHistoryCellWithIndex(index, _dataArray[static_cast<std::size_t>(index)].item);
+}
+
 void CommissionHistoryVC::showCommissionHistoryCellWithIndex(long index, bool willShow)
 {
     if (index < 0 || index >= static_cast<long>(_dataArray.size()))
@@ -194,17 +189,10 @@ void CommissionHistoryVC::showCommissionHistoryCellWithIndex(long index, bool wi
         refreshCommissionHistoryCellWithIndex(index, _dataArray[static_cast<std::size_t>(index)].item);
         return;
     }
-    std::weak_ptr<CommissionHistoryVC> weak = sharedAs<CommissionHistoryVC>();
-    loadDataWithMonth(
-        _dataArray[static_cast<std::size_t>(index)].historyMonth,
-        [weak, index] {
-            if (auto self = weak.lock())
-                self->refreshCommissionHistoryCellWithIndex(index, self->_dataArray[static_cast<std::size_t>(index)].item);
-        },
-        [weak, index] {
-            if (auto self = weak.lock())
-                self->refreshCommissionHistoryCellWithIndex(index, std::nullopt);
-        });
+    const auto self = sharedAs<CommissionHistoryVC>();
+    loadDataWithMonth(_dataArray[static_cast<std::size_t>(index)].historyMonth,
+        platform::bindWeak(self, &CommissionHistoryVC::refreshStoredMonthWithIndex, index),
+        platform::bindWeak(self, &CommissionHistoryVC::refreshCommissionHistoryCellWithIndex, index, std::nullopt));
 }
 
 void CommissionHistoryVC::pushCompanyDetailVc(long index)

@@ -50,10 +50,12 @@ public:
     void firstLoadData();
     void loadDataWithMonth(const std::string& month, std::function<void()> successBlock, std::function<void()> failBlock);
     // What a month's reply does (stores under `month`).
-    void handleMonthReply(const std::string& month, const std::optional<nlohmann::json>& reply,
-        const std::function<void()>& successBlock, const std::function<void()>& failBlock);
+    void handleMonthReply(const std::string& month, const std::function<void()>& successBlock,
+        const std::function<void()>& failBlock, const std::optional<nlohmann::json>& reply);
     static std::optional<CommissionHistorySummary> handleAllDataWithArr(const Sheets& sheets);
     void refreshCommissionHistoryCellWithIndex(long index, const std::optional<CommissionHistorySummary>& data);
+    // Shows the row at `index` with the month stored for it, if the row still exists.
+    void refreshStoredMonthWithIndex(long index);
 
     void showCommissionHistoryCellWithIndex(long index, bool willShow) override;
     void pushCompanyDetailVc(long index) override;

@@ -1,7 +1,7 @@
 #include "modules/promoter/commission/CommissionTableView.h"
 
 #include "Common/net/DeliveryNetAPI.h"
-#include "Common/net/HVKNetShowSetup.h"
+#include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
 #include "Common/categories/YRSafeCategory.h"
 #include "modules/promoter/commission/CommissionCell.h"
@@ -119,16 +119,8 @@ void CommissionTableView::requestCommissionData()
 {
     if (!netManager_)
         netManager_ = VcNetManager::initWithVc(sharedAs<CommissionTableView>());
-    auto showSet = HVKNetShowSetup::create();
-    showSet->setShowHUD(true);
-    showSet->setCanCancel(true);
-    std::weak_ptr<CommissionTableView> weak = sharedAs<CommissionTableView>();
-    netManager_->requestWithReqSet(DeliveryNetAPI::getFee(), showSet,
-        [weak](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            // The screen may have gone while the request ran.
-            if (auto self = weak.lock())
-                self->handleCommissionReply(reply);
-        });
+    ScreenRequest::send(*netManager_, DeliveryNetAPI::getFee(), sharedAs<CommissionTableView>(),
+        &CommissionTableView::handleCommissionReply);
 }
 
 void CommissionTableView::handleCommissionReply(const std::optional<nlohmann::json>& reply)

@@ -6,7 +6,7 @@
 #include "Common/models/CommissionMonthDetailModel.h"
 #include "Common/models/CommissionMonthModel.h"
 #include "Common/net/DeliveryNetAPI.h"
-#include "Common/net/HVKNetShowSetup.h"
+#include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
 #include "modules/promoter/shared/ClientTimeView.h"
 #include "modules/promoter/shared/CommissionScreens.h"
@@ -167,17 +167,10 @@ void MonthDetailVC::loadMoreData() { requestPage(pager_.beginNextPage()); }
 void MonthDetailVC::requestPage(const CommissionPager::Ticket& ticket)
 {
     const int code = selectType_ >= 0 && selectType_ < kMonthDetailTypeCount ? kMonthDetailTypes[selectType_].code : 0;
-    auto showSet = HVKNetShowSetup::create();
-    showSet->setShowHUD(true);
-    showSet->setCanCancel(true);
-    std::weak_ptr<MonthDetailVC> weak = sharedAs<MonthDetailVC>();
-    _vcNetManager->requestWithReqSet(
+    ScreenRequest::send(*_vcNetManager,
         DeliveryNetAPI::getUnconfirmFeeDetailByStationCode(CommissionScreens::stationCode(), "CURRENTMONTH",
             platform::NSString::stringWithFormat("%i", code), static_cast<int>(ticket.page)),
-        showSet, [weak, ticket](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            if (auto self = weak.lock())
-                self->handlePage(ticket, reply);
-        });
+        sharedAs<MonthDetailVC>(), &MonthDetailVC::handlePage, ticket);
 }
 
 void MonthDetailVC::handlePage(const CommissionPager::Ticket& ticket, const std::optional<nlohmann::json>& reply)

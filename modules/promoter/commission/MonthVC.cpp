@@ -2,8 +2,8 @@
 
 #include "Common/models/CommissionMonthModel.h"
 #include "Common/net/DeliveryNetAPI.h"
-#include "Common/net/HVKNetShowSetup.h"
 #include "Common/net/HVKReplyEnvelope.h"
+#include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
 #include "Common/categories/YRSafeCategory.h"
 #include "modules/promoter/shared/CommissionScreens.h"
@@ -78,15 +78,8 @@ void MonthVC::initDataArray()
 
 void MonthVC::loadData()
 {
-    auto showSet = HVKNetShowSetup::create();
-    showSet->setShowHUD(true);
-    showSet->setCanCancel(true);
-    std::weak_ptr<MonthVC> weak = sharedAs<MonthVC>();
-    _vcNetManager->requestWithReqSet(DeliveryNetAPI::getUnconfirmFeeSum(CommissionScreens::stationCode(), "CURRENTMONTH"),
-        showSet, [weak](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            if (auto self = weak.lock())
-                self->handleMonthReply(reply);
-        });
+    ScreenRequest::send(*_vcNetManager, DeliveryNetAPI::getUnconfirmFeeSum(CommissionScreens::stationCode(), "CURRENTMONTH"),
+        sharedAs<MonthVC>(), &MonthVC::handleMonthReply);
 }
 
 void MonthVC::handleMonthReply(const std::optional<nlohmann::json>& reply)

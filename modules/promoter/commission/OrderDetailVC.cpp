@@ -4,7 +4,7 @@
 #include "Common/CFunction.h"
 #include "Common/models/CommissionHistoryModel.h"
 #include "Common/net/DeliveryNetAPI.h"
-#include "Common/net/HVKNetShowSetup.h"
+#include "Common/net/ScreenRequest.h"
 #include "Common/models/OrderDetailModel.h"
 #include "Common/net/VcNetManager.h"
 #include "modules/promoter/shared/CommissionScreens.h"
@@ -95,14 +95,9 @@ void OrderDetailVC::loadMoreData() { requestPage(pager_.beginNextPage()); }
 void OrderDetailVC::requestPage(const CommissionPager::Ticket& ticket)
 {
     const int settlementId = _historyModel ? _historyModel->orderID() : 0;
-    std::weak_ptr<OrderDetailVC> weak = sharedAs<OrderDetailVC>();
-    _vcNetManager->requestWithReqSet(
+    ScreenRequest::sendWithoutProgressView(*_vcNetManager,
         DeliveryNetAPI::getConfirmedFeeDetailBySettlementId(settlementId, static_cast<int>(ticket.page)),
-        HVKNetShowSetup::create(),
-        [weak, ticket](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            if (auto self = weak.lock())
-                self->handlePage(ticket, reply);
-        });
+        sharedAs<OrderDetailVC>(), &OrderDetailVC::handlePage, ticket);
 }
 
 void OrderDetailVC::handlePage(const CommissionPager::Ticket& ticket, const std::optional<nlohmann::json>& reply)

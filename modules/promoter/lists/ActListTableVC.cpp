@@ -3,8 +3,8 @@
 #include "Common/CFunction.h"
 #include "Common/widgets/CustomAlertView.h"
 #include "Common/net/DeliveryNetAPI.h"
-#include "Common/net/HVKNetShowSetup.h"
 #include "Common/net/HVKReplyEnvelope.h"
+#include "Common/net/ScreenRequest.h"
 #include "Common/models/PromotionModel.h"
 #include "Common/categories/UIViewControllerHVK.h"
 #include "Common/net/VcNetManager.h"
@@ -65,12 +65,12 @@ void ActListTableVC::viewWillAppear(bool animated)
 
 void ActListTableVC::headerRereshing()
 {
-    std::weak_ptr<ActListTableVC> weak = sharedAs<ActListTableVC>();
     loadDataSuccessBlock(
-        [weak] {
-            if (const auto self = weak.lock(); self && self->isViewLoaded())
-                self->tableView()->reloadData();
-        },
+        platform::bindWeak(sharedAs<ActListTableVC>(),
+            [](ActListTableVC& self) {
+                if (self.isViewLoaded())
+                    self.tableView()->reloadData();
+            }),
         [] { CustomAlertView::showAlertMessage("加载失败", nullptr); });
     platform::UIScrollViewMJRefresh::headerEndRefreshing(tableView());
 }
@@ -79,28 +79,23 @@ void ActListTableVC::loadDataSuccessBlock(std::function<void()> success, std::fu
 {
     if (!vcNetManger_)
         view();
-    auto showSet = HVKNetShowSetup::create();
-    showSet->setShowHUD(true);
-    showSet->setCanCancel(true);
-    std::weak_ptr<ActListTableVC> weak = sharedAs<ActListTableVC>();
-    vcNetManger_->requestWithReqSet(DeliveryNetAPI::getActivitiesWithSlotIds(slotIds()), showSet,
-        [weak, success = std::move(success), failure = std::move(failure)](
-            std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            const auto self = weak.lock();
-            if (!self)
-                return;
-            ++self->finishedRequests_;
-            // Only a JSON object whose `code` reads 0 replaces the rows: a refusal, a failed or
-            // cancelled transfer and a body that is not JSON keep them.
-            if (!HVKReplyEnvelope::isSuccess(reply)) {
-                if (failure)
-                    failure();
-                return;
-            }
-            self->dataArray_ = entriesOfReply(*reply);
-            if (success)
-                success();
-        });
+    ScreenRequest::send(*vcNetManger_, DeliveryNetAPI::getActivitiesWithSlotIds(slotIds()), sharedAs<ActListTableVC>(),
+        &ActListTableVC::handleActivitiesReply, std::move(success), std::move(failure));
+}
+
+void ActListTableVC::handleActivitiesReply(const std::function<void()>& success, const std::function<void()>& failure,
+    const std::optional<nlohmann::json>& reply)
+{
+    // Only a JSON object whose `code` reads 0 replaces the rows: a refusal, a failed or cancelled
+    // transfer and a body that is not JSON keep them.
+    if (!HVKReplyEnvelope::isSuccess(reply)) {
+        if (failure)
+            failure();
+        return;
+    }
+    dataArray_ = entriesOfReply(*reply);
+    if (success)
+        success();
 }
 
 std::vector<std::shared_ptr<PromotionModel>> ActListTableVC::entriesOfReply(const nlohmann::json& reply)

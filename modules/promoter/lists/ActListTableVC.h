@@ -48,8 +48,6 @@ public:
 
     const std::vector<std::shared_ptr<PromotionModel>>& dataArray() const { return dataArray_; }
     const std::shared_ptr<VcNetManager>& vcNetManger() const { return vcNetManger_; }
-    // How many of the list's requests have come back (for tests).
-    long finishedRequestsForTesting() const { return finishedRequests_; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -69,8 +67,10 @@ protected:
     ActListTableVC() = default;
 
 private:
+    void handleActivitiesReply(const std::function<void()>& success, const std::function<void()>& failure,
+        const std::optional<nlohmann::json>& reply);
+
     long tableType_ = 0;
     std::vector<std::shared_ptr<PromotionModel>> dataArray_;
     std::shared_ptr<VcNetManager> vcNetManger_;
-    long finishedRequests_ = 0;
 };

@@ -3,8 +3,8 @@
 #include "Common/models/ContractModel.h"
 #include "Common/widgets/CustomAlertView.h"
 #include "Common/net/DeliveryNetAPI.h"
-#include "Common/net/HVKNetShowSetup.h"
 #include "Common/net/HVKReplyEnvelope.h"
+#include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
 #include "Common/categories/YRSafeCategory.h"
 #include "modules/promoter/profile/ContractCell.h"
@@ -54,16 +54,7 @@ void ContractTableVC::addHitView()
 
 void ContractTableVC::asynRequestContractData()
 {
-    auto showSet = HVKNetShowSetup::create();
-    showSet->setShowHUD(true);
-    showSet->setCanCancel(true);
-    std::weak_ptr<ContractTableVC> weak = sharedAs<ContractTableVC>();
-    _vcNetManger->requestWithReqSet(DeliveryNetAPI::getContractInfo(), showSet,
-        [weak](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            // The screen may have gone while the request ran.
-            if (auto self = weak.lock())
-                self->handleContractReply(reply);
-        });
+    ScreenRequest::send(*_vcNetManger, DeliveryNetAPI::getContractInfo(), sharedAs<ContractTableVC>(), &ContractTableVC::handleContractReply);
 }
 
 void ContractTableVC::handleContractReply(const std::optional<nlohmann::json>& reply)

@@ -7,6 +7,7 @@
 #include "Common/widgets/QHActionSheet.h"
 #include "Common/categories/UIAlertViewBlock.h"
 #include "platform/device/AVCaptureDevice.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/NSData.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSPathUtilities.h"
@@ -36,16 +37,10 @@ void FeedBackBaseVC::initQBPickerConfig()
 
 void FeedBackBaseVC::toPickImage()
 {
-    std::weak_ptr<FeedBackBaseVC> weak = sharedAs<FeedBackBaseVC>();
+    const auto self = sharedAs<FeedBackBaseVC>();
     auto sheet = QHActionSheet::actionSheetWithTitle(std::nullopt);
-    sheet->addButtonWithTitle("拍照", [weak] {
-        if (auto self = weak.lock())
-            self->openCamera();
-    });
-    sheet->addButtonWithTitle("选取现有的", [weak] {
-        if (auto self = weak.lock())
-            self->openPhotoAlbum();
-    });
+    sheet->addButtonWithTitle("拍照", platform::bindWeak(self, &FeedBackBaseVC::openCamera));
+    sheet->addButtonWithTitle("选取现有的", platform::bindWeak(self, &FeedBackBaseVC::openPhotoAlbum));
     sheet->showInView(platform::UIWindow::keyWindow());
 }
 

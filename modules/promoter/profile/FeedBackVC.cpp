@@ -2,8 +2,8 @@
 
 #include "Common/widgets/CustomAlertView.h"
 #include "Common/net/DeliveryNetAPI.h"
-#include "Common/net/HVKNetShowSetup.h"
 #include "Common/net/HVKReplyEnvelope.h"
+#include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
 #include "modules/promoter/profile/ImagePreViewController.h"
 #include "modules/promoter/profile/ProfileStyle.h"
@@ -126,16 +126,7 @@ void FeedBackVC::sendMsgBtnClick()
         CustomAlertView::showAlertMessage(emptyTextNotice, [](bool) { });
         return;
     }
-    auto showSet = HVKNetShowSetup::create();
-    showSet->setShowHUD(true);
-    showSet->setCanCancel(true);
-    std::weak_ptr<FeedBackVC> weak = sharedAs<FeedBackVC>();
-    _vcNetManger->requestWithReqSet(DeliveryNetAPI::submitFeedBackByConent(text, std::string("2")), showSet,
-        [weak](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            // The screen may have gone while the request ran.
-            if (auto self = weak.lock())
-                self->handleSubmitReply(reply);
-        });
+    ScreenRequest::send(*_vcNetManger, DeliveryNetAPI::submitFeedBackByConent(text, std::string("2")), sharedAs<FeedBackVC>(), &FeedBackVC::handleSubmitReply);
 }
 
 void FeedBackVC::handleSubmitReply(const std::optional<nlohmann::json>& reply)

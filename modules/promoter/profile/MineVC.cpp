@@ -6,7 +6,7 @@
 #include "Common/update/CheckUpdateClient.h"
 #include "Common/widgets/CustomAlertView.h"
 #include "Common/net/DeliveryNetAPI.h"
-#include "Common/net/HVKNetShowSetup.h"
+#include "Common/net/ScreenRequest.h"
 #include "Common/net/NetHUDView.h"
 #include "Common/net/VcNetManager.h"
 #include "modules/promoter/profile/AboutVC.h"
@@ -145,16 +145,7 @@ void MineVC::viewWillDisappear(bool animated)
 
 void MineVC::asynRequestloadData()
 {
-    auto showSet = HVKNetShowSetup::create();
-    showSet->setShowHUD(true);
-    showSet->setCanCancel(true);
-    std::weak_ptr<MineVC> weak = sharedAs<MineVC>();
-    _vcNetManger->requestWithReqSet(DeliveryNetAPI::getPersonInfo(), showSet,
-        [weak](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            // The screen may have gone while the request ran.
-            if (auto self = weak.lock())
-                self->handlePersonInfoReply(reply);
-        });
+    ScreenRequest::send(*_vcNetManger, DeliveryNetAPI::getPersonInfo(), sharedAs<MineVC>(), &MineVC::handlePersonInfoReply);
 }
 
 void MineVC::handlePersonInfoReply(const std::optional<nlohmann::json>& reply)

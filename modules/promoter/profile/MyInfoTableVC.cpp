@@ -3,7 +3,7 @@
 #include "Common/models/PersonInfoModel.h"
 #include "Common/CFunction.h"
 #include "Common/net/DeliveryNetAPI.h"
-#include "Common/net/HVKNetShowSetup.h"
+#include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
 #include "modules/promoter/profile/ProfileStyle.h"
 #include "platform/foundation/NSLog.h"
@@ -162,16 +162,7 @@ void MyInfoTableVC::addBottomView()
 
 void MyInfoTableVC::asynRequestloadData()
 {
-    auto showSet = HVKNetShowSetup::create();
-    showSet->setShowHUD(true);
-    showSet->setCanCancel(true);
-    std::weak_ptr<MyInfoTableVC> weak = sharedAs<MyInfoTableVC>();
-    _vcNetManger->requestWithReqSet(DeliveryNetAPI::getPersonInfo(), showSet,
-        [weak](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            // The screen may have gone while the request ran.
-            if (auto self = weak.lock())
-                self->handlePersonInfoReply(reply);
-        });
+    ScreenRequest::send(*_vcNetManger, DeliveryNetAPI::getPersonInfo(), sharedAs<MyInfoTableVC>(), &MyInfoTableVC::handlePersonInfoReply);
 }
 
 void MyInfoTableVC::handlePersonInfoReply(const std::optional<nlohmann::json>& reply)

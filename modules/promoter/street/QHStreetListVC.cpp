@@ -2,8 +2,8 @@
 
 #include "Common/CFunction.h"
 #include "Common/net/DeliveryNetAPI.h"
-#include "Common/net/HVKNetShowSetup.h"
 #include "Common/net/HVKReplyEnvelope.h"
+#include "Common/net/ScreenRequest.h"
 #include "Common/models/StreetItem.h"
 #include "Common/models/StreetKindModel.h"
 #include "Common/net/VcNetManager.h"
@@ -59,22 +59,14 @@ void QHStreetListVC::loadGoodsRequest(bool nextPage)
     if (!vcNetManger_)
         view();
     const auto ticket = nextPage ? pager_.beginNextPage() : pager_.beginFirstPage();
-    auto showSet = HVKNetShowSetup::create();
-    showSet->setShowHUD(true);
-    showSet->setCanCancel(true);
     // A kind without one of its ids asks with the empty text for it.
     const auto id = [&](const std::optional<std::string>& (StreetKindModel::*field)() const) {
         return currentModel_ ? ((*currentModel_).*field)().value_or("") : std::string();
     };
-    std::weak_ptr<QHStreetListVC> weak = sharedAs<QHStreetListVC>();
-    vcNetManger_->requestWithReqSet(DeliveryNetAPI::getQHStreetListWithStartPage(static_cast<int>(ticket.page), pageSize,
-                                        id(&StreetKindModel::cid1s), id(&StreetKindModel::cid2s), id(&StreetKindModel::cid3s)),
-        showSet, [weak, ticket](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            if (const auto self = weak.lock()) {
-                ++self->finishedRequests_;
-                self->handleGoodsReply(ticket, reply);
-            }
-        });
+    ScreenRequest::send(*vcNetManger_,
+        DeliveryNetAPI::getQHStreetListWithStartPage(static_cast<int>(ticket.page), pageSize, id(&StreetKindModel::cid1s),
+            id(&StreetKindModel::cid2s), id(&StreetKindModel::cid3s)),
+        sharedAs<QHStreetListVC>(), &QHStreetListVC::handleGoodsReply, ticket);
 }
 
 void QHStreetListVC::handleGoodsReply(const CommissionPager::Ticket& ticket, const std::optional<nlohmann::json>& reply)

@@ -53,8 +53,6 @@ public:
     const std::vector<std::shared_ptr<StreetItem>>& goodsArray() const { return goodsArray_; }
     const std::shared_ptr<platform::UITableView>& goodsTableView() const { return goodsTableView_; }
     const std::shared_ptr<VcNetManager>& vcNetManger() const { return vcNetManger_; }
-    // How many goods replies have come back (for tests).
-    long finishedRequestsForTesting() const { return finishedRequests_; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -76,5 +74,4 @@ private:
     std::vector<std::shared_ptr<StreetItem>> goodsArray_;
     std::shared_ptr<platform::UITableView> goodsTableView_;
     std::shared_ptr<VcNetManager> vcNetManger_;
-    long finishedRequests_ = 0;
 };

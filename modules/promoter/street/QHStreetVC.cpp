@@ -2,8 +2,8 @@
 
 #include "Common/CFunction.h"
 #include "Common/net/DeliveryNetAPI.h"
-#include "Common/net/HVKNetShowSetup.h"
 #include "Common/net/HVKReplyEnvelope.h"
+#include "Common/net/ScreenRequest.h"
 #include "Common/models/StreetKindModel.h"
 #include "Common/models/StreetModel.h"
 #include "Common/categories/UIViewControllerHVK.h"
@@ -55,17 +55,7 @@ void QHStreetVC::loadStreetRequest()
 {
     if (!vcNetManger_)
         view();
-    auto showSet = HVKNetShowSetup::create();
-    showSet->setShowHUD(true);
-    showSet->setCanCancel(true);
-    std::weak_ptr<QHStreetVC> weak = sharedAs<QHStreetVC>();
-    vcNetManger_->requestWithReqSet(DeliveryNetAPI::getQHStreetCategory(), showSet,
-        [weak](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            if (const auto self = weak.lock()) {
-                ++self->finishedRequests_;
-                self->handleStreetReply(reply);
-            }
-        });
+    ScreenRequest::send(*vcNetManger_, DeliveryNetAPI::getQHStreetCategory(), sharedAs<QHStreetVC>(), &QHStreetVC::handleStreetReply);
 }
 
 void QHStreetVC::handleStreetReply(const std::optional<nlohmann::json>& reply)

@@ -50,8 +50,6 @@ public:
     const std::vector<std::shared_ptr<StreetModel>>& streetArray() const { return streetArray_; }
     const std::shared_ptr<platform::UITableView>& streetTableView() const { return streetTableView_; }
     const std::shared_ptr<VcNetManager>& vcNetManger() const { return vcNetManger_; }
-    // How many catalogue replies have come back (for tests).
-    long finishedRequestsForTesting() const { return finishedRequests_; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -71,5 +69,4 @@ private:
     std::vector<std::shared_ptr<StreetModel>> streetArray_;
     std::shared_ptr<platform::UITableView> streetTableView_;
     std::shared_ptr<VcNetManager> vcNetManger_;
-    long finishedRequests_ = 0;
 };

@@ -2,8 +2,8 @@
 
 #include "Common/widgets/CustomAlertView.h"
 #include "Common/net/DeliveryNetAPI.h"
-#include "Common/net/HVKNetShowSetup.h"
 #include "Common/net/HVKReplyEnvelope.h"
+#include "Common/net/ScreenRequest.h"
 #include "Common/categories/NSStringQRCode.h"
 #include "Common/categories/UIViewControllerHVK.h"
 #include "Common/net/VcNetManager.h"
@@ -12,6 +12,7 @@
 #include "modules/promoter/profile/ProfileStyle.h"
 #include "modules/promoter/web/ShareTargets.h"
 #include "platform/device/UIPasteboard.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/NSCharacterSet.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSLog.h"
@@ -210,21 +211,11 @@ void LinkTableVC::addPCShareView()
 
 void LinkTableVC::asynRequestLinkData()
 {
-    auto showSet = HVKNetShowSetup::create();
-    showSet->setShowHUD(true);
-    showSet->setCanCancel(true);
-    std::weak_ptr<LinkTableVC> weak = sharedAs<LinkTableVC>();
-    _vcNetManger->requestWithReqSet(DeliveryNetAPI::getPromotion(), showSet,
-        [weak](std::optional<nlohmann::json> reply, std::optional<platform::NSError> /*error*/) {
-            // The manager goes with the screen; an answer after that has nobody to fill.
-            if (const auto self = weak.lock())
-                self->handleLinkReply(reply);
-        });
+    ScreenRequest::send(*_vcNetManger, DeliveryNetAPI::getPromotion(), sharedAs<LinkTableVC>(), &LinkTableVC::handleLinkReply);
 }
 
 void LinkTableVC::handleLinkReply(const std::optional<nlohmann::json>& reply)
 {
-    ++finishedRequests_;
     const auto data = HVKReplyEnvelope::dataDictionary(reply);
     if (!HVKReplyEnvelope::isSuccess(reply) || !data)
         return;
@@ -286,11 +277,8 @@ void LinkTableVC::clickedSaveBtn(const std::shared_ptr<platform::UIButton>& butt
 
 void LinkTableVC::saveImageToPhotos(const std::shared_ptr<const platform::UIImage>& image)
 {
-    std::weak_ptr<LinkTableVC> weak = sharedAs<LinkTableVC>();
-    platform::UIImageWriteToSavedPhotosAlbum(image, [weak](std::optional<platform::NSError> error) {
-        if (const auto self = weak.lock())
-            self->imageDidFinishSavingWithError(error);
-    });
+    platform::UIImageWriteToSavedPhotosAlbum(image,
+        platform::bindWeak(sharedAs<LinkTableVC>(), &LinkTableVC::imageDidFinishSavingWithError));
 }
 
 void LinkTableVC::imageDidFinishSavingWithError(const std::optional<platform::NSError>& error)

@@ -70,8 +70,6 @@ public:
     const std::optional<std::string>& phoneShareURL() const { return _phoneShareURL; }
     const std::optional<std::string>& pcShareURL() const { return _pcShareURL; }
     const std::shared_ptr<VcNetManager>& vcNetManger() const { return _vcNetManger; }
-    // Answers of the links request the screen has handled, whatever they held.
-    long finishedRequestsForTesting() const { return finishedRequests_; }
 
     static constexpr long phoneCopyTag = 100;
     static constexpr long pcCopyTag = 101;
@@ -100,5 +98,4 @@ private:
     std::optional<std::string> _pcShareURL;
     bool _isShowSuccessAlert = false;
     std::shared_ptr<VcNetManager> _vcNetManger;
-    long finishedRequests_ = 0;
 };

@@ -13,6 +13,7 @@
 #include "modules/promoter/web/NatterShareSuccess.h"
 #include "modules/promoter/web/ShareTargets.h"
 #include "modules/promoter/web/WebPageJump.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/net/NSMutableURLRequest.h"
 #include "platform/phone/NSHTTPCookieStorage.h"
@@ -223,12 +224,8 @@ void PublicWebViewVC::shareBtnClick()
         items.push_back(MyButton::create(target.panelTitle, target.panelIcon));
     const auto panel = QHPopUpButton::create(items, ShareTargets::panelTitle);
     panel->show();
-    std::weak_ptr<PublicWebViewVC> weak = sharedAs<PublicWebViewVC>();
-    panel->setSelectBlock([weak](int index) {
-        // The panel outlives a screen popped while it slides away.
-        if (const auto self = weak.lock())
-            self->hadleShareResultWithIndex(index);
-    });
+    // The panel outlives a screen popped while it slides away.
+    panel->setSelectBlock(platform::bindWeak(sharedAs<PublicWebViewVC>(), &PublicWebViewVC::hadleShareResultWithIndex));
 }
 
 void PublicWebViewVC::hadleShareResultWithIndex(long index)

@@ -31,15 +31,6 @@ struct Outcome {
 
 class VcNetManagerTest : public NetFixture {
 protected:
-    std::shared_ptr<HVKRequestSetup> homeRequest() const
-    {
-        auto setup = HVKRequestSetup::create();
-        setup->setFullURL(deliveryURL("index"));
-        setup->setParams({ { "qhAccount", backend::testing::escape(user.pin) }, { "clientVersion", "1.0.0" },
-            { "client", "iOS" }, { "remoteIp", "" } });
-        return setup;
-    }
-
     static std::shared_ptr<HVKNetShowSetup> showing(bool showHUD, bool canCancel = true)
     {
         auto show = HVKNetShowSetup::create();

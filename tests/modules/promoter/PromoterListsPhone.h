@@ -50,7 +50,7 @@ protected:
         const auto customers = std::dynamic_pointer_cast<ClientTableVC>(top());
         if (!customers)
             return nullptr;
-        EXPECT_TRUE(awaitReplies([&] { return customers->finishedRequestsForTesting() >= 1; }, customers->vcNetManger(),
+        EXPECT_TRUE(awaitReplies([&] { return finishedRequests(*customers) >= 1; }, customers->vcNetManger(),
             customers->view()));
         driver->advance(5);
         return customers;

@@ -19,6 +19,7 @@
 namespace {
 
 using fieldlark::test::PromoterListsTest;
+using fieldlark::test::finishedRequests;
 
 using PromoterPageView = std::pair<std::string, std::string>;
 
@@ -48,7 +49,7 @@ protected:
         ASSERT_TRUE(slider);
         const auto list = std::dynamic_pointer_cast<ActListTableVC>(slider->items().at(static_cast<size_t>(tab))->controller);
         ASSERT_TRUE(list);
-        ASSERT_TRUE(awaitReplies([&] { return list->finishedRequestsForTesting() >= replies; }, list->vcNetManger(), list->view()));
+        ASSERT_TRUE(awaitReplies([&] { return finishedRequests(*list) >= replies; }, list->vcNetManger(), list->view()));
     }
 
     void pop()
@@ -132,7 +133,7 @@ TEST_F(PromoterPageViewsTest, EachAppearanceSendsItsPageView)
             [&] {
                 street = QHStreetVC::create();
                 navigation->pushViewController(street, false);
-                ASSERT_TRUE(awaitReplies([&] { return street->finishedRequestsForTesting() >= 1; }, street->vcNetManger(), street->view()));
+                ASSERT_TRUE(awaitReplies([&] { return finishedRequests(*street) >= 1; }, street->vcNetManger(), street->view()));
             },
             { { "qihuaijie1", "home" } } },
         { "a kind's goods",
@@ -143,13 +144,13 @@ TEST_F(PromoterPageViewsTest, EachAppearanceSendsItsPageView)
                 ASSERT_TRUE(driver->tap(cell->contentView()->viewWithTag(100))) << driver->lastError();
                 const auto goods = std::dynamic_pointer_cast<QHStreetListVC>(top());
                 ASSERT_TRUE(goods);
-                ASSERT_TRUE(awaitReplies([&] { return goods->finishedRequestsForTesting() >= 1; }, goods->vcNetManger(), goods->view()));
+                ASSERT_TRUE(awaitReplies([&] { return finishedRequests(*goods) >= 1; }, goods->vcNetManger(), goods->view()));
             },
             { { "qihuaijie2", "qihuaijie1" } } },
         { "back on the street",
             [&] {
                 pop();
-                ASSERT_TRUE(awaitReplies([&] { return street->finishedRequestsForTesting() >= 2; }, street->vcNetManger(), street->view()));
+                ASSERT_TRUE(awaitReplies([&] { return finishedRequests(*street) >= 2; }, street->vcNetManger(), street->view()));
             },
             { { "qihuaijie1", "home" } } },
     };

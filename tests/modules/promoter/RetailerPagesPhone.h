@@ -40,7 +40,7 @@ protected:
                  "user.fieldlark.test", "union.fieldlark.test", "item.fieldlark.test", "order.fieldlark.test" })
             platform::NetworkHostMap::shared().mapHost(host, 80, ports_.retailerPages);
         logInAs("demo_promoter", "fieldlark123");
-        ASSERT_TRUE(runUntil([&] { return home() && home()->finishedRequestsForTesting() >= 3; }));
+        ASSERT_TRUE(runUntil([&] { return home() && finishedRequests(*home()) >= 3; }));
         driver->settle();
     }
 
@@ -63,10 +63,10 @@ protected:
     // and the view has faded.
     void popToHome()
     {
-        const long homeAnswers = home()->finishedRequestsForTesting() + 3;
+        const long homeAnswers = finishedRequests(*home()) + 3;
         app->rootVC()->homeNavController()->popViewControllerAnimated(false);
         ASSERT_TRUE(runUntil([&] { return top() == std::static_pointer_cast<platform::UIViewController>(home()); }));
-        ASSERT_TRUE(runUntil([&] { return home()->finishedRequestsForTesting() >= homeAnswers; }));
+        ASSERT_TRUE(runUntil([&] { return finishedRequests(*home()) >= homeAnswers; }));
         driver->settle();
     }
 

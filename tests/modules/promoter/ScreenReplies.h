@@ -12,6 +12,15 @@
 
 namespace fieldlark::test {
 
+// How many replies the screen's own manager has handed on, whatever the screen did with them; 0
+// while the screen has no manager yet (its view is not loaded).
+template <class Screen>
+long finishedRequests(const Screen& screen)
+{
+    const auto& manager = screen.vcNetManger();
+    return manager ? manager->finishedRequestsForTesting() : 0;
+}
+
 // Until `done` holds, the screen's manager runs no request and has let its progress view go, and
 // then until the view has faded out. The completion and the progress view's hiding reach the main
 // queue from two different queues, so a reply may be handled before the view is told to hide:

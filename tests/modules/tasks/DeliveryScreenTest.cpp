@@ -55,7 +55,7 @@ protected:
     bool awaitRequests(const std::shared_ptr<DeliveryListTableVC>& which, long count)
     {
         const long target = count;
-        const bool done = awaitScreenReplies(*driver, [&] { return which->finishedRequestsForTesting() >= target; },
+        const bool done = awaitScreenReplies(*driver, [&] { return finishedRequests(*which) >= target; },
             which->vcNetManger(), which->view());
         settleScreens();
         return done;
@@ -64,9 +64,9 @@ protected:
     // answer queued; notices are still on screen then (settleScreens lets them go).
     bool whileRequest(const std::shared_ptr<DeliveryListTableVC>& which, const std::function<void()>& action)
     {
-        const long target = which->finishedRequestsForTesting() + 1;
+        const long target = finishedRequests(*which) + 1;
         action();
-        const bool done = runUntil([&] { return which->finishedRequestsForTesting() >= target; });
+        const bool done = runUntil([&] { return finishedRequests(*which) >= target; });
         runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0 && platform::RunLoop::main().isIdle(); }, 2);
         return done;
     }

@@ -15,6 +15,7 @@
 namespace {
 
 using fieldlark::test::LoginScreenTest;
+using fieldlark::test::finishedRequests;
 
 class HomeTabTest : public LoginScreenTest {
 protected:
@@ -24,10 +25,10 @@ protected:
     // let go from another queue than the replies, has faded out.
     bool awaitReplies(long count)
     {
-        if (!runUntil([&] { return home() && home()->finishedRequestsForTesting() >= count; }))
+        if (!runUntil([&] { return home() && finishedRequests(*home()) >= count; }))
             return false;
         const auto page = home();
-        return fieldlark::test::awaitScreenReplies(*driver, [&] { return page->finishedRequestsForTesting() >= count; },
+        return fieldlark::test::awaitScreenReplies(*driver, [&] { return finishedRequests(*page) >= count; },
             page->vcNetManger(), page->view());
     }
 

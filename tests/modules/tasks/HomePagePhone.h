@@ -71,12 +71,12 @@ protected:
     // requests instead of reaching the page).
     bool whileRequests(long count, const std::function<void()>& trigger)
     {
-        const long target = home->finishedRequestsForTesting() + count;
+        const long target = finishedRequests(*home) + count;
         trigger();
         // The page's manager comes with its view.
         const auto view = home->view();
         return fieldlark::test::awaitScreenReplies(*driver, [&] {
-            return home->finishedRequestsForTesting() >= target && platform::RunLoop::main().isIdle()
+            return finishedRequests(*home) >= target && platform::RunLoop::main().isIdle()
                 && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
         }, home->vcNetManger(), view);
     }

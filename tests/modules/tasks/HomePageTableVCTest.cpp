@@ -26,6 +26,7 @@
 namespace {
 
 using fieldlark::test::HomePageTest;
+using fieldlark::test::finishedRequests;
 using Page = ServiceConfig::Page;
 
 std::string homeInfoFigure(const nlohmann::json& value)
@@ -202,7 +203,7 @@ TEST_F(HomePageTest, EachAppearanceSendsTheThreeRequestsUnderTheProgressViewAndN
         const auto hud = platform::MBProgressHUD::HUDForView(home->view());
         return hud && hud->isShowing();
     }));
-    ASSERT_TRUE(runUntil([&] { return home->finishedRequestsForTesting() >= 6; }));
+    ASSERT_TRUE(runUntil([&] { return finishedRequests(*home) >= 6; }));
     for (const char* path : { "/pzt/index", "/pzt/getNewHotGoods", "/pzt/getActivities" }) {
         SCOPED_TRACE(path);
         const auto logged = loggedRequests(path);

@@ -307,10 +307,10 @@ TEST_F(PickupScreenTest, FinishAndStopRecordTheOutcomeTheServiceAnswers)
         const auto alert = platform::UIAlertView::visibleAlert();
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->message(), c.finishing ? "确定完成取件?" : "确定终止取件?");
-        const long before = shownDetail->finishedRequestsForTesting();
+        const long before = finishedRequests(*shownDetail);
         ASSERT_TRUE(driver->chooseAlertButton(c.cancel ? "取消" : "确定"));
         if (!c.cancel)
-            ASSERT_TRUE(runUntil([&] { return shownDetail->finishedRequestsForTesting() > before; }));
+            ASSERT_TRUE(runUntil([&] { return finishedRequests(*shownDetail) > before; }));
         runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0 && platform::RunLoop::main().isIdle(); }, 2);
         const std::string actedAt = CFunction::stringFromDate(platform::NSDate::date());
         if (*c.notice)

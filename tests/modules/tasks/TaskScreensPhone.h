@@ -97,7 +97,7 @@ protected:
         const auto home = app->rootVC()->homePageVC();
         // The home page's progress view fades out only after its answers; a tap on a tile while
         // it still covers the page would reach the view.
-        ASSERT_TRUE(awaitScreenReplies(*driver, [&] { return home->finishedRequestsForTesting() >= 3; }, home->vcNetManger(),
+        ASSERT_TRUE(awaitScreenReplies(*driver, [&] { return finishedRequests(*home) >= 3; }, home->vcNetManger(),
             home->view()));
         if (switchedOn()) {
             ASSERT_TRUE(runUntil([&] { return inApp([&] { return pickupStore()->getPickupModelTotal(1); }) == kDemoPendingPickups; }))

@@ -25,6 +25,7 @@ namespace {
 
 using fieldlark::test::PromoterListsTest;
 using fieldlark::test::homePageViews;
+using fieldlark::test::finishedRequests;
 
 class HotActListTest : public PromoterListsTest {
 protected:
@@ -64,7 +65,7 @@ protected:
     {
         if (!list)
             return false;
-        return awaitReplies([&] { return list->finishedRequestsForTesting() >= total; }, list->vcNetManger(), list->view());
+        return awaitReplies([&] { return finishedRequests(*list) >= total; }, list->vcNetManger(), list->view());
     }
 
     static std::vector<std::string> activityNames(const std::shared_ptr<ActListTableVC>& list)
@@ -284,15 +285,15 @@ TEST_F(HotActListTest, ActivityReloadsKeepTheRowsWhenTheyFail)
         auto fault = c.fault;
         fault["delayMs"] = 300;
         script("getActivities", fault);
-        const long before = offers->finishedRequestsForTesting();
+        const long before = finishedRequests(*offers);
         pullDown(table);
         EXPECT_FALSE(platform::UIScrollViewMJRefresh::isHeaderRefreshing(table)) << "ended without waiting";
         ASSERT_TRUE(runUntil([&] {
-            return platform::MBProgressHUD::HUDForView(offers->view()) || offers->finishedRequestsForTesting() > before;
+            return platform::MBProgressHUD::HUDForView(offers->view()) || finishedRequests(*offers) > before;
         }));
-        EXPECT_EQ(offers->finishedRequestsForTesting(), before) << "the progress view waits for the reply";
+        EXPECT_EQ(finishedRequests(*offers), before) << "the progress view waits for the reply";
         // The notice fades by itself: it is looked for as soon as the reply has been handled.
-        ASSERT_TRUE(runUntil([&] { return offers->finishedRequestsForTesting() > before; }));
+        ASSERT_TRUE(runUntil([&] { return finishedRequests(*offers) > before; }));
         EXPECT_TRUE(driver->findViewByText("加载失败"));
         ASSERT_TRUE(waitForLoads(offers, before + 1));
         EXPECT_EQ(offers->dataArray().size(), 9u);
@@ -302,7 +303,7 @@ TEST_F(HotActListTest, ActivityReloadsKeepTheRowsWhenTheyFail)
     // A success whose `data` is not an array empties the list, without a message.
     driver->advance(3);
     script("getActivities", { { "envelope", { { "code", 0 }, { "data", "none" } } } });
-    long before = offers->finishedRequestsForTesting();
+    long before = finishedRequests(*offers);
     pullDown(table);
     ASSERT_TRUE(waitForLoads(offers, before + 1));
     EXPECT_TRUE(offers->dataArray().empty());
@@ -310,7 +311,7 @@ TEST_F(HotActListTest, ActivityReloadsKeepTheRowsWhenTheyFail)
     EXPECT_FALSE(driver->findViewByText("加载失败"));
 
     // The demo data again.
-    before = offers->finishedRequestsForTesting();
+    before = finishedRequests(*offers);
     pullDown(table);
     ASSERT_TRUE(waitForLoads(offers, before + 1));
     EXPECT_EQ(table->numberOfRowsInSection(0), 9);
@@ -388,7 +389,7 @@ TEST_F(HotActListTest, AnActivityListClosedWithARequestRunningIsNotTouched)
     ASSERT_TRUE(slider);
     std::weak_ptr<ActListTableVC> list = activityTab(slider, 0);
     ASSERT_TRUE(list.lock());
-    EXPECT_EQ(list.lock()->finishedRequestsForTesting(), 0);
+    EXPECT_EQ(finishedRequests(*list.lock()), 0);
     slider.reset();
     backHome();
     EXPECT_TRUE(runUntil([&] { return list.expired(); }));

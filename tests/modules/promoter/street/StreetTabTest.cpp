@@ -34,6 +34,7 @@
 namespace {
 
 using fieldlark::test::LoginScreenTest;
+using fieldlark::test::finishedRequests;
 
 class StreetTabTest : public LoginScreenTest {
 protected:
@@ -43,7 +44,7 @@ protected:
         logInAs("demo_promoter", "fieldlark123");
         EXPECT_TRUE(runUntil([&] {
             const auto home = app->rootVC()->homePageVC();
-            return home && home->finishedRequestsForTesting() >= 3;
+            return home && finishedRequests(*home) >= 3;
         }));
         driver->settle();
         EXPECT_TRUE(driver->tap(tabButton("栖槐街"))) << driver->lastError();
@@ -61,13 +62,13 @@ protected:
 
     bool awaitStreet(const std::shared_ptr<QHStreetVC>& street, long replies)
     {
-        return fieldlark::test::awaitScreenReplies(*driver, [&] { return street->finishedRequestsForTesting() >= replies; },
+        return fieldlark::test::awaitScreenReplies(*driver, [&] { return finishedRequests(*street) >= replies; },
             street->vcNetManger(), street->view());
     }
 
     bool awaitGoods(const std::shared_ptr<QHStreetListVC>& list, long replies)
     {
-        return fieldlark::test::awaitScreenReplies(*driver, [&] { return list->finishedRequestsForTesting() >= replies; },
+        return fieldlark::test::awaitScreenReplies(*driver, [&] { return finishedRequests(*list) >= replies; },
             list->vcNetManger(), list->view());
     }
 
@@ -224,7 +225,7 @@ TEST_F(StreetTabTest, FailedRepliesKeepTheStreetAndTheGoods)
     ASSERT_TRUE(noAlert());
     for (nlohmann::json failure : { nlohmann::json { { "drop", true } }, nlohmann::json { { "body", "<html></html>" }, { "contentType", "text/html" } } }) {
         fault("getCategoryQhStreet", failure);
-        const long before = street->finishedRequestsForTesting();
+        const long before = finishedRequests(*street);
         street->loadStreetRequest();
         ASSERT_TRUE(awaitStreet(street, before + 1));
         EXPECT_EQ(street->streetArray().size(), 5u);

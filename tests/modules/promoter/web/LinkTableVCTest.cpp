@@ -27,6 +27,8 @@
 #include "tests/modules/tasks/HomeRecords.h"
 #include "tests/support/ZbarReader.h"
 
+using fieldlark::test::finishedRequests;
+
 namespace {
 
 constexpr char kLinksTitle[] = "注册栖槐账号，畅享正品网购生活";
@@ -42,7 +44,7 @@ protected:
         EXPECT_TRUE(screen);
         if (!screen)
             return nullptr;
-        EXPECT_TRUE(fieldlark::test::awaitScreenReplies(*driver, [&] { return screen->finishedRequestsForTesting() >= 1; },
+        EXPECT_TRUE(fieldlark::test::awaitScreenReplies(*driver, [&] { return finishedRequests(*screen) >= 1; },
             screen->vcNetManger(), screen->view()));
         return screen;
     }
@@ -129,7 +131,7 @@ TEST_F(LinkTableVCTest, TheLinksArriveUnderTheProgressViewAndAreCopiedSavedAndSh
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->title(), std::optional<std::string>("推广链接"));
     ASSERT_TRUE(runUntil([&] { return platform::MBProgressHUD::HUDForView(screen->view()) != nullptr; }));
-    EXPECT_TRUE(fieldlark::test::awaitScreenReplies(*driver, [&] { return screen->finishedRequestsForTesting() >= 1; },
+    EXPECT_TRUE(fieldlark::test::awaitScreenReplies(*driver, [&] { return finishedRequests(*screen) >= 1; },
         screen->vcNetManger(), screen->view()));
     EXPECT_FALSE(platform::MBProgressHUD::HUDForView(screen->view()));
     const auto views = pageViews();
@@ -263,7 +265,7 @@ TEST_F(LinkTableVCTest, WithoutLinksNothingIsSharedSavedOrCopied)
             ASSERT_TRUE(hud && hud->customView());
             ASSERT_TRUE(driver->tap(hud->customView())) << driver->lastError();
         }
-        ASSERT_TRUE(fieldlark::test::awaitScreenReplies(*driver, [&] { return screen->finishedRequestsForTesting() >= 1; },
+        ASSERT_TRUE(fieldlark::test::awaitScreenReplies(*driver, [&] { return finishedRequests(*screen) >= 1; },
             screen->vcNetManger(), screen->view()));
         EXPECT_EQ(screen->phoneLinkLab()->text(), "");
         EXPECT_FALSE(screen->qrcodeIV()->image());

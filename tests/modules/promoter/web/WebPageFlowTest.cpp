@@ -9,6 +9,8 @@
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIView.h"
 
+using fieldlark::test::finishedRequests;
+
 namespace {
 
 class WebPageFlowTest : public fieldlark::test::RetailerPagesTest {
@@ -61,11 +63,11 @@ TEST_F(WebPageFlowTest, AnItemPageOpensThroughItsTokenAndItsOrderPagesLoadWithou
             ASSERT_TRUE(driver->tapText("提交订单")) << driver->lastError();
             ASSERT_TRUE(awaitPage("订单已提交"));
             // Going back would land on the order form again: the screen closes instead.
-            const long homeAnswers = home()->finishedRequestsForTesting() + 3;
+            const long homeAnswers = finishedRequests(*home()) + 3;
             ASSERT_NO_FATAL_FAILURE(tapBack(page));
             ASSERT_TRUE(runUntil([&] { return homeOnTop(); }));
             ASSERT_TRUE(fieldlark::test::awaitScreenReplies(*driver,
-                [&] { return home()->finishedRequestsForTesting() >= homeAnswers; }, home()->vcNetManger(), home()->view()));
+                [&] { return finishedRequests(*home()) >= homeAnswers; }, home()->vcNetManger(), home()->view()));
         } else {
             ASSERT_NO_FATAL_FAILURE(tapBack(page));
             EXPECT_TRUE(runUntil([&] { return page->title() == std::optional<std::string>("商品详情"); }));

@@ -12,6 +12,8 @@
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UINavigationItem.h"
 
+using fieldlark::test::finishedRequests;
+
 namespace {
 
 using WebPagesAppTest = fieldlark::test::RetailerPagesTest;
@@ -74,11 +76,11 @@ TEST_F(WebPagesAppTest, TheCreditAndRechargeTilesOpenTheirPagesSignedIn)
         // Back on the first page closes the screen. The home page asks again as it returns, under
         // its progress view, which would take the next tap: the loop runs until its three answers
         // are in and the view has faded.
-        const long homeAnswers = home()->finishedRequestsForTesting() + 3;
+        const long homeAnswers = finishedRequests(*home()) + 3;
         ASSERT_TRUE(driver->tap(page->navigationItem()->leftBarButtonItem()->customView())) << driver->lastError();
         ASSERT_TRUE(runUntil([&] { return top() == std::static_pointer_cast<platform::UIViewController>(home()); }));
         EXPECT_TRUE(fieldlark::test::awaitScreenReplies(*driver,
-            [&] { return home()->finishedRequestsForTesting() >= homeAnswers; }, home()->vcNetManger(), home()->view()));
+            [&] { return finishedRequests(*home()) >= homeAnswers; }, home()->vcNetManger(), home()->view()));
         EXPECT_FALSE(platform::MBProgressHUD::HUDForView(home()->view()));
     }
 }
