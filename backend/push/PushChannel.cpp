@@ -5,6 +5,7 @@
 #include "backend/push/PushLineParser.h"
 #include "backend/push/PushSession.h"
 #include "backend/core/ServiceHost.h"
+#include "base/Hex.h"
 
 #include <asio.hpp>
 #include <openssl/rand.h>
@@ -62,13 +63,7 @@ std::string newUuid()
     if (RAND_bytes(bytes, sizeof bytes) != 1)
         for (auto& b : bytes)
             b = static_cast<unsigned char>(std::rand());
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const auto b : bytes) {
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
-    }
-    return out;
+    return base::hexEncode(bytes, base::HexCase::Upper);
 }
 
 // The pin a register identifier stands for: clients register with the percent-escaped pin.
