@@ -1,6 +1,7 @@
 #include "backend/push/PushChannel.h"
 
 #include "backend/core/BackendContext.h"
+#include "backend/core/DecodedForm.h"
 #include "backend/core/FormDecoding.h"
 #include "backend/push/PushLineParser.h"
 #include "backend/push/PushSession.h"
@@ -392,29 +393,20 @@ void PushChannel::setAcknowledgementListener(std::function<void(const std::strin
 void PushChannel::installAckRoute(ServiceHost& host)
 {
     host.get("/message/reply", [state = state_](ServiceCall& call) {
-        auto parsed = FormDecoding::parseForm(call.rawQuery());
-        if (!parsed.form)
-            return Envelope::error(ReplyCode::MalformedRequest, "请求格式错误", 400);
-        const auto& f = parsed.form->fields;
-        nlohmann::json fields = nlohmann::json::object();
-        for (const auto& [k, v] : f)
-            fields[k] = v;
-        call.decoded = fields;
-        const auto get = [&](const char* key) {
-            const auto it = f.find(key);
-            return it == f.end() ? std::string{} : it->second;
-        };
-        const std::string uuid = get("uuid");
+        const DecodedForm form = DecodedForm::decode(call, call.rawQuery(), DecodedForm::Refusal::Plain);
+        if (form.refusal)
+            return *form.refusal;
+        const std::string uuid = form.text("uuid");
         if (uuid.empty())
             return Envelope::error(ReplyCode::MissingParameter, "缺少参数：uuid");
         const bool known = state->records.acknowledge(uuid, state->now());
         state->records.add(PushRecords::Kind::Ack, {{"atMs", state->now()},
                                                      {"uuid", uuid},
-                                                     {"registerAppId", get("registerAppId")},
-                                                     {"registerId", get("registerId")},
-                                                     {"pin", pinOf(get("registerId"))},
-                                                     {"type", get("type")},
-                                                     {"socketCategory", get("socketCategory")},
+                                                     {"registerAppId", form.text("registerAppId")},
+                                                     {"registerId", form.text("registerId")},
+                                                     {"pin", pinOf(form.text("registerId"))},
+                                                     {"type", form.text("type")},
+                                                     {"socketCategory", form.text("socketCategory")},
                                                      {"known", known}});
         if (!known)
             return Envelope::error(ReplyCode::InvalidParameter, "消息不存在");
