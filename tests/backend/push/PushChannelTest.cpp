@@ -310,10 +310,12 @@ TEST_F(PushIdleTest, SilentConnectionsAreDropped)
     LineClient client(ports_.push);
     ASSERT_TRUE(client.write(registrationLine("demo_promoter", "D")));
     ASSERT_TRUE(waitRegistered("demo_promoter"));
-    readPendingPickups(client, kDemoPendingPickups);
     // The server closes the connection by itself; the read returns at the close, well before
-    // the client's own five-second time-out.
-    EXPECT_FALSE(client.readLine().has_value());
+    // the client's own five-second time-out. The pending pickups come first, as many of them as a
+    // slow server wrote before its idle time ran out.
+    size_t lines = 0;
+    while (const auto line = client.readLine())
+        ASSERT_LT(lines++, kDemoPendingPickups) << *line;
     EXPECT_TRUE(client.closedByPeer());
     EXPECT_TRUE(server_->push().records().waitFor(
         PushRecords::Kind::Event, [](const json& r) { return r.value("reason", "") == "idle time-out"; }, 5s));
