@@ -1,11 +1,10 @@
 #include "QHMA/MAUtils.h"
 
-#include <cstdio>
-
 #include "QHMA/MACheckNetwork.h"
 #include "QHMA/MADES.h"
 #include "QHMA/MAOpenUDID.h"
 #include "QHMA/UIDeviceMACategory.h"
+#include "base/Hex.h"
 #include "platform/foundation/Description.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSJSONSerialization.h"
@@ -109,13 +108,7 @@ std::string MAUtils::md5(const std::string& text, const std::string& withKey)
     const std::string joined = text + withKey;
     unsigned char digest[platform::CC_MD5_DIGEST_LENGTH] = {};
     platform::CC_MD5(joined.data(), static_cast<platform::CC_LONG>(joined.size()), digest);
-    std::string hex;
-    for (const unsigned char byte : digest) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", byte);
-        hex += pair;
-    }
-    return hex;
+    return base::hexEncode(digest, base::HexCase::Lower);
 }
 
 std::string MAUtils::getPinID(const nlohmann::json& pin)

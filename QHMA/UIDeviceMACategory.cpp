@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/Hex.h"
 #include "platform/device/NetworkInterfaces.h"
 #include "platform/foundation/UIDevice.h"
 
@@ -16,13 +17,7 @@ std::optional<std::string> macaddress(const platform::UIDevice&)
         std::puts("Error: if_nametoindex error");
         return std::nullopt;
     }
-    std::string text;
-    for (const auto byte : *address) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02X", byte);
-        text += pair;
-    }
-    return text;
+    return base::hexEncode(*address, base::HexCase::Upper);
 }
 
 } // namespace UIDeviceMACategory

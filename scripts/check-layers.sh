@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The layering rule, checked: each folder may include only the folders its row names (and itself).
-# screens -> app core -> libraries -> platform; the back-end stands on the login library's codec
-# alone; the simulator may include anything but the tests, the benchmarks and the harness;
-# tests/ and bench/ anything. Fails naming each include that breaks the rule, as file:line.
+# screens -> app core -> libraries -> platform -> base; the back-end stands on the login library's
+# codec and base/ alone; base/ sits below everything and includes nothing of ours, so every folder
+# may use it; the simulator may include anything but the tests, the benchmarks and the harness; tests/ and
+# bench/ anything. Fails naming each include that breaks the rule, as file:line.
 #
 #   scripts/check-layers.sh [root]      (root: the tree to check, by default this checkout)
 set -euo pipefail
@@ -11,20 +12,21 @@ cd "$root"
 
 # folder (most specific first) | folders it may include besides itself
 rules=(
-  "platform/|"
-  "counterparts/|platform/"
-  "login/codec/|"
-  "login/|login/codec/ platform/"
-  "QHMA/|platform/"
-  "natter/|platform/"
-  "src/|platform/"
-  "backend/|login/codec/"
-  "Common/|login/ QHMA/ natter/ src/ platform/"
-  "modules/promoter/|Common/ login/ QHMA/ natter/ src/ platform/"
-  "modules/tasks/|modules/promoter/ Common/ login/ QHMA/ natter/ src/ platform/"
-  "app/|modules/ Common/ login/ QHMA/ natter/ src/ platform/"
-  "harness/|login/ QHMA/ natter/ src/ platform/ backend/"
-  "sim/|app/ modules/ Common/ login/ QHMA/ natter/ src/ platform/ backend/ counterparts/"
+  "base/|"
+  "platform/|base/"
+  "counterparts/|platform/ base/"
+  "login/codec/|base/"
+  "login/|login/codec/ platform/ base/"
+  "QHMA/|platform/ base/"
+  "natter/|platform/ base/"
+  "src/|platform/ base/"
+  "backend/|login/codec/ base/"
+  "Common/|login/ QHMA/ natter/ src/ platform/ base/"
+  "modules/promoter/|Common/ login/ QHMA/ natter/ src/ platform/ base/"
+  "modules/tasks/|modules/promoter/ Common/ login/ QHMA/ natter/ src/ platform/ base/"
+  "app/|modules/ Common/ login/ QHMA/ natter/ src/ platform/ base/"
+  "harness/|login/ QHMA/ natter/ src/ platform/ backend/ base/"
+  "sim/|app/ modules/ Common/ login/ QHMA/ natter/ src/ platform/ backend/ counterparts/ base/"
   "tests/|*"
   "bench/|*"
 )
@@ -32,7 +34,7 @@ rules=(
 # One awk pass over every quoted include that names a folder: file:line:text lines from grep.
 broken=0
 folders=()
-for f in platform counterparts login QHMA natter src backend Common modules app harness sim; do
+for f in base platform counterparts login QHMA natter src backend Common modules app harness sim; do
   [[ -d $f ]] && folders+=("$f")
 done
 { ((${#folders[@]})) && grep -rnE --include='*.h' --include='*.cpp' --include='*.hpp' --include='*.in' \

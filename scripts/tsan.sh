@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the threaded parts' tests (dispatch, URL loading, the phone's processes) with
 # ThreadSanitizer and runs them. Not part of ./test.sh: run it by hand after changing the dispatch
-# layer, the URL loader or the process model. Extra arguments go to platform_tests
-# (e.g. --gtest_filter=...). The application's own race test — the message lists' read-marking
+# layer, the URL loader, the process model or the back-end's push channel. Extra arguments go to
+# platform_tests (e.g. --gtest_filter=...). The back-end's push channel tests run from
+# backend_tests: the channel's thread, the control port's handlers and the owner's start and stop
+# all touch it. The application's own race test — the message lists' read-marking
 # passes racing reloads and a released list, on the simulated phone against fieldlark-backend —
 # runs from app_tests as well; FIELDLARK_TSAN_SKIP_APP=1 leaves it (and app_tests' longer build)
 # out.
@@ -12,7 +14,8 @@ source scripts/deps.sh
 fieldlark_install_deps
 
 BUILD_DIR=${BUILD_DIR:-build/tsan}
-TESTS=(platform_tests)
+TESTS=(platform_tests backend_tests)
+BACKEND_RACE_TESTS='PushChannelTest.*:PushIdleTest.*'
 APP_RACE_TESTS='MessagesTabTest.MarkingPasses*'
 if [[ -z "${FIELDLARK_TSAN_SKIP_APP:-}" ]]; then
   TESTS+=(app_tests)
@@ -30,6 +33,8 @@ for test in "${TESTS[@]}"; do
   echo "== $test"
   if [[ "$test" == app_tests ]]; then
     "$BUILD_DIR/tests/$test" --gtest_filter="$APP_RACE_TESTS" || status=1
+  elif [[ "$test" == backend_tests ]]; then
+    "$BUILD_DIR/tests/$test" --gtest_filter="$BACKEND_RACE_TESTS" || status=1
   else
     "$BUILD_DIR/tests/$test" "$@" || status=1
   fi

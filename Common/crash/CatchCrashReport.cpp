@@ -9,6 +9,7 @@
 #include <exception>
 #include <mutex>
 
+#include "base/Hex.h"
 #include "platform/device/LoadedImages.h"
 #include "platform/foundation/Description.h"
 #include "platform/foundation/NSData.h"
@@ -97,7 +98,7 @@ std::optional<std::string> crashImageUUID(const std::string& header, std::size_t
             for (std::size_t byte = 0; byte < kCrashUUIDSize; ++byte) {
                 if (byte == 4 || byte == 6 || byte == 8 || byte == 10)
                     text += '-';
-                text += platform::NSString::stringWithFormat("%02X", static_cast<unsigned>(bytes[byte]));
+                base::appendHexByte(text, bytes[byte], base::HexCase::Upper);
             }
             return text;
         }

@@ -2,6 +2,7 @@
 
 #include "backend/pages/PngWriter.h"
 #include "backend/core/ServerClock.h"
+#include "base/Hex.h"
 
 #include <openssl/rand.h>
 
@@ -77,12 +78,8 @@ std::optional<AccountCaptcha::Issue> AccountCaptcha::issueLocked(const std::stri
     const auto digitBytes = randomBytes(kDigits);
     if (!keyBytes || !digitBytes)
         return std::nullopt;
-    static constexpr char hex[] = "0123456789abcdef";
     Issue issue;
-    for (uint8_t byte : *keyBytes) {
-        issue.key += hex[byte >> 4];
-        issue.key += hex[byte & 15];
-    }
+    issue.key = base::hexEncode(*keyBytes, base::HexCase::Lower);
     Entry entry;
     for (uint8_t byte : *digitBytes)
         entry.answer += static_cast<char>('0' + byte % 10);

@@ -1,5 +1,7 @@
 #include "backend/account/AccountRandom.h"
 
+#include "base/Hex.h"
+
 #include <openssl/rand.h>
 
 #include <vector>
@@ -22,13 +24,7 @@ std::optional<std::string> hex(size_t bytes)
     const auto drawn = drawBytes(bytes);
     if (!drawn)
         return std::nullopt;
-    static constexpr char kHexDigits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : *drawn) {
-        text += kHexDigits[byte >> 4];
-        text += kHexDigits[byte & 15];
-    }
-    return text;
+    return base::hexEncode(*drawn, base::HexCase::Lower);
 }
 
 std::optional<std::string> digits(size_t count)

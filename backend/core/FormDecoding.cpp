@@ -1,20 +1,11 @@
 #include "backend/core/FormDecoding.h"
 
+#include "base/Hex.h"
+
 #include <charconv>
 
 namespace backend::FormDecoding {
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Length of the valid UTF-8 sequence starting at `i`, or 0 when it is invalid.
 size_t utf8SequenceLength(std::string_view s, size_t i)
@@ -95,8 +86,8 @@ std::optional<std::string> percentDecode(std::string_view text, PlusAsSpace plus
         if (c == '%') {
             if (i + 2 >= text.size())
                 return std::nullopt;
-            const int hi = hexValue(text[i + 1]);
-            const int lo = hexValue(text[i + 2]);
+            const int hi = base::hexDigitValue(text[i + 1]);
+            const int lo = base::hexDigitValue(text[i + 2]);
             if (hi < 0 || lo < 0)
                 return std::nullopt;
             out += static_cast<char>(hi * 16 + lo);
@@ -112,7 +103,6 @@ std::optional<std::string> percentDecode(std::string_view text, PlusAsSpace plus
 
 std::string percentEncode(std::string_view text)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (const char c : text) {
         const auto b = static_cast<unsigned char>(c);
@@ -121,8 +111,7 @@ std::string percentEncode(std::string_view text)
             out += c;
         } else {
             out += '%';
-            out += kHex[b >> 4];
-            out += kHex[b & 15];
+            base::appendHexByte(out, b, base::HexCase::Upper);
         }
     }
     return out;

@@ -1,6 +1,7 @@
 #include "backend/delivery/DeliveryDownloads.h"
 
 #include "backend/pages/BarCode.h"
+#include "backend/core/DecodedForm.h"
 #include "backend/core/FormDecoding.h"
 #include "backend/pages/HtmlPage.h"
 #include "backend/pages/PngWriter.h"
@@ -52,17 +53,13 @@ std::optional<std::string> placeholder(const std::string& kind, const std::strin
 
 HttpReply barCode(ServiceCall& call)
 {
-    auto parsed = FormDecoding::parseForm(call.rawQuery());
-    if (!parsed.form)
-        return Envelope::error(ReplyCode::MalformedRequest, "请求格式错误", 400);
-    nlohmann::json fields = nlohmann::json::object();
-    for (const auto& [k, v] : parsed.form->fields)
-        fields[k] = v;
-    call.decoded = fields;
-    const auto it = parsed.form->fields.find("cooperationCode");
-    if (it == parsed.form->fields.end() || it->second.empty())
+    const DecodedForm form = DecodedForm::decode(call, call.rawQuery(), DecodedForm::Refusal::Plain);
+    if (form.refusal)
+        return *form.refusal;
+    const std::string cooperationCode = form.text("cooperationCode");
+    if (cooperationCode.empty())
         return Envelope::error(ReplyCode::MissingParameter, "缺少参数：cooperationCode", 400);
-    auto png = BarCode::png(it->second);
+    auto png = BarCode::png(cooperationCode);
     if (!png)
         return Envelope::error(ReplyCode::InvalidParameter, "参数错误：cooperationCode", 400);
     HttpReply reply;

@@ -1,6 +1,7 @@
 #include "backend/delivery/DeliveryService.h"
 
 #include "backend/delivery/CatalogueCalls.h"
+#include "backend/core/DecodedForm.h"
 #include "backend/core/FormDecoding.h"
 #include "backend/delivery/NoticeService.h"
 #include "backend/delivery/PromoterCalls.h"
@@ -11,14 +12,6 @@
 
 namespace backend {
 namespace {
-
-nlohmann::json fieldsJson(const std::map<std::string, std::string>& fields)
-{
-    nlohmann::json j = nlohmann::json::object();
-    for (const auto& [key, value] : fields)
-        j[key] = value;
-    return j;
-}
 
 bool isFormContent(const std::string& contentType)
 {
@@ -56,12 +49,9 @@ HttpReply DeliveryService::handle(ServiceCall& call, const std::string& name) co
     if (isPost && !isFormContent(call.header("Content-Type")))
         return Envelope::error(ReplyCode::UnsupportedContent, "不支持的请求格式", 415);
     const std::string rawForm = isPost ? call.body() : call.rawQuery();
-    auto parsed = FormDecoding::parseForm(rawForm);
-    if (!parsed.form) {
-        call.note = "form: " + parsed.error.detail;
-        return Envelope::error(ReplyCode::MalformedRequest, "请求格式错误：" + parsed.error.detail, 400);
-    }
-    call.decoded = fieldsJson(parsed.form->fields);
+    DecodedForm parsed = DecodedForm::decode(call, rawForm, DecodedForm::Refusal::Detailed);
+    if (parsed.refusal)
+        return *parsed.refusal;
 
     // The application's URL session always sends wsKey with its POSTs; the notice poll is a GET
     // of its own without it.
@@ -70,7 +60,7 @@ HttpReply DeliveryService::handle(ServiceCall& call, const std::string& name) co
     if (outcome.refusal)
         return *outcome.refusal;
 
-    FormCall form{call, std::move(parsed.form->fields), *outcome.account, std::nullopt,
+    FormCall form{call, std::move(parsed.fields), *outcome.account, std::nullopt,
                   context_->clock->nowMs()};
     const auto qhAccount = form.param("qhAccount");
     if (!qhAccount || qhAccount->empty())

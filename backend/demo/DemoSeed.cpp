@@ -6,8 +6,11 @@
 #include "backend/demo/DemoCommission.h"
 #include "backend/demo/DemoMessages.h"
 #include "backend/delivery/PromoterStore.h"
+#include "base/Hex.h"
 
 #include <openssl/evp.h>
+
+#include <span>
 
 namespace backend {
 namespace {
@@ -150,13 +153,7 @@ std::string DemoSeed::md5Hex(const std::string& text)
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += kHex[digest[i] >> 4];
-        out += kHex[digest[i] & 15];
-    }
-    return out;
+    return base::hexEncode(std::span<const std::uint8_t>(digest, length), base::HexCase::Lower);
 }
 
 void DemoSeed::seedPeople(SQLite::Database& db, DemoWorld& world)

@@ -1,7 +1,7 @@
 #include "backend/fieldtools/FieldTools.h"
 
 #include "backend/fieldtools/CrashReportParser.h"
-#include "backend/core/FormDecoding.h"
+#include "backend/core/DecodedForm.h"
 #include "backend/core/ServiceHost.h"
 
 namespace backend {
@@ -18,37 +18,24 @@ size_t utf8Length(const std::string& text)
 
 HttpReply submitFeedback(ServiceCall& call, BackendContext& ctx)
 {
-    auto parsed = FormDecoding::parseForm(call.body());
-    if (!parsed.form) {
-        call.note = "form: " + parsed.error.detail;
-        return Envelope::error(ReplyCode::MalformedRequest, "请求格式错误：" + parsed.error.detail, 400);
-    }
-    nlohmann::json fields = nlohmann::json::object();
-    for (const auto& [k, v] : parsed.form->fields)
-        fields[k] = v;
-    call.decoded = fields;
+    const DecodedForm form = DecodedForm::decode(call, call.body(), DecodedForm::Refusal::Detailed);
+    if (form.refusal)
+        return *form.refusal;
     const auto outcome = ctx.guard->check(call, TicketGuard::WsKey::Optional);
     if (outcome.refusal)
         return *outcome.refusal;
-    const auto& f = parsed.form->fields;
-    const auto get = [&](const char* key) -> std::optional<std::string> {
-        const auto it = f.find(key);
-        if (it == f.end())
-            return std::nullopt;
-        return it->second;
-    };
-    const auto userAccount = get("userAccount");
+    const auto userAccount = form.field("userAccount");
     if (!userAccount || userAccount->empty())
         return Envelope::error(ReplyCode::MissingParameter, "缺少参数：userAccount");
     if (*userAccount != outcome.account->pin)
         return Envelope::error(ReplyCode::AccountMismatch, "账号与登录信息不符，请重新登录");
-    const auto content = get("feedbackContent");
+    const auto content = form.field("feedbackContent");
     if (!content || content->find_first_not_of(" \t\r\n") == std::string::npos)
         return Envelope::error(ReplyCode::MissingParameter, "反馈内容不能为空");
     if (utf8Length(*content) > FieldTools::kMaxFeedbackChars)
         return Envelope::error(ReplyCode::InvalidParameter, "反馈内容不能超过2000字");
     auto id = ctx.reports->addFeedback(outcome.account->id, *userAccount, *content,
-                                       get("feedbackType").value_or(""), fields, ctx.clock->nowMs());
+                                       form.text("feedbackType"), form.fieldsJson(), ctx.clock->nowMs());
     if (!id.hasValue())
         return Envelope::error(ReplyCode::Internal, "服务繁忙，请稍后再试", 500);
     return Envelope::ok({{"id", id.value()}}, "反馈成功");

@@ -1,6 +1,6 @@
 #include "backend/fieldtools/UpdateHost.h"
 
-#include "backend/core/FormDecoding.h"
+#include "backend/core/DecodedForm.h"
 #include "backend/core/ServiceHost.h"
 
 namespace backend {
@@ -68,23 +68,14 @@ void UpdateHost::installCheck(ServiceHost& http)
 {
     // The server stops its hosts before it destroys the services, so `this` outlives the route.
     http.get("/download/updateClient", [this](ServiceCall& call) {
-        auto parsed = FormDecoding::parseForm(call.rawQuery());
-        if (!parsed.form)
-            return Envelope::error(ReplyCode::MalformedRequest, "请求格式错误", 400);
-        const auto& f = parsed.form->fields;
-        nlohmann::json fields = nlohmann::json::object();
-        for (const auto& [k, v] : f)
-            fields[k] = v;
-        call.decoded = fields;
-        const auto get = [&](const char* key) {
-            const auto it = f.find(key);
-            return it == f.end() ? std::string{} : it->second;
-        };
-        if (get("os") != "ios")
-            return Envelope::error(ReplyCode::InvalidParameter, "不支持的系统：" + get("os"));
-        if (get("packageName") != kUpdatePackageName)
+        const DecodedForm form = DecodedForm::decode(call, call.rawQuery(), DecodedForm::Refusal::Plain);
+        if (form.refusal)
+            return *form.refusal;
+        if (form.text("os") != "ios")
+            return Envelope::error(ReplyCode::InvalidParameter, "不支持的系统：" + form.text("os"));
+        if (form.text("packageName") != kUpdatePackageName)
             return Envelope::error(ReplyCode::InvalidParameter, "未知的应用");
-        if (get("version").empty())
+        if (form.text("version").empty())
             return Envelope::error(ReplyCode::MissingParameter, "缺少参数：version");
         const UpdateSettings s = settings();
         nlohmann::json data = {{"updateStatus", s.updateStatus},

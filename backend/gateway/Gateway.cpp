@@ -1,6 +1,6 @@
 #include "backend/gateway/Gateway.h"
 
-#include "backend/core/FormDecoding.h"
+#include "backend/core/DecodedForm.h"
 #include "backend/gateway/GatewayMethods.h"
 #include "backend/core/ServiceHost.h"
 
@@ -30,34 +30,21 @@ HttpReply Gateway::handle(ServiceCall& call) const
     const std::string contentType = call.header("Content-Type");
     if (!contentType.empty() && contentType.rfind("application/x-www-form-urlencoded", 0) != 0)
         return Envelope::error(ReplyCode::UnsupportedContent, "不支持的请求格式", 415);
-    auto parsed = FormDecoding::parseForm(call.body());
-    if (!parsed.form) {
-        call.note = "form: " + parsed.error.detail;
-        return Envelope::error(ReplyCode::MalformedRequest, "请求格式错误：" + parsed.error.detail, 400);
-    }
-    const auto& f = parsed.form->fields;
-    nlohmann::json fields = nlohmann::json::object();
-    for (const auto& [k, v] : f)
-        fields[k] = v;
-    call.decoded = fields;
-    const auto get = [&](const char* key) -> std::optional<std::string> {
-        const auto it = f.find(key);
-        if (it == f.end())
-            return std::nullopt;
-        return it->second;
-    };
+    const DecodedForm form = DecodedForm::decode(call, call.body(), DecodedForm::Refusal::Detailed);
+    if (form.refusal)
+        return *form.refusal;
 
     const auto outcome = context_->guard->check(call, TicketGuard::WsKey::Required);
     if (outcome.refusal)
         return *outcome.refusal;
     for (const char* key : {"appId", "service", "method", "alias", "param"})
-        if (!get(key))
+        if (!form.field(key))
             return Envelope::error(ReplyCode::MissingParameter, std::string("缺少参数：") + key);
-    if (*get("appId") != kGatewayAppId)
+    if (form.text("appId") != kGatewayAppId)
         return Envelope::error(ReplyCode::InvalidParameter, "appId 无效");
-    if (*get("alias") != kGatewayAlias)
+    if (form.text("alias") != kGatewayAlias)
         return Envelope::error(ReplyCode::InvalidParameter, "alias 无效");
-    const auto method = methods_.find(*get("service") + "#" + *get("method"));
+    const auto method = methods_.find(form.text("service") + "#" + form.text("method"));
     if (method == methods_.end())
         return Envelope::error(ReplyCode::UnknownCall, "服务或方法不存在");
 
@@ -69,7 +56,7 @@ HttpReply Gateway::handle(ServiceCall& call) const
         return Envelope::error(ReplyCode::Internal, "服务繁忙，请稍后再试", 500);
     if (!promoter.value())
         return Envelope::error(ReplyCode::NotPermitted, "推广员资料不存在，请联系客服");
-    const std::string param = *get("param");
+    const std::string param = form.text("param");
     return method->second({account, *promoter.value(), param, context_->clock->nowMs()});
 }
 

@@ -4,6 +4,7 @@
 #include "backend/core/BackendContext.h"
 #include "backend/core/FormDecoding.h"
 #include "backend/pages/HtmlPage.h"
+#include "base/Hex.h"
 
 #include <cctype>
 
@@ -56,14 +57,12 @@ std::optional<std::string> retailerWareId(ServiceCall& call)
 // backslashes and the like, non-ASCII) percent-escaped, as a browser sends them on.
 std::string retailerLocationEscape(const std::string& address)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (const char c : address) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte <= 0x20 || byte >= 0x7f || std::string_view("\"<>\\^`{|}").find(c) != std::string_view::npos) {
             out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0f];
+            base::appendHexByte(out, byte, base::HexCase::Upper);
         } else {
             out += c;
         }

@@ -1,10 +1,12 @@
 #include "backend/push/PushChannel.h"
 
 #include "backend/core/BackendContext.h"
+#include "backend/core/DecodedForm.h"
 #include "backend/core/FormDecoding.h"
 #include "backend/push/PushLineParser.h"
 #include "backend/push/PushSession.h"
 #include "backend/core/ServiceHost.h"
+#include "base/Hex.h"
 
 #include <asio.hpp>
 #include <openssl/rand.h>
@@ -28,8 +30,12 @@ struct PushChannel::State : std::enable_shared_from_this<PushChannel::State> {
     asio::executor_work_guard<asio::io_context::executor_type> work{asio::make_work_guard(io)};
     asio::ip::tcp::acceptor acceptor;
     std::thread thread;
-    uint16_t port = 0;
-    bool running = false;
+    // `start` and `stop` set `running` on the owner's thread and a re-listen sets `port` on the
+    // channel's thread, while other threads read them: `send` from the control port's handlers
+    // and from the registration listener, `port()` from the server. `running` turns true with
+    // release once the listener is set up, so a sender that reads it true sees a started channel.
+    std::atomic<uint16_t> port{0};
+    std::atomic<bool> running{false};
     std::atomic<bool> listening{false};
     PushRecords records;
     // Set before the channel starts, then only read.
@@ -58,13 +64,7 @@ std::string newUuid()
     if (RAND_bytes(bytes, sizeof bytes) != 1)
         for (auto& b : bytes)
             b = static_cast<unsigned char>(std::rand());
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const auto b : bytes) {
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
-    }
-    return out;
+    return base::hexEncode(bytes, base::HexCase::Upper);
 }
 
 // The pin a register identifier stands for: clients register with the percent-escaped pin.
@@ -239,11 +239,11 @@ std::optional<BackendError> PushChannel::State::listen(uint16_t wanted)
 
 std::optional<BackendError> PushChannel::start(uint16_t port)
 {
-    if (state_->running)
+    if (state_->running.load(std::memory_order_acquire))
         return BackendError{"push channel already started"};
     if (auto error = state_->listen(port))
         return error;
-    state_->running = true;
+    state_->running.store(true, std::memory_order_release);
     state_->thread = std::thread([state = state_] {
         // Handlers catch their own failures; this guard only keeps a stray exception from
         // ending the process, and says so in the records.
@@ -262,7 +262,7 @@ std::optional<BackendError> PushChannel::start(uint16_t port)
 
 std::optional<BackendError> PushChannel::setListening(bool listening)
 {
-    if (!state_->running)
+    if (!state_->running.load(std::memory_order_acquire))
         return BackendError{"push channel not started"};
     // The acceptor belongs to the channel's thread; the change is made there and waited for, so
     // the next connection attempt already meets it.
@@ -293,9 +293,10 @@ uint16_t PushChannel::port() const { return state_->port; }
 
 void PushChannel::stop()
 {
-    if (!state_->running)
+    // One stop does the work; a second one (the destructor after an explicit stop) finds the
+    // flag already cleared.
+    if (!state_->running.exchange(false, std::memory_order_acq_rel))
         return;
-    state_->running = false;
     asio::post(state_->io, [state = state_] {
         asio::error_code ignored;
         state->acceptor.close(ignored);
@@ -327,7 +328,7 @@ PushChannel::SendResult PushChannel::send(const std::string& registerId, int64_t
                               {"jsonData", dataText}};
     result.line = Envelope::dump(message) + "\n";
     auto session = state_->find(registerId);
-    result.delivered = session != nullptr && state_->running;
+    result.delivered = session != nullptr && state_->running.load(std::memory_order_acquire);
     state_->records.add(PushRecords::Kind::Sent, {{"atMs", state_->now()},
                                                   {"uuid", result.uuid},
                                                   {"registerId", registerId},
@@ -342,7 +343,7 @@ PushChannel::SendResult PushChannel::send(const std::string& registerId, int64_t
 bool PushChannel::sendRaw(const std::string& registerId, std::string bytes)
 {
     auto session = state_->find(registerId);
-    const bool delivered = session != nullptr && state_->running;
+    const bool delivered = session != nullptr && state_->running.load(std::memory_order_acquire);
     state_->records.add(PushRecords::Kind::Sent, {{"atMs", state_->now()},
                                                   {"registerId", registerId},
                                                   {"raw", true},
@@ -392,29 +393,20 @@ void PushChannel::setAcknowledgementListener(std::function<void(const std::strin
 void PushChannel::installAckRoute(ServiceHost& host)
 {
     host.get("/message/reply", [state = state_](ServiceCall& call) {
-        auto parsed = FormDecoding::parseForm(call.rawQuery());
-        if (!parsed.form)
-            return Envelope::error(ReplyCode::MalformedRequest, "请求格式错误", 400);
-        const auto& f = parsed.form->fields;
-        nlohmann::json fields = nlohmann::json::object();
-        for (const auto& [k, v] : f)
-            fields[k] = v;
-        call.decoded = fields;
-        const auto get = [&](const char* key) {
-            const auto it = f.find(key);
-            return it == f.end() ? std::string{} : it->second;
-        };
-        const std::string uuid = get("uuid");
+        const DecodedForm form = DecodedForm::decode(call, call.rawQuery(), DecodedForm::Refusal::Plain);
+        if (form.refusal)
+            return *form.refusal;
+        const std::string uuid = form.text("uuid");
         if (uuid.empty())
             return Envelope::error(ReplyCode::MissingParameter, "缺少参数：uuid");
         const bool known = state->records.acknowledge(uuid, state->now());
         state->records.add(PushRecords::Kind::Ack, {{"atMs", state->now()},
                                                      {"uuid", uuid},
-                                                     {"registerAppId", get("registerAppId")},
-                                                     {"registerId", get("registerId")},
-                                                     {"pin", pinOf(get("registerId"))},
-                                                     {"type", get("type")},
-                                                     {"socketCategory", get("socketCategory")},
+                                                     {"registerAppId", form.text("registerAppId")},
+                                                     {"registerId", form.text("registerId")},
+                                                     {"pin", pinOf(form.text("registerId"))},
+                                                     {"type", form.text("type")},
+                                                     {"socketCategory", form.text("socketCategory")},
                                                      {"known", known}});
         if (!known)
             return Envelope::error(ReplyCode::InvalidParameter, "消息不存在");

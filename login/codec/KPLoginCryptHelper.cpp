@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <span>
 
 #include <openssl/evp.h>
 
+#include "base/Hex.h"
 #include "login/codec/KPLoginBase64.h"
 #include "login/codec/KPLoginByteBuffer.h"
 
@@ -24,14 +24,7 @@ std::string hexDigest(const EVP_MD* algorithm, std::string_view text)
     unsigned int length = 0;
     if (!EVP_Digest(text.data(), text.size(), digest, &length, algorithm, nullptr))
         return {};
-    std::string hex;
-    hex.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        hex += pair;
-    }
-    return hex;
+    return base::hexEncode(std::span<const uint8_t>(digest, length), base::HexCase::Lower);
 }
 
 std::array<unsigned char, kAESBlock> firstSixteenBytes(std::string_view text)

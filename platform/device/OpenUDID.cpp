@@ -5,6 +5,8 @@
 #include "platform/device/Device.h"
 #include "platform/device/PasteboardStore.h"
 
+#include "base/Hex.h"
+
 namespace platform {
 
 namespace {
@@ -34,13 +36,7 @@ std::string freshIdentifier()
     unsigned char bytes[20];
     if (RAND_bytes(bytes, sizeof bytes) != 1)
         return {};
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : bytes) {
-        text += digits[byte >> 4];
-        text += digits[byte & 0xF];
-    }
-    return text;
+    return base::hexEncode(bytes, base::HexCase::Lower);
 }
 
 } // namespace

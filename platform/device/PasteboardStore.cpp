@@ -7,6 +7,8 @@
 #include "platform/foundation/FileError.h"
 #include "platform/foundation/NSLog.h"
 
+#include "base/Hex.h"
+
 namespace platform {
 
 namespace {
@@ -20,17 +22,6 @@ bool isPlainNameCharacter(unsigned char c)
         || c == '.';
 }
 
-std::string hexOf(const unsigned char* bytes, std::size_t count)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < count; ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 0xF];
-    }
-    return out;
-}
-
 // Readable and reversible for ordinary names; a digest for names too long for a file name.
 std::string fileStemForName(const std::string& name)
 {
@@ -42,7 +33,7 @@ std::string fileStemForName(const std::string& name)
             escaped += static_cast<char>(c);
         } else {
             escaped += '%';
-            escaped += hexOf(&c, 1);
+            base::appendHexByte(escaped, c, base::HexCase::Lower);
         }
     }
     if (escaped.size() <= longestEscapedName)
@@ -50,7 +41,7 @@ std::string fileStemForName(const std::string& name)
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(name.data(), name.size(), digest, &length, EVP_sha256(), nullptr);
-    return "pbh-" + hexOf(digest, length);
+    return "pbh-" + base::hexEncode(std::span<const std::uint8_t>(digest, length), base::HexCase::Lower);
 }
 
 nlohmann::json encodeBoard(const PasteboardBoard& board)

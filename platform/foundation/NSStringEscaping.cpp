@@ -3,11 +3,11 @@
 #include "platform/foundation/NSCharacterSet.h"
 #include "platform/foundation/Utf8.h"
 
+#include "base/Hex.h"
+
 namespace platform {
 
 namespace {
-
-constexpr char hexDigits[] = "0123456789ABCDEF";
 
 bool isLegalURLCharacter(char32_t c)
 {
@@ -21,8 +21,7 @@ void appendEscapedBytes(std::string& out, std::string_view bytes)
     for (const char byte : bytes) {
         const auto value = static_cast<unsigned char>(byte);
         out.push_back('%');
-        out.push_back(hexDigits[value >> 4]);
-        out.push_back(hexDigits[value & 0x0F]);
+        base::appendHexByte(out, value, base::HexCase::Upper);
     }
 }
 
@@ -63,17 +62,6 @@ bool listsCharacter(std::string_view characters, char32_t c)
     return false;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 std::optional<std::string> CFURLCreateStringByAddingPercentEscapes(std::string_view text,
@@ -110,8 +98,8 @@ std::optional<std::string> stringByReplacingPercentEscapesUsingEncoding(std::str
         }
         if (pos + 2 >= text.size())
             return std::nullopt;
-        const int high = hexValue(text[pos + 1]);
-        const int low = hexValue(text[pos + 2]);
+        const int high = base::hexDigitValue(text[pos + 1]);
+        const int low = base::hexDigitValue(text[pos + 2]);
         if (high < 0 || low < 0)
             return std::nullopt;
         out.push_back(static_cast<char>(high * 16 + low));

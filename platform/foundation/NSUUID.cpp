@@ -1,7 +1,11 @@
 #include "platform/foundation/NSUUID.h"
 
+#include "base/Hex.h"
+
+#include <algorithm>
 #include <mutex>
 #include <random>
+#include <vector>
 
 namespace platform {
 
@@ -24,17 +28,6 @@ void fillRandom(std::array<std::uint8_t, 16>& bytes)
     }
 }
 
-int uuidHexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 NSUUID::NSUUID()
@@ -48,35 +41,31 @@ std::optional<NSUUID> NSUUID::UUIDWithString(std::string_view text)
 {
     if (text.size() != 36)
         return std::nullopt;
-    std::array<std::uint8_t, 16> bytes {};
-    std::size_t byte = 0;
-    for (std::size_t i = 0; i < text.size();) {
+    std::string digits;
+    for (std::size_t i = 0; i < text.size(); ++i) {
         if (i == 8 || i == 13 || i == 18 || i == 23) {
             if (text[i] != '-')
                 return std::nullopt;
-            ++i;
-            continue;
+        } else {
+            digits += text[i];
         }
-        const int high = uuidHexValue(text[i]);
-        const int low = uuidHexValue(text[i + 1]);
-        if (high < 0 || low < 0)
-            return std::nullopt;
-        bytes[byte++] = static_cast<std::uint8_t>(high * 16 + low);
-        i += 2;
     }
+    const std::optional<std::vector<std::uint8_t>> decoded = base::hexDecode(digits);
+    if (!decoded)
+        return std::nullopt;
+    std::array<std::uint8_t, 16> bytes {};
+    std::copy(decoded->begin(), decoded->end(), bytes.begin());
     return NSUUID(bytes);
 }
 
 std::string NSUUID::UUIDString() const
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
     std::string text;
     text.reserve(36);
     for (std::size_t i = 0; i < bytes_.size(); ++i) {
         if (i == 4 || i == 6 || i == 8 || i == 10)
             text.push_back('-');
-        text.push_back(digits[bytes_[i] >> 4]);
-        text.push_back(digits[bytes_[i] & 0x0F]);
+        base::appendHexByte(text, bytes_[i], base::HexCase::Upper);
     }
     return text;
 }

@@ -7,9 +7,11 @@
 #include "platform/libs/SDWebImageOperation.h"
 #include "platform/uikit/UIImage.h"
 
+#include "base/Hex.h"
+
 #include <openssl/evp.h>
 
-#include <cstdio>
+#include <span>
 
 namespace platform {
 
@@ -46,13 +48,7 @@ std::string SDImageCache::cachedFileNameForKey(const std::string& key)
     unsigned int length = 0;
     if (EVP_Digest(key.data(), key.size(), digest, &length, EVP_md5(), nullptr) != 1)
         return {};
-    std::string name;
-    for (unsigned int i = 0; i < length; ++i) {
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%02x", digest[i]);
-        name += hex;
-    }
-    return name;
+    return base::hexEncode(std::span<const std::uint8_t>(digest, length), base::HexCase::Lower);
 }
 
 std::filesystem::path SDImageCache::defaultCachePathForKey(const std::string& key) const

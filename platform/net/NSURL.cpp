@@ -2,6 +2,8 @@
 
 #include "platform/foundation/NSStringEscaping.h"
 
+#include "base/Hex.h"
+
 namespace platform {
 
 namespace {
@@ -14,11 +16,6 @@ bool isAlpha(char c)
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-bool isHexDigit(char c)
-{
-    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 bool isUnreserved(char c)
@@ -38,7 +35,7 @@ bool isWellFormed(std::string_view part, std::string_view extra)
     for (std::size_t i = 0; i < part.size(); ++i) {
         const char c = part[i];
         if (c == '%') {
-            if (i + 2 >= part.size() || !isHexDigit(part[i + 1]) || !isHexDigit(part[i + 2]))
+            if (i + 2 >= part.size() || base::hexDigitValue(part[i + 1]) < 0 || base::hexDigitValue(part[i + 2]) < 0)
                 return false;
             i += 2;
             continue;
@@ -66,7 +63,7 @@ bool isValidIPLiteral(std::string_view inside)
     if (inside.empty())
         return false;
     for (char c : inside) {
-        if (!isHexDigit(c) && c != ':' && c != '.')
+        if (base::hexDigitValue(c) < 0 && c != ':' && c != '.')
             return false;
     }
     return inside.find(':') != std::string_view::npos;

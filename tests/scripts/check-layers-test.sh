@@ -19,6 +19,8 @@ cases=(
   "the back-end includes the platform|backend/core/Database.cpp|platform/foundation/NSData.h|1"
   "a counterpart includes a library|counterparts/mall/Mall.cpp|natter/NTApi.h|1"
   "the simulator includes a test|sim/Simulator.cpp|tests/support/TemporaryDirectory.h|1"
+  "base includes the platform|base/Hex.cpp|platform/foundation/NSUUID.h|1"
+  "base includes the codec|base/Hex.h|login/codec/KPLoginTea.h|1"
   "task screens include promoter screens|modules/tasks/HomeMoreVC.cpp|modules/promoter/HomeEntries.h|0"
   "the app core includes a library|Common/models/ShareModel.cpp|natter/NTApi.h|0"
   "the back-end includes the codec|backend/account/AccountService.cpp|login/codec/tlv/KPLoginTLVBase.h|0"
@@ -27,6 +29,9 @@ cases=(
   "the simulator includes a counterpart|sim/Simulator.cpp|counterparts/mall/ShoppingApplication.h|0"
   "a test includes anything|tests/e2e/push/PushClientTest.cpp|sim/Simulator.h|0"
   "a file beside its includer|Common/net/VcNetManager.cpp|Common/net/TaskDelegate.h|0"
+  "the platform includes base|platform/foundation/NSUUID.cpp|base/Hex.h|0"
+  "the codec includes base|login/codec/tlv/account/KPLoginTLV0x4.cpp|base/Hex.h|0"
+  "the back-end includes base|backend/core/FormDecoding.cpp|base/Hex.h|0"
 )
 
 failed=0

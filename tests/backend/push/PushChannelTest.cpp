@@ -3,7 +3,10 @@
 
 #include "backend/push/PushChannel.h"
 
+#include <atomic>
+#include <future>
 #include <set>
+#include <thread>
 
 namespace backend::testing {
 namespace {
@@ -266,6 +269,37 @@ TEST_F(PushChannelTest, ARegistrationBringsThePendingPickupsNoPhoneHasAcknowledg
     readPendingPickups(third, kDemoPendingPickups);
 }
 
+// The channel stops while another thread sends to a registered client, as the control port's
+// handlers and the pickup pushes (on the channel's own thread) do. Nothing sent after the stop
+// is delivered; under ThreadSanitizer (scripts/tsan.sh) an unordered stop fails the run.
+TEST_F(PushChannelTest, SendingWhileTheChannelStopsDeliversNothingAfterTheStop)
+{
+    LineClient client(ports_.push);
+    ASSERT_TRUE(client.write(registrationLine("demo_promoter", "D")));
+    ASSERT_TRUE(waitRegistered("demo_promoter"));
+    readPendingPickups(client, kDemoPendingPickups);
+
+    PushChannel& push = server_->push();
+    std::promise<void> firstSent;
+    std::atomic<bool> stopped{false};
+    std::thread sender([&] {
+        push.send("demo_promoter", 60, "before");
+        firstSent.set_value();
+        while (!stopped.load())
+            push.send("demo_promoter", 60, "during");
+    });
+    firstSent.get_future().wait();
+    push.stop();
+    stopped = true;
+    sender.join();
+
+    EXPECT_FALSE(push.send("demo_promoter", 60, "after").delivered);
+    EXPECT_FALSE(push.sendRaw("demo_promoter", "after\n"));
+    const auto refused = push.setListening(true);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->message, "push channel not started");
+}
+
 class PushIdleTest : public PushChannelTest {
 protected:
     std::chrono::milliseconds idleTimeout() const override { return 300ms; }
@@ -276,10 +310,12 @@ TEST_F(PushIdleTest, SilentConnectionsAreDropped)
     LineClient client(ports_.push);
     ASSERT_TRUE(client.write(registrationLine("demo_promoter", "D")));
     ASSERT_TRUE(waitRegistered("demo_promoter"));
-    readPendingPickups(client, kDemoPendingPickups);
     // The server closes the connection by itself; the read returns at the close, well before
-    // the client's own five-second time-out.
-    EXPECT_FALSE(client.readLine().has_value());
+    // the client's own five-second time-out. The pending pickups come first, as many of them as a
+    // slow server wrote before its idle time ran out.
+    size_t lines = 0;
+    while (const auto line = client.readLine())
+        ASSERT_LT(lines++, kDemoPendingPickups) << *line;
     EXPECT_TRUE(client.closedByPeer());
     EXPECT_TRUE(server_->push().records().waitFor(
         PushRecords::Kind::Event, [](const json& r) { return r.value("reason", "") == "idle time-out"; }, 5s));

@@ -1,31 +1,16 @@
 #include "login/codec/tlv/account/KPLoginTLV0x4.h"
 
-#include <cstdio>
-
+#include "base/Hex.h"
 #include "login/codec/KPLoginByteBuffer.h"
 #include "login/codec/KPLoginTLVInfo.h"
 #include "login/codec/tlv/KPLoginTLVValueReader.h"
 
 namespace {
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 void appendNibbles(uint32_t value, int nibbles, std::string& str)
 {
-    for (int i = nibbles - 1; i >= 0; --i) {
-        char digit[4];
-        std::snprintf(digit, sizeof digit, "%x", (value >> (4 * i)) & 0xF);
-        str += digit;
-    }
+    for (int i = nibbles - 1; i >= 0; --i)
+        str += base::hexDigit(value >> (4 * i), base::HexCase::Lower);
 }
 
 } // namespace
@@ -51,16 +36,8 @@ std::string KPLoginTLV0x4::blockText() const
     block.pushInt16(terminalType_);
     block.pushInt32(osVersion_);
     block.pushInt16(static_cast<int16_t>(guidLen_));
-    // Each byte as "%x", with a "0" in front of a single digit: always two characters.
-    std::string text;
-    for (uint8_t byte : block.getBuffer()) {
-        char digits[4];
-        std::snprintf(digits, sizeof digits, "%x", byte);
-        if (digits[1] == '\0')
-            text += '0';
-        text += digits;
-    }
-    return text;
+    // Each byte as "%x" with a "0" in front of a single digit: two lower-case digits always.
+    return base::hexEncode(block.getBuffer(), base::HexCase::Lower);
 }
 
 int32_t KPLoginTLV0x4::encodeWithBuffer(KPLoginByteBuffer& buffer) const
@@ -81,15 +58,10 @@ KPLoginTLVDecodeResult KPLoginTLV0x4::decodeFromBuffer(const KPLoginByteBuffer& 
     std::optional<std::string> text = reader.readText(kBlockTextLength);
     if (!text || text->size() != kBlockTextLength)
         return KPLoginTLVDecodeResult::Malformed;
-    KPLoginBytes block;
-    for (size_t i = 0; i < kBlockTextLength; i += 2) {
-        int high = hexValue((*text)[i]);
-        int low = hexValue((*text)[i + 1]);
-        if (high < 0 || low < 0)
-            return KPLoginTLVDecodeResult::Malformed;
-        block.push_back(static_cast<uint8_t>(high << 4 | low));
-    }
-    KPLoginByteBuffer blockBuffer(block);
+    std::optional<KPLoginBytes> block = base::hexDecode(*text);
+    if (!block)
+        return KPLoginTLVDecodeResult::Malformed;
+    KPLoginByteBuffer blockBuffer(*block);
     guidVersion_ = blockBuffer.popInt16AtLoc(0).value_or(0);
     terminalType_ = blockBuffer.popInt16AtLoc(2).value_or(0);
     osVersion_ = blockBuffer.popInt32AtLoc(4).value_or(0);
