@@ -20,7 +20,7 @@
 #include "modules/promoter/shared/ClientTimeViewDelegate.h"
 #include "modules/promoter/shared/CommissionPager.h"
 #include "modules/promoter/shared/CommissionScreens.h"
-#include "modules/promoter/commission/MonthVC.h"
+#include "modules/promoter/commission/CommissionMonthRows.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
 

@@ -14,19 +14,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "modules/promoter/commission/CommissionMonthRows.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
 
 class CommissionMonthModel;
 class VcNetManager;
-
-// A row of the month screen: the fee type's name ("title") and its sum ("object"; null while the
-// reply has none).
-struct CommissionMonthRow {
-    std::string title;
-    std::shared_ptr<CommissionMonthModel> object;
-};
-using CommissionMonthRows = std::vector<CommissionMonthRow>;
 
 class MonthVC : public platform::UIViewController,
                 public platform::UITableViewDataSource,
