@@ -16,7 +16,7 @@ class KPLoginClientService;
 
 namespace platform {
 class UIWindow;
-}
+} // namespace platform
 
 class AppDelegateInterface {
 public:

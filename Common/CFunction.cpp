@@ -97,7 +97,8 @@ void CFunction::showMessage(const std::string& message)
     alert->show();
     // The pending call keeps the alert alive until it dismisses it, as the run loop's delayed
     // perform does on the phone.
-    platform::performSelectorAfterDelay(alert, "dismissAlert:", [alert] { dismissAlert(alert); }, kShowMessageSeconds);
+    platform::performSelectorAfterDelay(
+        alert, "dismissAlert:", [alert] { dismissAlert(alert); }, kShowMessageSeconds);
 }
 
 void CFunction::dismissAlert(const std::shared_ptr<platform::UIAlertView>& alert)

@@ -8,8 +8,8 @@
 
 #include "login/codec/KPLoginBase64.h"
 #include "login/codec/KPLoginCryptHelper.h"
-#include "platform/foundation/NSData.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSData.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/security/CommonCrypto.h"
 
@@ -17,15 +17,17 @@ namespace {
 
 // DES, ECB mode, PKCS#7 padding through the platform's cipher call, under the first 8 bytes of
 // the key (zero bytes where the key is shorter). A failed cipher answers nothing.
-std::optional<std::string> CFunctionCodecDES(platform::CCOperation operation, std::string_view data, std::string_view key)
+std::optional<std::string> CFunctionCodecDES(platform::CCOperation operation, std::string_view data,
+    std::string_view key)
 {
     std::array<unsigned char, platform::kCCKeySizeDES> keyBytes {};
     for (std::size_t i = 0; i < keyBytes.size() && i < key.size(); ++i)
         keyBytes[i] = static_cast<unsigned char>(key[i]);
     std::string out(data.size() + platform::kCCBlockSizeDES, '\0');
     std::size_t moved = 0;
-    if (platform::CCCrypt(operation, platform::kCCAlgorithmDES, platform::kCCOptionPKCS7Padding | platform::kCCOptionECBMode,
-            keyBytes.data(), keyBytes.size(), nullptr, data.data(), data.size(), out.data(), out.size(), &moved)
+    if (platform::CCCrypt(operation, platform::kCCAlgorithmDES,
+            platform::kCCOptionPKCS7Padding | platform::kCCOptionECBMode, keyBytes.data(), keyBytes.size(), nullptr,
+            data.data(), data.size(), out.data(), out.size(), &moved)
         != platform::kCCSuccess)
         return std::nullopt;
     out.resize(moved);

@@ -77,8 +77,8 @@ std::size_t MABase64::baseDecode(const char* srcBytes, std::size_t srcLen, unsig
     if (!srcBytes || srcLen == 0 || !destBytes || destLen == 0 || !charset)
         return 0;
     std::size_t out = 0;
-    unsigned group = 0;      // bits gathered in the current group
-    int inGroup = 0;         // characters of the current group
+    unsigned group = 0; // bits gathered in the current group
+    int inGroup = 0; // characters of the current group
     std::size_t i = 0;
     for (; i < srcLen; ++i) {
         const auto c = static_cast<unsigned char>(srcBytes[i]);
@@ -146,8 +146,8 @@ std::size_t MABase64::baseDecode(const char* srcBytes, std::size_t srcLen, unsig
 std::optional<std::string> MABase64::baseEncode(const void* bytes, std::size_t length, const char* charset, bool padded)
 {
     std::string out(calcEncodedLength(length, padded), '\0');
-    const std::size_t written = baseEncode(static_cast<const unsigned char*>(bytes), length, out.data(), out.size(),
-        charset, padded);
+    const std::size_t written
+        = baseEncode(static_cast<const unsigned char*>(bytes), length, out.data(), out.size(), charset, padded);
     if (written == 0)
         return std::nullopt;
     out.resize(written);

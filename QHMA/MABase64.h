@@ -43,7 +43,8 @@ public:
 
     // Either variant: `charset` is the 64-character alphabet (encoding) or its 256-entry decode
     // table, 99 marking bytes outside the alphabet (decoding).
-    static std::optional<std::string> baseEncode(const void* bytes, std::size_t length, const char* charset, bool padded);
+    static std::optional<std::string> baseEncode(const void* bytes, std::size_t length, const char* charset,
+        bool padded);
     static std::optional<std::string> baseDecode(const void* bytes, std::size_t length, const char* charset,
         bool requirePadding);
     // Into a caller's buffer; the number of bytes written, 0 on failure or when there is no room.

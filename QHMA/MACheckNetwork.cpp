@@ -36,8 +36,8 @@ void MACheckNetwork::startNotificationWithTarget(std::weak_ptr<void> target, Rea
     }
     // A raw `this` in the handler: the centre holds the registration weakly through
     // weak_from_this and the destructor removes it.
-    platform::NSNotificationCenter::defaultCenter()->addObserver(weak_from_this(),
-        [this](const platform::NSNotification& notification) { reachabilityChanged(notification); },
+    platform::NSNotificationCenter::defaultCenter()->addObserver(
+        weak_from_this(), [this](const platform::NSNotification& notification) { reachabilityChanged(notification); },
         std::string(kNetworkReachabilityChangedNotification));
     const auto start = [this](std::shared_ptr<MAReachability>& slot, const auto& make) {
         std::shared_ptr<MAReachability> reachability;
@@ -76,7 +76,8 @@ void MACheckNetwork::updateInterfaceWithReachability(const std::shared_ptr<MARea
     bool known = false;
     {
         std::lock_guard lock(mutex_);
-        known = reachability && (reachability == hostReach_ || reachability == internetReach_ || reachability == wifiReach_);
+        known = reachability
+            && (reachability == hostReach_ || reachability == internetReach_ || reachability == wifiReach_);
     }
     if (known)
         configureInfoByReachability(reachability);

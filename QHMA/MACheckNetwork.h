@@ -17,7 +17,7 @@
 
 namespace platform {
 struct NSNotification;
-}
+} // namespace platform
 
 class MACheckNetwork : public std::enable_shared_from_this<MACheckNetwork> {
 public:

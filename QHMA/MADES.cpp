@@ -60,7 +60,8 @@ std::string MADES::doCipher(std::string_view data, std::string_view key, platfor
     CCCryptorStatus status = platform::CCCryptorCreate(context, platform::kCCAlgorithmDES, *padding, keyBytes.data(),
         keyBytes.size(), nullptr, &cryptor);
     if (status != platform::kCCSuccess) {
-        madesComplain(__LINE__, platform::NSString::stringWithFormat("Problem creating the context, ccStatus == %d.", status));
+        madesComplain(__LINE__,
+            platform::NSString::stringWithFormat("Problem creating the context, ccStatus == %d.", status));
         return {};
     }
     const std::unique_ptr<platform::CCCryptor, decltype(&platform::CCCryptorRelease)> owned(cryptor,
@@ -69,11 +70,13 @@ std::string MADES::doCipher(std::string_view data, std::string_view key, platfor
     std::size_t updated = 0;
     status = platform::CCCryptorUpdate(cryptor, data.data(), data.size(), out.data(), out.size(), &updated);
     if (status != platform::kCCSuccess)
-        madesComplain(__LINE__, platform::NSString::stringWithFormat("Problem with CCCryptorUpdate, ccStatus == %d.", status));
+        madesComplain(__LINE__,
+            platform::NSString::stringWithFormat("Problem with CCCryptorUpdate, ccStatus == %d.", status));
     std::size_t finished = 0;
     status = platform::CCCryptorFinal(cryptor, out.data() + updated, out.size() - updated, &finished);
     if (status != platform::kCCSuccess)
-        madesComplain(__LINE__, platform::NSString::stringWithFormat("Problem with encipherment ccStatus == %d", status));
+        madesComplain(__LINE__,
+            platform::NSString::stringWithFormat("Problem with encipherment ccStatus == %d", status));
     out.resize(updated + finished);
     return out;
 }

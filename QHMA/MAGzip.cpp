@@ -5,8 +5,8 @@
 namespace {
 
 constexpr std::size_t kMAGzipDeflateStep = 16 * 1024;
-constexpr int kMAGzipDeflateWindowBits = 31;   // gzip header and trailer, 32 KB window
-constexpr int kMAGzipInflateWindowBits = 47;   // gzip or zlib header, detected
+constexpr int kMAGzipDeflateWindowBits = 31; // gzip header and trailer, 32 KB window
+constexpr int kMAGzipInflateWindowBits = 47; // gzip or zlib header, detected
 constexpr int kMAGzipMemoryLevel = 8;
 
 } // namespace

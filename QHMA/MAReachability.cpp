@@ -101,7 +101,8 @@ MANetworkStatus MAReachability::networkStatusForFlags(platform::SCNetworkReachab
             return MAReachableVia3G;
         }
     }
-    if ((flags & kSCNetworkReachabilityFlagsTransientConnection) && !(flags & kSCNetworkReachabilityFlagsConnectionRequired))
+    if ((flags & kSCNetworkReachabilityFlagsTransientConnection)
+        && !(flags & kSCNetworkReachabilityFlagsConnectionRequired))
         return MAReachableVia3G;
     return MAReachableVia2G;
 }

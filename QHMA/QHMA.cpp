@@ -70,11 +70,14 @@ std::shared_ptr<QHMA> QHMA::create()
     // instance's weak reference) and the destructor removes them.
     const auto center = platform::NSNotificationCenter::defaultCenter();
     QHMA* self = instance.get();
-    center->addObserver(instance, [self](const platform::NSNotification&) { self->onDidApplicationBecomeActive(); },
+    center->addObserver(
+        instance, [self](const platform::NSNotification&) { self->onDidApplicationBecomeActive(); },
         std::string(platform::UIApplicationDidBecomeActiveNotification));
-    center->addObserver(instance, [self](const platform::NSNotification&) { self->onWillApplicationEnterBackground(); },
+    center->addObserver(
+        instance, [self](const platform::NSNotification&) { self->onWillApplicationEnterBackground(); },
         std::string(platform::UIApplicationDidEnterBackgroundNotification));
-    center->addObserver(instance, [self](const platform::NSNotification&) { self->onDidApplicationRecvMemoryWarning(); },
+    center->addObserver(
+        instance, [self](const platform::NSNotification&) { self->onDidApplicationRecvMemoryWarning(); },
         std::string(platform::UIApplicationDidReceiveMemoryWarningNotification));
     return instance;
 }
@@ -182,9 +185,8 @@ void QHMA::sendPagePv(const std::shared_ptr<QHMAPVObject>& pv, const nlohmann::j
     // The record is copied here: the screens reset and refill the same record for their next
     // report before this one is recorded.
     nlohmann::json record = pv ? pv->dictionary() : nlohmann::json();
-    instance->enqueue(instance->operateQueue_, [record = std::move(record), params](QHMA& self) {
-        self.recordPVData(record, params);
-    });
+    instance->enqueue(instance->operateQueue_,
+        [record = std::move(record), params](QHMA& self) { self.recordPVData(record, params); });
 }
 
 void QHMA::sendClick(const std::shared_ptr<QHMAClObject>& click, const nlohmann::json& params)
@@ -192,9 +194,8 @@ void QHMA::sendClick(const std::shared_ptr<QHMAClObject>& click, const nlohmann:
     const auto instance = sharedMA();
     instance->recordCall("sendClick:params:");
     nlohmann::json record = click ? click->dictionary() : nlohmann::json();
-    instance->enqueue(instance->operateQueue_, [record = std::move(record), params](QHMA& self) {
-        self.recordClickData(record, params);
-    });
+    instance->enqueue(instance->operateQueue_,
+        [record = std::move(record), params](QHMA& self) { self.recordClickData(record, params); });
 }
 
 void QHMA::sendNetworkAbnormalData(const nlohmann::json& data)
@@ -300,8 +301,8 @@ nlohmann::json QHMA::sessionFields(const nlohmann::json& m) const
     out["pid"] = m.contains("pin") ? MAUtils::getPinID(m["pin"]) : "";
     out["seq"] = std::to_string(squenceNum_.load());
     out["ctm"] = nowMilliseconds();
-    out["vts"] = std::to_string(platform::NSString::integerValue(
-        MAUtils::getUserDefaultValueWithKey(kQHMAVisitTimesKey).value_or("0")));
+    out["vts"] = std::to_string(
+        platform::NSString::integerValue(MAUtils::getUserDefaultValueWithKey(kQHMAVisitTimesKey).value_or("0")));
     out["nty"] = MAUtils::getNetWorkType();
     return out;
 }

@@ -87,7 +87,6 @@ void QHMA::setUTM(const nlohmann::json& utm)
         MAUtils::setUserDefaultValue(*text, kQHMAUTMInfoKey);
 }
 
-
 void QHMA::setUTMParam(const std::shared_ptr<platform::UIWebView>& webView, const std::optional<std::string>& url,
     const std::optional<std::string>& pin)
 {

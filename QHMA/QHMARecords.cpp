@@ -63,10 +63,7 @@ nlohmann::json qhmaRecordDictionary(const Record& record, const QHMARecordField<
 
 } // namespace
 
-std::shared_ptr<QHMAPVObject> QHMAPVObject::create()
-{
-    return std::shared_ptr<QHMAPVObject>(new QHMAPVObject());
-}
+std::shared_ptr<QHMAPVObject> QHMAPVObject::create() { return std::shared_ptr<QHMAPVObject>(new QHMAPVObject()); }
 
 std::shared_ptr<QHMAPVObject> QHMAPVObject::initWihtDictionary(const nlohmann::json& dictionary)
 {
@@ -77,10 +74,7 @@ std::shared_ptr<QHMAPVObject> QHMAPVObject::initWihtDictionary(const nlohmann::j
 
 nlohmann::json QHMAPVObject::dictionary() const { return qhmaRecordDictionary(*this, kQHMAPVFields, "pv"); }
 
-std::shared_ptr<QHMAClObject> QHMAClObject::create()
-{
-    return std::shared_ptr<QHMAClObject>(new QHMAClObject());
-}
+std::shared_ptr<QHMAClObject> QHMAClObject::create() { return std::shared_ptr<QHMAClObject>(new QHMAClObject()); }
 
 std::shared_ptr<QHMAClObject> QHMAClObject::initWihtDictionary(const nlohmann::json& dictionary)
 {

@@ -53,8 +53,8 @@ void QHMA::queryStrategyByType(int type)
         return;
     const MAStrategy& strategy = type == 0 ? *networkAbnormalStrategy_ : *performancePVStrategy_;
     // Written as is, without escaping: the strategy host splits the raw body on "&" and "=".
-    const std::string body = "os=i&item=" + projectID().value_or(platform::NSNilDescription)
-        + "&v=" + strategy.strategyVersion();
+    const std::string body
+        = "os=i&item=" + projectID().value_or(platform::NSNilDescription) + "&v=" + strategy.strategyVersion();
     debugLog("common params: %@", body);
     enqueueRequest(QHMAEndpoints::strategyURL(type), body,
         [weak = weak_from_this(), type](std::shared_ptr<platform::NSHTTPURLResponse> response,
@@ -69,7 +69,8 @@ void QHMA::queryStrategyByType(int type)
                 self->debugLog("querying strategy (type:%d) failed with status %ld", type, response->statusCode());
             } else {
                 const std::string text = data.value_or("");
-                self->debugLog(type == 1 ? "get strategy pv from server: %@" : "get strategy netWork from server: %@", text);
+                self->debugLog(type == 1 ? "get strategy pv from server: %@" : "get strategy netWork from server: %@",
+                    text);
                 self->updateStrategyWithString(text, type);
             }
             // Whatever the answer, the table gets its send check: rows may have waited for it.
@@ -147,7 +148,8 @@ void QHMA::checkAndSend(const std::string& table)
             count = rows->longLongIntForColumnIndex(0);
         // Compared as unsigned 32-bit numbers: a threshold of 0 always fires, a negative one never
         // fires by count.
-        if (static_cast<std::uint32_t>(count) >= static_cast<std::uint32_t>(strategy.minLinesForNetworkType(networkType))) {
+        if (static_cast<std::uint32_t>(count)
+            >= static_cast<std::uint32_t>(strategy.minLinesForNetworkType(networkType))) {
             send = true;
             return;
         }

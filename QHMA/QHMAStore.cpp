@@ -23,11 +23,11 @@
 namespace {
 
 constexpr char kQHMAStoreCreateNetworkAbnormal[] = "CREATE TABLE if not exists 'networkabnormal' ('id' INTEGER NOT "
-                                                    "NULL PRIMARY KEY AUTOINCREMENT, 'occurTime' integer NOT NULL, "
-                                                    "'data' text NULL)";
+                                                   "NULL PRIMARY KEY AUTOINCREMENT, 'occurTime' integer NOT NULL, "
+                                                   "'data' text NULL)";
 constexpr char kQHMAStoreCreatePerformancePV[] = "CREATE TABLE if not exists 'performancepv' ('id' INTEGER NOT NULL "
-                                                  "PRIMARY KEY AUTOINCREMENT, 'type' varchar(8) not null, 'occurTime' "
-                                                  "integer not null, 'data' text NULL)";
+                                                 "PRIMARY KEY AUTOINCREMENT, 'type' varchar(8) not null, 'occurTime' "
+                                                 "integer not null, 'data' text NULL)";
 constexpr char kQHMAStoreInsertNetworkAbnormal[] = "insert into 'networkabnormal' ('occurTime', 'data') values (?, ?)";
 constexpr char kQHMAStoreInsertPerformancePV[]
     = "insert into 'performancepv' ('type', 'occurTime', 'data') values (?, ?, ?)";
@@ -149,7 +149,8 @@ void QHMA::writePending()
                 ? db.executeUpdate(kQHMAStoreInsertPerformancePV, { write.type, write.occurTime, write.json })
                 : db.executeUpdate(kQHMAStoreInsertNetworkAbnormal, { write.occurTime, write.json });
             if (!inserted) {
-                debugLog(performance ? "record data failed with data %@" : "record network failed with data %@", write.json);
+                debugLog(performance ? "record data failed with data %@" : "record network failed with data %@",
+                    write.json);
                 continue;
             }
             ++counted->second;
@@ -157,7 +158,8 @@ void QHMA::writePending()
         }
     });
     if (!committed.hasValue() || !committed.value()) {
-        debugLog("record data failed: %@", committed.hasValue() ? std::string("rolled back") : committed.error().description());
+        debugLog("record data failed: %@",
+            committed.hasValue() ? std::string("rolled back") : committed.error().description());
         return;
     }
     if (checkAfterwards)

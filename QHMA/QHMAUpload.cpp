@@ -159,7 +159,8 @@ void QHMA::sendBatch(const std::string& table, std::vector<QHMAStoredEvent> even
     }
     if (performance)
         debugLog("post data size: %lu", static_cast<unsigned long>(body->size()));
-    enqueueRequest(QHMAEndpoints::dataURL(performance ? 1 : 0), std::move(*body),
+    enqueueRequest(
+        QHMAEndpoints::dataURL(performance ? 1 : 0), std::move(*body),
         [weak = weak_from_this(), table, ids = std::move(ids)](std::shared_ptr<platform::NSHTTPURLResponse>,
             std::optional<std::string> answer, std::optional<platform::NSError>) {
             // The completion runs on the network queue; the instance goes with its process, and
@@ -190,11 +191,13 @@ void QHMA::handleUploadAnswer(const std::string& table, const std::vector<long l
     insertNetworkAbnormalWithData({
         { "errType", "5" },
         { "function", "" },
-        { "occurTime", platform::NSString::stringWithFormat("%ld",
-                           static_cast<long>(platform::NSDate::date().timeIntervalSince1970())) },
+        { "occurTime",
+            platform::NSString::stringWithFormat("%ld",
+                static_cast<long>(platform::NSDate::date().timeIntervalSince1970())) },
         { "errCode", "2" },
-        { "errMsg", text.empty() ? std::string("send performance pv data failed with http response not json")
-                                 : "send performance pv data failed with http response is " + text },
+        { "errMsg",
+            text.empty() ? std::string("send performance pv data failed with http response not json")
+                         : "send performance pv data failed with http response is " + text },
         { "errNum", "1" },
     });
 }
@@ -210,24 +213,27 @@ void QHMA::enqueueRequest(const std::string& address, std::string body, RequestC
     auto claim = std::make_shared<std::atomic<UploadClaim>>(UploadClaim::Waiting);
     {
         std::lock_guard lock(uploadsMutex_);
-        std::erase_if(waitingUploads_, [](const WaitingUpload& upload) { return *upload.claim != UploadClaim::Waiting; });
+        std::erase_if(waitingUploads_,
+            [](const WaitingUpload& upload) { return *upload.claim != UploadClaim::Waiting; });
         waitingUploads_.push_back({ table, claim });
     }
     // Every operation of the network queue has the same very-low priority, so they run in the
     // order they were added, one at a time.
-    networkQueue_->addOperationWithBlock(
-        [claim, address, body = std::move(body), completion = std::move(completion)]() mutable {
-            auto expected = UploadClaim::Waiting;
-            if (!claim->compare_exchange_strong(expected, UploadClaim::Started))
-                return; // taken back by the background or memory-warning handler
-            auto request = platform::NSMutableURLRequest::requestWithURLCachePolicyTimeoutInterval(
-                platform::NSURL::URLWithString(address), platform::NSURLRequestUseProtocolCachePolicy, kQHMAUploadTimeout);
-            request->setHTTPMethod("POST");
-            request->setHTTPBody(std::move(body));
-            std::shared_ptr<platform::NSHTTPURLResponse> response;
-            std::optional<platform::NSError> error;
-            auto data = platform::NSURLConnection::sendSynchronousRequest(request, &response, &error);
-            if (completion)
-                completion(std::move(response), std::move(data), std::move(error));
-        });
+    networkQueue_->addOperationWithBlock([claim, address, body = std::move(body),
+                                             completion = std::move(completion)]() mutable {
+        auto expected = UploadClaim::Waiting;
+        if (!claim->compare_exchange_strong(expected, UploadClaim::Started))
+            return; // taken back by the background or memory-warning handler
+        auto request
+            = platform::NSMutableURLRequest::requestWithURLCachePolicyTimeoutInterval(platform::NSURL::URLWithString(
+                                                                                          address),
+                platform::NSURLRequestUseProtocolCachePolicy, kQHMAUploadTimeout);
+        request->setHTTPMethod("POST");
+        request->setHTTPBody(std::move(body));
+        std::shared_ptr<platform::NSHTTPURLResponse> response;
+        std::optional<platform::NSError> error;
+        auto data = platform::NSURLConnection::sendSynchronousRequest(request, &response, &error);
+        if (completion)
+            completion(std::move(response), std::move(data), std::move(error));
+    });
 }

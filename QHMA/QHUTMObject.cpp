@@ -18,7 +18,8 @@ std::string qhutmTextAsGiven(const nlohmann::json& dictionary, const char* key)
     return qhutmText(dictionary, key).value_or("");
 }
 
-constexpr const char* kQHUTMKnownKeys[] = { "usc", "ucp", "umd", "utr", "pre_session", "pre_seq", "adk", "ads", "refer" };
+constexpr const char* kQHUTMKnownKeys[]
+    = { "usc", "ucp", "umd", "utr", "pre_session", "pre_seq", "adk", "ads", "refer" };
 
 } // namespace
 

@@ -8,7 +8,7 @@
 
 namespace platform {
 class UIDevice;
-}
+} // namespace platform
 
 namespace UIDeviceMACategory {
 

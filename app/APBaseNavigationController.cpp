@@ -70,8 +70,8 @@ std::shared_ptr<platform::UIViewController> APBaseNavigationController::popViewC
     return nullptr;
 }
 
-std::vector<std::shared_ptr<platform::UIViewController>> APBaseNavigationController::popToViewController(
-    const std::shared_ptr<platform::UIViewController>& viewController, bool animated)
+std::vector<std::shared_ptr<platform::UIViewController>> APBaseNavigationController::
+    popToViewController(const std::shared_ptr<platform::UIViewController>& viewController, bool animated)
 {
     if (!serialisesTransitions())
         return UINavigationController::popToViewController(viewController, animated);
@@ -99,8 +99,9 @@ std::vector<std::shared_ptr<platform::UIViewController>> APBaseNavigationControl
     return {};
 }
 
-void APBaseNavigationController::setViewControllers(
-    std::vector<std::shared_ptr<platform::UIViewController>> viewControllers, bool animated)
+void APBaseNavigationController::setViewControllers(std::vector<std::shared_ptr<platform::UIViewController>>
+                                                        viewControllers,
+    bool animated)
 {
     if (!serialisesTransitions()) {
         UINavigationController::setViewControllers(std::move(viewControllers), animated);

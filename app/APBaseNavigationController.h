@@ -29,8 +29,10 @@ public:
 
     void pushViewController(const std::shared_ptr<platform::UIViewController>& viewController, bool animated) override;
     std::shared_ptr<platform::UIViewController> popViewControllerAnimated(bool animated) override;
-    std::vector<std::shared_ptr<platform::UIViewController>> popToViewController(
-        const std::shared_ptr<platform::UIViewController>& viewController, bool animated) override;
+    std::vector<std::shared_ptr<platform::UIViewController>> popToViewController(const std::shared_ptr<
+                                                                                     platform::UIViewController>&
+                                                                                     viewController,
+        bool animated) override;
     std::vector<std::shared_ptr<platform::UIViewController>> popToRootViewControllerAnimated(bool animated) override;
     void setViewControllers(std::vector<std::shared_ptr<platform::UIViewController>> viewControllers,
         bool animated) override;

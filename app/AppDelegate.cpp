@@ -2,12 +2,12 @@
 
 #include <climits>
 
-#include "Common/crash/CatchCrash.h"
 #include "Common/CurrentServerTimeManager.h"
+#include "Common/crash/CatchCrash.h"
+#include "Common/net/ServiceConfig.h"
 #include "Common/stores/DeliveryDBManager.h"
 #include "Common/stores/MessageManager.h"
 #include "Common/stores/PickupReceiverManager.h"
-#include "Common/net/ServiceConfig.h"
 #include "QHMA/QHMA.h"
 #include "app/APBaseNavigationController.h"
 #include "app/LoginVC.h"
@@ -51,10 +51,7 @@ std::optional<std::string> infoText(const char* key)
     return value->get<std::string>();
 }
 
-platform::UIColor accentRed()
-{
-    return platform::UIColor::colorWithRed(232 / 255.0, 76 / 255.0, 61 / 255.0, 1);
-}
+platform::UIColor accentRed() { return platform::UIColor::colorWithRed(232 / 255.0, 76 / 255.0, 61 / 255.0, 1); }
 
 } // namespace
 
@@ -130,8 +127,9 @@ void AppDelegate::applyBarAppearance()
     bar.setBackIndicatorImage(platform::UIImage::imageNamed("left_up_button"));
     bar.setBackIndicatorTransitionMaskImage(platform::UIImage::imageNamed("left_down_button"));
     // Moves every back button's title out of sight.
-    platform::UIBarButtonItem::appearance().setBackButtonTitlePositionAdjustment(
-        platform::UIOffsetMake(INT_MIN, INT_MIN), platform::UIBarMetricsDefault);
+    platform::UIBarButtonItem::appearance().setBackButtonTitlePositionAdjustment(platform::UIOffsetMake(INT_MIN,
+                                                                                     INT_MIN),
+        platform::UIBarMetricsDefault);
 }
 
 void AppDelegate::initQHMAT()
@@ -153,9 +151,8 @@ void AppDelegate::startCatchCrash()
 void AppDelegate::applicationDidBecomeActive(const std::shared_ptr<platform::UIApplication>& /*application*/)
 {
     loginService_->reportOnlineType(kOnlineBecameActive);
-    CatchCrash::sharedCatchCrash()->uploadExceptionHandler([](bool accepted) {
-        platform::NSLog(accepted ? "upLoadCatchCrashSuccess" : "upLoadCatchCrashFail");
-    });
+    CatchCrash::sharedCatchCrash()->uploadExceptionHandler(
+        [](bool accepted) { platform::NSLog(accepted ? "upLoadCatchCrashSuccess" : "upLoadCatchCrashFail"); });
 }
 
 void AppDelegate::applicationDidEnterBackground(const std::shared_ptr<platform::UIApplication>& /*application*/)
@@ -195,10 +192,7 @@ void AppDelegate::fieldlarkLogout()
     setRootViewController(rootLogin);
 }
 
-void AppDelegate::stopMessageListening()
-{
-    MessageManager::sharedMessageManager()->stopMessageRequest();
-}
+void AppDelegate::stopMessageListening() { MessageManager::sharedMessageManager()->stopMessageRequest(); }
 
 void AppDelegate::setRootViewController(long choice)
 {

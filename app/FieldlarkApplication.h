@@ -19,7 +19,7 @@
 
 namespace platform {
 class UIApplicationDelegate;
-}
+} // namespace platform
 
 namespace FieldlarkApplication {
 

@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "Common/AppDelegateInterface.h"
+#include "Common/categories/YRSafeCategory.h"
 #include "Common/net/NetHUDView.h"
 #include "Common/net/VcNetManager.h"
-#include "Common/categories/YRSafeCategory.h"
 #include "app/FieldlarkApplication.h"
 #include "login/KPLoginClientService.h"
-#include "login/codec/KPLoginCryptHelper.h"
 #include "login/KPLoginCustomInfoHelper.h"
 #include "login/KPLoginKeychainHelper.h"
+#include "login/codec/KPLoginCryptHelper.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -109,9 +109,11 @@ void LoginVC::viewDidLoad()
     // The centre calls these handlers only while this screen is alive, and holds it meanwhile.
     auto center = platform::NSNotificationCenter::defaultCenter();
     const std::weak_ptr<void> observer = weak_from_this();
-    center->addObserver(observer, [this](const platform::NSNotification& n) { keyBoardWillShow(n); },
+    center->addObserver(
+        observer, [this](const platform::NSNotification& n) { keyBoardWillShow(n); },
         std::string(platform::UIKeyboardWillShowNotification));
-    center->addObserver(observer, [this](const platform::NSNotification& n) { keyBoardWillHide(n); },
+    center->addObserver(
+        observer, [this](const platform::NSNotification& n) { keyBoardWillHide(n); },
         std::string(platform::UIKeyboardWillHideNotification));
     addLoadingView();
 }
@@ -169,8 +171,8 @@ void LoginVC::buildViews()
     codeView_->setHidden(true);
     root->addSubview(codeView_);
 
-    loginBtn_ = platform::UIButton::create(
-        CGRectMake(kSideMargin, kRowTop + kRowHeight, kPanelWidth, loginButtonHeight));
+    loginBtn_
+        = platform::UIButton::create(CGRectMake(kSideMargin, kRowTop + kRowHeight, kPanelWidth, loginButtonHeight));
     loginBtn_->setTitle(std::string("登录"), platform::UIControlStateNormal);
     loginBtn_->setTitleColor(platform::UIColor::whiteColor(), platform::UIControlStateNormal);
     loginBtn_->titleLabel()->setFont(platform::UIFont::systemFontOfSize(17));

@@ -6,14 +6,14 @@
 #include "Common/AppDelegateInterface.h"
 #include "Common/CFunction.h"
 #include "Common/CurrentServerTimeManager.h"
-#include "Common/widgets/CustomAlertView.h"
+#include "Common/categories/YRSafeCategory.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
-#include "Common/categories/YRSafeCategory.h"
-#include "login/codec/KPLoginBase64.h"
+#include "Common/widgets/CustomAlertView.h"
 #include "login/KPLoginClientService.h"
 #include "login/KPLoginTGTInfo.h"
+#include "login/codec/KPLoginBase64.h"
 #include "platform/device/SSKeychain.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSStringFormat.h"
@@ -23,7 +23,10 @@
 
 namespace {
 
-std::shared_ptr<platform::NSUserDefaults> standardDefaults() { return platform::NSUserDefaults::standardUserDefaults(); }
+std::shared_ptr<platform::NSUserDefaults> standardDefaults()
+{
+    return platform::NSUserDefaults::standardUserDefaults();
+}
 
 // The text of an error alert of the refresh operations.
 std::string errorDetails(const platform::NSError& error)
@@ -49,7 +52,8 @@ void LoginVC::onVerificationSuccess()
     const auto ticket = loginService_ ? loginService_->a2Info() : nullptr;
     const auto a2 = ticket ? ticket->a2() : std::nullopt;
     standardDefaults()->setObject(CFunction::getUserPin(), "pin");
-    standardDefaults()->setObject(a2 ? std::optional<nlohmann::json>(KPLoginBase64::base64StringFromData(*a2)) : std::nullopt,
+    standardDefaults()->setObject(a2 ? std::optional<nlohmann::json>(KPLoginBase64::base64StringFromData(*a2))
+                                     : std::nullopt,
         "tgt");
     validateAccountRole();
 }
@@ -66,7 +70,7 @@ void LoginVC::handleRoleReply(const std::optional<nlohmann::json>& reply)
     hideLoginHUD();
     const nlohmann::json envelope = reply.value_or(nlohmann::json::object());
     const std::string msg = YRSafeCategory::stringForKeySafe(envelope, "msg").value_or("");
-    const auto refuse = [&msg] { CustomAlertView::showAlertMessage(msg, [](bool) { }); };
+    const auto refuse = [&msg] { CustomAlertView::showAlertMessage(msg, [](bool) {}); };
     if (YRSafeCategory::integerForKeySafe(envelope, "code") != 0)
         return refuse();
     const auto data = YRSafeCategory::dictionaryForKeySafe(envelope, "data");

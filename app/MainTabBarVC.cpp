@@ -49,8 +49,8 @@ void MainTabBarVC::viewDidLoad()
     platform::UITabBarController::viewDidLoad();
 
     homePageVC_ = HomePageTableVC::create();
-    const std::shared_ptr<platform::UIViewController> screens[] = { homePageVC_, QHStreetVC::create(),
-        MsgVC::create(), MineVC::create() };
+    const std::shared_ptr<platform::UIViewController> screens[]
+        = { homePageVC_, QHStreetVC::create(), MsgVC::create(), MineVC::create() };
     std::vector<std::shared_ptr<platform::UIViewController>> stacks;
     for (std::size_t index = 0; index < std::size(kTabs); ++index) {
         const auto& screen = screens[index];
@@ -72,8 +72,8 @@ void MainTabBarVC::showUnreadMessageBadge(long count)
 {
     if (!messageNav_)
         return;
-    messageNav_->tabBarItem()->setBadgeValue(count > 0 ? std::optional<std::string>(std::to_string(count))
-                                                       : std::nullopt);
+    messageNav_->tabBarItem()->setBadgeValue(
+        count > 0 ? std::optional<std::string>(std::to_string(count)) : std::nullopt);
 }
 
 void MainTabBarVC::pushDeliveryVC()

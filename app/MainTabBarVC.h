@@ -22,7 +22,7 @@
 class HomePageTableVC;
 namespace platform {
 class UINavigationController;
-}
+} // namespace platform
 
 class MainTabBarVC : public platform::UITabBarController, public platform::UIAlertViewDelegate {
 public:
@@ -57,7 +57,8 @@ public:
 
     void viewDidLoad() override;
     void didReceiveMemoryWarning() override { platform::UITabBarController::didReceiveMemoryWarning(); }
-    void alertViewClickedButtonAtIndex(const std::shared_ptr<platform::UIAlertView>& alertView, long buttonIndex) override;
+    void alertViewClickedButtonAtIndex(const std::shared_ptr<platform::UIAlertView>& alertView,
+        long buttonIndex) override;
 
     // The update reply handling, apart from the request.
     void handleUpdateReply(const std::optional<std::string>& body);

@@ -4,8 +4,8 @@
 
 #include "app/MainTabBarVC.h"
 
-#include "Common/update/CheckUpdateClient.h"
 #include "Common/categories/YRSafeCategory.h"
+#include "Common/update/CheckUpdateClient.h"
 #include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/NSJSONSerialization.h"
 #include "platform/foundation/NSLog.h"
@@ -58,7 +58,8 @@ void MainTabBarVC::showUpdateAlert(long tag, const std::optional<std::string>& m
     alert->show();
 }
 
-void MainTabBarVC::alertViewClickedButtonAtIndex(const std::shared_ptr<platform::UIAlertView>& alertView, long buttonIndex)
+void MainTabBarVC::alertViewClickedButtonAtIndex(const std::shared_ptr<platform::UIAlertView>& alertView,
+    long buttonIndex)
 {
     if (!alertView)
         return;
@@ -78,7 +79,4 @@ void MainTabBarVC::updateVersion()
     exitApplication();
 }
 
-void MainTabBarVC::exitApplication()
-{
-    CheckUpdateClient::exitApplication();
-}
+void MainTabBarVC::exitApplication() { CheckUpdateClient::exitApplication(); }

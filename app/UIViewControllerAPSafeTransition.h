@@ -11,7 +11,7 @@
 
 namespace platform {
 class UIViewController;
-}
+} // namespace platform
 
 namespace APSafeTransition {
 

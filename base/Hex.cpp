@@ -56,4 +56,4 @@ std::optional<std::vector<std::uint8_t>> hexDecode(std::string_view text)
     return bytes;
 }
 
-}  // namespace base
+} // namespace base

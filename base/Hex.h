@@ -29,4 +29,4 @@ int hexDigitValue(char c);
 // that is not a digit.
 std::optional<std::vector<std::uint8_t>> hexDecode(std::string_view text);
 
-}  // namespace base
+} // namespace base

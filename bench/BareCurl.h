@@ -65,8 +65,8 @@ public:
         reply_.clear();
         const auto start = BenchClock::now();
         long status = 0;
-        if (curl_easy_perform(easy_) != CURLE_OK || curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK
-            || status != 200 || reply_.empty())
+        if (curl_easy_perform(easy_) != CURLE_OK
+            || curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK || status != 200 || reply_.empty())
             return -1;
         return microsecondsSince(start);
     }

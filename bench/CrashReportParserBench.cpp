@@ -16,12 +16,13 @@ std::string typicalReport()
                          " Exception reason：index 3 beyond bounds [0 .. 2] for key=value&other=1\n"
                          "Exception stack：(\n";
     for (int frame = 0; frame < 160; ++frame)
-        report += std::to_string(frame) + " fieldlark 0x0001a2b3 -[HomePageTableVC tableView:cellForRowAtIndexPath:] + 120\n";
+        report += std::to_string(frame)
+            + " fieldlark 0x0001a2b3 -[HomePageTableVC tableView:cellForRowAtIndexPath:] + 120\n";
     report += ")\n \nis64Bit:NO \n\nbulidCupsubtype:CPU_SUBTYPE_ARM_V7 \n";
-    return "&osVersion=8.1&totalexceptionMsg=" + report +
-           "&exceptionMsg=禾岭通 V1.0.0 CrashInfo&packageName=com.test.fieldlarkmgr&deviceId=3f2a9c0d1e"
-           "&exceptionType=1&deviceName=iPhone 5s&osName=iPhone OS&appName=禾岭通&appVersion=1.0.0"
-           "&deviceScreen=320_568&createTimeL=1449900000123&userName=demo_promoter";
+    return "&osVersion=8.1&totalexceptionMsg=" + report
+        + "&exceptionMsg=禾岭通 V1.0.0 CrashInfo&packageName=com.test.fieldlarkmgr&deviceId=3f2a9c0d1e"
+          "&exceptionType=1&deviceName=iPhone 5s&osName=iPhone OS&appName=禾岭通&appVersion=1.0.0"
+          "&deviceScreen=320_568&createTimeL=1449900000123&userName=demo_promoter";
 }
 
 std::string hostileBody()
@@ -54,6 +55,6 @@ void BM_CrashReportHostile1MiB(benchmark::State& state)
 }
 BENCHMARK(BM_CrashReportHostile1MiB)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -47,13 +47,15 @@ const Fixture& fixture()
     static const Fixture& made = *[] {
         auto* made = new Fixture();
         Fixture& f = *made;
-        const auto folder = std::filesystem::temp_directory_path() / ("fieldlark-lkdb-bench-" + std::to_string(::getpid()));
+        const auto folder
+            = std::filesystem::temp_directory_path() / ("fieldlark-lkdb-bench-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         std::atexit([] {
             std::error_code ignored;
-            std::filesystem::remove_all(
-                std::filesystem::temp_directory_path() / ("fieldlark-lkdb-bench-" + std::to_string(::getpid())), ignored);
+            std::filesystem::remove_all(std::filesystem::temp_directory_path()
+                    / ("fieldlark-lkdb-bench-" + std::to_string(::getpid())),
+                ignored);
         });
         f.path = folder / "LKDB.db";
         f.helper = platform::LKDBHelper::createWithPath(f.path);

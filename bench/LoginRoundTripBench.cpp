@@ -154,7 +154,8 @@ BenchWorld& world()
         // Every iteration is a login of the same account; the service's guard against logins that
         // come too fast is raised to its highest setting so that they stay real logins.
         httplib::Client control("127.0.0.1", ports.control);
-        auto policy = control.Post("/control/account/policy", R"({"maxAttemptsPerMinute": 100000})", "application/json");
+        auto policy
+            = control.Post("/control/account/policy", R"({"maxAttemptsPerMinute": 100000})", "application/json");
         if (!policy || policy->status != 200)
             fail("cannot raise the login rate limit");
 
@@ -254,8 +255,9 @@ std::unique_ptr<fieldlark::bench::BareCurl> bareLoginPost()
     auto command = LoginEngineSupport::TestCommand::create(w.state, kPasswordLoginType);
     auto request = command->getRequestFromRequestData(command->requestData(),
         std::string("http://") + KPLoginEndpoints::kLoginHost + path, kPasswordLoginType);
-    return std::make_unique<fieldlark::bench::BareCurl>(
-        "http://127.0.0.1:" + std::to_string(w.server->ports().account) + path, *request->HTTPBody(),
+    return std::make_unique<fieldlark::bench::BareCurl>("http://127.0.0.1:" + std::to_string(w.server->ports().account)
+            + path,
+        *request->HTTPBody(),
         std::vector<std::string> { std::string("Content-Type: ") + KPLoginServiceBase::kContentType,
             std::string("User-Agent: ") + KPLoginServiceBase::kUserAgent });
 }
@@ -265,7 +267,10 @@ void BM_LoginCommandOverBareCurl(benchmark::State& state)
     auto curl = bareLoginPost();
     fieldlark::bench::runPaired(
         state,
-        [&] { return timedCommandRoundTrip(std::string("http://") + KPLoginEndpoints::kLoginHost + KPLoginEndpoints::kLoginPath); },
+        [&] {
+            return timedCommandRoundTrip(
+                std::string("http://") + KPLoginEndpoints::kLoginHost + KPLoginEndpoints::kLoginPath);
+        },
         [&] { return curl->perform(); });
 }
 BENCHMARK(BM_LoginCommandOverBareCurl)->UseRealTime()->Unit(benchmark::kMicrosecond);
@@ -417,10 +422,7 @@ void BM_PlainHttpPostSameSize(benchmark::State& state)
 }
 BENCHMARK(BM_PlainHttpPostSameSize)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-size_t discardBody(char*, size_t size, size_t count, void*)
-{
-    return size * count;
-}
+size_t discardBody(char*, size_t size, size_t count, void*) { return size * count; }
 
 // The transfer alone: bare libcurl on a fresh handle from the bench thread, no loader, no worker.
 void bareCurlPost(benchmark::State& state, const std::string& url, const std::string& body)

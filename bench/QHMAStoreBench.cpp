@@ -40,9 +40,8 @@ std::vector<nlohmann::json> qhmaBenchEvents()
             { "pid", "t0N9aeHHoivmiep34CXuhP==" }, { "seq", std::to_string(i + 1) },
             { "ctm", std::to_string(1767225600000LL + i * 37) }, { "vts", "12" }, { "nty", "WIFI" },
             { "fst", "1767000000000" }, { "pst", "1767100000000" }, { "vct", "1767225600000" },
-            { "par", "tgId=8812&stationCode=HB1306230017&from=tab" },
-            { "uct", "promoter" }, { "ldt", std::to_string(120 + i % 300) },
-            { "rpr", "source=login&ticket=present&tab=0" } });
+            { "par", "tgId=8812&stationCode=HB1306230017&from=tab" }, { "uct", "promoter" },
+            { "ldt", std::to_string(120 + i % 300) }, { "rpr", "source=login&ticket=present&tab=0" } });
     }
     return events;
 }

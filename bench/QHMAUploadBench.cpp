@@ -28,8 +28,8 @@
 #include "QHMA/MAUtils.h"
 #include "QHMA/QHMA.h"
 #include "QHMA/QHMAEndpoints.h"
-#include "backend/core/BackendServer.h"
 #include "backend/control/FaultTable.h"
+#include "backend/core/BackendServer.h"
 #include "backend/core/RequestLog.h"
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/foundation/ApplicationContext.h"
@@ -58,7 +58,7 @@ size_t uploadBenchDiscard(char*, size_t size, size_t count, void* received)
 
 std::string uploadBenchGzip(const std::string& bytes)
 {
-    z_stream stream{};
+    z_stream stream {};
     deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
     std::string out(deflateBound(&stream, bytes.size()), '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
@@ -96,13 +96,15 @@ public:
         // No send check may read batches of its own while the bench runs.
         qhma->performancePVStrategy()->setIsSendEnabled(false);
         for (int i = 0; i < kUploadBenchEvents; ++i)
-            qhma->insertPerformancePVWithData(
-                { { "typ", "pv" }, { "ctp", "home" }, { "ref", "login" }, { "pin", "demo_promoter" },
-                    { "pid", MAUtils::getPinID("demo_promoter") }, { "seq", std::to_string(i + 1) },
-                    { "ctm", std::to_string(1767225600000LL + i * 37) }, { "vts", "12" }, { "nty", "WIFI" },
-                    { "fst", "1767000000000" }, { "pst", "1767100000000" }, { "vct", "1767225600000" },
-                    { "par", "tgId=8812&stationCode=HB1306230017&from=tab" }, { "uct", "promoter" },
-                    { "ldt", std::to_string(120 + i % 300) } },
+            qhma->insertPerformancePVWithData({ { "typ", "pv" }, { "ctp", "home" }, { "ref", "login" },
+                                                  { "pin", "demo_promoter" },
+                                                  { "pid", MAUtils::getPinID("demo_promoter") },
+                                                  { "seq", std::to_string(i + 1) },
+                                                  { "ctm", std::to_string(1767225600000LL + i * 37) }, { "vts", "12" },
+                                                  { "nty", "WIFI" }, { "fst", "1767000000000" },
+                                                  { "pst", "1767100000000" }, { "vct", "1767225600000" },
+                                                  { "par", "tgId=8812&stationCode=HB1306230017&from=tab" },
+                                                  { "uct", "promoter" }, { "ldt", std::to_string(120 + i % 300) } },
                 "pv");
         qhma->operateQueue()->waitUntilAllOperationsAreFinished();
         qhma->databaseQueue()->inDatabase([&](MAFMDatabase& db) {
@@ -143,7 +145,8 @@ public:
         const auto start = std::chrono::steady_clock::now();
         qhma->sendPerformancePVData(std::move(events));
         qhma->networkQueue()->waitUntilAllOperationsAreFinished();
-        const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double elapsed
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         // The acknowledged rows' delete runs after the clock stops.
         qhma->operateQueue()->waitUntilAllOperationsAreFinished();
         return elapsed;
@@ -157,7 +160,8 @@ public:
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         received = 0;
         const bool ok = curl_easy_perform(easy) == CURLE_OK && received > 0;
-        const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double elapsed
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         return ok ? elapsed : -1;
     }
 
@@ -194,7 +198,8 @@ void BM_UploadOverZlibAndCurl(benchmark::State& state)
     curl_global_init(CURL_GLOBAL_DEFAULT);
     CURL* easy = curl_easy_init();
     size_t received = 0;
-    const std::string address = "http://127.0.0.1:" + std::to_string(world.server().ports().analyticsData) + "/m/log/v1";
+    const std::string address
+        = "http://127.0.0.1:" + std::to_string(world.server().ports().analyticsData) + "/m/log/v1";
     curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -261,8 +266,10 @@ void BM_UploadStages(benchmark::State& state)
         base64.push_back(std::chrono::duration<double, std::milli>(next - start).count());
         start = next;
         // The platform's synchronous load of the same body, as the network queue makes it.
-        auto request = platform::NSMutableURLRequest::requestWithURLCachePolicyTimeoutInterval(
-            platform::NSURL::URLWithString(QHMAEndpoints::dataURL(1)), platform::NSURLRequestUseProtocolCachePolicy, 30);
+        auto request
+            = platform::NSMutableURLRequest::requestWithURLCachePolicyTimeoutInterval(platform::NSURL::URLWithString(
+                                                                                          QHMAEndpoints::dataURL(1)),
+                platform::NSURLRequestUseProtocolCachePolicy, 30);
         request->setHTTPMethod("POST");
         request->setHTTPBody(std::move(body));
         benchmark::DoNotOptimize(platform::NSURLConnection::sendSynchronousRequest(request, nullptr, nullptr));

@@ -60,8 +60,8 @@ std::string call(uint16_t port, const std::string& method, const std::string& pa
         auto result = method == "GET" ? client.Get(path.c_str()) : client.Post(path.c_str(), body, "application/json");
         return result ? result->body : std::string();
     });
-    platform::RunLoop::main().runUntil(
-        [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60);
+    platform::RunLoop::main()
+        .runUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60);
     return answer.get();
 }
 
@@ -172,7 +172,8 @@ void BM_TapToScreenSent(benchmark::State& state)
             };
             for (const auto& window : screen["windows"])
                 find(window);
-            call(port, "POST", "/api/type", nlohmann::json { { "id", fieldId }, { "delete", 1000 }, { "text", name } }.dump());
+            call(port, "POST", "/api/type",
+                nlohmann::json { { "id", fieldId }, { "delete", 1000 }, { "text", name } }.dump());
             watcher.await("你好，" + name + "！");
 
             const auto start = Clock::now();

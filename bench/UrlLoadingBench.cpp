@@ -77,9 +77,8 @@ struct LoaderBenchServers {
 
 void installRoutes(httplib::Server& server)
 {
-    server.Get("/notice", [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(kNoticeReply, "text/plain");
-    });
+    server.Get("/notice",
+        [](const httplib::Request&, httplib::Response& response) { response.set_content(kNoticeReply, "text/plain"); });
     server.Post("/echo", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(std::string(kAnswerBytes, 'A'), "text/plain; charset=utf-8");
     });
@@ -109,7 +108,8 @@ const LoaderBenchServers& servers()
     // Never destroyed: their listening threads run until the process exits.
     static const LoaderBenchServers* const made = [] {
         auto* result = new LoaderBenchServers();
-        const auto dir = std::filesystem::temp_directory_path() / ("fieldlark-loader-bench-" + std::to_string(::getpid()));
+        const auto dir
+            = std::filesystem::temp_directory_path() / ("fieldlark-loader-bench-" + std::to_string(::getpid()));
         auto tls = backend::TlsMaterial::ensure(dir);
         if (!tls.hasValue()) {
             std::fprintf(stderr, "cannot make the bench certificates\n");
@@ -230,8 +230,8 @@ void BM_SessionGetOnMainQueue(benchmark::State& state)
         nullptr, NSOperationQueue::mainQueue());
     auto request = NSMutableURLRequest::requestWithURL(NSURL::URLWithString(url));
     BareCurl curl(url, std::nullopt, {});
-    fieldlark::bench::runPaired(state, [&] { return sessionGetOnMainQueue(session, request); },
-        [&] { return curl.perform(); });
+    fieldlark::bench::runPaired(
+        state, [&] { return sessionGetOnMainQueue(session, request); }, [&] { return curl.perform(); });
     session->finishTasksAndInvalidate();
     RunLoop::main().runUntil([] { return NSOperationQueue::mainQueue()->operationCount() == 0; }, 10);
 }
@@ -256,7 +256,8 @@ public:
         finished_.notify_all();
     }
 
-    double load(const std::shared_ptr<platform::NSURLSession>& session, const std::shared_ptr<platform::NSURLRequest>& request)
+    double load(const std::shared_ptr<platform::NSURLSession>& session,
+        const std::shared_ptr<platform::NSURLRequest>& request)
     {
         {
             std::lock_guard lock(mutex_);
@@ -290,7 +291,8 @@ void pairDelegateQueuePost(benchmark::State& state, const std::function<double()
     auto session = NSURLSession::sessionWithConfiguration(NSURLSessionConfiguration::defaultSessionConfiguration(),
         collector, queue);
     const auto request = postRequest(url, std::string(kPostBytes, 'Q'));
-    fieldlark::bench::runPaired(state, [&] { return collector->load(session, request); }, other);
+    fieldlark::bench::runPaired(
+        state, [&] { return collector->load(session, request); }, other);
     session->finishTasksAndInvalidate();
     queue->waitUntilAllOperationsAreFinished();
 }
@@ -311,7 +313,8 @@ void BM_TwoThreadCurlOverBareCurl(benchmark::State& state)
     const std::string body(kPostBytes, 'Q');
     fieldlark::bench::TwoThreadCurl twoThreads(url, body, { "Content-Type: application/json" });
     BareCurl curl(url, body, { "Content-Type: application/json" });
-    fieldlark::bench::runPaired(state, [&] { return twoThreads.perform(); }, [&] { return curl.perform(); });
+    fieldlark::bench::runPaired(
+        state, [&] { return twoThreads.perform(); }, [&] { return curl.perform(); });
 }
 BENCHMARK(BM_TwoThreadCurlOverBareCurl)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -356,8 +359,9 @@ void BM_LoaderStages(benchmark::State& state)
     auto collector = std::make_shared<TimedCollector>();
     auto queue = NSOperationQueue::create();
     queue->setMaxConcurrentOperationCount(1);
-    auto delegateSession = NSURLSession::sessionWithConfiguration(
-        NSURLSessionConfiguration::defaultSessionConfiguration(), collector, queue);
+    auto delegateSession
+        = NSURLSession::sessionWithConfiguration(NSURLSessionConfiguration::defaultSessionConfiguration(), collector,
+            queue);
     const auto get = NSMutableURLRequest::requestWithURL(NSURL::URLWithString(servers().http + "/notice"));
     const auto load = [&] {
         switch (path) {

@@ -188,8 +188,9 @@ public:
         if (curl_.perform() < 0)
             return "request failed";
         const auto reply = nlohmann::json::parse(curl_.reply(), nullptr, false);
-        return isSuccess(reply.is_discarded() ? std::nullopt : std::optional<nlohmann::json>(reply)) ? nullptr
-                                                                                                   : "request refused";
+        return isSuccess(reply.is_discarded() ? std::nullopt : std::optional<nlohmann::json>(reply))
+            ? nullptr
+            : "request refused";
     }
 
 private:
@@ -262,20 +263,23 @@ void BM_BareCurlFormPost(benchmark::State& state, const char* endpoint)
 
 // Pairs two ways of making the request, each answering null on success or what went wrong, timed
 // on the bench thread around the call.
-void pairPosts(benchmark::State& state, const std::function<const char*()>& first, const std::function<const char*()>& second)
+void pairPosts(benchmark::State& state, const std::function<const char*()>& first,
+    const std::function<const char*()>& second)
 {
     const auto timed = [](const std::function<const char*()>& request) {
         const auto start = fieldlark::bench::BenchClock::now();
         return request() ? -1.0 : fieldlark::bench::microsecondsSince(start);
     };
-    fieldlark::bench::runPaired(state, [&] { return timed(first); }, [&] { return timed(second); });
+    fieldlark::bench::runPaired(
+        state, [&] { return timed(first); }, [&] { return timed(second); });
 }
 
 void BM_ManagerOverBareCurl(benchmark::State& state, const char* endpoint)
 {
     ManagerClient manager;
     BareCurlClient curl(endpoint);
-    pairPosts(state, [&] { return manager.post(endpoint); }, [&] { return curl.post(); });
+    pairPosts(
+        state, [&] { return manager.post(endpoint); }, [&] { return curl.post(); });
 }
 
 // The floor of the manager's hand-overs against bare curl, and the manager against that floor.
@@ -283,14 +287,16 @@ void BM_HandOffFloorOverBareCurl(benchmark::State& state, const char* endpoint)
 {
     HandOffFloorClient floor(endpoint);
     BareCurlClient curl(endpoint);
-    pairPosts(state, [&] { return floor.post(); }, [&] { return curl.post(); });
+    pairPosts(
+        state, [&] { return floor.post(); }, [&] { return curl.post(); });
 }
 
 void BM_ManagerOverHandOffFloor(benchmark::State& state, const char* endpoint)
 {
     ManagerClient manager;
     HandOffFloorClient floor(endpoint);
-    pairPosts(state, [&] { return manager.post(endpoint); }, [&] { return floor.post(); });
+    pairPosts(
+        state, [&] { return manager.post(endpoint); }, [&] { return floor.post(); });
 }
 
 // Collects the body on the delegate queue and posts the decoded reply to the main loop.

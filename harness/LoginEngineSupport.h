@@ -10,14 +10,14 @@
 #include <optional>
 #include <string>
 
+#include "login/KPLoginSharedTLVInfo.h"
 #include "login/codec/KPLoginCryptHelper.h"
 #include "login/codec/KPLoginResponseInfo.h"
+#include "login/codec/KPLoginTLVInfo.h"
+#include "login/codec/tlv/KPLoginTLVEncoder.h"
+#include "login/codec/tlv/KPLoginTLVPushOrder.h"
 #include "login/services/KPLoginServiceBase.h"
 #include "login/services/KPLoginServiceContext.h"
-#include "login/KPLoginSharedTLVInfo.h"
-#include "login/codec/tlv/KPLoginTLVEncoder.h"
-#include "login/codec/KPLoginTLVInfo.h"
-#include "login/codec/tlv/KPLoginTLVPushOrder.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NSError.h"
 
@@ -92,7 +92,7 @@ struct ExchangeOutcome {
 // instead of at the end of its current time slice.
 inline void wakeMainLoop()
 {
-    platform::RunLoop::main().post([] { });
+    platform::RunLoop::main().post([] {});
 }
 
 // Starts the request at `url` with both blocks and drives the main loop until one has run.

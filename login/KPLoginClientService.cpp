@@ -8,10 +8,10 @@
 #include "login/KPLoginError.h"
 #include "login/KPLoginKeychainHelper.h"
 #include "login/KPLoginSSKeychainHelper.h"
-#include "login/services/KPLoginServiceBase.h"
-#include "login/services/KPLoginServiceFactory.h"
 #include "login/KPLoginSharedTLVInfo.h"
 #include "login/KPLoginTGTInfo.h"
+#include "login/services/KPLoginServiceBase.h"
+#include "login/services/KPLoginServiceFactory.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -19,10 +19,7 @@
 
 namespace {
 
-bool isFilled(const std::optional<std::string>& text)
-{
-    return text && !text->empty();
-}
+bool isFilled(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 // The sequence number of one facade: random, fixed for the facade's life.
 int32_t drawSequenceNumber()
@@ -140,10 +137,7 @@ void KPLoginClientService::startGuarded(int32_t guardType, int32_t type,
     startOrAnswer(type, owner);
 }
 
-void KPLoginClientService::startUnguarded(int32_t type)
-{
-    startOrAnswer(type, std::nullopt);
-}
+void KPLoginClientService::startUnguarded(int32_t type) { startOrAnswer(type, std::nullopt); }
 
 void KPLoginClientService::startOrAnswer(int32_t type, std::optional<KPLoginBusyFlag::Owner> owner)
 {
@@ -152,9 +146,8 @@ void KPLoginClientService::startOrAnswer(int32_t type, std::optional<KPLoginBusy
     // No request class for the type: the caller still hears of it, like any request that could
     // not be built, and never waits for an answer that cannot come.
     auto self = shared_from_this();
-    platform::DispatchQueue::mainQueue()->async([self, type] {
-        self->sendErrorToSlot(type, KPLoginError::errorWithCode(KPLoginErrorRequestNotBuilt));
-    });
+    platform::DispatchQueue::mainQueue()->async(
+        [self, type] { self->sendErrorToSlot(type, KPLoginError::errorWithCode(KPLoginErrorRequestNotBuilt)); });
 }
 
 // MARK: - Password logins and captcha pictures
@@ -220,7 +213,8 @@ void KPLoginClientService::refreshRegisterAuthCodeWithEncryptKey(const std::opti
 
 // MARK: - Tickets and jump tokens
 
-void KPLoginClientService::refreshTGTWithA2(const std::optional<KPLoginBytes>& a2, const std::optional<std::string>& pin)
+void KPLoginClientService::refreshTGTWithA2(const std::optional<KPLoginBytes>& a2,
+    const std::optional<std::string>& pin)
 {
     startGuarded(50, 50, [&](KPLoginTLVInfo& info) {
         if (a2 && !a2->empty())
@@ -320,31 +314,80 @@ void KPLoginClientService::sendErrorToSlot(int32_t type, const platform::NSError
             ((*delegate).*method)(error);
     };
     switch (type) {
-    case 36: send(quickLoginDelegate(), &KPLoginQuickLoginProtocol::onQuickLoginError); break;
-    case 37: send(verifyDelegate(), &KPLoginVerifyProtocol::onVerifyError); break;
-    case 38: send(verificationDelegate(), &KPLoginVerificationProtocol::onVerificationError); break;
-    case 39: send(refreshAuthCodeDelegate(), &KPLoginRefreshAuthCodeProtocol::onRefreshAuthCodeError); break;
-    case 40: send(refreshRegisterAuthCodeDelegate(), &KPLoginRefreshAuthCodeProtocol::onRefreshAuthCodeError); break;
-    case 41: send(jumpTokenDelegate(), &KPLoginJumpTokenProtocol::onJumpTokenError); break;
-    case 50: send(refreshTGTDelegate(), &KPLoginRefreshTGTProtocol::onRefreshTGTError); break;
-    case 65: send(getMessagePasswordDelegate(), &KPLoginGetMessagePasswordProtocol::onGetMessagePasswordError); break;
-    case 66: send(registerPhoneDelegate(), &KPLoginRegisterPhoneProtocol::onRegisterPhoneError); break;
-    case 67: send(verifyCodeAndPhoneDelegate(), &KPLoginVerifyCodeAndPhoneProtocol::onVerifyCodeAndPhoneError); break;
-    case 68: send(getMessageCodeDelegate(), &KPLoginGetMessageCodeProtocol::onGetMessageCodeError); break;
-    case 69: send(verifyMessageCodeDelegate(), &KPLoginVerifyMessageCodeProtocol::onVerifyMessageCodeError); break;
-    case 70: send(setPasswordDelegate(), &KPLoginSetPasswordProtocol::onSetPasswordError); break;
-    case 71: send(unbindPhoneDelegate(), &KPLoginUnbindPhoneProtocol::onUnbindPhoneError); break;
-    case 72: send(needAuthCodeDeleage(), &KPLoginNeedAuthCodeProtocol::onNeedAuthCodeError); break;
-    case 81: send(qhntLoginDelegate(), &KPLoginQHNTLoginProtocol::onQHNTLoginError); break;
-    case 84: send(backToAppDelegate(), &KPLoginBackToAppProtocol::onBackToAppError); break;
-    case 87: send(qhkwLoginDelegate(), &KPLoginQHKWLoginProtocol::onQHKWLoginError); break;
-    case 88: send(ntLoginDelegate(), &KPLoginNTLoginProtocol::onNTLoginError); break;
-    case 89: send(kwLoginDelegate(), &KPLoginKWLoginProtocol::onKWLoginError); break;
-    case 96: send(qrCodeKeyDelegate(), &KPLoginQRCodeKeyProtocol::onQRCodeKeyError); break;
-    case 97: send(qrCodeConfirmLoginDelegate(), &KPLoginQRCodeConfirmLoginProtocol::onQRCodeConfirmLoginError); break;
-    case 98: send(h5BackToAppDelegate(), &KPLoginH5BackToAppProtocol::onH5BackToAppError); break;
-    case 99: send(qrCodeCancelLoginDelegate(), &KPLoginQRCodeCancelLoginProtocol::onQRCodeCancelLoginError); break;
-    default: break;
+    case 36:
+        send(quickLoginDelegate(), &KPLoginQuickLoginProtocol::onQuickLoginError);
+        break;
+    case 37:
+        send(verifyDelegate(), &KPLoginVerifyProtocol::onVerifyError);
+        break;
+    case 38:
+        send(verificationDelegate(), &KPLoginVerificationProtocol::onVerificationError);
+        break;
+    case 39:
+        send(refreshAuthCodeDelegate(), &KPLoginRefreshAuthCodeProtocol::onRefreshAuthCodeError);
+        break;
+    case 40:
+        send(refreshRegisterAuthCodeDelegate(), &KPLoginRefreshAuthCodeProtocol::onRefreshAuthCodeError);
+        break;
+    case 41:
+        send(jumpTokenDelegate(), &KPLoginJumpTokenProtocol::onJumpTokenError);
+        break;
+    case 50:
+        send(refreshTGTDelegate(), &KPLoginRefreshTGTProtocol::onRefreshTGTError);
+        break;
+    case 65:
+        send(getMessagePasswordDelegate(), &KPLoginGetMessagePasswordProtocol::onGetMessagePasswordError);
+        break;
+    case 66:
+        send(registerPhoneDelegate(), &KPLoginRegisterPhoneProtocol::onRegisterPhoneError);
+        break;
+    case 67:
+        send(verifyCodeAndPhoneDelegate(), &KPLoginVerifyCodeAndPhoneProtocol::onVerifyCodeAndPhoneError);
+        break;
+    case 68:
+        send(getMessageCodeDelegate(), &KPLoginGetMessageCodeProtocol::onGetMessageCodeError);
+        break;
+    case 69:
+        send(verifyMessageCodeDelegate(), &KPLoginVerifyMessageCodeProtocol::onVerifyMessageCodeError);
+        break;
+    case 70:
+        send(setPasswordDelegate(), &KPLoginSetPasswordProtocol::onSetPasswordError);
+        break;
+    case 71:
+        send(unbindPhoneDelegate(), &KPLoginUnbindPhoneProtocol::onUnbindPhoneError);
+        break;
+    case 72:
+        send(needAuthCodeDeleage(), &KPLoginNeedAuthCodeProtocol::onNeedAuthCodeError);
+        break;
+    case 81:
+        send(qhntLoginDelegate(), &KPLoginQHNTLoginProtocol::onQHNTLoginError);
+        break;
+    case 84:
+        send(backToAppDelegate(), &KPLoginBackToAppProtocol::onBackToAppError);
+        break;
+    case 87:
+        send(qhkwLoginDelegate(), &KPLoginQHKWLoginProtocol::onQHKWLoginError);
+        break;
+    case 88:
+        send(ntLoginDelegate(), &KPLoginNTLoginProtocol::onNTLoginError);
+        break;
+    case 89:
+        send(kwLoginDelegate(), &KPLoginKWLoginProtocol::onKWLoginError);
+        break;
+    case 96:
+        send(qrCodeKeyDelegate(), &KPLoginQRCodeKeyProtocol::onQRCodeKeyError);
+        break;
+    case 97:
+        send(qrCodeConfirmLoginDelegate(), &KPLoginQRCodeConfirmLoginProtocol::onQRCodeConfirmLoginError);
+        break;
+    case 98:
+        send(h5BackToAppDelegate(), &KPLoginH5BackToAppProtocol::onH5BackToAppError);
+        break;
+    case 99:
+        send(qrCodeCancelLoginDelegate(), &KPLoginQRCodeCancelLoginProtocol::onQRCodeCancelLoginError);
+        break;
+    default:
+        break;
     }
 }
 

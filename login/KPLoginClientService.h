@@ -31,12 +31,12 @@
 #include <optional>
 #include <string>
 
-#include "login/codec/Forward.h"
 #include "login/KPLoginBusyFlag.h"
 #include "login/KPLoginDelegateSlot.h"
 #include "login/KPLoginLoginProtocols.h"
 #include "login/KPLoginNTKWTokenInfo.h"
 #include "login/KPLoginOtherProtocols.h"
+#include "login/codec/Forward.h"
 #include "login/services/KPLoginServiceContext.h"
 #include "platform/foundation/NSError.h"
 
@@ -46,12 +46,12 @@ class KPLoginSharedTLVInfo;
 class KPLoginTGTInfo;
 
 // Declares the getter and setter of one weak delegate slot.
-#define KPLOGIN_DELEGATE_SLOT(Protocol, getter, setter)                                     \
-public:                                                                                     \
-    std::shared_ptr<Protocol> getter() const { return getter##_.get(); }                   \
-    void setter(std::weak_ptr<Protocol> delegate) { getter##_.set(std::move(delegate)); }  \
-                                                                                            \
-private:                                                                                    \
+#define KPLOGIN_DELEGATE_SLOT(Protocol, getter, setter)                                                                \
+public:                                                                                                                \
+    std::shared_ptr<Protocol> getter() const { return getter##_.get(); }                                               \
+    void setter(std::weak_ptr<Protocol> delegate) { getter##_.set(std::move(delegate)); }                              \
+                                                                                                                       \
+private:                                                                                                               \
     KPLoginDelegateSlot<Protocol> getter##_;
 
 class KPLoginClientService final : public KPLoginServiceContext,
@@ -59,7 +59,8 @@ class KPLoginClientService final : public KPLoginServiceContext,
 public:
     // Creation: the first-run rule, then the stored login, then the request state from the
     // description's values (copied once; the description itself is not kept, see setCustomInfo).
-    static std::shared_ptr<KPLoginClientService> initWithCustomInfo(const std::shared_ptr<KPLoginCustomInfo>& customInfo);
+    static std::shared_ptr<KPLoginClientService> initWithCustomInfo(
+        const std::shared_ptr<KPLoginCustomInfo>& customInfo);
     // The current application's one facade, made on its process's first call; later calls in that
     // process ignore their argument.
     static std::shared_ptr<KPLoginClientService> sharedLoginServiceWithCustomInfo(
@@ -88,7 +89,8 @@ public:
 
     // Phone and SMS operations.
     void getMessagePasswordWithPhoneNumber(const std::optional<std::string>& phoneNumber);
-    void registerWithPhoneNumber(const std::optional<std::string>& phoneNumber, const std::optional<std::string>& messagePassword);
+    void registerWithPhoneNumber(const std::optional<std::string>& phoneNumber,
+        const std::optional<std::string>& messagePassword);
     void verifyPhoneNumber(const std::optional<std::string>& phoneNumber, const std::optional<std::string>& authCode,
         const std::optional<std::string>& encryptKey);
     void getMessageCodeWithPhoneNumber(const std::optional<std::string>& phoneNumber);

@@ -63,7 +63,7 @@ void KPLoginClientService::unbindPhoneNumber(const std::optional<std::string>& p
 
 void KPLoginClientService::needAuthCode()
 {
-    startGuarded(72, 72, [](KPLoginTLVInfo&) { });
+    startGuarded(72, 72, [](KPLoginTLVInfo&) {});
 }
 
 // MARK: - Social logins

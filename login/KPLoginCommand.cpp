@@ -26,20 +26,14 @@ void KPLoginCommand::serviceWithService(const std::shared_ptr<KPLoginServiceCont
         });
 }
 
-void KPLoginCommand::encodeTLVS(KPLoginTLVEncoder& encoder)
-{
-    KPLoginTLVPushOrder::pushTLVs(serviceType(), encoder);
-}
+void KPLoginCommand::encodeTLVS(KPLoginTLVEncoder& encoder) { KPLoginTLVPushOrder::pushTLVs(serviceType(), encoder); }
 
 bool KPLoginCommand::carriesLogin(const KPLoginResponseInfo& reply)
 {
     return isFilled(reply.pin()) && isFilled(reply.tgtA2());
 }
 
-bool KPLoginCommand::carriesTicket(const KPLoginResponseInfo& reply)
-{
-    return isFilled(reply.tgtA2());
-}
+bool KPLoginCommand::carriesTicket(const KPLoginResponseInfo& reply) { return isFilled(reply.tgtA2()); }
 
 std::string KPLoginCommand::text(const std::optional<KPLoginBytes>& value)
 {

@@ -71,15 +71,16 @@ public:
     static void deliverFailed(const std::shared_ptr<KPLoginClientService>& facade, Slot<Protocol> slot,
         FailedMethod<Protocol> method, const KPLoginResponseInfo& reply)
     {
-        deliver<Protocol>(facade, slot, [method, status = int(reply.status()), message = text(reply.errorMessage())](
-                                            Protocol& d) { (d.*method)(status, message); });
+        deliver<Protocol>(facade, slot,
+            [method, status = int(reply.status()), message = text(reply.errorMessage())](
+                Protocol& d) { (d.*method)(status, message); });
     }
     // A success that makes a login: runs `save` and answers `success`, or, for an answer without
     // a pin or a ticket, saves nothing and answers `error` with -102, as there is no login to keep.
     template <class Protocol>
-    static void answerLoginSuccess(const std::shared_ptr<KPLoginClientService>& facade, const KPLoginResponseInfo& reply,
-        Slot<Protocol> slot, ErrorMethod<Protocol> error, const std::function<void()>& save,
-        std::type_identity_t<std::function<void(Protocol&)>> success)
+    static void answerLoginSuccess(const std::shared_ptr<KPLoginClientService>& facade,
+        const KPLoginResponseInfo& reply, Slot<Protocol> slot, ErrorMethod<Protocol> error,
+        const std::function<void()>& save, std::type_identity_t<std::function<void(Protocol&)>> success)
     {
         if (!carriesLogin(reply))
             return deliverError<Protocol>(facade, slot, error, KPLoginError::errorWithCode(KPLoginErrorBadAnswer));
@@ -104,8 +105,8 @@ public:
 
     // The first step of every captcha compound: the picture, when the answer brought one.
     template <class Protocol>
-    static void sendPicture(Protocol& delegate,
-        void (Protocol::*method)(const KPLoginBytes&, const std::string&, int), const KPLoginResponseInfo& reply)
+    static void sendPicture(Protocol& delegate, void (Protocol::*method)(const KPLoginBytes&, const std::string&, int),
+        const KPLoginResponseInfo& reply)
     {
         if (isFilled(reply.picData()))
             (delegate.*method)(*reply.picData(), text(reply.encryptKey()), reply.status());
@@ -138,7 +139,8 @@ class KPLoginTypedCommand : public KPLoginCommand {
 public:
     static constexpr int32_t kServiceType = Type;
 
-    static std::shared_ptr<Self> initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo, int16_t cmd, int16_t subCmd)
+    static std::shared_ptr<Self> initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo, int16_t cmd,
+        int16_t subCmd)
     {
         return make<Self>(std::move(tlvInfo), cmd, subCmd, kServiceType);
     }

@@ -1,6 +1,3 @@
 #include "login/KPLoginCustomInfo.h"
 
-std::shared_ptr<KPLoginCustomInfo> KPLoginCustomInfo::create()
-{
-    return std::make_shared<KPLoginCustomInfo>();
-}
+std::shared_ptr<KPLoginCustomInfo> KPLoginCustomInfo::create() { return std::make_shared<KPLoginCustomInfo>(); }

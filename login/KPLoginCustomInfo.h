@@ -31,7 +31,10 @@ public:
     const std::optional<std::string>& clientType() const { return clientType_; }
     void setClientType(std::optional<std::string> clientType) { clientType_ = std::move(clientType); }
     const std::optional<std::string>& clientOSVersion() const { return clientOSVersion_; }
-    void setClientOSVersion(std::optional<std::string> clientOSVersion) { clientOSVersion_ = std::move(clientOSVersion); }
+    void setClientOSVersion(std::optional<std::string> clientOSVersion)
+    {
+        clientOSVersion_ = std::move(clientOSVersion);
+    }
     const std::optional<std::string>& appClientVer() const { return appClientVer_; }
     void setAppClientVer(std::optional<std::string> appClientVer) { appClientVer_ = std::move(appClientVer); }
     const std::optional<std::string>& screen() const { return screen_; }

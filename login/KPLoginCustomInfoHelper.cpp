@@ -2,8 +2,8 @@
 
 #include <arpa/inet.h>
 #include <mutex>
-#include <vector>
 #include <netinet/in.h>
+#include <vector>
 
 #include "platform/device/Reachability.h"
 #include "platform/dispatch/RunLoop.h"
@@ -120,7 +120,4 @@ bool KPLoginCustomInfoHelper::fastClicked(double intervalMs)
     return false;
 }
 
-bool KPLoginCustomInfoHelper::fastClicked()
-{
-    return fastClicked(kDefaultTapIntervalMs);
-}
+bool KPLoginCustomInfoHelper::fastClicked() { return fastClicked(kDefaultTapIntervalMs); }

@@ -62,14 +62,12 @@ std::shared_ptr<KPLoginTGTInfo> KPLoginKeychainHelper::getTGTInfo() const
 {
     auto tgt = KPLoginTGTInfo::create();
     if (const auto info = loginInfo())
-        tgt->assign(info->pin(), info->a2(), info->a2CreateTime(), info->a2ExpiredInterval(), info->a2RefreshInterval());
+        tgt->assign(info->pin(), info->a2(), info->a2CreateTime(), info->a2ExpiredInterval(),
+            info->a2RefreshInterval());
     return tgt;
 }
 
-std::string KPLoginKeychainHelper::guid()
-{
-    return KPLoginSSKeychainHelper::getGUID();
-}
+std::string KPLoginKeychainHelper::guid() { return KPLoginSSKeychainHelper::getGUID(); }
 
 std::shared_ptr<KPLoginKeychainInfo> KPLoginKeychainHelper::loginInfo() const
 {

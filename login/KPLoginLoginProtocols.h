@@ -27,7 +27,10 @@ public:
     virtual void onVerifySuccess() { }
     virtual void onVerifyFailed(int /*status*/, const std::string& /*errorMessage*/) { }
     virtual void onVerifyError(const platform::NSError& /*error*/) { }
-    virtual void showVerifyPicData(const KPLoginBytes& /*picData*/, const std::string& /*encryptKey*/, int /*errorCode*/) { }
+    virtual void showVerifyPicData(const KPLoginBytes& /*picData*/, const std::string& /*encryptKey*/,
+        int /*errorCode*/)
+    {
+    }
     virtual void verifyLimitTime(int /*limitTime*/, const std::string& /*errorMessage*/) { }
     virtual void verifyRequestAuthCodeTooFast(const std::string& /*errorMessage*/) { }
 };
@@ -39,21 +42,33 @@ public:
     virtual void onVerificationFailed(int /*status*/, const std::string& /*errorMessage*/) { }
     virtual void onVerificationError(const platform::NSError& /*error*/) { }
     virtual void showVerificationPicData(const KPLoginBytes& /*picData*/, const std::string& /*encryptKey*/,
-        int /*errorCode*/) { }
+        int /*errorCode*/)
+    {
+    }
     // The name's spelling is the protocol's own.
     virtual void verificaitonRequestAuthCodeTooFast(const std::string& /*errorMessage*/) { }
     virtual void verificationLimitTime(int /*limitTime*/, const std::string& /*errorMessage*/) { }
     virtual void verificationRiskWithBindedPhone(const std::string& /*token*/, const std::string& /*jumpUrl*/,
-        const std::string& /*errorMessage*/) { }
-    virtual void verificationAccountLockedFindbackPwd(const std::string& /*jumpUrl*/, const std::string& /*errorMessage*/) { }
+        const std::string& /*errorMessage*/)
+    {
+    }
+    virtual void verificationAccountLockedFindbackPwd(const std::string& /*jumpUrl*/,
+        const std::string& /*errorMessage*/)
+    {
+    }
     virtual void verificationJumpWithToken(const std::string& /*token*/, const std::string& /*jumpUrl*/,
-        const std::string& /*errorMessage*/) { }
+        const std::string& /*errorMessage*/)
+    {
+    }
 };
 
 class KPLoginRefreshAuthCodeProtocol {
 public:
     virtual ~KPLoginRefreshAuthCodeProtocol() = default;
-    virtual void onRefreshAuthCodeSuccessWithEncryptKey(const std::string& /*encryptKey*/, const KPLoginBytes& /*picData*/) { }
+    virtual void onRefreshAuthCodeSuccessWithEncryptKey(const std::string& /*encryptKey*/,
+        const KPLoginBytes& /*picData*/)
+    {
+    }
     virtual void onRefreshAuthCodeFailed(int /*status*/, const std::string& /*errorMessage*/) { }
     virtual void onRefreshAuthCodeError(const platform::NSError& /*error*/) { }
     virtual void refreshRequestAuthCodeTooFast(const std::string& /*errorMessage*/) { }

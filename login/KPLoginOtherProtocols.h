@@ -67,7 +67,9 @@ public:
     virtual void onVerifyCodeAndPhoneSuccess() { }
     virtual void onVerifyCodeAndPhoneFailed(int /*status*/, const std::string& /*errorMessage*/,
         const std::string& /*encryptedKey*/, const KPLoginBytes& /*picData*/, int32_t /*expireTime*/,
-        int32_t /*limitTime*/) { }
+        int32_t /*limitTime*/)
+    {
+    }
     virtual void onVerifyCodeAndPhoneError(const platform::NSError& /*error*/) { }
 };
 
@@ -76,7 +78,9 @@ public:
     virtual ~KPLoginGetMessageCodeProtocol() = default;
     virtual void onGetMessageCodeSuccessWithExpireTime(int32_t /*expireTime*/) { }
     virtual void onGetMessageCodeFailed(int /*status*/, const std::string& /*errorMessage*/, int32_t /*expireTime*/,
-        int32_t /*limitTime*/) { }
+        int32_t /*limitTime*/)
+    {
+    }
     virtual void onGetMessageCodeError(const platform::NSError& /*error*/) { }
 };
 
@@ -101,14 +105,18 @@ public:
     virtual ~KPLoginUnbindPhoneProtocol() = default;
     virtual void onUnbindPhoneSuccessWithExpireTime(int32_t /*expireTime*/) { }
     virtual void onUnbindPhoneFailed(int /*status*/, const std::string& /*errorMessage*/, int32_t /*expireTime*/,
-        int32_t /*limitTime*/) { }
+        int32_t /*limitTime*/)
+    {
+    }
     virtual void onUnbindPhoneError(const platform::NSError& /*error*/) { }
 };
 
 class KPLoginNeedAuthCodeProtocol {
 public:
     virtual ~KPLoginNeedAuthCodeProtocol() = default;
-    virtual void onNeedAuthCodeSuccessWithEncryptKey(const std::string& /*encryptKey*/, const KPLoginBytes& /*picData*/) { }
+    virtual void onNeedAuthCodeSuccessWithEncryptKey(const std::string& /*encryptKey*/, const KPLoginBytes& /*picData*/)
+    {
+    }
     virtual void onNoNeedAuthCode() { }
     virtual void onNeedAuthCodeFailed(int /*status*/, const std::string& /*errorMessage*/) { }
     virtual void onNeedAuthCodeError(const platform::NSError& /*error*/) { }
@@ -117,9 +125,14 @@ public:
 class KPLoginQRCodeKeyProtocol {
 public:
     virtual ~KPLoginQRCodeKeyProtocol() = default;
-    virtual void onQRCodeKeyScannedSuccess(const std::string& /*tips*/, const std::string& /*buttionTips*/, int /*type*/) { }
+    virtual void onQRCodeKeyScannedSuccess(const std::string& /*tips*/, const std::string& /*buttionTips*/,
+        int /*type*/)
+    {
+    }
     virtual void onQRCodeKeyFailed(int /*status*/, const std::string& /*errorMessage*/,
-        const std::string& /*qrCodeScannedTips*/, int /*type*/) { }
+        const std::string& /*qrCodeScannedTips*/, int /*type*/)
+    {
+    }
     virtual void onQRCodeKeyError(const platform::NSError& /*error*/) { }
 };
 
@@ -128,7 +141,9 @@ public:
     virtual ~KPLoginQRCodeConfirmLoginProtocol() = default;
     virtual void onQRCodeConfirmLoginSuccess() { }
     virtual void onQRCodeConfirmLoginFailed(int /*status*/, const std::string& /*errorMessage*/,
-        const std::string& /*tips*/, int /*type*/) { }
+        const std::string& /*tips*/, int /*type*/)
+    {
+    }
     virtual void onQRCodeConfirmLoginError(const platform::NSError& /*error*/) { }
 };
 
@@ -137,6 +152,8 @@ public:
     virtual ~KPLoginQRCodeCancelLoginProtocol() = default;
     virtual void onQRCodeCancelLoginSuccess() { }
     virtual void onQRCodeCancelLoginFailed(int /*status*/, const std::string& /*errorMessage*/,
-        const std::string& /*tips*/, int /*type*/) { }
+        const std::string& /*tips*/, int /*type*/)
+    {
+    }
     virtual void onQRCodeCancelLoginError(const platform::NSError& /*error*/) { }
 };

@@ -3,12 +3,12 @@
 #include <cctype>
 #include <charconv>
 
+#include "login/KPLoginCustomInfoHelper.h"
 #include "login/codec/KPLoginBase64.h"
 #include "login/codec/KPLoginCryptHelper.h"
-#include "login/KPLoginCustomInfoHelper.h"
 #include "platform/device/SSKeychain.h"
-#include "platform/foundation/NSUUID.h"
 #include "platform/foundation/NSStringFormat.h"
+#include "platform/foundation/NSUUID.h"
 
 namespace {
 
@@ -56,16 +56,14 @@ int32_t readNumber(const char* service, const char* key)
     return static_cast<int32_t>(value);
 }
 
-bool removeItem(const char* service, const char* key)
-{
-    return SSKeychain::deletePasswordForService(service, key);
-}
+bool removeItem(const char* service, const char* key) { return SSKeychain::deletePasswordForService(service, key); }
 
 } // namespace
 
 void KPLoginSSKeychainHelper::saveAccount(const std::optional<std::string>& account,
-    const std::optional<std::string>& password, const std::optional<std::string>& pin, const std::optional<KPLoginBytes>& a2,
-    const std::optional<platform::NSDate>& a2CreateTime, int32_t a2ExpiredInterval, int32_t a2RefreshInterval)
+    const std::optional<std::string>& password, const std::optional<std::string>& pin,
+    const std::optional<KPLoginBytes>& a2, const std::optional<platform::NSDate>& a2CreateTime,
+    int32_t a2ExpiredInterval, int32_t a2RefreshInterval)
 {
     saveText(account, kLoginService, kAccountKey);
     saveText(password, kLoginService, kPasswordKey);
@@ -112,9 +110,15 @@ std::optional<platform::NSDate> KPLoginSSKeychainHelper::getA2CreateTime()
 
 int32_t KPLoginSSKeychainHelper::getA2ExpiredInterval() { return readNumber(kLoginService, kA2ExpiredTimeKey); }
 int32_t KPLoginSSKeychainHelper::getA2RefreshInterval() { return readNumber(kLoginService, kA2RefreshTimeKey); }
-std::optional<std::string> KPLoginSSKeychainHelper::getAccessToken() { return readText(kTokenService, kAccessTokenKey); }
+std::optional<std::string> KPLoginSSKeychainHelper::getAccessToken()
+{
+    return readText(kTokenService, kAccessTokenKey);
+}
 int32_t KPLoginSSKeychainHelper::getExpireTime() { return readNumber(kTokenService, kExpireTimeKey); }
-std::optional<std::string> KPLoginSSKeychainHelper::getRefreshToken() { return readText(kTokenService, kRefreshTokenKey); }
+std::optional<std::string> KPLoginSSKeychainHelper::getRefreshToken()
+{
+    return readText(kTokenService, kRefreshTokenKey);
+}
 std::optional<std::string> KPLoginSSKeychainHelper::getOpenID() { return readText(kTokenService, kOpenIDKey); }
 std::optional<std::string> KPLoginSSKeychainHelper::getScope() { return readText(kTokenService, kScopeKey); }
 
@@ -124,7 +128,8 @@ std::string KPLoginSSKeychainHelper::getGUID()
         return *stored;
     std::string guid = platform::NSUUID::UUID().UUIDStringWithoutDashes();
     if (guid.empty()) {
-        guid = KPLoginCryptHelper::md5(platform::NSString::stringWithFormat("%f", platform::NSDate::date().timeIntervalSince1970()));
+        guid = KPLoginCryptHelper::md5(
+            platform::NSString::stringWithFormat("%f", platform::NSDate::date().timeIntervalSince1970()));
         for (char& c : guid)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }

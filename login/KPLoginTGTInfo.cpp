@@ -1,9 +1,6 @@
 #include "login/KPLoginTGTInfo.h"
 
-std::shared_ptr<KPLoginTGTInfo> KPLoginTGTInfo::create()
-{
-    return std::make_shared<KPLoginTGTInfo>();
-}
+std::shared_ptr<KPLoginTGTInfo> KPLoginTGTInfo::create() { return std::make_shared<KPLoginTGTInfo>(); }
 
 std::optional<std::string> KPLoginTGTInfo::pin() const
 {

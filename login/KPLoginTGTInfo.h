@@ -34,8 +34,8 @@ public:
     void setA2RefreshInterval(int32_t a2RefreshInterval);
 
     // All five fields in one step, so no reader sees a pin of one login with the ticket of another.
-    void assign(std::optional<std::string> pin, std::optional<KPLoginBytes> a2, std::optional<platform::NSDate> a2CreateTime,
-        int32_t a2ExpiredInterval, int32_t a2RefreshInterval);
+    void assign(std::optional<std::string> pin, std::optional<KPLoginBytes> a2,
+        std::optional<platform::NSDate> a2CreateTime, int32_t a2ExpiredInterval, int32_t a2RefreshInterval);
 
 private:
     mutable std::mutex mutex_;

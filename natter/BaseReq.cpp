@@ -1,6 +1,3 @@
 #include "natter/BaseReq.h"
 
-std::shared_ptr<BaseReq> BaseReq::create()
-{
-    return std::shared_ptr<BaseReq>(new BaseReq());
-}
+std::shared_ptr<BaseReq> BaseReq::create() { return std::shared_ptr<BaseReq>(new BaseReq()); }

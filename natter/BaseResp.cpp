@@ -1,6 +1,3 @@
 #include "natter/BaseResp.h"
 
-std::shared_ptr<BaseResp> BaseResp::create()
-{
-    return std::shared_ptr<BaseResp>(new BaseResp());
-}
+std::shared_ptr<BaseResp> BaseResp::create() { return std::shared_ptr<BaseResp>(new BaseResp()); }

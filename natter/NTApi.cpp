@@ -7,10 +7,10 @@
 #include "natter/NTApiDelegate.h"
 #include "natter/NTRequestLimits.h"
 #include "natter/SendMessageToNTReq.h"
-#include "platform/phone/UIApplication.h"
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSStringEscaping.h"
 #include "platform/foundation/NSStringSearch.h"
+#include "platform/phone/UIApplication.h"
 
 namespace {
 

@@ -39,7 +39,8 @@ public:
         const std::optional<std::string>& appdesc);
     // +[NTApi handleOpenURL:delegate:] — NO for a missing delegate or a URL the library does not
     // recognise; otherwise tells the delegate what Natter sent and answers YES.
-    static bool handleOpenURL(const std::shared_ptr<platform::NSURL>& url, const std::shared_ptr<NTApiDelegate>& delegate);
+    static bool handleOpenURL(const std::shared_ptr<platform::NSURL>& url,
+        const std::shared_ptr<NTApiDelegate>& delegate);
 
     // +[NTApi sendReq:] — NO for no request, a request other than a message request, one over the
     // library's limits, or when Natter's request address ("natter://app/<AppID>/sendreq/?") does

@@ -46,8 +46,9 @@ bool ntLimitObjectFits(const NTMediaObject& object)
 
 bool NTRequestLimits::passes(const NTMediaMessage& message)
 {
-    return ntLimitTextFits(message.title(), maxTitleLength) && ntLimitTextFits(message.description(), maxDescriptionLength)
-        && ntLimitThumbFits(message.thumbData()) && ntLimitTextFits(message.mediaTagName(), maxTagNameLength)
+    return ntLimitTextFits(message.title(), maxTitleLength)
+        && ntLimitTextFits(message.description(), maxDescriptionLength) && ntLimitThumbFits(message.thumbData())
+        && ntLimitTextFits(message.mediaTagName(), maxTagNameLength)
         && ntLimitTextFits(message.messageExt(), maxExtLength) && ntLimitTextFits(message.messageAction(), maxExtLength)
         && message.mediaObject() && ntLimitObjectFits(*message.mediaObject());
 }

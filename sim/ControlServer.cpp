@@ -18,9 +18,9 @@
 #include <httplib.h>
 
 #include <atomic>
-#include <sys/socket.h>
 #include <fstream>
 #include <sstream>
+#include <sys/socket.h>
 
 namespace sim {
 
@@ -113,7 +113,8 @@ platform::Result<std::uint16_t> ControlServer::bind(const std::string& host, std
     if (bound <= 0)
         return platform::NSError("fieldlark.simulator", 2,
             { { platform::NSLocalizedDescriptionKey,
-                "cannot listen on " + host + ":" + std::to_string(port) + " (is another simulator running? --port chooses another)" } });
+                "cannot listen on " + host + ":" + std::to_string(port)
+                    + " (is another simulator running? --port chooses another)" } });
     bound_ = true;
     return static_cast<std::uint16_t>(bound);
 }
@@ -189,11 +190,13 @@ void ControlServer::addScreenRoutes()
         response.set_header("Cache-Control", "no-store");
         response.set_content(*screen, "application/json; charset=utf-8");
     });
-    server_->Get("/api/events", [this](const httplib::Request&, httplib::Response& response) { streamScreens(response); });
+    server_->Get("/api/events",
+        [this](const httplib::Request&, httplib::Response& response) { streamScreens(response); });
     server_->Get(R"(/api/image/(\d+))", [this](const httplib::Request& request, httplib::Response& response) {
         const auto id = std::strtoull(request.matches[1].str().c_str(), nullptr, 10);
-        auto image = callOnMainThread<std::optional<ImageBytes>>(
-            [this, id](std::function<void(std::optional<ImageBytes>)> reply) { reply(simulator_.screen().imageWithId(id)); },
+        auto image = callOnMainThread<
+            std::optional<ImageBytes>>([this, id](std::function<void(std::optional<ImageBytes>)>
+                                               reply) { reply(simulator_.screen().imageWithId(id)); },
             10);
         if (!image)
             return answerMainLoopBusy(response);
@@ -215,7 +218,7 @@ void ControlServer::streamScreens(httplib::Response& response)
         [&feed, sent](std::size_t, httplib::DataSink& sink) {
             // The first frame goes out at once, so a page that opens shows the screen straight away.
             auto frame = *sent == 0 && feed.latest().version > 0 ? std::optional(feed.latest())
-                                                                  : feed.waitForNewer(*sent, keepAliveInterval);
+                                                                 : feed.waitForNewer(*sent, keepAliveInterval);
             if (feed.isClosed())
                 return false;
             if (!frame) {
@@ -223,7 +226,8 @@ void ControlServer::streamScreens(httplib::Response& response)
                 return sink.write(keepAlive.data(), keepAlive.size());
             }
             *sent = frame->version;
-            const std::string event = "id: " + std::to_string(frame->version) + "\nevent: screen\ndata: " + frame->json + "\n\n";
+            const std::string event
+                = "id: " + std::to_string(frame->version) + "\nevent: screen\ndata: " + frame->json + "\n\n";
             return sink.write(event.data(), event.size());
         },
         [&feed](bool) { feed.removeWatcher(); });
@@ -298,7 +302,8 @@ void ControlServer::addDeviceRoutes()
         auto facts = callOnMainThread<nlohmann::json>(
             [this](std::function<void(nlohmann::json)> reply) {
                 const auto device = simulator_.device();
-                reply(device ? deviceFacts(*device) : nlohmann::json { { "ok", false }, { "error", "the phone has not started" } });
+                reply(device ? deviceFacts(*device)
+                             : nlohmann::json { { "ok", false }, { "error", "the phone has not started" } });
             },
             10);
         if (!facts)
@@ -317,8 +322,9 @@ void ControlServer::addLogRoutes()
                 { "next", lines.size() } });
     });
     server_->Get("/api/system", [this](const httplib::Request&, httplib::Response& response) {
-        auto requests = callOnMainThread<std::string>(
-            [this](std::function<void(std::string)> reply) { reply(simulator_.systemRequests().dump()); }, 10);
+        auto requests = callOnMainThread<std::string>([this](std::function<void(std::string)>
+                                                              reply) { reply(simulator_.systemRequests().dump()); },
+            10);
         if (!requests)
             return answerMainLoopBusy(response);
         response.set_header("Cache-Control", "no-store");

@@ -32,7 +32,8 @@ std::string holderOf(int descriptor)
 
 } // namespace
 
-platform::Result<std::unique_ptr<DeviceDirectoryLock>> DeviceDirectoryLock::acquire(const std::filesystem::path& directory)
+platform::Result<std::unique_ptr<DeviceDirectoryLock>> DeviceDirectoryLock::acquire(
+    const std::filesystem::path& directory)
 {
     std::error_code error;
     std::filesystem::create_directories(directory, error);
@@ -45,7 +46,8 @@ platform::Result<std::unique_ptr<DeviceDirectoryLock>> DeviceDirectoryLock::acqu
     if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         const int cause = errno;
         std::string message = "the device directory " + directory.string() + " is in use by ";
-        message += cause == EWOULDBLOCK ? holderOf(descriptor) : std::string("something that cannot be told: ") + std::strerror(cause);
+        message += cause == EWOULDBLOCK ? holderOf(descriptor)
+                                        : std::string("something that cannot be told: ") + std::strerror(cause);
         message += "; stop it or pick another directory with --device-dir";
         ::close(descriptor);
         return lockError(std::move(message));

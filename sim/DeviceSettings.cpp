@@ -1,10 +1,10 @@
 #include "sim/DeviceSettings.h"
 
-#include "platform/foundation/NSData.h"
 #include "platform/device/Device.h"
 #include "platform/device/PNGImageCodec.h"
 #include "platform/device/PhotoAlbum.h"
 #include "platform/device/PhotoPicker.h"
+#include "platform/foundation/NSData.h"
 #include "platform/uikit/UIImagePickerController.h"
 
 #include <array>
@@ -24,10 +24,7 @@ constexpr std::array<std::pair<const char*, platform::AVAuthorizationStatus>, 4>
 // The largest picture a request may have generated, per side.
 constexpr long deviceMaxGeneratedSide = 4096;
 
-DeviceAnswer deviceRefusal(std::string reason)
-{
-    return { 400, { { "ok", false }, { "error", std::move(reason) } } };
-}
+DeviceAnswer deviceRefusal(std::string reason) { return { 400, { { "ok", false }, { "error", std::move(reason) } } }; }
 
 } // namespace
 
@@ -39,7 +36,8 @@ nlohmann::json deviceFacts(platform::Device& device)
         if (value == status)
             name = text;
     return { { "ok", true }, { "cameraAuthorization", name },
-        { "cameraAvailable", device.photoPicker().isSourceTypeAvailable(platform::UIImagePickerControllerSourceTypeCamera) },
+        { "cameraAvailable",
+            device.photoPicker().isSourceTypeAvailable(platform::UIImagePickerControllerSourceTypeCamera) },
         { "photos", device.photoAlbum().photos().size() } };
 }
 
@@ -64,7 +62,8 @@ DeviceAnswer addAlbumPhoto(platform::Device& device, const nlohmann::json& reque
         const long height = side("height");
         if (width < 1 || height < 1 || width > deviceMaxGeneratedSide || height > deviceMaxGeneratedSide)
             return deviceRefusal("\"generate\" needs a whole \"width\" and \"height\" from 1 to 4096");
-        const auto png = platform::PNGImageCodec::encode(platform::UIImagePickerController::generatedPicture(width, height));
+        const auto png
+            = platform::PNGImageCodec::encode(platform::UIImagePickerController::generatedPicture(width, height));
         if (!png.hasValue())
             return deviceRefusal(png.error().localizedDescription());
         encoded = png.value();
@@ -74,7 +73,8 @@ DeviceAnswer addAlbumPhoto(platform::Device& device, const nlohmann::json& reque
     const auto added = device.photoAlbum().addPhotoData(encoded);
     if (!added.hasValue())
         return deviceRefusal(added.error().localizedDescription());
-    return { 200, { { "ok", true }, { "photo", added.value().identifier }, { "count", device.photoAlbum().photos().size() } } };
+    return { 200,
+        { { "ok", true }, { "photo", added.value().identifier }, { "count", device.photoAlbum().photos().size() } } };
 }
 
 DeviceAnswer setDeviceFacts(platform::Device& device, const nlohmann::json& request)

@@ -11,7 +11,7 @@
 
 namespace platform {
 class Device;
-}
+} // namespace platform
 
 namespace sim {
 

@@ -21,7 +21,8 @@ std::optional<std::uint16_t> read16(const std::string& bytes, std::size_t at)
 {
     if (at > bytes.size() || bytes.size() - at < 2)
         return std::nullopt;
-    return static_cast<std::uint16_t>((static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]));
+    return static_cast<std::uint16_t>(
+        (static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]));
 }
 
 void write32(std::string& out, std::uint32_t value)

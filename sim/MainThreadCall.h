@@ -41,7 +41,8 @@ std::optional<T> callOnMainThread(std::function<void(std::function<void(T)> repl
     };
     platform::RunLoop::main().post([work = std::move(work), reply] { work(reply); });
     std::unique_lock lock(slot->mutex);
-    slot->answered.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] { return slot->value.has_value(); });
+    slot->answered.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+        [&] { return slot->value.has_value(); });
     return std::move(slot->value);
 }
 

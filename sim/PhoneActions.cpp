@@ -246,8 +246,8 @@ ActionResult PhoneActions::pull(const nlohmann::json& request)
     if (direction == "up") {
         // A pull up starts from the end of the content, as a person reaches the bottom first.
         const auto inset = scrollView->contentInset();
-        const double bottom = std::max(-inset.top,
-            scrollView->contentSize().height + inset.bottom - scrollView->bounds().size.height);
+        const double bottom
+            = std::max(-inset.top, scrollView->contentSize().height + inset.bottom - scrollView->bounds().size.height);
         scrollView->setContentOffset(CGPoint { scrollView->contentOffset().x, bottom });
     }
     return fromDriver(driver.swipe(scrollView, 0, direction == "down" ? pullDistance : -pullDistance), driver);

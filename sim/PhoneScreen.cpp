@@ -70,7 +70,8 @@ std::string contentTypeOf(const std::string& bytes)
 {
     if (platform::PNGImageCodec::hasPNGSignature(bytes))
         return "image/png";
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xD8)
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF
+        && static_cast<unsigned char>(bytes[1]) == 0xD8)
         return "image/jpeg";
     return "application/octet-stream";
 }
@@ -151,13 +152,15 @@ nlohmann::json PhoneScreen::describeAlert() const
     if (auto alert = platform::UIAlertView::visibleAlert()) {
         return { { "kind", "alert" }, { "title", alert->title() ? nlohmann::json(*alert->title()) : nullptr },
             { "message", alert->message() ? nlohmann::json(*alert->message()) : nullptr },
-            { "buttons", buttonTitles(alert->numberOfButtons(), [&](long i) { return alert->buttonTitleAtIndex(i); }) } };
+            { "buttons",
+                buttonTitles(alert->numberOfButtons(), [&](long i) { return alert->buttonTitleAtIndex(i); }) } };
     }
     if (auto sheets = platform::UIActionSheet::visibleSheets(); !sheets.empty()) {
         const auto& sheet = sheets.back();
         return { { "kind", "actionSheet" }, { "title", sheet->title() ? nlohmann::json(*sheet->title()) : nullptr },
-            { "message", nullptr },
-            { "buttons", buttonTitles(sheet->numberOfButtons(), [&](long i) { return sheet->buttonTitleAtIndex(i); }) } };
+            { "message", nullptr }, { "buttons", buttonTitles(sheet->numberOfButtons(), [&](long i) {
+                                         return sheet->buttonTitleAtIndex(i);
+                                     }) } };
     }
     return nlohmann::json::object();
 }

@@ -2,8 +2,8 @@
 
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/CAShapeLayer.h"
-#include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/DrawList.h"
+#include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIDriver.h"
@@ -198,7 +198,8 @@ void ScreenDescriber::describeContent(UIView& view, nlohmann::json& node) const
         node["value"] = textView->text();
         node["valueLength"] = characterCount(textView->text());
     }
-    if (auto* indicator = dynamic_cast<platform::UIActivityIndicatorView*>(&view); indicator && indicator->isAnimating())
+    if (auto* indicator = dynamic_cast<platform::UIActivityIndicatorView*>(&view);
+        indicator && indicator->isAnimating())
         node["spinning"] = true;
     if (view.isFirstResponder())
         node["firstResponder"] = true;
@@ -215,8 +216,9 @@ nlohmann::json ScreenDescriber::describeDrawing(UIView& view) const
         if (const auto* fill = std::get_if<platform::DrawFillRect>(&op)) {
             ops.push_back({ { "op", "rect" }, { "rect", rectJSON(fill->rect) }, { "color", fill->color.cssString() } });
         } else if (const auto* path = std::get_if<platform::DrawPath>(&op)) {
-            ops.push_back({ { "op", "path" }, { "path", pathJSON(path->path) }, { "fill", colorOrNull(path->fillColor) },
-                { "stroke", colorOrNull(path->strokeColor) }, { "lineWidth", path->lineWidth } });
+            ops.push_back(
+                { { "op", "path" }, { "path", pathJSON(path->path) }, { "fill", colorOrNull(path->fillColor) },
+                    { "stroke", colorOrNull(path->strokeColor) }, { "lineWidth", path->lineWidth } });
         } else if (const auto* image = std::get_if<platform::DrawImage>(&op)) {
             if (!image->image)
                 continue;

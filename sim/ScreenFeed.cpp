@@ -21,7 +21,8 @@ ScreenFeed::Frame ScreenFeed::latest() const
     return latest_;
 }
 
-std::optional<ScreenFeed::Frame> ScreenFeed::waitForNewer(std::uint64_t version, std::chrono::milliseconds timeout) const
+std::optional<ScreenFeed::Frame> ScreenFeed::waitForNewer(std::uint64_t version,
+    std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, timeout, [&] { return closed_ || latest_.version > version; });

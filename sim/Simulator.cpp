@@ -1,7 +1,7 @@
 #include "sim/Simulator.h"
 
-#include "sim/ControlServer.h"
 #include "sim/ApplicationChoice.h"
+#include "sim/ControlServer.h"
 #include "sim/DeviceDirectoryLock.h"
 #include "sim/StandInApplication.h"
 
@@ -173,8 +173,8 @@ std::optional<std::string> Simulator::startPhone()
         return "the device directory " + options_.deviceDirectory.string()
             + " cannot be used: " + phone.error().localizedDescription();
     phone_ = phone.value();
-    auto application = options_.standInApplication || !hasFieldlarkApplication() ? standInApplication()
-                                                                                 : fieldlarkApplication();
+    auto application
+        = options_.standInApplication || !hasFieldlarkApplication() ? standInApplication() : fieldlarkApplication();
     applicationIdentifier_ = application.bundleIdentifier;
     if (auto installed = phone_->installApplication(std::move(application)); !installed.hasValue())
         return "the application could not be installed: " + installed.error().localizedDescription();
@@ -194,7 +194,8 @@ void Simulator::stop() { platform::RunLoop::main().stop(); }
 
 void Simulator::whenSettled(std::function<void(bool)> then, std::optional<double> timeoutSeconds)
 {
-    const double deadline = platform::RunLoop::main().monotonicNow() + timeoutSeconds.value_or(options_.settleTimeoutSeconds);
+    const double deadline
+        = platform::RunLoop::main().monotonicNow() + timeoutSeconds.value_or(options_.settleTimeoutSeconds);
     checkSettled(std::move(then), deadline, 0);
 }
 
@@ -234,7 +235,8 @@ nlohmann::json Simulator::systemRequests() const
             : request.handler == platform::SystemHandler::Browser                 ? "browser"
                                                                                   : "installer";
         requests.push_back({ { "handler", handler }, { "url", request.URL },
-            { "source", request.sourceApplication ? nlohmann::json(*request.sourceApplication) : nlohmann::json(nullptr) } });
+            { "source",
+                request.sourceApplication ? nlohmann::json(*request.sourceApplication) : nlohmann::json(nullptr) } });
     }
     return { { "requests", std::move(requests) } };
 }
@@ -252,9 +254,6 @@ void Simulator::watchScreen()
     });
 }
 
-std::shared_ptr<platform::Device> Simulator::device() const
-{
-    return phone_ ? phone_->device() : nullptr;
-}
+std::shared_ptr<platform::Device> Simulator::device() const { return phone_ ? phone_->device() : nullptr; }
 
 } // namespace sim

@@ -29,7 +29,7 @@
 
 namespace backend {
 class BackendServer;
-}
+} // namespace backend
 
 namespace platform {
 class Device;

@@ -113,13 +113,13 @@ public:
             UIControlEventTouchUpInside);
         root->addSubview(button);
 
-        navigationItem()->setRightBarButtonItem(UIBarButtonItem::createWithTitle(StandInListTitle, UIBarButtonItemStylePlain,
-            [weak](const std::shared_ptr<UIBarButtonItem>&) {
+        navigationItem()->setRightBarButtonItem(UIBarButtonItem::createWithTitle(StandInListTitle,
+            UIBarButtonItemStylePlain, [weak](const std::shared_ptr<UIBarButtonItem>&) {
                 if (auto self = weak.lock())
                     self->navigationController()->pushViewController(makeStandInList(), true);
             }));
-        navigationItem()->setLeftBarButtonItem(UIBarButtonItem::createWithTitle(StandInGalleryTitle, UIBarButtonItemStylePlain,
-            [weak](const std::shared_ptr<UIBarButtonItem>&) {
+        navigationItem()->setLeftBarButtonItem(UIBarButtonItem::createWithTitle(StandInGalleryTitle,
+            UIBarButtonItemStylePlain, [weak](const std::shared_ptr<UIBarButtonItem>&) {
                 if (auto self = weak.lock())
                     self->navigationController()->pushViewController(makeStandInGallery(), true);
             }));

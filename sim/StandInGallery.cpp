@@ -118,8 +118,8 @@ std::shared_ptr<UIViewController> makeSliderScreen()
 std::shared_ptr<UIViewController> makeCarouselScreen()
 {
     return GalleryScreen::create("轮播", [](GalleryScreen& screen) {
-        const UIColor colours[] = { UIColor::rgb255(232, 76, 61), UIColor::rgb255(240, 160, 40),
-            UIColor::rgb255(60, 130, 200) };
+        const UIColor colours[]
+            = { UIColor::rgb255(232, 76, 61), UIColor::rgb255(240, 160, 40), UIColor::rgb255(60, 130, 200) };
         auto pages = std::make_shared<std::vector<std::shared_ptr<UIView>>>();
         for (int page = 0; page < 3; ++page) {
             auto view = UIView::create(CGRectMake(0, 0, 320, 100));
@@ -136,15 +136,17 @@ std::shared_ptr<UIViewController> makeCarouselScreen()
         auto lastTap = addLine(screen, CGRectMake(16, 180, 288, 24), "还没有点击");
         carousel->setTapActionBlock([lastTap](int index) {
             lastTap->setText("上次点击：序号 " + std::to_string(index));
-            CustomAlertView::showAlertMessage("页面序号 " + std::to_string(index), [](bool) { });
+            CustomAlertView::showAlertMessage("页面序号 " + std::to_string(index), [](bool) {});
         });
         carousel->setFetchContentViewAtIndex([pages](int index) {
-            return index >= 0 && static_cast<std::size_t>(index) < pages->size() ? (*pages)[static_cast<std::size_t>(index)]
-                                                                                  : nullptr;
+            return index >= 0 && static_cast<std::size_t>(index) < pages->size()
+                ? (*pages)[static_cast<std::size_t>(index)]
+                : nullptr;
         });
         carousel->setTotalPagesCount([pages] { return static_cast<int>(pages->size()); });
         screen.view()->addSubview(carousel);
-        addLine(screen, CGRectMake(16, 116, 288, 60), "每 2.5 秒翻到下一页；拖动时暂停，松手 2.5 秒后继续。点一下页面显示它的序号。");
+        addLine(screen, CGRectMake(16, 116, 288, 60),
+            "每 2.5 秒翻到下一页；拖动时暂停，松手 2.5 秒后继续。点一下页面显示它的序号。");
     });
 }
 
@@ -154,9 +156,9 @@ namespace {
 
 using namespace platform;
 
-std::shared_ptr<UIViewController> (*const galleryScreenMakers[])() = { gallery::makeTabsScreen, gallery::makeSliderScreen,
-    gallery::makeCarouselScreen, gallery::makePopUpScreen, gallery::makeSheetScreen, gallery::makeShareAndCallScreen,
-    gallery::makeToastAndRatingScreen };
+std::shared_ptr<UIViewController> (*const galleryScreenMakers[])()
+    = { gallery::makeTabsScreen, gallery::makeSliderScreen, gallery::makeCarouselScreen, gallery::makePopUpScreen,
+          gallery::makeSheetScreen, gallery::makeShareAndCallScreen, gallery::makeToastAndRatingScreen };
 
 static_assert(std::size(galleryScreenMakers) == std::size(StandInGalleryRows));
 

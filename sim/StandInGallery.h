@@ -11,15 +11,15 @@
 
 namespace platform {
 class UIViewController;
-}
+} // namespace platform
 
 namespace sim {
 
 inline constexpr char StandInGalleryTitle[] = "部件";
 
 // The rows' titles, in order.
-inline constexpr const char* StandInGalleryRows[] = { "标签容器", "滑动标签", "轮播", "弹出面板", "操作表", "分享与拨号",
-    "提示与评分" };
+inline constexpr const char* StandInGalleryRows[]
+    = { "标签容器", "滑动标签", "轮播", "弹出面板", "操作表", "分享与拨号", "提示与评分" };
 
 std::shared_ptr<platform::UIViewController> makeStandInGallery();
 

@@ -27,8 +27,10 @@ std::shared_ptr<UIViewController> makePopUpScreen()
     return GalleryScreen::create("弹出面板", [](GalleryScreen& screen) {
         auto chosen = addLine(screen, CGRectMake(16, 80, 288, 24), "还没有选择");
         addRedButton(screen, CGRectMake(20, 20, 280, 44), "分享", [chosen] {
-            auto panel = QHPopUpButton::create({ MyButton::create("好友", "message_icon"), MyButton::create("朋友圈", "home_up_button"),
-                                                   MyButton::create("果园", "qhstreet_up"), MyButton::create("KW", "mine_up_button") },
+            auto panel = QHPopUpButton::create({ MyButton::create("好友", "message_icon"),
+                                                   MyButton::create("朋友圈", "home_up_button"),
+                                                   MyButton::create("果园", "qhstreet_up"),
+                                                   MyButton::create("KW", "mine_up_button") },
                 "分享到");
             panel->show();
             panel->setSelectBlock([chosen](int index) { chosen->setText("已选择：" + std::to_string(index)); });
@@ -117,7 +119,8 @@ std::shared_ptr<UIViewController> makeShareAndCallScreen()
         auto tileStatus = addLine(screen, CGRectMake(16, 100, 288, 24), "点一个图块");
         auto tiles = std::make_shared<GalleryTileListener>(tileStatus);
         screen.keep(tiles);
-        const std::pair<const char*, const char*> tileLooks[] = { { "home_up_button", "首页" }, { "message_up_button", "消息" } };
+        const std::pair<const char*, const char*> tileLooks[]
+            = { { "home_up_button", "首页" }, { "message_up_button", "消息" } };
         for (std::size_t i = 0; i < std::size(tileLooks); ++i) {
             auto tile = ShareButton::create(CGRectMake(60 + 150 * static_cast<CGFloat>(i), 16, 50, 69), { 50, 50 });
             tile->setShareViewImage(tileLooks[i].first, "");
@@ -148,7 +151,8 @@ std::shared_ptr<UIViewController> makeShareAndCallScreen()
 std::shared_ptr<UIViewController> makeToastAndRatingScreen()
 {
     return GalleryScreen::create("提示与评分", [](GalleryScreen& screen) {
-        addRedButton(screen, CGRectMake(20, 20, 280, 44), "显示提示", [] { OMGToast::showWithText("这是一条提示，两秒后淡出"); });
+        addRedButton(screen, CGRectMake(20, 20, 280, 44), "显示提示",
+            [] { OMGToast::showWithText("这是一条提示，两秒后淡出"); });
         auto status = addLine(screen, CGRectMake(16, 130, 288, 24), "评分：2.5");
         auto listener = std::make_shared<GalleryRatingListener>(status);
         screen.keep(listener);

@@ -36,7 +36,8 @@ private:
 };
 
 // A grey explanatory line, or a result line, on a screen.
-std::shared_ptr<platform::UILabel> addLine(GalleryScreen& screen, const platform::CGRect& frame, const std::string& text);
+std::shared_ptr<platform::UILabel> addLine(GalleryScreen& screen, const platform::CGRect& frame,
+    const std::string& text);
 // A red button with white text sending `action`.
 void addRedButton(GalleryScreen& screen, const platform::CGRect& frame, const std::string& title,
     std::function<void()> action);

@@ -8,7 +8,7 @@
 
 namespace platform {
 class UIViewController;
-}
+} // namespace platform
 
 namespace sim {
 

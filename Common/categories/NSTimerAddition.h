@@ -7,7 +7,7 @@
 
 namespace platform {
 class NSTimer;
-}
+} // namespace platform
 
 namespace NSTimerAddition {
 

@@ -15,7 +15,8 @@ public:
         blocks_[alert] = std::move(block);
     }
 
-    void alertViewClickedButtonAtIndex(const std::shared_ptr<platform::UIAlertView>& alertView, long buttonIndex) override
+    void alertViewClickedButtonAtIndex(const std::shared_ptr<platform::UIAlertView>& alertView,
+        long buttonIndex) override
     {
         const auto found = blocks_.find(alertView);
         if (found == blocks_.end())

@@ -22,7 +22,7 @@
 
 namespace platform {
 class UIAlertView;
-}
+} // namespace platform
 
 namespace UIAlertViewBlock {
 

@@ -22,7 +22,7 @@
 
 namespace platform {
 class UILabel;
-}
+} // namespace platform
 
 namespace UILabelNumberAnimation {
 

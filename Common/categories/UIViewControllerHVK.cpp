@@ -61,7 +61,8 @@ void setLeftBarItem(const std::shared_ptr<platform::UIViewController>& controlle
 
 void setRightBarItemForSearch(const std::shared_ptr<platform::UIViewController>& controller, Action action)
 {
-    auto button = hvkBarButton(controller, { 35, 0, 35, 35 }, "search_up_button", "search_down_button", std::move(action));
+    auto button
+        = hvkBarButton(controller, { 35, 0, 35, 35 }, "search_up_button", "search_down_button", std::move(action));
     controller->navigationItem()->setRightBarButtonItem(platform::UIBarButtonItem::createWithCustomView(button));
 }
 

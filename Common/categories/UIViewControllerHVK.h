@@ -12,7 +12,7 @@
 
 namespace platform {
 class UIViewController;
-}
+} // namespace platform
 
 namespace UIViewControllerHVK {
 

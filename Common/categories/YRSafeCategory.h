@@ -72,10 +72,10 @@ std::optional<std::string> stringByReplacingCharactersInRangeSafe(std::string_vi
 // integer, long long, bool) read a text as a text and a number as a number, so a reply value can
 // be read without knowing which the service sent; the number-only ones read 0 from a text. Any
 // other value (null, array, dictionary, absent) reads 0 or false.
-#define YR_SAFE_GETTER(Type, name)                                                                                    \
+#define YR_SAFE_GETTER(Type, name)                                                                                     \
     Type name(const nlohmann::json& value);                                                                            \
     Type name(const Object& value);
-#define YR_SAFE_TEXT_GETTER(Type, name)                                                                               \
+#define YR_SAFE_TEXT_GETTER(Type, name)                                                                                \
     YR_SAFE_GETTER(Type, name)                                                                                         \
     Type name(const std::string& text);                                                                                \
     Type name(const std::optional<std::string>& text);

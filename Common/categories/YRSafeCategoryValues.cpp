@@ -47,14 +47,17 @@ Result readEither(const nlohmann::json& value, TextReading text, NumberReading n
     return Result {};
 }
 
-std::int32_t textInteger(std::string_view text) { return static_cast<std::int32_t>(platform::NSString::integerValue(text)); }
+std::int32_t textInteger(std::string_view text)
+{
+    return static_cast<std::int32_t>(platform::NSString::integerValue(text));
+}
 
 } // namespace
 
-#define YR_SAFE_OPTIONAL_FORMS(Type, name)                                                                            \
+#define YR_SAFE_OPTIONAL_FORMS(Type, name)                                                                             \
     Type name(const Object& value) { return value ? name(*value) : static_cast<Type>(0); }
-#define YR_SAFE_TEXT_FORMS(Type, name, textReading)                                                                   \
-    Type name(const std::string& text) { return static_cast<Type>(textReading(text)); }                              \
+#define YR_SAFE_TEXT_FORMS(Type, name, textReading)                                                                    \
+    Type name(const std::string& text) { return static_cast<Type>(textReading(text)); }                                \
     Type name(const std::optional<std::string>& text) { return text ? name(*text) : static_cast<Type>(0); }
 
 double doubleValueSafe(const nlohmann::json& value)

@@ -143,7 +143,8 @@ void CatchCrash::send(const std::string& text, std::string fileBytes, ResultBloc
     if (uploading_.exchange(true))
         return;
     const auto config = ServiceConfig::current();
-    const auto base = config.baseURL(isDevelop_ ? ServiceConfig::Role::FieldToolsDevelop : ServiceConfig::Role::FieldTools);
+    const auto base
+        = config.baseURL(isDevelop_ ? ServiceConfig::Role::FieldToolsDevelop : ServiceConfig::Role::FieldTools);
     const auto url = platform::NSURL::URLWithString(base + kCatchCrashEndpointPath);
     if (!url) {
         uploading_ = false;
@@ -226,10 +227,7 @@ std::string CatchCrash::postStringWithModel(const ExceptionModel& model)
     return body;
 }
 
-std::string CatchCrash::getCatchCrashPath() const
-{
-    return reportPath_.empty() ? reportFilePath() : reportPath_;
-}
+std::string CatchCrash::getCatchCrashPath() const { return reportPath_.empty() ? reportFilePath() : reportPath_; }
 
 void CatchCrash::removeOldLog() const
 {

@@ -37,7 +37,7 @@
 class ExceptionModel;
 namespace platform {
 class NSException;
-}
+} // namespace platform
 
 class CatchCrash : public std::enable_shared_from_this<CatchCrash> {
 public:

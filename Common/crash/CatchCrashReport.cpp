@@ -13,8 +13,8 @@
 #include "platform/device/LoadedImages.h"
 #include "platform/foundation/Description.h"
 #include "platform/foundation/NSData.h"
-#include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSException.h"
+#include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSStringFormat.h"
 #include "platform/foundation/NSStringUTF16.h"
 
@@ -168,8 +168,9 @@ std::atomic<bool> crashTerminateWriting { false };
             if (const std::exception_ptr inFlight = std::current_exception()) {
                 CatchCrash::writeReport(path, platform::NSException::exceptionFromExceptionPtr(inFlight));
             } else {
-                crashWriteReportText(path, CatchCrash::reportText("std::terminate",
-                    "terminate called without an active exception", platform::NSException::currentCallStack()));
+                crashWriteReportText(path,
+                    CatchCrash::reportText("std::terminate", "terminate called without an active exception",
+                        platform::NSException::currentCallStack()));
             }
         } catch (...) {
             // Nothing more can be done for the report; the program ends all the same.
@@ -193,11 +194,12 @@ std::string CatchCrash::reportText(std::string_view name, std::string_view reaso
             symbols.push_back(platform::NSString::stringWithUTF8BytesLossy(symbol));
         stack = platform::describe(symbols);
     }
-    const std::string text = platform::NSString::stringWithFormat(
-        "UUID:%@\n Exception name：%@\n Exception reason：%@\nException stack：%@\n \nis64Bit:%@ \n\nbulidCupsubtype:%@ \n",
-        image.uuid, platform::NSString::stringWithUTF8BytesLossy(name),
-        platform::NSString::stringWithUTF8BytesLossy(reason), stack, std::string(image.is64Bit ? "YES" : "NO"),
-        image.subtypeName);
+    const std::string text
+        = platform::NSString::stringWithFormat("UUID:%@\n Exception name：%@\n Exception reason：%@\nException "
+                                               "stack：%@\n \nis64Bit:%@ \n\nbulidCupsubtype:%@ \n",
+            image.uuid, platform::NSString::stringWithUTF8BytesLossy(name),
+            platform::NSString::stringWithUTF8BytesLossy(reason), stack, std::string(image.is64Bit ? "YES" : "NO"),
+            image.subtypeName);
     // Every part is repaired already; this keeps the whole text valid whatever the description did.
     return platform::NSString::stringWithUTF8BytesLossy(text);
 }

@@ -18,7 +18,11 @@ const std::vector<platform::MTLProperty<CommissionHistoryModel>>& CommissionHist
         { "applyTime", &CommissionHistoryModel::applyTime_ },
         { "createTime", &CommissionHistoryModel::createTime_ },
         { "state", &CommissionHistoryModel::state_ },
-        { "feeVosArr", platform::MTLModelList<CommissionHistoryModel> { [](CommissionHistoryModel& model, const nlohmann::json& feeVos) { model.feeVosArr_ = feeVosArrWithFeeVos(feeVos); } } },
+        { "feeVosArr",
+            platform::MTLModelList<CommissionHistoryModel> {
+                [](CommissionHistoryModel& model, const nlohmann::json& feeVos) {
+                    model.feeVosArr_ = feeVosArrWithFeeVos(feeVos);
+                } } },
     };
     return table;
 }
@@ -52,7 +56,4 @@ std::vector<std::shared_ptr<FeeVosModel>> CommissionHistoryModel::feeVosArrWithF
     return platform::MTLJSONAdapter::modelsOfClass<FeeVosModel>(feeVos);
 }
 
-std::string CommissionHistoryModel::stateName(std::int32_t state)
-{
-    return state <= 30 ? "未发放" : "已发放";
-}
+std::string CommissionHistoryModel::stateName(std::int32_t state) { return state <= 30 ? "未发放" : "已发放"; }

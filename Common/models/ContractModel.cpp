@@ -1,9 +1,6 @@
 #include "Common/models/ContractModel.h"
 
-std::shared_ptr<ContractModel> ContractModel::create()
-{
-    return std::shared_ptr<ContractModel>(new ContractModel());
-}
+std::shared_ptr<ContractModel> ContractModel::create() { return std::shared_ptr<ContractModel>(new ContractModel()); }
 
 const std::vector<platform::MTLProperty<ContractModel>>& ContractModel::properties()
 {

@@ -30,7 +30,10 @@ public:
     void setCooperationNum(std::optional<std::string> cooperationNum) { cooperationNum_ = std::move(cooperationNum); }
     // The contract's subject.
     const std::optional<std::string>& contractContent() const { return contractContent_; }
-    void setContractContent(std::optional<std::string> contractContent) { contractContent_ = std::move(contractContent); }
+    void setContractContent(std::optional<std::string> contractContent)
+    {
+        contractContent_ = std::move(contractContent);
+    }
     // Dates as the service writes them.
     const std::optional<std::string>& applyDate() const { return applyDate_; }
     void setApplyDate(std::optional<std::string> applyDate) { applyDate_ = std::move(applyDate); }

@@ -2,10 +2,7 @@
 
 #include "platform/foundation/NSLog.h"
 
-std::shared_ptr<DeliveryModel> DeliveryModel::create()
-{
-    return std::shared_ptr<DeliveryModel>(new DeliveryModel());
-}
+std::shared_ptr<DeliveryModel> DeliveryModel::create() { return std::shared_ptr<DeliveryModel>(new DeliveryModel()); }
 
 const std::vector<platform::MTLProperty<DeliveryModel>>& DeliveryModel::properties()
 {
@@ -40,27 +37,12 @@ const std::map<std::string, std::string>& DeliveryModel::JSONKeyPathsByPropertyK
     return keys;
 }
 
-std::string DeliveryModel::getTableName()
-{
-    return "DeliveryTable";
-}
+std::string DeliveryModel::getTableName() { return "DeliveryTable"; }
 
-std::string DeliveryModel::getPrimaryKey()
-{
-    return "waybillCode";
-}
+std::string DeliveryModel::getPrimaryKey() { return "waybillCode"; }
 
-int DeliveryModel::getTableVersion()
-{
-    return 1;
-}
+int DeliveryModel::getTableVersion() { return 1; }
 
-void DeliveryModel::dbWillInsert(const DeliveryModel&)
-{
-    platform::NSLog("will insert : %@", "DeliveryModel");
-}
+void DeliveryModel::dbWillInsert(const DeliveryModel&) { platform::NSLog("will insert : %@", "DeliveryModel"); }
 
-void DeliveryModel::dbDidInserted(const DeliveryModel&, bool)
-{
-    platform::NSLog("did insert : %@", "DeliveryModel");
-}
+void DeliveryModel::dbDidInserted(const DeliveryModel&, bool) { platform::NSLog("did insert : %@", "DeliveryModel"); }

@@ -34,13 +34,19 @@ public:
     const std::optional<std::string>& receiverTel() const { return receiverTel_; }
     void setReceiverTel(std::optional<std::string> receiverTel) { receiverTel_ = std::move(receiverTel); }
     const std::optional<std::string>& recevierAddress() const { return recevierAddress_; }
-    void setRecevierAddress(std::optional<std::string> recevierAddress) { recevierAddress_ = std::move(recevierAddress); }
+    void setRecevierAddress(std::optional<std::string> recevierAddress)
+    {
+        recevierAddress_ = std::move(recevierAddress);
+    }
     // Primary key of the table.
     const std::optional<std::string>& waybillCode() const { return waybillCode_; }
     void setWaybillCode(std::optional<std::string> waybillCode) { waybillCode_ = std::move(waybillCode); }
     // Time of hand-over as text; on signing or refusal "yyyy-MM-dd HH:mm:ss" of that moment.
     const std::optional<std::string>& handoverTimeStr() const { return handoverTimeStr_; }
-    void setHandoverTimeStr(std::optional<std::string> handoverTimeStr) { handoverTimeStr_ = std::move(handoverTimeStr); }
+    void setHandoverTimeStr(std::optional<std::string> handoverTimeStr)
+    {
+        handoverTimeStr_ = std::move(handoverTimeStr);
+    }
     // Amount to collect from the recipient.
     float receiveMoney() const { return receiveMoney_; }
     void setReceiveMoney(float receiveMoney) { receiveMoney_ = receiveMoney; }

@@ -1,9 +1,6 @@
 #include "Common/models/FeeVosModel.h"
 
-std::shared_ptr<FeeVosModel> FeeVosModel::create()
-{
-    return std::shared_ptr<FeeVosModel>(new FeeVosModel());
-}
+std::shared_ptr<FeeVosModel> FeeVosModel::create() { return std::shared_ptr<FeeVosModel>(new FeeVosModel()); }
 
 const std::vector<platform::MTLProperty<FeeVosModel>>& FeeVosModel::properties()
 {

@@ -1,9 +1,6 @@
 #include "Common/models/HotModel.h"
 
-std::shared_ptr<HotModel> HotModel::create()
-{
-    return std::shared_ptr<HotModel>(new HotModel());
-}
+std::shared_ptr<HotModel> HotModel::create() { return std::shared_ptr<HotModel>(new HotModel()); }
 
 const std::vector<platform::MTLProperty<HotModel>>& HotModel::properties()
 {

@@ -1,9 +1,6 @@
 #include "Common/models/MsgModel.h"
 
-std::shared_ptr<MsgModel> MsgModel::create()
-{
-    return std::shared_ptr<MsgModel>(new MsgModel());
-}
+std::shared_ptr<MsgModel> MsgModel::create() { return std::shared_ptr<MsgModel>(new MsgModel()); }
 
 const std::vector<platform::MTLProperty<MsgModel>>& MsgModel::properties()
 {
@@ -38,20 +35,11 @@ const std::map<std::string, std::string>& MsgModel::JSONKeyPathsByPropertyKey()
     return keys;
 }
 
-std::string MsgModel::getTableName()
-{
-    return "MsgTable";
-}
+std::string MsgModel::getTableName() { return "MsgTable"; }
 
-std::string MsgModel::getPrimaryKey()
-{
-    return "messageID";
-}
+std::string MsgModel::getPrimaryKey() { return "messageID"; }
 
-int MsgModel::getTableVersion()
-{
-    return 1;
-}
+int MsgModel::getTableVersion() { return 1; }
 
 std::optional<std::string> MsgModel::noticeIconName(std::int32_t noticeType)
 {

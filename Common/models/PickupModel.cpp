@@ -2,10 +2,7 @@
 
 #include "platform/foundation/NSLog.h"
 
-std::shared_ptr<PickupModel> PickupModel::create()
-{
-    return std::shared_ptr<PickupModel>(new PickupModel());
-}
+std::shared_ptr<PickupModel> PickupModel::create() { return std::shared_ptr<PickupModel>(new PickupModel()); }
 
 const std::vector<platform::MTLProperty<PickupModel>>& PickupModel::properties()
 {
@@ -62,30 +59,15 @@ const std::map<std::string, std::string>& PickupModel::JSONKeyPathsByPropertyKey
     return keys;
 }
 
-std::string PickupModel::getTableName()
-{
-    return "PickupTable";
-}
+std::string PickupModel::getTableName() { return "PickupTable"; }
 
-std::string PickupModel::getPrimaryKey()
-{
-    return "waybillCode";
-}
+std::string PickupModel::getPrimaryKey() { return "waybillCode"; }
 
-int PickupModel::getTableVersion()
-{
-    return 1;
-}
+int PickupModel::getTableVersion() { return 1; }
 
-void PickupModel::dbWillInsert(const PickupModel&)
-{
-    platform::NSLog("will insert : %@", "PickupModel");
-}
+void PickupModel::dbWillInsert(const PickupModel&) { platform::NSLog("will insert : %@", "PickupModel"); }
 
-void PickupModel::dbDidInserted(const PickupModel&, bool)
-{
-    platform::NSLog("did insert : %@", "PickupModel");
-}
+void PickupModel::dbDidInserted(const PickupModel&, bool) { platform::NSLog("did insert : %@", "PickupModel"); }
 
 std::string PickupModel::supportTypeName(std::int32_t supportType)
 {

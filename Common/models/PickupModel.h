@@ -52,7 +52,10 @@ public:
     void setAttachDetail(std::optional<std::string> attachDetail) { attachDetail_ = std::move(attachDetail); }
     // Description of the goods.
     const std::optional<std::string>& goodsDetailList() const { return goodsDetailList_; }
-    void setGoodsDetailList(std::optional<std::string> goodsDetailList) { goodsDetailList_ = std::move(goodsDetailList); }
+    void setGoodsDetailList(std::optional<std::string> goodsDetailList)
+    {
+        goodsDetailList_ = std::move(goodsDetailList);
+    }
     // Account that owns the row.
     const std::optional<std::string>& appertainUser() const { return appertainUser_; }
     void setAppertainUser(std::optional<std::string> appertainUser) { appertainUser_ = std::move(appertainUser); }

@@ -7,7 +7,8 @@
 
 std::shared_ptr<QHMAModel> QHMAModel::shareInstanceQHMA()
 {
-    auto holder = platform::ApplicationContext::current()->shared<QHMAModel>([] { return std::make_shared<QHMAModel>(); });
+    auto holder
+        = platform::ApplicationContext::current()->shared<QHMAModel>([] { return std::make_shared<QHMAModel>(); });
     holder->initData();
     return holder;
 }

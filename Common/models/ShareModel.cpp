@@ -1,6 +1,3 @@
 #include "Common/models/ShareModel.h"
 
-std::shared_ptr<ShareModel> ShareModel::create()
-{
-    return std::shared_ptr<ShareModel>(new ShareModel());
-}
+std::shared_ptr<ShareModel> ShareModel::create() { return std::shared_ptr<ShareModel>(new ShareModel()); }

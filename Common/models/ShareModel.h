@@ -20,7 +20,10 @@ public:
     const std::optional<std::string>& shareTitle() const { return shareTitle_; }
     void setShareTitle(std::optional<std::string> shareTitle) { shareTitle_ = std::move(shareTitle); }
     const std::optional<std::string>& shareDescription() const { return shareDescription_; }
-    void setShareDescription(std::optional<std::string> shareDescription) { shareDescription_ = std::move(shareDescription); }
+    void setShareDescription(std::optional<std::string> shareDescription)
+    {
+        shareDescription_ = std::move(shareDescription);
+    }
     const std::optional<std::string>& shareLinkUrl() const { return shareLinkUrl_; }
     void setShareLinkUrl(std::optional<std::string> shareLinkUrl) { shareLinkUrl_ = std::move(shareLinkUrl); }
     // The picture already on screen, sent as the thumbnail.

@@ -1,9 +1,6 @@
 #include "Common/models/StreetItem.h"
 
-std::shared_ptr<StreetItem> StreetItem::create()
-{
-    return std::shared_ptr<StreetItem>(new StreetItem());
-}
+std::shared_ptr<StreetItem> StreetItem::create() { return std::shared_ptr<StreetItem>(new StreetItem()); }
 
 const std::vector<platform::MTLProperty<StreetItem>>& StreetItem::properties()
 {

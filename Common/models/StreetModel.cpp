@@ -3,17 +3,15 @@
 #include "Common/models/StreetKindModel.h"
 #include "platform/libs/MTLJSONAdapter.h"
 
-std::shared_ptr<StreetModel> StreetModel::create()
-{
-    return std::shared_ptr<StreetModel>(new StreetModel());
-}
+std::shared_ptr<StreetModel> StreetModel::create() { return std::shared_ptr<StreetModel>(new StreetModel()); }
 
 const std::vector<platform::MTLProperty<StreetModel>>& StreetModel::properties()
 {
     static const auto table = categoryPropertiesWith<StreetModel>({
-        { "streetKindArray", platform::MTLModelList<StreetModel> { [](StreetModel& model, const nlohmann::json& children) {
-              model.streetKindArray_ = streetKindArrayWithChildren(children);
-          } } },
+        { "streetKindArray",
+            platform::MTLModelList<StreetModel> { [](StreetModel& model, const nlohmann::json& children) {
+                model.streetKindArray_ = streetKindArrayWithChildren(children);
+            } } },
         { "placeholderImageName", &StreetModel::placeholderImageName_ },
     });
     return table;

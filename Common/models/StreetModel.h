@@ -32,10 +32,16 @@ public:
 
     // The sub-categories, one per child dictionary.
     const std::vector<std::shared_ptr<StreetKindModel>>& streetKindArray() const { return streetKindArray_; }
-    void setStreetKindArray(std::vector<std::shared_ptr<StreetKindModel>> streetKindArray) { streetKindArray_ = std::move(streetKindArray); }
+    void setStreetKindArray(std::vector<std::shared_ptr<StreetKindModel>> streetKindArray)
+    {
+        streetKindArray_ = std::move(streetKindArray);
+    }
     // Image shown until the icon has loaded; the product-street page sets it by position.
     const std::optional<std::string>& placeholderImageName() const { return placeholderImageName_; }
-    void setPlaceholderImageName(std::optional<std::string> placeholderImageName) { placeholderImageName_ = std::move(placeholderImageName); }
+    void setPlaceholderImageName(std::optional<std::string> placeholderImageName)
+    {
+        placeholderImageName_ = std::move(placeholderImageName);
+    }
 
 private:
     StreetModel() = default;

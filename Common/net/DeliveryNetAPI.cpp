@@ -22,8 +22,14 @@ std::string shortVersion()
 
 std::string formPrefix() { return ServiceConfig::current().baseURL(ServiceConfig::Role::Delivery) + "/pzt/"; }
 std::string downloadPrefix() { return ServiceConfig::current().baseURL(ServiceConfig::Role::Delivery) + "/download/"; }
-std::string gatewayAddress() { return ServiceConfig::current().baseURL(ServiceConfig::Role::Gateway) + "/mvc/rpxHttpGWP"; }
-std::string feedbackAddress() { return ServiceConfig::current().baseURL(ServiceConfig::Role::FieldTools) + "/feedback/submit"; }
+std::string gatewayAddress()
+{
+    return ServiceConfig::current().baseURL(ServiceConfig::Role::Gateway) + "/mvc/rpxHttpGWP";
+}
+std::string feedbackAddress()
+{
+    return ServiceConfig::current().baseURL(ServiceConfig::Role::FieldTools) + "/feedback/submit";
+}
 
 // A form call of the delivery service: the four common parameters with the call's own over them.
 std::shared_ptr<HVKRequestSetup> formCall(const char* endpoint, const nlohmann::json& own = nlohmann::json::object())
@@ -124,8 +130,8 @@ std::shared_ptr<HVKRequestSetup> DeliveryNetAPI::getActivitiesWithSlotIds(const 
 
 std::shared_ptr<HVKRequestSetup> DeliveryNetAPI::getQHStreetCategory() { return formCall("getCategoryQhStreet"); }
 
-std::shared_ptr<HVKRequestSetup> DeliveryNetAPI::getQHStreetListWithStartPage(int startPage, int size,
-    const Text& cid1, const Text& cid2, const Text& cid3)
+std::shared_ptr<HVKRequestSetup> DeliveryNetAPI::getQHStreetListWithStartPage(int startPage, int size, const Text& cid1,
+    const Text& cid2, const Text& cid3)
 {
     return formCall("getQhStreetList",
         { { "begin", std::to_string(startPage) }, { "size", std::to_string(size) }, { "cid1", text(cid1) },
@@ -156,7 +162,8 @@ std::shared_ptr<HVKRequestSetup> DeliveryNetAPI::getUnconfirmFeeSum(const Text& 
     return gatewayCall(financeService, "getUnconfirmFeeSum", jsonText({ text(stationCode), text(periodType) }));
 }
 
-std::shared_ptr<HVKRequestSetup> DeliveryNetAPI::getConfirmedFeeByStationCode(const Text& stationCode, const Text& month)
+std::shared_ptr<HVKRequestSetup> DeliveryNetAPI::getConfirmedFeeByStationCode(const Text& stationCode,
+    const Text& month)
 {
     return gatewayCall(financeService, "getConfirmedFeeByMonth", jsonText({ text(stationCode), text(month) }));
 }
@@ -187,7 +194,8 @@ nlohmann::json DeliveryNetAPI::getRpxPublicParamers()
 
 std::string DeliveryNetAPI::getCooperationNumImageURLWithCooperationCode(const Text& cooperationCode)
 {
-    const auto value = [](const std::string& field) { return platform::AFPercentEscapedQueryStringValueFromString(field); };
+    const auto value
+        = [](const std::string& field) { return platform::AFPercentEscapedQueryStringValueFromString(field); };
     return downloadPrefix() + "drawBarCode?qhAccount=" + value(text(CFunction::getUserPin()))
         + "&clientVersion=" + value(shortVersion()) + "&client=iOS&cooperationCode=" + value(text(cooperationCode))
         + "&remoteIp=" + value(IPHelper::deviceIPAdress());

@@ -1,7 +1,7 @@
 #include "Common/net/HVKNetManager.h"
 
-#include "Common/net/HVKIndicatorView.h"
 #include "Common/categories/YRSafeCategory.h"
+#include "Common/net/HVKIndicatorView.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSJSONSerialization.h"
 #include "platform/foundation/NSLog.h"

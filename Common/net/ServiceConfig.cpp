@@ -127,10 +127,7 @@ ServiceConfig::ServiceConfig()
 {
 }
 
-ServiceConfig ServiceConfig::defaults()
-{
-    return ServiceConfig();
-}
+ServiceConfig ServiceConfig::defaults() { return ServiceConfig(); }
 
 ServiceConfig ServiceConfig::current()
 {
@@ -150,25 +147,25 @@ ServiceConfig ServiceConfig::current()
         if (auto file = parseConfiguration(sources.environmentText, *sources.environmentFile))
             config.applyOverrides(*file, *sources.environmentFile);
     for (std::size_t index = 0; index < std::size(kRoles); ++index)
-        if (const auto& value = sources.environmentValues[index]; value && !config.setBaseURL(kRoles[index].role, *value))
-            platform::NSLog("ServiceConfig: %@ is not a service address; ignored", std::string(kRoles[index].environment));
+        if (const auto& value = sources.environmentValues[index];
+            value && !config.setBaseURL(kRoles[index].role, *value))
+            platform::NSLog("ServiceConfig: %@ is not a service address; ignored",
+                std::string(kRoles[index].environment));
     const std::size_t pushIndex = std::size(kRoles);
     if (const auto& value = sources.environmentValues[pushIndex]; value && !config.setPushAddress(*value))
         platform::NSLog("ServiceConfig: FIELDLARK_PUSH_HOST is not host:port; ignored");
     for (std::size_t index = 0; index < std::size(kPages); ++index)
         if (const auto& value = sources.environmentValues[pushIndex + 1 + index];
             value && !config.setPageURL(kPages[index].page, *value))
-            platform::NSLog("ServiceConfig: %@ is not a usable page address; ignored", std::string(kPages[index].environment));
+            platform::NSLog("ServiceConfig: %@ is not a usable page address; ignored",
+                std::string(kPages[index].environment));
 
     cached = config;
     cachedSources = std::move(sources);
     return config;
 }
 
-const std::string& ServiceConfig::baseURL(Role role) const
-{
-    return const_cast<ServiceConfig&>(*this).slot(role);
-}
+const std::string& ServiceConfig::baseURL(Role role) const { return const_cast<ServiceConfig&>(*this).slot(role); }
 
 std::string& ServiceConfig::slot(Role role)
 {
@@ -236,7 +233,8 @@ int ServiceConfig::applyOverrides(const nlohmann::json& configuration, std::stri
             return;
         const auto& values = configuration[name];
         if (!values.is_object()) {
-            platform::NSLog("ServiceConfig: \"%@\" of %@ is not an object; ignored", std::string(name), std::string(source));
+            platform::NSLog("ServiceConfig: \"%@\" of %@ is not an object; ignored", std::string(name),
+                std::string(source));
             return;
         }
         const auto take = [&](const char* key, auto&& set) {
@@ -246,8 +244,8 @@ int ServiceConfig::applyOverrides(const nlohmann::json& configuration, std::stri
             if (value.is_string() && set(value.template get<std::string>()))
                 ++taken;
             else
-                platform::NSLog("ServiceConfig: %@.%@ of %@ is not usable; ignored", std::string(name), std::string(key),
-                    std::string(source));
+                platform::NSLog("ServiceConfig: %@.%@ of %@ is not usable; ignored", std::string(name),
+                    std::string(key), std::string(source));
         };
         takeAll(take);
     };

@@ -8,8 +8,9 @@ namespace {
 
 // The queue and the group are the application's, made once in its process and gone with it.
 struct SessionManagerQueues {
-    const std::shared_ptr<platform::DispatchQueue> processing = platform::DispatchQueue::create(
-        "qh.hvk.networking.session.manager.processing", platform::DispatchQueue::Kind::Concurrent);
+    const std::shared_ptr<platform::DispatchQueue> processing
+        = platform::DispatchQueue::create("qh.hvk.networking.session.manager.processing",
+            platform::DispatchQueue::Kind::Concurrent);
     const std::shared_ptr<platform::DispatchGroup> completion = platform::DispatchGroup::create();
 };
 
@@ -29,15 +30,9 @@ std::mutex& TaskDelegate::creationLock()
     return lock;
 }
 
-std::shared_ptr<platform::DispatchQueue> TaskDelegate::processingQueue()
-{
-    return sessionManagerQueues()->processing;
-}
+std::shared_ptr<platform::DispatchQueue> TaskDelegate::processingQueue() { return sessionManagerQueues()->processing; }
 
-std::shared_ptr<platform::DispatchGroup> TaskDelegate::completionGroup()
-{
-    return sessionManagerQueues()->completion;
-}
+std::shared_ptr<platform::DispatchGroup> TaskDelegate::completionGroup() { return sessionManagerQueues()->completion; }
 
 void TaskDelegate::URLSessionDataTaskDidReceiveData(const std::shared_ptr<platform::NSURLSession>&,
     const std::shared_ptr<platform::NSURLSessionDataTask>&, const std::string& data)

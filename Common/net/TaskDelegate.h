@@ -26,8 +26,8 @@ public:
     // (decoded reply, no error) after a transfer, whatever its HTTP status; (nothing, nothing)
     // when the body is empty or not JSON; (nothing, the error) when the transfer failed or was
     // cancelled.
-    using CompletionHandler =
-        std::function<void(std::optional<nlohmann::json> responseObject, std::optional<platform::NSError> error)>;
+    using CompletionHandler
+        = std::function<void(std::optional<nlohmann::json> responseObject, std::optional<platform::NSError> error)>;
 
     static std::shared_ptr<TaskDelegate> create();
 

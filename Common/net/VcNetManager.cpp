@@ -51,7 +51,7 @@ public:
         manager->URLSessionDidBecomeInvalidWithError(session, error);
         // The session's hold ends on its delegate queue; the manager owns views, so its last
         // reference from here is released on the main queue instead.
-        platform::DispatchQueue::mainQueue()->async([manager = std::move(manager)] { });
+        platform::DispatchQueue::mainQueue()->async([manager = std::move(manager)] {});
     }
 
 private:
@@ -66,9 +66,9 @@ std::shared_ptr<VcNetManager> VcNetManager::initWithVc(const std::shared_ptr<pla
     manager->belongVC_ = vc;
     manager->operationQueue_ = platform::NSOperationQueue::create();
     manager->operationQueue_->setMaxConcurrentOperationCount(1);
-    manager->session_ = platform::NSURLSession::sessionWithConfiguration(
-        platform::NSURLSessionConfiguration::defaultSessionConfiguration(), std::make_shared<SessionDelegate>(manager),
-        manager->operationQueue_);
+    manager->session_ = platform::NSURLSession::
+        sessionWithConfiguration(platform::NSURLSessionConfiguration::defaultSessionConfiguration(),
+            std::make_shared<SessionDelegate>(manager), manager->operationQueue_);
     return manager;
 }
 
@@ -88,8 +88,9 @@ void VcNetManager::requestWithReqSet(const std::shared_ptr<HVKRequestSetup>& req
     const std::shared_ptr<HVKNetShowSetup>& showSet, CompletionHandler completionHandler)
 {
     completionHandler = [handler = std::move(completionHandler),
-                            count = platform::bindWeak(weak_from_this(), &VcNetManager::countFinishedRequest)](
-                            std::optional<nlohmann::json> reply, std::optional<platform::NSError> error) {
+                            count = platform::bindWeak(weak_from_this(),
+                                &VcNetManager::countFinishedRequest)](std::optional<nlohmann::json> reply,
+                            std::optional<platform::NSError> error) {
         if (handler)
             handler(std::move(reply), std::move(error));
         count();
@@ -192,14 +193,16 @@ void VcNetManager::applyHud(bool wanted)
     hud_->show(true);
 }
 
-std::shared_ptr<TaskDelegate> VcNetManager::delegateForTask(const std::shared_ptr<platform::NSURLSessionTask>& task) const
+std::shared_ptr<TaskDelegate> VcNetManager::delegateForTask(
+    const std::shared_ptr<platform::NSURLSessionTask>& task) const
 {
     std::lock_guard guard(lock_);
     const auto found = taskDelegatesKeyedByTaskId_.find(task->taskIdentifier());
     return found == taskDelegatesKeyedByTaskId_.end() ? nullptr : found->second;
 }
 
-std::shared_ptr<HVKNetShowSetup> VcNetManager::showSetForTask(const std::shared_ptr<platform::NSURLSessionTask>& task) const
+std::shared_ptr<HVKNetShowSetup> VcNetManager::showSetForTask(
+    const std::shared_ptr<platform::NSURLSessionTask>& task) const
 {
     std::lock_guard guard(lock_);
     const auto found = showSetKeyedByTaskId_.find(task->taskIdentifier());

@@ -59,8 +59,8 @@ public:
     // Main thread. The descriptor's method and time-out are deliberately not consulted: always a
     // POST with the serialiser's default time-out. A request made after invalidation is not sent;
     // its completion gets the cancellation error.
-    void requestWithReqSet(const std::shared_ptr<HVKRequestSetup>& reqSet, const std::shared_ptr<HVKNetShowSetup>& showSet,
-        CompletionHandler completionHandler);
+    void requestWithReqSet(const std::shared_ptr<HVKRequestSetup>& reqSet,
+        const std::shared_ptr<HVKNetShowSetup>& showSet, CompletionHandler completionHandler);
     // true cancels the running requests (each completes with the cancellation error), false lets
     // them finish; either way the session is invalid afterwards.
     void invalidateSessionCancelingTasks(bool cancelPendingTasks);

@@ -1,7 +1,7 @@
 #include "Common/push/QHHVKPush.h"
 
-#include "Common/net/ServiceConfig.h"
 #include "Common/categories/YRSafeCategory.h"
+#include "Common/net/ServiceConfig.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/dispatch/NSTimer.h"
@@ -48,7 +48,8 @@ std::shared_ptr<QHHVKPush> QHHVKPush::initWithRegisterId(std::string registerId,
     return initWithRegisterIdDeviceIdDevMode(std::move(registerId), std::move(deviceId), false);
 }
 
-std::shared_ptr<QHHVKPush> QHHVKPush::initWithRegisterIdDeviceIdDevMode(std::string registerId, std::string deviceId, bool devMode)
+std::shared_ptr<QHHVKPush> QHHVKPush::initWithRegisterIdDeviceIdDevMode(std::string registerId, std::string deviceId,
+    bool devMode)
 {
     std::shared_ptr<QHHVKPush> push(new QHHVKPush(std::move(registerId), std::move(deviceId), devMode));
     push->makeSocket();
@@ -62,7 +63,8 @@ QHHVKPush::QHHVKPush(std::string registerId, std::string deviceId, bool devMode)
     if (devMode) {
         host_ = developServerHost;
         port_ = developPushPort;
-        httpServerAddress_ = platform::NSString::stringWithFormat("http://%@:%d", std::string(developServerHost), developHttpPort);
+        httpServerAddress_
+            = platform::NSString::stringWithFormat("http://%@:%d", std::string(developServerHost), developHttpPort);
         return;
     }
     const ServiceConfig config = ServiceConfig::current();
@@ -98,10 +100,7 @@ void QHHVKPush::connect()
         platform::NSLog("Error connecting: %@", error);
 }
 
-bool QHHVKPush::isConnected() const
-{
-    return asyncSocket_ && asyncSocket_->isConnected();
-}
+bool QHHVKPush::isConnected() const { return asyncSocket_ && asyncSocket_->isConnected(); }
 
 void QHHVKPush::disconnect()
 {
@@ -150,7 +149,8 @@ void QHHVKPush::heartbeatProgram()
 {
     if (!scheduleTimer_) {
         scheduleTimer_ = platform::NSTimer::scheduledTimerWithTimeInterval(heartbeatInterval, shared_from_this(),
-            platform::bindWeak(weak_from_this(), [](QHHVKPush& self, platform::NSTimer&) { self.sendHeartBeat(); }), true);
+            platform::bindWeak(weak_from_this(), [](QHHVKPush& self, platform::NSTimer&) { self.sendHeartBeat(); }),
+            true);
     }
     // The timer is fired once more by every delayed start, as the design does after each
     // registration.
@@ -173,8 +173,9 @@ std::optional<std::string> QHHVKPush::replyURL(const std::string& uuid, long cat
     const auto escapedRegisterId = pushQueryValue(registerId_);
     if (!base || !escapedUuid || !escapedAppId || !escapedRegisterId)
         return std::nullopt;
-    return platform::NSString::stringWithFormat("%@/message/reply?uuid=%@&registerAppId=%@&registerId=%@&type=2&socketCategory=%ld",
-        *base, *escapedUuid, *escapedAppId, *escapedRegisterId, category);
+    return platform::NSString::
+        stringWithFormat("%@/message/reply?uuid=%@&registerAppId=%@&registerId=%@&type=2&socketCategory=%ld", *base,
+            *escapedUuid, *escapedAppId, *escapedRegisterId, category);
 }
 
 void QHHVKPush::replyMsgWithUUID(const std::string& uuid, long category)
@@ -184,8 +185,8 @@ void QHHVKPush::replyMsgWithUUID(const std::string& uuid, long category)
     if (!url)
         return;
     // The answer is not read: an acknowledgement that fails is not repeated.
-    platform::NSURLConnection::sendAsynchronousRequest(platform::NSURLRequest::requestWithURL(url), sharedOperationQueue(),
-        [](auto&&...) { });
+    platform::NSURLConnection::sendAsynchronousRequest(platform::NSURLRequest::requestWithURL(url),
+        sharedOperationQueue(), [](auto&&...) {});
 }
 
 void QHHVKPush::tcpConnectProgram()
@@ -198,10 +199,7 @@ void QHHVKPush::tcpConnectProgram()
     timer->fire();
 }
 
-void QHHVKPush::retryConnect()
-{
-    connect();
-}
+void QHHVKPush::retryConnect() { connect(); }
 
 void QHHVKPush::stopTimerTask()
 {
@@ -218,22 +216,23 @@ void QHHVKPush::stopHeartbeat()
 
 std::shared_ptr<platform::NSOperationQueue> QHHVKPush::sharedOperationQueue()
 {
-    return platform::ApplicationContext::current()->shared<QHHVKPushOperationQueue>(
-        [] { return std::make_shared<QHHVKPushOperationQueue>(); })->queue;
+    return platform::ApplicationContext::current()
+        ->shared<QHHVKPushOperationQueue>([] { return std::make_shared<QHHVKPushOperationQueue>(); })
+        ->queue;
 }
 
-void QHHVKPush::socketDidConnectToHostPort(const std::shared_ptr<platform::GCDAsyncSocket>&, const std::string&, uint16_t)
+void QHHVKPush::socketDidConnectToHostPort(const std::shared_ptr<platform::GCDAsyncSocket>&, const std::string&,
+    uint16_t)
 {
     stopTimerTask();
     sendAuthSocketMessage();
     listenData();
 }
 
-void QHHVKPush::socketDidWriteDataWithTag(const std::shared_ptr<platform::GCDAsyncSocket>&, long)
-{
-}
+void QHHVKPush::socketDidWriteDataWithTag(const std::shared_ptr<platform::GCDAsyncSocket>&, long) { }
 
-void QHHVKPush::socketDidReadDataWithTag(const std::shared_ptr<platform::GCDAsyncSocket>&, const std::string& data, long)
+void QHHVKPush::socketDidReadDataWithTag(const std::shared_ptr<platform::GCDAsyncSocket>&, const std::string& data,
+    long)
 {
     // The delegate may end this client (a logout, a second user); it stays alive to the end of
     // the line.
@@ -244,7 +243,8 @@ void QHHVKPush::socketDidReadDataWithTag(const std::shared_ptr<platform::GCDAsyn
 
 void QHHVKPush::handleLine(const std::string& data)
 {
-    const auto decoded = platform::NSJSONSerialization::JSONObjectWithData(data, platform::NSJSONReadingMutableContainers);
+    const auto decoded
+        = platform::NSJSONSerialization::JSONObjectWithData(data, platform::NSJSONReadingMutableContainers);
     if (!decoded.hasValue() || !decoded.value().is_object()) {
         platform::NSLog("非法数据！");
         return;
@@ -265,14 +265,16 @@ void QHHVKPush::handleLine(const std::string& data)
     }
     nlohmann::json payload;
     if (const auto text = YRSafeCategory::stringForKeySafe(line, "jsonData")) {
-        const auto inner = platform::NSJSONSerialization::JSONObjectWithData(*text, platform::NSJSONReadingMutableContainers);
+        const auto inner
+            = platform::NSJSONSerialization::JSONObjectWithData(*text, platform::NSJSONReadingMutableContainers);
         if (inner.hasValue() && inner.value().is_object())
             payload = inner.value();
     }
     delegate->receivedPush(payload);
 }
 
-void QHHVKPush::socketDidDisconnectWithError(const std::shared_ptr<platform::GCDAsyncSocket>& sock, const std::optional<platform::NSError>& err)
+void QHHVKPush::socketDidDisconnectWithError(const std::shared_ptr<platform::GCDAsyncSocket>& sock,
+    const std::optional<platform::NSError>& err)
 {
     // A socket this client has let go of (after `disconnect`) starts nothing.
     if (sock != asyncSocket_)

@@ -57,7 +57,8 @@ public:
     // -initWithRegisterId:deviceId: (develop mode off)
     static std::shared_ptr<QHHVKPush> initWithRegisterId(std::string registerId, std::string deviceId);
     // -initWithRegisterId:deviceId:devMode:
-    static std::shared_ptr<QHHVKPush> initWithRegisterIdDeviceIdDevMode(std::string registerId, std::string deviceId, bool devMode);
+    static std::shared_ptr<QHHVKPush> initWithRegisterIdDeviceIdDevMode(std::string registerId, std::string deviceId,
+        bool devMode);
 
     ~QHHVKPush() override;
     QHHVKPush(const QHHVKPush&) = delete;
@@ -101,10 +102,13 @@ public:
     void setTcpHost(std::optional<std::string> host) { tcpHost_ = std::move(host); }
 
     // GCDAsyncSocketDelegate
-    void socketDidConnectToHostPort(const std::shared_ptr<platform::GCDAsyncSocket>& sock, const std::string& host, uint16_t port) override;
+    void socketDidConnectToHostPort(const std::shared_ptr<platform::GCDAsyncSocket>& sock, const std::string& host,
+        uint16_t port) override;
     void socketDidWriteDataWithTag(const std::shared_ptr<platform::GCDAsyncSocket>& sock, long tag) override;
-    void socketDidReadDataWithTag(const std::shared_ptr<platform::GCDAsyncSocket>& sock, const std::string& data, long tag) override;
-    void socketDidDisconnectWithError(const std::shared_ptr<platform::GCDAsyncSocket>& sock, const std::optional<platform::NSError>& err) override;
+    void socketDidReadDataWithTag(const std::shared_ptr<platform::GCDAsyncSocket>& sock, const std::string& data,
+        long tag) override;
+    void socketDidDisconnectWithError(const std::shared_ptr<platform::GCDAsyncSocket>& sock,
+        const std::optional<platform::NSError>& err) override;
 
 private:
     QHHVKPush(std::string registerId, std::string deviceId, bool devMode);

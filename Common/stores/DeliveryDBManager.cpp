@@ -78,15 +78,9 @@ void DeliveryDBManager::insertDeliveryModel(const std::shared_ptr<DeliveryModel>
     updateDBPickupModel(row);
 }
 
-void DeliveryDBManager::updateDeliveryModel(const std::shared_ptr<DeliveryModel>& row)
-{
-    write(row, false);
-}
+void DeliveryDBManager::updateDeliveryModel(const std::shared_ptr<DeliveryModel>& row) { write(row, false); }
 
-void DeliveryDBManager::updateDBPickupModel(const std::shared_ptr<DeliveryModel>& row)
-{
-    write(row, true);
-}
+void DeliveryDBManager::updateDBPickupModel(const std::shared_ptr<DeliveryModel>& row) { write(row, true); }
 
 void DeliveryDBManager::write(const std::shared_ptr<DeliveryModel>& row, bool ageGuarded)
 {

@@ -58,7 +58,7 @@ public:
 private:
     DeliveryDBManager();
 
-    static constexpr double kAgeLimit = 1296000;  // 15 days
+    static constexpr double kAgeLimit = 1296000; // 15 days
     static constexpr int kListLimit = 1000;
 
     static bool isOlderThanLimit(const DeliveryModel& row, double now);

@@ -59,15 +59,9 @@ public:
         return helper_->upsertToDB(row);
     }
 
-    bool exists(const Row& row)
-    {
-        return isOpen() && hasUsableKey(row) && helper_->isExistsModel(row);
-    }
+    bool exists(const Row& row) { return isOpen() && hasUsableKey(row) && helper_->isExistsModel(row); }
 
-    bool remove(const Row& row)
-    {
-        return isOpen() && hasUsableKey(row) && helper_->deleteToDB(row);
-    }
+    bool remove(const Row& row) { return isOpen() && hasUsableKey(row) && helper_->deleteToDB(row); }
 
     // The current account's rows matching `clause` (with ? placeholders; empty: all of them).
     std::vector<RowPointer> rows(const std::string& clause, std::vector<platform::LKDBValue> arguments,
@@ -87,7 +81,8 @@ public:
             platform::DispatchQueue::globalQueue()->async([result = std::move(result)] { result({}); });
             return;
         }
-        helper_->template searchAsync<Row>(ownWhere(clause, std::move(arguments)), orderBy, offset, limit, std::move(result));
+        helper_->template searchAsync<Row>(ownWhere(clause, std::move(arguments)), orderBy, offset, limit,
+            std::move(result));
     }
 
     int count(const std::string& clause, std::vector<platform::LKDBValue> arguments)
@@ -103,16 +98,17 @@ public:
     {
         if (!isOpen())
             return;
-        platform::DispatchQueue::globalQueue()->async([helper = helper_, where = ownWhere({}, {}), tooOld = std::move(tooOld)] {
-            helper->executeInTransaction([&] {
-                const int all = helper->template rowCount<Row>({});
-                for (const RowPointer& row : helper->template search<Row>(where, {}, 0, all)) {
-                    if (tooOld(*row))
-                        helper->deleteToDB(*row);
-                }
-                return true;
+        platform::DispatchQueue::globalQueue()->async(
+            [helper = helper_, where = ownWhere({}, {}), tooOld = std::move(tooOld)] {
+                helper->executeInTransaction([&] {
+                    const int all = helper->template rowCount<Row>({});
+                    for (const RowPointer& row : helper->template search<Row>(where, {}, 0, all)) {
+                        if (tooOld(*row))
+                            helper->deleteToDB(*row);
+                    }
+                    return true;
+                });
             });
-        });
     }
 
 private:

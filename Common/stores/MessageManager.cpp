@@ -104,7 +104,8 @@ void MessageManager::startMessageRequest()
         return;
     // The timer holds the store as its target until the polling stops or the process ends.
     requestTimer_ = platform::NSTimer::scheduledTimerWithTimeInterval(kPollInterval, shared_from_this(),
-        platform::bindWeak(weak_from_this(), [](MessageManager& self, platform::NSTimer&) { self.requestMessageData(); }),
+        platform::bindWeak(weak_from_this(),
+            [](MessageManager& self, platform::NSTimer&) { self.requestMessageData(); }),
         true);
 }
 
@@ -135,7 +136,8 @@ void MessageManager::sendPoll(const std::vector<long>& types)
         const auto setup = DeliveryNetAPI::getNoticeListWithNoticeType(type == 2 ? "2" : "1", since);
         ++pollRequestsInFlight_;
         // The blocks keep the store: a reply after a logout is still stored for its own user.
-        session_->GET(setup->fullURL().value_or(""), setup->mergedParameters(),
+        session_->GET(
+            setup->fullURL().value_or(""), setup->mergedParameters(),
             [self = shared_from_this(), poll, type](const auto&, const std::optional<std::string>& body) {
                 --self->pollRequestsInFlight_;
                 self->pollAnswered(*poll, type, body);
@@ -157,7 +159,8 @@ void MessageManager::pollAnswered(MessagePoll& poll, long type, const std::optio
     const std::optional<nlohmann::json> data = HVKReplyEnvelope::dataDictionary(reply);
     const std::optional<long long> queryTime
         = data && data->contains("queryTime") ? wholeNumber((*data)["queryTime"]) : std::nullopt;
-    if (!HVKReplyEnvelope::isSuccess(reply) || !queryTime || !data->contains("notices") || !(*data)["notices"].is_array()) {
+    if (!HVKReplyEnvelope::isSuccess(reply) || !queryTime || !data->contains("notices")
+        || !(*data)["notices"].is_array()) {
         platform::NSLog("message reply refused: %@", body.value_or("(no body)").substr(0, 200));
         return;
     }
@@ -237,7 +240,8 @@ void MessageManager::deleteMsgModel(const std::shared_ptr<MsgModel>& row)
 
 std::vector<std::shared_ptr<MsgModel>> MessageManager::getAllMessageModelWithType(long type)
 {
-    return table_.rows("messageType = ?", { static_cast<long long>(type) }, "isTop DESC,publishTime desc", 0, kListLimit);
+    return table_.rows("messageType = ?", { static_cast<long long>(type) }, "isTop DESC,publishTime desc", 0,
+        kListLimit);
 }
 
 int MessageManager::getUnreadMessageNumber() { return table_.count("unreadMessage = 1", {}); }
@@ -247,10 +251,7 @@ int MessageManager::getAnnouncementUnreadMessageNumber()
     return table_.count("unreadMessage = 1 AND messageType = 1", {});
 }
 
-int MessageManager::getSystemUnreadMessageNumber()
-{
-    return table_.count("unreadMessage = 1 AND messageType = 2", {});
-}
+int MessageManager::getSystemUnreadMessageNumber() { return table_.count("unreadMessage = 1 AND messageType = 2", {}); }
 
 bool MessageManager::isOverdueWithModel(const MsgModel& row, double overdueTime) const
 {

@@ -28,8 +28,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Common/stores/LocalTable.h"
 #include "Common/models/MsgModel.h"
+#include "Common/stores/LocalTable.h"
 
 class AppDelegateInterface;
 class MessagePoll;
@@ -37,7 +37,7 @@ class MessagePoll;
 namespace platform {
 class AFHTTPSessionManager;
 class NSTimer;
-}
+} // namespace platform
 
 class MessageManager : public std::enable_shared_from_this<MessageManager> {
 public:
@@ -93,7 +93,7 @@ private:
     MessageManager();
 
     static constexpr double kPollInterval = 1800;
-    static constexpr double kAgeLimit = 2592000;  // 30 days
+    static constexpr double kAgeLimit = 2592000; // 30 days
     static constexpr int kListLimit = 1000;
 
     void sendPoll(const std::vector<long>& types);

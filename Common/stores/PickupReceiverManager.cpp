@@ -3,9 +3,9 @@
 #include "Common/AppDelegateInterface.h"
 #include "Common/CFunction.h"
 #include "Common/CurrentServerTimeManager.h"
+#include "Common/categories/YRSafeCategory.h"
 #include "Common/net/ServiceConfig.h"
 #include "Common/stores/StoreDates.h"
-#include "Common/categories/YRSafeCategory.h"
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSProcessInfo.h"
@@ -93,15 +93,9 @@ void PickupReceiverManager::insertPickupModel(const std::shared_ptr<PickupModel>
     updateDBPickupModel(row);
 }
 
-void PickupReceiverManager::updatePickupModel(const std::shared_ptr<PickupModel>& row)
-{
-    write(row, false);
-}
+void PickupReceiverManager::updatePickupModel(const std::shared_ptr<PickupModel>& row) { write(row, false); }
 
-void PickupReceiverManager::updateDBPickupModel(const std::shared_ptr<PickupModel>& row)
-{
-    write(row, true);
-}
+void PickupReceiverManager::updateDBPickupModel(const std::shared_ptr<PickupModel>& row) { write(row, true); }
 
 void PickupReceiverManager::write(const std::shared_ptr<PickupModel>& row, bool ageGuarded)
 {
@@ -140,10 +134,7 @@ void PickupReceiverManager::asynPickupData(long type, int start, int count, Page
     table_.rowsAsync(*clause, {}, "estimateFetchTime desc", start, count, std::move(result));
 }
 
-int PickupReceiverManager::getUnreadPickupNumber()
-{
-    return table_.count("unreadPickup = 1", {});
-}
+int PickupReceiverManager::getUnreadPickupNumber() { return table_.count("unreadPickup = 1", {}); }
 
 void PickupReceiverManager::pickupReceiverConnect()
 {

@@ -25,9 +25,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Common/stores/LocalTable.h"
 #include "Common/models/PickupModel.h"
 #include "Common/push/QHHVKPush.h"
+#include "Common/stores/LocalTable.h"
 
 class AppDelegateInterface;
 
@@ -86,7 +86,7 @@ public:
 private:
     PickupReceiverManager();
 
-    static constexpr double kAgeLimit = 1296000;  // 15 days
+    static constexpr double kAgeLimit = 1296000; // 15 days
 
     static bool isOlderThanLimit(const PickupModel& row, double now);
     static std::optional<std::string> listClause(long type);

@@ -1,9 +1,9 @@
 #include "Common/update/CheckUpdateClient.h"
 
-#include "Common/net/HVKReplyEnvelope.h"
-#include "Common/net/ServiceConfig.h"
 #include "Common/categories/UIAlertViewBlock.h"
 #include "Common/categories/YRSafeCategory.h"
+#include "Common/net/HVKReplyEnvelope.h"
+#include "Common/net/ServiceConfig.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSJSONSerialization.h"
 #include "platform/foundation/NSLog.h"
@@ -39,7 +39,8 @@ void CheckUpdateClient::sendCheckRequest(std::function<void(const std::optional<
 {
     const auto version = updateShortVersion();
     platform::NSLog("%@ %@", version, std::string(kUpdatePackageName));
-    const nlohmann::json parameters = { { "os", "ios" }, { "packageName", kUpdatePackageName }, { "version", version } };
+    const nlohmann::json parameters
+        = { { "os", "ios" }, { "packageName", kUpdatePackageName }, { "version", version } };
     const auto address = ServiceConfig::current().baseURL(ServiceConfig::Role::Update) + kUpdateCheckPath;
     platform::AFHTTPSessionManager::manager()->GET(
         address, parameters,
@@ -65,10 +66,7 @@ std::string CheckUpdateClient::openInstallLink()
     return manifest;
 }
 
-void CheckUpdateClient::exitApplication()
-{
-    platform::exit(0);
-}
+void CheckUpdateClient::exitApplication() { platform::exit(0); }
 
 void CheckUpdateClient::checkUpdate()
 {

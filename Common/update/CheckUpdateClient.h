@@ -32,7 +32,7 @@
 namespace platform {
 class NSError;
 class NSURLSessionDataTask;
-}
+} // namespace platform
 
 class CheckUpdateClient : public std::enable_shared_from_this<CheckUpdateClient> {
 public:

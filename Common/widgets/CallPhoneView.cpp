@@ -50,7 +50,8 @@ void CallPhoneView::build(int callPhoneType)
     backgroundBtn_ = platform::UIButton::buttonWithType(platform::UIButtonTypeCustom);
     backgroundBtn_->setFrame(bounds());
     backgroundBtn_->setBackgroundColor(platform::UIColor::clearColor());
-    backgroundBtn_->addTarget(sharedAs<CallPhoneView>(), &CallPhoneView::clickedCallPhone, platform::UIControlEventTouchUpInside);
+    backgroundBtn_->addTarget(sharedAs<CallPhoneView>(), &CallPhoneView::clickedCallPhone,
+        platform::UIControlEventTouchUpInside);
     addSubview(backgroundBtn_);
 
     setCallPhonewViewType(callPhoneType);
@@ -88,9 +89,11 @@ void CallPhoneView::setCallPhonewViewType(int type)
     }
 }
 
-platform::CGFloat CallPhoneView::getTextWidth(const std::string& text, const platform::UIFont& font, platform::CGFloat height)
+platform::CGFloat CallPhoneView::getTextWidth(const std::string& text, const platform::UIFont& font,
+    platform::CGFloat height)
 {
-    return platform::NSStringDrawing::boundingRectWithSize(text, { std::numeric_limits<platform::CGFloat>::max(), height },
+    return platform::NSStringDrawing::boundingRectWithSize(text,
+        { std::numeric_limits<platform::CGFloat>::max(), height },
         platform::NSStringDrawingUsesLineFragmentOrigin | platform::NSStringDrawingUsesFontLeading,
         { font, std::nullopt, std::nullopt })
         .size.width;

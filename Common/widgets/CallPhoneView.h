@@ -36,7 +36,8 @@ public:
     void setCallPhonewViewType(int type);
     void setCallPhoneNumber(long count);
     // The width of the text in the font within unlimited width and the given height.
-    static platform::CGFloat getTextWidth(const std::string& text, const platform::UIFont& font, platform::CGFloat height);
+    static platform::CGFloat getTextWidth(const std::string& text, const platform::UIFont& font,
+        platform::CGFloat height);
     void clickedCallPhone(const std::shared_ptr<platform::UIButton>& button);
 
     std::shared_ptr<CallPhoneViewDelegate> delegate() const { return delegate_.lock(); }

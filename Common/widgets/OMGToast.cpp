@@ -78,7 +78,8 @@ std::shared_ptr<OMGToast> OMGToast::showWithTextTopOffset(const std::string& tex
     return toast;
 }
 
-std::shared_ptr<OMGToast> OMGToast::showWithTextBottomOffset(const std::string& text, double bottomOffset, double duration)
+std::shared_ptr<OMGToast> OMGToast::showWithTextBottomOffset(const std::string& text, double bottomOffset,
+    double duration)
 {
     auto toast = initWithText(text);
     toast->setDuration(duration);
@@ -94,12 +95,13 @@ void OMGToast::showPlaced(Place&& place)
         return;
     const auto bounds = window->bounds();
     const auto size = contentView_->frame().size;
-    contentView_->setFrame({ (bounds.size.width - size.width) / 2, place(bounds.size.height, size.height), size.width,
-        size.height });
+    contentView_->setFrame(
+        { (bounds.size.width - size.width) / 2, place(bounds.size.height, size.height), size.width, size.height });
     window->addSubview(contentView_);
     showAnimation();
     // The pending call keeps the toast alive until it fades; the fade's completion until it has gone.
-    platform::performSelectorAfterDelay(shared_from_this(), "hideAnimation", [this] { hideAnimation(); }, duration_);
+    platform::performSelectorAfterDelay(
+        shared_from_this(), "hideAnimation", [this] { hideAnimation(); }, duration_);
 }
 
 void OMGToast::show()
@@ -133,8 +135,9 @@ void OMGToast::hideAnimation()
         return;
     hiding_ = true;
     const auto view = contentView_;
-    platform::UIView::animateWithDuration(fadeSeconds, 0, platform::UIViewAnimationOptionCurveEaseOut,
-        [view] { view->setAlpha(0); }, [self = shared_from_this()](bool) { self->dismissToast(); });
+    platform::UIView::animateWithDuration(
+        fadeSeconds, 0, platform::UIViewAnimationOptionCurveEaseOut, [view] { view->setAlpha(0); },
+        [self = shared_from_this()](bool) { self->dismissToast(); });
 }
 
 void OMGToast::dismissToast()

@@ -20,8 +20,8 @@ std::shared_ptr<QHActionSheetsOnScreen> actionSheetsOnScreen()
 } // namespace
 
 std::shared_ptr<QHActionSheet> QHActionSheet::initWithTitle(std::optional<std::string> title,
-    std::optional<std::string> cancelButtonTitle, Action cancelAction, std::optional<std::string> destructiveButtonTitle,
-    Action destructiveAction)
+    std::optional<std::string> cancelButtonTitle, Action cancelAction,
+    std::optional<std::string> destructiveButtonTitle, Action destructiveAction)
 {
     actionSheetsOnScreen();
     std::shared_ptr<QHActionSheet> sheet(new QHActionSheet());

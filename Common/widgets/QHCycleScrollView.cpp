@@ -19,9 +19,10 @@ std::shared_ptr<QHCycleScrollView> QHCycleScrollView::create(const platform::CGR
         std::weak_ptr<QHCycleScrollView> weak = carousel;
         // No target: the run loop holds the timer, and a timer holding the carousel would keep it
         // for ever. The destructor invalidates it.
-        carousel->animationTimer_ = platform::NSTimer::scheduledTimerWithTimeInterval(
-            animationDuration, nullptr,
-            platform::bindWeak(weak, [](QHCycleScrollView& self, platform::NSTimer&) { self.animationTimerDidFired(); }), true);
+        carousel->animationTimer_ = platform::NSTimer::scheduledTimerWithTimeInterval(animationDuration, nullptr,
+            platform::bindWeak(weak,
+                [](QHCycleScrollView& self, platform::NSTimer&) { self.animationTimerDidFired(); }),
+            true);
         NSTimerAddition::pauseTimer(carousel->animationTimer_);
     }
     return carousel;
@@ -51,9 +52,10 @@ void QHCycleScrollView::build(const std::string& loopSelectImg, const std::strin
     scrollView_ = platform::UIScrollView::create(bounds());
     scrollView_->setShowsHorizontalScrollIndicator(false);
     scrollView_->setShowsVerticalScrollIndicator(false);
-    scrollView_->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth | platform::UIViewAutoresizingFlexibleHeight
-        | platform::UIViewAutoresizingFlexibleLeftMargin | platform::UIViewAutoresizingFlexibleRightMargin
-        | platform::UIViewAutoresizingFlexibleTopMargin | platform::UIViewAutoresizingFlexibleBottomMargin);
+    scrollView_->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth
+        | platform::UIViewAutoresizingFlexibleHeight | platform::UIViewAutoresizingFlexibleLeftMargin
+        | platform::UIViewAutoresizingFlexibleRightMargin | platform::UIViewAutoresizingFlexibleTopMargin
+        | platform::UIViewAutoresizingFlexibleBottomMargin);
     scrollView_->setContentMode(platform::UIViewContentModeCenter);
     scrollView_->setContentSize({ 3 * size.width, size.height });
     scrollView_->setDelegate(std::static_pointer_cast<platform::UIScrollViewDelegate>(sharedAs<QHCycleScrollView>()));

@@ -60,7 +60,8 @@ public:
     void contentViewTapAction();
 
     void scrollViewWillBeginDragging(const std::shared_ptr<platform::UIScrollView>& scrollView) override;
-    void scrollViewDidEndDragging(const std::shared_ptr<platform::UIScrollView>& scrollView, bool willDecelerate) override;
+    void scrollViewDidEndDragging(const std::shared_ptr<platform::UIScrollView>& scrollView,
+        bool willDecelerate) override;
     void scrollViewDidScroll(const std::shared_ptr<platform::UIScrollView>& scrollView) override;
     void scrollViewDidEndDecelerating(const std::shared_ptr<platform::UIScrollView>& scrollView) override;
 

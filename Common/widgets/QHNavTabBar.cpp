@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "Common/widgets/BadgeView.h"
 #include "Common/CFunction.h"
+#include "Common/widgets/BadgeView.h"
 #include "platform/dispatch/WeakCallback.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/CATransaction.h"
@@ -45,8 +45,7 @@ void QHNavTabBar::initWithFrame(const platform::CGRect& frame)
 {
     UIControl::initWithFrame(frame);
     setDefaults();
-    auto line = platform::UIView::create(
-        { 0, frame.size.height - navTabLineWidth, frame.size.width, navTabLineWidth });
+    auto line = platform::UIView::create({ 0, frame.size.height - navTabLineWidth, frame.size.width, navTabLineWidth });
     line->setBackgroundColor(navTabLineColor());
     addSubview(line);
 }
@@ -142,7 +141,8 @@ platform::CGRect QHNavTabBar::frameForSelectionIndicator() const
 {
     if (selectedIndex_ < 0 || static_cast<std::size_t>(selectedIndex_) >= sectionTitles_.size())
         return platform::CGRectZero;
-    const platform::CGFloat width = titleSize(static_cast<std::size_t>(selectedIndex_)).width + navTabIndicatorExtraWidth;
+    const platform::CGFloat width
+        = titleSize(static_cast<std::size_t>(selectedIndex_)).width + navTabIndicatorExtraWidth;
     return { static_cast<platform::CGFloat>(selectedIndex_) * segmentWidth_ + segmentWidth_ / 2 - width / 2,
         height_ - indicatorH_ - navTabIndicatorBottomGap, width, indicatorH_ };
 }
@@ -160,9 +160,9 @@ void QHNavTabBar::setBadgeViewNumArray(const std::vector<std::string>& numbers)
         const platform::CGFloat titleWidth = CFunction::getTextSize(sectionTitles_[i], font_,
             { std::numeric_limits<platform::CGFloat>::max(), font_.lineHeight() })
                                                  .width;
-        auto badge = BadgeView::create({ static_cast<platform::CGFloat>(i) * segmentWidth_
-                + (segmentWidth_ - titleWidth) / 2 + titleWidth + 2,
-            titleTop - 8, BadgeView::diameter, BadgeView::diameter });
+        auto badge = BadgeView::create(
+            { static_cast<platform::CGFloat>(i) * segmentWidth_ + (segmentWidth_ - titleWidth) / 2 + titleWidth + 2,
+                titleTop - 8, BadgeView::diameter, BadgeView::diameter });
         badge->setTag(badgeTagBase + static_cast<long>(i));
         addSubview(badge);
         badge->setBadgeNumber(numbers[i]);
@@ -221,12 +221,12 @@ void QHNavTabBar::drawRect(const platform::CGRect&)
         platform::NSParagraphStyle style;
         style.alignment = platform::NSTextAlignmentCenter;
         style.lineBreakMode = platform::NSLineBreakByClipping;
-        platform::NSStringDrawing::drawInRect(
-            sectionTitles_[i], rect, { font_, selected ? navTabSelectedTitleColor() : textColor_, style });
+        platform::NSStringDrawing::drawInRect(sectionTitles_[i], rect,
+            { font_, selected ? navTabSelectedTitleColor() : textColor_, style });
         if (i > 0) {
             platform::CGContextSetFillColorWithColor(context, navTabLineColor());
-            platform::CGContextFillRect(
-                context, { x, (height_ - navTabSeparatorHeight) / 2, navTabLineWidth, navTabSeparatorHeight });
+            platform::CGContextFillRect(context,
+                { x, (height_ - navTabSeparatorHeight) / 2, navTabLineWidth, navTabSeparatorHeight });
         }
     }
     selectedSegmentLayer_->setFrame(frameForSelectionIndicator());

@@ -5,7 +5,8 @@
 #include "platform/foundation/NSLog.h"
 #include "platform/uikit/UIScreen.h"
 
-std::shared_ptr<QHNavTabBarVC> QHNavTabBarVC::initWithSubVCs(std::vector<std::shared_ptr<platform::UIViewController>> subVCs,
+std::shared_ptr<QHNavTabBarVC> QHNavTabBarVC::initWithSubVCs(std::vector<std::shared_ptr<platform::UIViewController>>
+                                                                 subVCs,
     const std::shared_ptr<platform::UIViewController>& parentVC)
 {
     std::shared_ptr<QHNavTabBarVC> container(new QHNavTabBarVC());
@@ -47,7 +48,8 @@ void QHNavTabBarVC::viewDidLoad()
 
     const platform::CGFloat barBottom = platform::CGRectGetMaxY(tabBar_->frame());
     mainView_ = platform::UIScrollView::create({ 0, barBottom, width, root->frame().size.height - barBottom });
-    mainView_->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth | platform::UIViewAutoresizingFlexibleHeight);
+    mainView_->setAutoresizingMask(
+        platform::UIViewAutoresizingFlexibleWidth | platform::UIViewAutoresizingFlexibleHeight);
     mainView_->setBackgroundColor(platform::UIColor::clearColor());
     mainView_->setDelegate(std::static_pointer_cast<platform::UIScrollViewDelegate>(sharedAs<QHNavTabBarVC>()));
     mainView_->setPagingEnabled(true);

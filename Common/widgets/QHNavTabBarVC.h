@@ -36,7 +36,8 @@ public:
     static constexpr platform::CGFloat barHeight = 44;
 
     // -[QHNavTabBarVC initWithSubVCs:parentVC:]
-    static std::shared_ptr<QHNavTabBarVC> initWithSubVCs(std::vector<std::shared_ptr<platform::UIViewController>> subVCs,
+    static std::shared_ptr<QHNavTabBarVC> initWithSubVCs(std::vector<std::shared_ptr<platform::UIViewController>>
+                                                             subVCs,
         const std::shared_ptr<platform::UIViewController>& parentVC);
 
     void addParentVC(const std::shared_ptr<platform::UIViewController>& parentVC);

@@ -74,7 +74,8 @@ void QHSliderTabController::initScrollView()
         { 0, top + titleHeight, screen.width, screen.height - titleHeight - top - bottomReserve });
     scrollView_->setPagingEnabled(true);
     scrollView_->setBackgroundColor(platform::UIColor::clearColor());
-    scrollView_->setDelegate(std::static_pointer_cast<platform::UIScrollViewDelegate>(sharedAs<QHSliderTabController>()));
+    scrollView_->setDelegate(
+        std::static_pointer_cast<platform::UIScrollViewDelegate>(sharedAs<QHSliderTabController>()));
     scrollView_->setShowsHorizontalScrollIndicator(false);
     scrollView_->setShowsVerticalScrollIndicator(false);
     view()->addSubview(scrollView_);
@@ -99,7 +100,8 @@ void QHSliderTabController::buildUI()
         titleView_->addSubview(button);
     }
     if (n >= 2) {
-        const platform::CGFloat v = (width - 0.5 * static_cast<platform::CGFloat>(n - 1)) / static_cast<platform::CGFloat>(n);
+        const platform::CGFloat v
+            = (width - 0.5 * static_cast<platform::CGFloat>(n - 1)) / static_cast<platform::CGFloat>(n);
         for (std::size_t i = 0; i + 1 < n; ++i) {
             auto separator = platform::UIView::create(
                 { static_cast<platform::CGFloat>(i + 1) * v + 0.5 * static_cast<platform::CGFloat>(i), 12.5, 0.5, 15 });
@@ -211,8 +213,9 @@ void QHSliderTabController::btn_click(const std::shared_ptr<platform::UIButton>&
 
 void QHSliderTabController::setScrollViewOffset(int index)
 {
-    scrollView_->setContentOffset(
-        { static_cast<platform::CGFloat>(index) * sliderScreenSize().width, scrollView_->contentOffset().y }, true);
+    scrollView_->setContentOffset({ static_cast<platform::CGFloat>(index) * sliderScreenSize().width,
+                                      scrollView_->contentOffset().y },
+        true);
 }
 
 void QHSliderTabController::scrollViewDidEndDecelerating(const std::shared_ptr<platform::UIScrollView>& scrollView)

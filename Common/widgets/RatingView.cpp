@@ -18,7 +18,8 @@ void RatingView::setImagesDeselected(const std::string& deselectedName, const st
     const std::string& fullSelectedName, std::weak_ptr<RatingViewDelegate> delegate)
 {
     unselectedImage_ = platform::UIImage::imageNamed(deselectedName);
-    partlySelectedImage_ = partlySelectedName.empty() ? unselectedImage_ : platform::UIImage::imageNamed(partlySelectedName);
+    partlySelectedImage_
+        = partlySelectedName.empty() ? unselectedImage_ : platform::UIImage::imageNamed(partlySelectedName);
     fullySelectedImage_ = platform::UIImage::imageNamed(fullSelectedName);
     viewDelegate_ = std::move(delegate);
 

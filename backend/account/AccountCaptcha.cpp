@@ -1,7 +1,7 @@
 #include "backend/account/AccountCaptcha.h"
 
-#include "backend/pages/PngWriter.h"
 #include "backend/core/ServerClock.h"
+#include "backend/pages/PngWriter.h"
 #include "base/Hex.h"
 
 #include <openssl/rand.h>
@@ -13,18 +13,18 @@ namespace backend {
 namespace {
 
 // 5x7 glyphs of the ten digits, one row per byte, the five low bits from left to right.
-constexpr std::array<std::array<uint8_t, 7>, 10> kGlyphs = {{
-    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E},
-    {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
-    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F},
-    {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
-    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02},
-    {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
-    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E},
-    {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
-    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E},
-    {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
-}};
+constexpr std::array<std::array<uint8_t, 7>, 10> kGlyphs = { {
+    { 0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E },
+    { 0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E },
+    { 0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F },
+    { 0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E },
+    { 0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02 },
+    { 0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E },
+    { 0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E },
+    { 0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08 },
+    { 0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E },
+    { 0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C },
+} };
 constexpr uint32_t kScale = 3;
 constexpr uint32_t kMargin = 4;
 
@@ -36,7 +36,7 @@ std::optional<std::vector<uint8_t>> randomBytes(size_t count)
     return bytes;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> AccountCaptcha::picture(const std::string& digits)
 {
@@ -72,7 +72,7 @@ std::optional<std::string> AccountCaptcha::picture(const std::string& digits)
 }
 
 std::optional<AccountCaptcha::Issue> AccountCaptcha::issueLocked(const std::string& account, int64_t chainStartMs,
-                                                                int refreshes)
+    int refreshes)
 {
     const auto keyBytes = randomBytes(16);
     const auto digitBytes = randomBytes(kDigits);
@@ -112,7 +112,8 @@ std::optional<AccountCaptcha::Issue> AccountCaptcha::issue(const std::string& ac
     return issueLocked(account, 0, 0);
 }
 
-AccountCaptcha::Check AccountCaptcha::check(const std::string& key, const std::string& answer, const std::string& account)
+AccountCaptcha::Check AccountCaptcha::check(const std::string& key, const std::string& answer,
+    const std::string& account)
 {
     std::lock_guard lock(mutex_);
     dropExpiredLocked(clock_->nowMs());
@@ -170,4 +171,4 @@ void AccountCaptcha::reset()
     keys_.clear();
 }
 
-}  // namespace backend
+} // namespace backend

@@ -22,7 +22,7 @@ class AccountCaptcha {
 public:
     struct Issue {
         std::string key;
-        std::string picture;  // PNG bytes
+        std::string picture; // PNG bytes
     };
     enum class Check { Right, Wrong, Unknown };
     enum class Refresh { Issued, Unknown, TooFast };
@@ -36,7 +36,10 @@ public:
     static constexpr int64_t kRefreshWindowMs = 60 * 1000;
     static constexpr size_t kDigits = 4;
 
-    explicit AccountCaptcha(std::shared_ptr<ServerClock> clock) : clock_(std::move(clock)) {}
+    explicit AccountCaptcha(std::shared_ptr<ServerClock> clock)
+        : clock_(std::move(clock))
+    {
+    }
 
     // A new key for `account` (which may be empty: a captcha not yet tied to an account).
     std::optional<Issue> issue(const std::string& account);
@@ -67,4 +70,4 @@ private:
     std::map<std::string, Entry> keys_;
 };
 
-}  // namespace backend
+} // namespace backend

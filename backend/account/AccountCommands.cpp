@@ -3,8 +3,8 @@
 #include "backend/account/AccountPhoneCommands.h"
 #include "backend/account/AccountQRCommands.h"
 #include "backend/account/AccountSessionCommands.h"
-#include "backend/account/AccountSocialCommands.h"
 #include "backend/account/AccountSessions.h"
+#include "backend/account/AccountSocialCommands.h"
 #include "backend/core/BackendContext.h"
 #include "backend/core/TicketStore.h"
 
@@ -21,7 +21,7 @@ constexpr int32_t kPasswordLoginType = 38;
 const char* const kWrongCredentialsText = "账户名与密码不匹配，请重新输入";
 const char* const kNotOfferedText = "该功能暂未开放";
 
-}  // namespace
+} // namespace
 
 AccountTicketLifetimes::AccountTicketLifetimes() { reset(); }
 
@@ -39,7 +39,7 @@ void AccountTicketLifetimes::set(Lifetimes lifetimes)
 
 void AccountTicketLifetimes::reset()
 {
-    set({TicketStore::kDefaultExpiredIntervalS, TicketStore::kDefaultRefreshIntervalS});
+    set({ TicketStore::kDefaultExpiredIntervalS, TicketStore::kDefaultRefreshIntervalS });
 }
 
 AccountAnswer AccountAnswer::refusal(int32_t seq, uint8_t status, const std::string& text)
@@ -49,7 +49,7 @@ AccountAnswer AccountAnswer::refusal(int32_t seq, uint8_t status, const std::str
     answer.responseInfo.setStatus(status);
     answer.responseInfo.setErrorCode(status);
     answer.responseInfo.setErrorMessage(text);
-    answer.tlvTypes = {kErrorTLV};
+    answer.tlvTypes = { kErrorTLV };
     return answer;
 }
 
@@ -75,7 +75,8 @@ AccountAnswer AccountAnswer::busy(int32_t seq, const std::string& why)
     return answer;
 }
 
-std::optional<AccountAnswer> routeByType(const KPLoginDecodedRequest& request, const std::vector<AccountCommandRoute>& routes)
+std::optional<AccountAnswer> routeByType(const KPLoginDecodedRequest& request,
+    const std::vector<AccountCommandRoute>& routes)
 {
     for (const auto& route : routes) {
         const auto* command = KPLoginTLVPushOrder::commandForServiceType(route.type);
@@ -83,19 +84,19 @@ std::optional<AccountAnswer> routeByType(const KPLoginDecodedRequest& request, c
             continue;
         if (!KPLoginTLVPushOrder::isPushOrder(route.type, request.tlvTypes))
             return AccountAnswer::malformed(request.header.seq(),
-                                            std::string(command->className) + " without its TLVs in order");
+                std::string(command->className) + " without its TLVs in order");
         return route.handle(request);
     }
     return std::nullopt;
 }
 
 AccountCommands::AccountCommands(std::shared_ptr<BackendContext> context)
-    : context_(std::move(context)),
-      security_(AccountSecurity::create(context_->clock)),
-      sessions_(std::make_shared<AccountSessionCommands>(context_, security_, ticketLifetimes_)),
-      groups_{std::make_shared<AccountPhoneCommands>(context_, security_, sessions_),
-              std::make_shared<AccountSocialCommands>(context_, security_, sessions_),
-              std::make_shared<AccountQRCommands>(context_, security_, sessions_)}
+    : context_(std::move(context))
+    , security_(AccountSecurity::create(context_->clock))
+    , sessions_(std::make_shared<AccountSessionCommands>(context_, security_, ticketLifetimes_))
+    , groups_ { std::make_shared<AccountPhoneCommands>(context_, security_, sessions_),
+        std::make_shared<AccountSocialCommands>(context_, security_, sessions_),
+        std::make_shared<AccountQRCommands>(context_, security_, sessions_) }
 {
 }
 
@@ -159,4 +160,4 @@ AccountAnswer AccountCommands::passwordLogin(const KPLoginDecodedRequest& reques
     return sessions_->loginAnswer(seq, account, name);
 }
 
-}  // namespace backend
+} // namespace backend

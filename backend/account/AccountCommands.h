@@ -30,9 +30,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +50,7 @@ inline constexpr uint8_t kMalformedRequest = 2;
 inline constexpr uint8_t kNotOffered = 9;
 inline constexpr uint8_t kServiceBusy = 10;
 inline constexpr uint8_t kAccountLocked = 103;
-}  // namespace AccountStatus
+} // namespace AccountStatus
 
 // TLV types and refusal texts that both the login commands and the session commands answer with.
 namespace AccountAnswerValues {
@@ -72,7 +72,7 @@ inline constexpr int16_t kButtonTipsTLV = 0x32;
 inline constexpr char kMalformedText[] = "请求格式错误";
 inline constexpr char kBusyText[] = "服务繁忙，请稍后再试";
 inline constexpr char kLockedText[] = "账户已被锁定，请找回密码后再登录";
-}  // namespace AccountAnswerValues
+} // namespace AccountAnswerValues
 
 // What one command answers: the reply record (status, echoed seq and the fields its TLVs carry)
 // and the TLV types to write, in order.
@@ -97,8 +97,10 @@ struct AccountAnswer {
 class AccountCommandGroup {
 public:
     AccountCommandGroup(std::shared_ptr<BackendContext> context, std::shared_ptr<AccountSecurity> security,
-                        std::shared_ptr<AccountSessionCommands> sessions)
-        : context_(std::move(context)), security_(std::move(security)), sessions_(std::move(sessions))
+        std::shared_ptr<AccountSessionCommands> sessions)
+        : context_(std::move(context))
+        , security_(std::move(security))
+        , sessions_(std::move(sessions))
     {
     }
     virtual ~AccountCommandGroup() = default;
@@ -119,7 +121,8 @@ struct AccountCommandRoute {
 };
 // Runs the route whose type has the request's command pair, once the request is seen to carry
 // that type's TLVs in order (else status 2); nothing when no route has the pair.
-std::optional<AccountAnswer> routeByType(const KPLoginDecodedRequest& request, const std::vector<AccountCommandRoute>& routes);
+std::optional<AccountAnswer> routeByType(const KPLoginDecodedRequest& request,
+    const std::vector<AccountCommandRoute>& routes);
 
 // The refresh and expiry intervals, in seconds, that the service grants with each new ticket.
 // Thread-safe.
@@ -168,4 +171,4 @@ private:
     std::vector<std::shared_ptr<AccountCommandGroup>> groups_;
 };
 
-}  // namespace backend
+} // namespace backend

@@ -21,8 +21,8 @@ void AccountControlRoutes::installTickets(ServiceHost& host)
     AccountRole* role = &role_;
     const auto lifetimesJson = [role] {
         const auto lifetimes = role->service().ticketLifetimes().get();
-        return nlohmann::json{{"expiredInterval", lifetimes.expiredIntervalS},
-                              {"refreshInterval", lifetimes.refreshIntervalS}};
+        return nlohmann::json { { "expiredInterval", lifetimes.expiredIntervalS },
+            { "refreshInterval", lifetimes.refreshIntervalS } };
     };
     host.get("/control/account/tickets", [lifetimesJson](ServiceCall&) { return controlOk(lifetimesJson()); });
     host.post("/control/account/tickets", [role, lifetimesJson](ServiceCall& call) {
@@ -30,13 +30,13 @@ void AccountControlRoutes::installTickets(ServiceHost& host)
         if (!body)
             return controlError(400, "body must be a JSON object");
         auto lifetimes = role->service().ticketLifetimes().get();
-        for (auto [key, target] : {std::pair<const char*, int64_t*>{"expiredInterval", &lifetimes.expiredIntervalS},
-                                   std::pair<const char*, int64_t*>{"refreshInterval", &lifetimes.refreshIntervalS}}) {
+        for (auto [key, target] : { std::pair<const char*, int64_t*> { "expiredInterval", &lifetimes.expiredIntervalS },
+                 std::pair<const char*, int64_t*> { "refreshInterval", &lifetimes.refreshIntervalS } }) {
             if (!body->contains(key))
                 continue;
             const auto& value = (*body)[key];
-            if (!value.is_number_integer() || value.get<int64_t>() <= 0 ||
-                value.get<int64_t>() > AccountTicketLifetimes::kMaxIntervalS)
+            if (!value.is_number_integer() || value.get<int64_t>() <= 0
+                || value.get<int64_t>() > AccountTicketLifetimes::kMaxIntervalS)
                 return controlError(400, std::string(key) + " must be a positive number of seconds below 2^31");
             *target = value.get<int64_t>();
         }
@@ -57,7 +57,7 @@ void AccountControlRoutes::installFaults(ServiceHost& host)
         nlohmann::json list = nlohmann::json::array();
         for (const auto& fault : role->faults().list())
             list.push_back(fault.toJson());
-        return controlOk({{"faults", list}});
+        return controlOk({ { "faults", list } });
     });
     host.post("/control/account/faults", [role](ServiceCall& call) {
         const auto body = controlBody(call.body());
@@ -67,7 +67,7 @@ void AccountControlRoutes::installFaults(ServiceHost& host)
         auto fault = AccountFault::fromJson(*body, why);
         if (!fault)
             return controlError(400, why);
-        return controlOk({{"id", role->faults().add(std::move(*fault))}});
+        return controlOk({ { "id", role->faults().add(std::move(*fault)) } });
     });
     host.del("/control/account/faults", [role](ServiceCall&) {
         role->faults().clear();
@@ -80,7 +80,7 @@ void AccountControlRoutes::installFaults(ServiceHost& host)
         return controlOk();
     });
     host.get("/control/account/https", [role](ServiceCall&) {
-        return controlOk({{"refused", role->isHttpsRefused()}});
+        return controlOk({ { "refused", role->isHttpsRefused() } });
     });
     host.post("/control/account/https", [role](ServiceCall& call) {
         auto refuse = controlRefuseFlag(call.body());
@@ -88,7 +88,7 @@ void AccountControlRoutes::installFaults(ServiceHost& host)
             return std::move(*reply);
         if (auto error = role->setHttpsRefused(std::get<bool>(refuse)))
             return controlError(500, error->message);
-        return controlOk({{"refused", role->isHttpsRefused()}});
+        return controlOk({ { "refused", role->isHttpsRefused() } });
     });
 }
 
@@ -114,7 +114,7 @@ void AccountControlRoutes::installReports(ServiceHost& host)
         nlohmann::json list = nlohmann::json::array();
         for (const auto& record : role->records().since(since, kind))
             list.push_back(record.toJson());
-        return controlOk({{"reports", list}});
+        return controlOk({ { "reports", list } });
     });
     host.del("/control/reports", [role](ServiceCall&) {
         role->records().clear();
@@ -122,4 +122,4 @@ void AccountControlRoutes::installReports(ServiceHost& host)
     });
 }
 
-}  // namespace backend
+} // namespace backend

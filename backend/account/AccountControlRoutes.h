@@ -12,7 +12,10 @@ class ServiceHost;
 class AccountControlRoutes {
 public:
     // The role must outlive the control host (the server stops that host first).
-    explicit AccountControlRoutes(AccountRole& role) : role_(role) {}
+    explicit AccountControlRoutes(AccountRole& role)
+        : role_(role)
+    {
+    }
     void install(ServiceHost& host);
 
 private:
@@ -23,4 +26,4 @@ private:
     AccountRole& role_;
 };
 
-}  // namespace backend
+} // namespace backend

@@ -13,18 +13,17 @@ struct KindName {
 };
 
 constexpr KindName kKindNames[] = {
-    {AccountFaultKind::None, "none"},
-    {AccountFaultKind::EmptyOverHttps, "emptyOverHttps"},
-    {AccountFaultKind::Empty, "empty"},
-    {AccountFaultKind::WrongSeq, "wrongSeq"},
-    {AccountFaultKind::RefusedTlv, "refusedTlv"},
-    {AccountFaultKind::GarbageBase64, "garbageBase64"},
-    {AccountFaultKind::Truncated, "truncated"},
+    { AccountFaultKind::None, "none" },
+    { AccountFaultKind::EmptyOverHttps, "emptyOverHttps" },
+    { AccountFaultKind::Empty, "empty" },
+    { AccountFaultKind::WrongSeq, "wrongSeq" },
+    { AccountFaultKind::RefusedTlv, "refusedTlv" },
+    { AccountFaultKind::GarbageBase64, "garbageBase64" },
+    { AccountFaultKind::Truncated, "truncated" },
 };
 
 // An integer member within bounds: nothing when absent, false when present but not fitting.
-bool readInteger(const nlohmann::json& value, const char* key, int64_t low, int64_t high,
-                 std::optional<int64_t>& out)
+bool readInteger(const nlohmann::json& value, const char* key, int64_t low, int64_t high, std::optional<int64_t>& out)
 {
     const auto found = value.find(key);
     if (found == value.end())
@@ -38,7 +37,7 @@ bool readInteger(const nlohmann::json& value, const char* key, int64_t low, int6
     return true;
 }
 
-}  // namespace
+} // namespace
 
 const char* accountFaultKindName(AccountFaultKind kind)
 {
@@ -60,10 +59,8 @@ bool AccountFault::appliesTo(AccountTransport transport) const
 
 nlohmann::json AccountFault::toJson() const
 {
-    nlohmann::json j = {{"id", id},
-                        {"fault", accountFaultKindName(kind)},
-                        {"delayMs", delayMs},
-                        {"remaining", remaining}};
+    nlohmann::json j
+        = { { "id", id }, { "fault", accountFaultKindName(kind) }, { "delayMs", delayMs }, { "remaining", remaining } };
     if (mainCmd)
         j["mainCmd"] = *mainCmd;
     if (subCmd)
@@ -121,7 +118,7 @@ std::optional<AccountFault> AccountFault::fromJson(const nlohmann::json& value, 
     }
     fault.delayMs = number.value_or(0);
     number.reset();
-    if (!readInteger(value, "times", -1, INT32_MAX, number) || number == int64_t{0}) {
+    if (!readInteger(value, "times", -1, INT32_MAX, number) || number == int64_t { 0 }) {
         why = "times must be -1 (until removed) or a positive count";
         return std::nullopt;
     }
@@ -154,8 +151,8 @@ std::optional<AccountFault> AccountFault::fromJson(const nlohmann::json& value, 
     if (!fields)
         return std::nullopt;
     fault.replyFields = std::move(*fields);
-    if (fault.kind == AccountFaultKind::None && !fault.status && !fault.httpStatus && fault.delayMs == 0 &&
-        fault.replyFields.empty()) {
+    if (fault.kind == AccountFaultKind::None && !fault.status && !fault.httpStatus && fault.delayMs == 0
+        && fault.replyFields.empty()) {
         why = "a fault needs fault, status, httpStatus, delayMs or reply fields";
         return std::nullopt;
     }
@@ -164,9 +161,8 @@ std::optional<AccountFault> AccountFault::fromJson(const nlohmann::json& value, 
 
 std::optional<AccountFault> AccountFaults::take(int16_t mainCmd, int16_t subCmd, AccountTransport transport)
 {
-    return takeFirst([&](const AccountFault& fault) {
-        return fault.matches(mainCmd, subCmd) && fault.appliesTo(transport);
-    });
+    return takeFirst(
+        [&](const AccountFault& fault) { return fault.matches(mainCmd, subCmd) && fault.appliesTo(transport); });
 }
 
-}  // namespace backend
+} // namespace backend

@@ -69,4 +69,4 @@ public:
 
 const char* accountFaultKindName(AccountFaultKind kind);
 
-}  // namespace backend
+} // namespace backend

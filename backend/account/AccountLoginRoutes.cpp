@@ -6,8 +6,8 @@
 #include "backend/account/AccountService.h"
 #include "backend/account/AccountSessions.h"
 #include "backend/account/AccountSocial.h"
-#include "backend/core/BackendContext.h"
 #include "backend/control/ControlPort.h"
+#include "backend/core/BackendContext.h"
 
 #include <httplib.h>
 
@@ -23,7 +23,7 @@ std::optional<std::string> loginRouteText(const nlohmann::json& body, const char
     return found->get<std::string>();
 }
 
-}  // namespace
+} // namespace
 
 void AccountLoginRoutes::install(ServiceHost& host)
 {
@@ -42,7 +42,7 @@ void AccountLoginRoutes::installPhone(ServiceHost& host)
         nlohmann::json list = nlohmann::json::array();
         for (const auto& sms : role->service().security().phone->outbox(phone))
             list.push_back(sms.toJson());
-        return controlOk({{"sms", list}});
+        return controlOk({ { "sms", list } });
     });
     host.post("/control/account/phone/captcha", [role](ServiceCall& call) {
         const auto body = controlBody(call.body());
@@ -52,7 +52,7 @@ void AccountLoginRoutes::installPhone(ServiceHost& host)
         if (forced == body->end() || !forced->is_boolean())
             return controlError(400, "forced (true or false) is required");
         role->service().security().phone->setCaptchaForced(forced->get<bool>());
-        return controlOk({{"forced", forced->get<bool>()}});
+        return controlOk({ { "forced", forced->get<bool>() } });
     });
 }
 
@@ -60,7 +60,7 @@ void AccountLoginRoutes::installSocial(ServiceHost& host)
 {
     AccountRole* role = &role_;
     host.get("/control/account/social",
-             [role](ServiceCall&) { return controlOk(role->service().security().social->toJson()); });
+        [role](ServiceCall&) { return controlOk(role->service().security().social->toJson()); });
     host.post("/control/account/social/code", [role](ServiceCall& call) {
         const auto body = controlBody(call.body());
         const auto openID = body ? loginRouteText(*body, "openID") : std::nullopt;
@@ -69,7 +69,7 @@ void AccountLoginRoutes::installSocial(ServiceHost& host)
         const auto code = role->service().security().social->issueNatterCode(*openID);
         if (!code)
             return controlError(404, "no Natter identity with that open id");
-        return controlOk({{"code", *code}});
+        return controlOk({ { "code", *code } });
     });
     host.post("/control/account/social/bind", [role](ServiceCall& call) {
         const auto body = controlBody(call.body());
@@ -84,7 +84,7 @@ void AccountLoginRoutes::installSocial(ServiceHost& host)
             return controlError(404, "no such account");
         if (role->service().security().social->bind(*token, *account) != AccountSocial::BindOutcome::Bound)
             return controlError(404, "unknown, used or expired bind token");
-        return controlOk({{"account", *account}});
+        return controlOk({ { "account", *account } });
     });
 }
 
@@ -95,7 +95,7 @@ void AccountLoginRoutes::installQR(ServiceHost& host)
         const auto key = role->service().security().qr->open();
         if (!key)
             return controlError(500, "no random bytes for a key");
-        return controlOk({{"key", *key}, {"address", std::string(AccountQRSessions::kAddressPrefix) + *key}});
+        return controlOk({ { "key", *key }, { "address", std::string(AccountQRSessions::kAddressPrefix) + *key } });
     });
     host.get(R"(/control/account/qr/([0-9a-f]+))", [role](ServiceCall& call) {
         const auto state = role->service().security().qr->stateJson(call.request.matches[1].str());
@@ -105,4 +105,4 @@ void AccountLoginRoutes::installQR(ServiceHost& host)
     });
 }
 
-}  // namespace backend
+} // namespace backend

@@ -20,7 +20,10 @@ class ServiceHost;
 class AccountLoginRoutes {
 public:
     // The role must outlive the control host (the server stops that host first).
-    explicit AccountLoginRoutes(AccountRole& role) : role_(role) {}
+    explicit AccountLoginRoutes(AccountRole& role)
+        : role_(role)
+    {
+    }
     void install(ServiceHost& host);
 
 private:
@@ -31,4 +34,4 @@ private:
     AccountRole& role_;
 };
 
-}  // namespace backend
+} // namespace backend

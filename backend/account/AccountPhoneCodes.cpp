@@ -23,21 +23,25 @@ std::string smsText(AccountPhoneCodes::Kind kind, const std::string& code)
 
 int64_t smsSecondsUp(int64_t ms) { return (ms + 999) / 1000; }
 
-}  // namespace
+} // namespace
 
 const char* AccountPhoneCodes::kindName(Kind kind)
 {
     switch (kind) {
-    case Kind::Register: return "register";
-    case Kind::Reset: return "reset";
-    case Kind::Unbind: return "unbind";
+    case Kind::Register:
+        return "register";
+    case Kind::Reset:
+        return "reset";
+    case Kind::Unbind:
+        return "unbind";
     }
     return "register";
 }
 
 nlohmann::json AccountPhoneCodes::Sms::toJson() const
 {
-    return {{"phone", phone}, {"kind", kindName(kind)}, {"text", text}, {"code", code}, {"sentAtMs", sentAtMs}};
+    return { { "phone", phone }, { "kind", kindName(kind) }, { "text", text }, { "code", code },
+        { "sentAtMs", sentAtMs } };
 }
 
 std::optional<AccountPhoneCodes::Sent> AccountPhoneCodes::send(const std::string& phone, Kind kind)
@@ -48,14 +52,14 @@ std::optional<AccountPhoneCodes::Sent> AccountPhoneCodes::send(const std::string
     std::lock_guard lock(mutex_);
     const int64_t now = clock_->nowMs();
     Sent sent;
-    const auto found = live_.find({phone, kind});
+    const auto found = live_.find({ phone, kind });
     if (found != live_.end() && now - found->second.sentAtMs < kResendGapMs) {
         sent.limitSeconds = smsSecondsUp(found->second.sentAtMs + kResendGapMs - now);
         sent.expireSeconds = std::max<int64_t>(0, smsSecondsUp(found->second.sentAtMs + kCodeLifetimeMs - now));
         return sent;
     }
-    live_[{phone, kind}] = Live{*code, now};
-    outbox_.push_back(Sms{phone, kind, smsText(kind, *code), *code, now});
+    live_[{ phone, kind }] = Live { *code, now };
+    outbox_.push_back(Sms { phone, kind, smsText(kind, *code), *code, now });
     sent.sent = true;
     sent.expireSeconds = kCodeLifetimeMs / 1000;
     return sent;
@@ -64,20 +68,19 @@ std::optional<AccountPhoneCodes::Sent> AccountPhoneCodes::send(const std::string
 int64_t AccountPhoneCodes::limitSecondsLeft(const std::string& phone, Kind kind) const
 {
     std::lock_guard lock(mutex_);
-    const auto found = live_.find({phone, kind});
+    const auto found = live_.find({ phone, kind });
     if (found == live_.end())
         return 0;
     return std::max<int64_t>(0, smsSecondsUp(found->second.sentAtMs + kResendGapMs - clock_->nowMs()));
 }
 
 std::optional<AccountPhoneCodes::Kind> AccountPhoneCodes::consume(const std::string& phone,
-                                                                  const std::vector<Kind>& kinds,
-                                                                  const std::string& code)
+    const std::vector<Kind>& kinds, const std::string& code)
 {
     std::lock_guard lock(mutex_);
     const int64_t now = clock_->nowMs();
     for (Kind kind : kinds) {
-        const auto found = live_.find({phone, kind});
+        const auto found = live_.find({ phone, kind });
         if (found == live_.end() || found->second.code.empty() || now - found->second.sentAtMs > kCodeLifetimeMs)
             continue;
         if (found->second.code != code)
@@ -155,4 +158,4 @@ void AccountPhoneCodes::reset()
     captchaForced_ = false;
 }
 
-}  // namespace backend
+} // namespace backend

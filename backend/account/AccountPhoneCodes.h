@@ -57,7 +57,10 @@ public:
     static constexpr size_t kRequestsBeforeCaptcha = 3;
     static constexpr size_t kCodeDigits = 6;
 
-    explicit AccountPhoneCodes(std::shared_ptr<ServerClock> clock) : clock_(std::move(clock)) {}
+    explicit AccountPhoneCodes(std::shared_ptr<ServerClock> clock)
+        : clock_(std::move(clock))
+    {
+    }
 
     // Sends an SMS of `kind` with a new code unless one of that kind went to the number less
     // than 60 s ago; nothing when no code could be drawn.
@@ -96,4 +99,4 @@ private:
     bool captchaForced_ = false;
 };
 
-}  // namespace backend
+} // namespace backend

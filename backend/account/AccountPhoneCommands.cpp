@@ -57,7 +57,7 @@ AccountAnswer withSmsTimes(AccountAnswer answer, const AccountPhoneCodes::Sent& 
     return answer;
 }
 
-}  // namespace
+} // namespace
 
 bool AccountPhoneCommands::isPhoneNumber(const std::string& text)
 {
@@ -75,22 +75,20 @@ std::optional<AccountAnswer> AccountPhoneCommands::run(const KPLoginDecodedReque
     if (request.header.mainCmd() != kPhoneMain)
         return std::nullopt;
     // Every phone request of the device counts towards a captcha, whatever it asks.
-    const CaptchaDue captchaDue = security_->phone->recordDeviceRequest(request.tlvInfo.guid().value_or(""))
-        ? CaptchaDue::Yes
-        : CaptchaDue::No;
+    const CaptchaDue captchaDue
+        = security_->phone->recordDeviceRequest(request.tlvInfo.guid().value_or("")) ? CaptchaDue::Yes : CaptchaDue::No;
     using R = const KPLoginDecodedRequest&;
-    return routeByType(request, {{65, [this](R r) { return sendRegisterPassword(r); }},
-                                 {66, [this](R r) { return registerPhone(r); }},
-                                 {67, [this, captchaDue](R r) { return verifyPhone(r, captchaDue); }},
-                                 {68, [this](R r) { return sendCode(r, AccountPhoneCodes::Kind::Reset); }},
-                                 {69, [this](R r) { return verifyCode(r); }},
-                                 {70, [this](R r) { return setPassword(r); }},
-                                 {71, [this](R r) { return sendCode(r, AccountPhoneCodes::Kind::Unbind); }},
-                                 {72, [this, captchaDue](R r) { return needCaptcha(r, captchaDue); }}});
+    return routeByType(request,
+        { { 65, [this](R r) { return sendRegisterPassword(r); } }, { 66, [this](R r) { return registerPhone(r); } },
+            { 67, [this, captchaDue](R r) { return verifyPhone(r, captchaDue); } },
+            { 68, [this](R r) { return sendCode(r, AccountPhoneCodes::Kind::Reset); } },
+            { 69, [this](R r) { return verifyCode(r); } }, { 70, [this](R r) { return setPassword(r); } },
+            { 71, [this](R r) { return sendCode(r, AccountPhoneCodes::Kind::Unbind); } },
+            { 72, [this, captchaDue](R r) { return needCaptcha(r, captchaDue); } } });
 }
 
 std::optional<Account> AccountPhoneCommands::registeredAccount(const KPLoginDecodedRequest& request,
-                                                               AccountAnswer& refusal) const
+    AccountAnswer& refusal) const
 {
     const int32_t seq = request.header.seq();
     const std::string phone = requestPhoneOf(request);
@@ -149,7 +147,7 @@ AccountAnswer AccountPhoneCommands::registerPhone(const KPLoginDecodedRequest& r
         return refusal;
     const std::string phone = requestPhoneOf(request);
     const std::string password = request.tlvInfo.messagePwd().value_or("");
-    if (!security_->phone->consume(phone, {AccountPhoneCodes::Kind::Register}, password))
+    if (!security_->phone->consume(phone, { AccountPhoneCodes::Kind::Register }, password))
         return AccountAnswer::refusal(seq, AccountStatus::kSmsCodeWrong, kCodeWrongText);
     Account account;
     account.account = phone;
@@ -168,7 +166,7 @@ AccountAnswer AccountPhoneCommands::registerPhone(const KPLoginDecodedRequest& r
 }
 
 AccountAnswer AccountPhoneCommands::captchaRefusal(const KPLoginDecodedRequest& request, uint8_t status,
-                                                   const char* text) const
+    const char* text) const
 {
     AccountAnswer answer = sessions_->captchaAnswer(request.header.seq(), status, deviceCaptchaOwner(request), text);
     if (answer.responseInfo.status() != status)
@@ -189,8 +187,8 @@ AccountAnswer AccountPhoneCommands::verifyPhone(const KPLoginDecodedRequest& req
         const std::string key = request.tlvInfo.encryptKey().value_or("");
         if (key.empty())
             return captchaRefusal(request, AccountStatus::kCaptchaDue, kPhoneCaptchaDueText);
-        const auto check = security_->captcha->check(key, request.tlvInfo.authCode().value_or(""),
-                                                     deviceCaptchaOwner(request));
+        const auto check
+            = security_->captcha->check(key, request.tlvInfo.authCode().value_or(""), deviceCaptchaOwner(request));
         if (check != AccountCaptcha::Check::Right)
             return captchaRefusal(request, AccountStatus::kCaptchaAnswerWrong, kPhoneCaptchaWrongText);
     }
@@ -225,8 +223,8 @@ AccountAnswer AccountPhoneCommands::verifyCode(const KPLoginDecodedRequest& requ
     if (!account)
         return refusal;
     const std::string phone = requestPhoneOf(request);
-    const auto kind = security_->phone->consume(phone, {AccountPhoneCodes::Kind::Reset, AccountPhoneCodes::Kind::Unbind},
-                                                request.tlvInfo.messagePwd().value_or(""));
+    const auto kind = security_->phone->consume(phone,
+        { AccountPhoneCodes::Kind::Reset, AccountPhoneCodes::Kind::Unbind }, request.tlvInfo.messagePwd().value_or(""));
     if (!kind) {
         AccountAnswer answer = AccountAnswer::refusal(seq, AccountStatus::kSmsCodeWrong, kCodeWrongText);
         answer.account = account->account;
@@ -269,7 +267,7 @@ AccountAnswer AccountPhoneCommands::needCaptcha(const KPLoginDecodedRequest& req
     if (captchaDue == CaptchaDue::No)
         return AccountAnswer::success(request.header.seq());
     return sessions_->captchaAnswer(request.header.seq(), AccountStatus::kCaptchaDue, deviceCaptchaOwner(request),
-                                    kPhoneCaptchaDueText);
+        kPhoneCaptchaDueText);
 }
 
-}  // namespace backend
+} // namespace backend

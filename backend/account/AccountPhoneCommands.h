@@ -43,7 +43,7 @@ inline constexpr uint8_t kSmsTooSoon = 23;
 inline constexpr uint8_t kSmsCodeWrong = 24;
 inline constexpr uint8_t kPhoneNotVerified = 25;
 inline constexpr uint8_t kBadPasswordDigest = 26;
-}  // namespace AccountStatus
+} // namespace AccountStatus
 
 class AccountPhoneCommands final : public AccountCommandGroup {
 public:
@@ -70,4 +70,4 @@ private:
     AccountAnswer captchaRefusal(const KPLoginDecodedRequest& request, uint8_t status, const char* text) const;
 };
 
-}  // namespace backend
+} // namespace backend

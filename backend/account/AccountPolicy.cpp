@@ -9,7 +9,7 @@ namespace {
 
 constexpr int64_t kMinuteMs = 60 * 1000;
 
-}  // namespace
+} // namespace
 
 AccountPolicy::Settings AccountPolicy::settings() const
 {
@@ -128,18 +128,14 @@ nlohmann::json AccountPolicy::toJson() const
     std::lock_guard lock(mutex_);
     nlohmann::json forced = nlohmann::json::object();
     for (const auto& [account, value] : forced_)
-        forced[account] = {{"status", value.status}, {"count", value.remaining}};
+        forced[account] = { { "status", value.status }, { "count", value.remaining } };
     nlohmann::json failures = nlohmann::json::object();
     for (const auto& [account, record] : records_)
         failures[account] = record.failures;
-    return {{"captchaAfterFailures", settings_.captchaAfterFailures},
-            {"limitAfterFailures", settings_.limitAfterFailures},
-            {"limitSeconds", settings_.limitSeconds},
-            {"maxAttemptsPerMinute", settings_.maxAttemptsPerMinute},
-            {"captchaForced", captchaForced_},
-            {"forced", forced},
-            {"failures", failures},
-            {"omissions", omissions_.size()}};
+    return { { "captchaAfterFailures", settings_.captchaAfterFailures },
+        { "limitAfterFailures", settings_.limitAfterFailures }, { "limitSeconds", settings_.limitSeconds },
+        { "maxAttemptsPerMinute", settings_.maxAttemptsPerMinute }, { "captchaForced", captchaForced_ },
+        { "forced", forced }, { "failures", failures }, { "omissions", omissions_.size() } };
 }
 
 void AccountPolicy::reset()
@@ -152,4 +148,4 @@ void AccountPolicy::reset()
     omissions_.clear();
 }
 
-}  // namespace backend
+} // namespace backend

@@ -53,7 +53,10 @@ public:
         int64_t remaining = 1;
     };
 
-    explicit AccountPolicy(std::shared_ptr<ServerClock> clock) : clock_(std::move(clock)) {}
+    explicit AccountPolicy(std::shared_ptr<ServerClock> clock)
+        : clock_(std::move(clock))
+    {
+    }
 
     Settings settings() const;
     void setSettings(Settings settings);
@@ -95,4 +98,4 @@ private:
     std::vector<Omission> omissions_;
 };
 
-}  // namespace backend
+} // namespace backend

@@ -13,15 +13,14 @@ namespace backend {
 namespace {
 
 // A whole number within [low, high] at `key`, when present.
-std::optional<std::string> readPolicyInteger(const nlohmann::json& body, const char* key, int64_t low,
-                                             int64_t high, int64_t& target)
+std::optional<std::string> readPolicyInteger(const nlohmann::json& body, const char* key, int64_t low, int64_t high,
+    int64_t& target)
 {
     const auto found = body.find(key);
     if (found == body.end())
         return std::nullopt;
     if (!found->is_number_integer() || found->get<int64_t>() < low || found->get<int64_t>() > high)
-        return std::string(key) + " must be a whole number from " + std::to_string(low) + " to " +
-               std::to_string(high);
+        return std::string(key) + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high);
     target = found->get<int64_t>();
     return std::nullopt;
 }
@@ -34,7 +33,7 @@ std::optional<std::string> readAccountName(const nlohmann::json& body)
     return found->get<std::string>();
 }
 
-}  // namespace
+} // namespace
 
 void AccountPolicyRoutes::install(ServiceHost& host)
 {
@@ -49,10 +48,10 @@ void AccountPolicyRoutes::install(ServiceHost& host)
         AccountPolicy::Settings settings = security().policy->settings();
         int64_t captcha = settings.captchaAfterFailures, limit = settings.limitAfterFailures;
         int64_t seconds = settings.limitSeconds, attempts = settings.maxAttemptsPerMinute;
-        for (auto why : {readPolicyInteger(*body, "captchaAfterFailures", 1, 1000, captcha),
-                         readPolicyInteger(*body, "limitAfterFailures", 1, 1000, limit),
-                         readPolicyInteger(*body, "limitSeconds", 1, 0x7fffffff, seconds),
-                         readPolicyInteger(*body, "maxAttemptsPerMinute", 1, 100000, attempts)})
+        for (auto why : { readPolicyInteger(*body, "captchaAfterFailures", 1, 1000, captcha),
+                 readPolicyInteger(*body, "limitAfterFailures", 1, 1000, limit),
+                 readPolicyInteger(*body, "limitSeconds", 1, 0x7fffffff, seconds),
+                 readPolicyInteger(*body, "maxAttemptsPerMinute", 1, 100000, attempts) })
             if (why)
                 return controlError(400, *why);
         settings.captchaAfterFailures = static_cast<int>(captcha);
@@ -82,7 +81,7 @@ void AccountPolicyRoutes::install(ServiceHost& host)
         const auto answer = security().captcha->answerFor(call.request.get_param_value("key"));
         if (!answer)
             return controlError(404, "no such captcha key");
-        return controlOk({{"answer", *answer}});
+        return controlOk({ { "answer", *answer } });
     });
 
     host.post("/control/account/status", [security](ServiceCall& call) {
@@ -118,9 +117,9 @@ void AccountPolicyRoutes::install(ServiceHost& host)
         if (!body)
             return controlError(400, "body must be a JSON object");
         int64_t main = -1, sub = -1, times = 1;
-        for (auto why : {readPolicyInteger(*body, "mainCmd", 0, 0x7fff, main),
-                         readPolicyInteger(*body, "subCmd", 0, 0x7fff, sub),
-                         readPolicyInteger(*body, "times", -1, 1000000, times)})
+        for (auto why :
+            { readPolicyInteger(*body, "mainCmd", 0, 0x7fff, main), readPolicyInteger(*body, "subCmd", 0, 0x7fff, sub),
+                readPolicyInteger(*body, "times", -1, 1000000, times) })
             if (why)
                 return controlError(400, *why);
         const auto types = body->find("types");
@@ -140,4 +139,4 @@ void AccountPolicyRoutes::install(ServiceHost& host)
     });
 }
 
-}  // namespace backend
+} // namespace backend

@@ -24,11 +24,14 @@ class ServiceHost;
 class AccountPolicyRoutes {
 public:
     // The role must outlive the control host (the server stops that host first).
-    explicit AccountPolicyRoutes(AccountRole& role) : role_(role) {}
+    explicit AccountPolicyRoutes(AccountRole& role)
+        : role_(role)
+    {
+    }
     void install(ServiceHost& host);
 
 private:
     AccountRole& role_;
 };
 
-}  // namespace backend
+} // namespace backend

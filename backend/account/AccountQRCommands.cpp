@@ -24,14 +24,14 @@ AccountAnswer qrAnswer(AccountAnswer answer, const std::string& tips)
     return answer;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<AccountAnswer> AccountQRCommands::run(const KPLoginDecodedRequest& request) const
 {
     using R = const KPLoginDecodedRequest&;
-    return routeByType(request, {{96, [this](R r) { return scan(r); }},
-                                 {97, [this](R r) { return confirm(r); }},
-                                 {99, [this](R r) { return cancel(r); }}});
+    return routeByType(request,
+        { { 96, [this](R r) { return scan(r); } }, { 97, [this](R r) { return confirm(r); } },
+            { 99, [this](R r) { return cancel(r); } } });
 }
 
 AccountAnswer AccountQRCommands::refusal(int32_t seq, AccountQRSessions::Outcome outcome)
@@ -40,18 +40,19 @@ AccountAnswer AccountQRCommands::refusal(int32_t seq, AccountQRSessions::Outcome
     switch (outcome) {
     case Outcome::Expired:
         return qrAnswer(AccountAnswer::refusal(seq, AccountStatus::kQRExpired, "二维码已过期"),
-                        "二维码已过期，请在电脑上刷新后重新扫描");
+            "二维码已过期，请在电脑上刷新后重新扫描");
     case Outcome::Used:
         return qrAnswer(AccountAnswer::refusal(seq, AccountStatus::kQRUsed, "二维码已使用"),
-                        "二维码已使用，请在电脑上刷新后重新扫描");
+            "二维码已使用，请在电脑上刷新后重新扫描");
     case Outcome::NotScanned:
         return qrAnswer(AccountAnswer::refusal(seq, AccountStatus::kQRNotScanned, "请先扫描二维码"),
-                        "请先扫描电脑上的二维码");
+            "请先扫描电脑上的二维码");
     case Outcome::UnknownKey:
     case Outcome::Done:
         break;
     }
-    return qrAnswer(AccountAnswer::refusal(seq, AccountStatus::kQRUnknownKey, "二维码无效"), "请扫描电脑上的登录二维码");
+    return qrAnswer(AccountAnswer::refusal(seq, AccountStatus::kQRUnknownKey, "二维码无效"),
+        "请扫描电脑上的登录二维码");
 }
 
 AccountAnswer AccountQRCommands::scan(const KPLoginDecodedRequest& request) const
@@ -80,8 +81,8 @@ AccountAnswer AccountQRCommands::confirm(const KPLoginDecodedRequest& request) c
     auto ticket = context_->tickets->issue(session->account.id, AccountCommands::kTicketIssuer);
     if (!ticket.hasValue())
         return AccountAnswer::busy(seq, ticket.error().message);
-    const auto outcome = security_->qr->confirm(
-        key, {session->account.account, session->account.pin, ticket.value().tgt()});
+    const auto outcome
+        = security_->qr->confirm(key, { session->account.account, session->account.pin, ticket.value().tgt() });
     if (outcome != AccountQRSessions::Outcome::Done) {
         (void)context_->tickets->revoke(ticket.value().id);
         return refusal(seq, outcome);
@@ -101,4 +102,4 @@ AccountAnswer AccountQRCommands::cancel(const KPLoginDecodedRequest& request) co
     return qrAnswer(AccountAnswer::success(seq), kQRCanceledText);
 }
 
-}  // namespace backend
+} // namespace backend

@@ -26,7 +26,7 @@ inline constexpr uint8_t kQRUnknownKey = 1;
 inline constexpr uint8_t kQRExpired = 54;
 inline constexpr uint8_t kQRUsed = 55;
 inline constexpr uint8_t kQRNotScanned = 56;
-}  // namespace AccountStatus
+} // namespace AccountStatus
 
 class AccountQRCommands final : public AccountCommandGroup {
 public:
@@ -45,4 +45,4 @@ private:
     static AccountAnswer refusal(int32_t seq, AccountQRSessions::Outcome outcome);
 };
 
-}  // namespace backend
+} // namespace backend

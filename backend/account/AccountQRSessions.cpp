@@ -11,7 +11,7 @@ std::optional<std::string> AccountQRSessions::open()
     if (!key)
         return std::nullopt;
     std::lock_guard lock(mutex_);
-    sessions_[*key] = Session{State::Waiting, clock_->nowMs(), {}};
+    sessions_[*key] = Session { State::Waiting, clock_->nowMs(), {} };
     return key;
 }
 
@@ -36,10 +36,7 @@ AccountQRSessions::Outcome AccountQRSessions::moveLive(const std::string& key, S
     return outcome;
 }
 
-AccountQRSessions::Outcome AccountQRSessions::scan(const std::string& key)
-{
-    return moveLive(key, State::Scanned);
-}
+AccountQRSessions::Outcome AccountQRSessions::scan(const std::string& key) { return moveLive(key, State::Scanned); }
 
 AccountQRSessions::Outcome AccountQRSessions::checkConfirmable(const std::string& key) const
 {
@@ -64,10 +61,7 @@ AccountQRSessions::Outcome AccountQRSessions::confirm(const std::string& key, Lo
     return Outcome::Done;
 }
 
-AccountQRSessions::Outcome AccountQRSessions::cancel(const std::string& key)
-{
-    return moveLive(key, State::Canceled);
-}
+AccountQRSessions::Outcome AccountQRSessions::cancel(const std::string& key) { return moveLive(key, State::Canceled); }
 
 std::optional<nlohmann::json> AccountQRSessions::stateJson(const std::string& key) const
 {
@@ -79,15 +73,24 @@ std::optional<nlohmann::json> AccountQRSessions::stateJson(const std::string& ke
     const char* state = "expired";
     if (liveLocked(key) != Outcome::Expired) {
         switch (session.state) {
-        case State::Waiting: state = "waiting"; break;
-        case State::Scanned: state = "scanned"; break;
-        case State::Confirmed: state = "confirmed"; break;
-        case State::Canceled: state = "canceled"; break;
+        case State::Waiting:
+            state = "waiting";
+            break;
+        case State::Scanned:
+            state = "scanned";
+            break;
+        case State::Confirmed:
+            state = "confirmed";
+            break;
+        case State::Canceled:
+            state = "canceled";
+            break;
         }
     }
-    nlohmann::json json = {{"key", key}, {"state", state}, {"openedAtMs", session.openedAtMs}};
+    nlohmann::json json = { { "key", key }, { "state", state }, { "openedAtMs", session.openedAtMs } };
     if (session.state == State::Confirmed)
-        json.update({{"account", session.login.account}, {"pin", session.login.pin}, {"tgt", session.login.tgt}});
+        json.update(
+            { { "account", session.login.account }, { "pin", session.login.pin }, { "tgt", session.login.tgt } });
     return json;
 }
 
@@ -97,4 +100,4 @@ void AccountQRSessions::reset()
     sessions_.clear();
 }
 
-}  // namespace backend
+} // namespace backend

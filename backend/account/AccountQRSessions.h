@@ -34,7 +34,10 @@ public:
     static constexpr int64_t kLifetimeMs = 120 * 1000;
     static constexpr char kAddressPrefix[] = "http://qr.account.fieldlark.test/p?k=";
 
-    explicit AccountQRSessions(std::shared_ptr<ServerClock> clock) : clock_(std::move(clock)) {}
+    explicit AccountQRSessions(std::shared_ptr<ServerClock> clock)
+        : clock_(std::move(clock))
+    {
+    }
 
     // A new waiting session's key; nothing when no random bytes could be drawn.
     std::optional<std::string> open();
@@ -65,4 +68,4 @@ private:
     std::map<std::string, Session> sessions_;
 };
 
-}  // namespace backend
+} // namespace backend

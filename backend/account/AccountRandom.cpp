@@ -17,7 +17,7 @@ std::optional<std::vector<unsigned char>> drawBytes(size_t count)
     return bytes;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> hex(size_t bytes)
 {
@@ -47,4 +47,4 @@ std::optional<std::string> digits(size_t count)
     return text;
 }
 
-}  // namespace backend::AccountRandom
+} // namespace backend::AccountRandom

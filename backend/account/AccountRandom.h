@@ -14,4 +14,4 @@ std::optional<std::string> hex(size_t bytes);
 // `count` decimal digits.
 std::optional<std::string> digits(size_t count);
 
-}  // namespace backend::AccountRandom
+} // namespace backend::AccountRandom

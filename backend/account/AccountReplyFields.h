@@ -27,4 +27,4 @@ std::optional<nlohmann::json> read(const nlohmann::json& fault, std::string& why
 // Writes `fields` (as `read` answered them) into the record and adds their TLV types.
 void apply(const nlohmann::json& fields, KPLoginResponseInfo& info, std::vector<int16_t>& types);
 
-}  // namespace backend::AccountReplyFields
+} // namespace backend::AccountReplyFields

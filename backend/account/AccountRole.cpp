@@ -4,25 +4,25 @@
 #include "backend/account/AccountLoginRoutes.h"
 #include "backend/account/AccountPolicyRoutes.h"
 #include "backend/account/AccountService.h"
-#include "backend/core/BackendContext.h"
 #include "backend/account/AccountSessions.h"
+#include "backend/core/BackendContext.h"
 #include "backend/monitoring/MonitoringEndpoint.h"
 #include "backend/pages/RetailerPages.h"
 
 namespace backend {
 
 AccountRole::AccountRole(std::shared_ptr<BackendContext> context, std::shared_ptr<RequestLog> log,
-                         std::shared_ptr<FaultTable> faults, size_t maxBodyBytes, ServiceHost::TlsFiles tls)
-    : context_(std::move(context)),
-      log_(std::move(log)),
-      hostFaults_(std::move(faults)),
-      maxBodyBytes_(maxBodyBytes),
-      tls_(std::move(tls)),
-      faults_(std::make_shared<AccountFaults>()),
-      records_(std::make_shared<MonitoringRecords>()),
-      service_(std::make_unique<AccountService>(context_, faults_)),
-      monitoring_(std::make_unique<MonitoringEndpoint>(records_, context_->clock)),
-      pages_(std::make_unique<RetailerPages>(context_, service_->security().sessions))
+    std::shared_ptr<FaultTable> faults, size_t maxBodyBytes, ServiceHost::TlsFiles tls)
+    : context_(std::move(context))
+    , log_(std::move(log))
+    , hostFaults_(std::move(faults))
+    , maxBodyBytes_(maxBodyBytes)
+    , tls_(std::move(tls))
+    , faults_(std::make_shared<AccountFaults>())
+    , records_(std::make_shared<MonitoringRecords>())
+    , service_(std::make_unique<AccountService>(context_, faults_))
+    , monitoring_(std::make_unique<MonitoringEndpoint>(records_, context_->clock))
+    , pages_(std::make_unique<RetailerPages>(context_, service_->security().sessions))
 {
     httpHost_ = std::make_unique<ServiceHost>("account", log_, hostFaults_, maxBodyBytes_);
     httpsHost_ = makeHttpsHost();
@@ -46,7 +46,7 @@ std::optional<BackendError> AccountRole::start(Ports wanted)
 {
     std::lock_guard lock(mutex_);
     if (started_)
-        return BackendError{"account role already started"};
+        return BackendError { "account role already started" };
     if (auto error = httpHost_->start(wanted.http))
         return error;
     if (auto error = httpsHost_->start(wanted.https))
@@ -55,7 +55,7 @@ std::optional<BackendError> AccountRole::start(Ports wanted)
         return error;
     if (auto error = pagesHost_->start(wanted.pages))
         return error;
-    ports_ = {httpHost_->port(), httpsHost_->port(), monitorHost_->port(), pagesHost_->port()};
+    ports_ = { httpHost_->port(), httpsHost_->port(), monitorHost_->port(), pagesHost_->port() };
     service_->security().sessions->setPagesBase("http://127.0.0.1:" + std::to_string(ports_.pages));
     started_ = true;
     return std::nullopt;
@@ -65,7 +65,7 @@ void AccountRole::stop()
 {
     faults_->interrupt();
     std::lock_guard lock(mutex_);
-    for (auto* host : {httpHost_.get(), httpsHost_.get(), monitorHost_.get(), pagesHost_.get()})
+    for (auto* host : { httpHost_.get(), httpsHost_.get(), monitorHost_.get(), pagesHost_.get() })
         if (host)
             host->stop();
     started_ = false;
@@ -90,7 +90,7 @@ std::optional<BackendError> AccountRole::setHttpsRefused(bool refused)
 {
     std::lock_guard lock(mutex_);
     if (!started_)
-        return BackendError{"account role not started"};
+        return BackendError { "account role not started" };
     if (refused == httpsRefused_)
         return std::nullopt;
     if (refused) {
@@ -120,4 +120,4 @@ bool AccountRole::isHttpsRefused() const
     return httpsRefused_;
 }
 
-}  // namespace backend
+} // namespace backend

@@ -11,8 +11,8 @@
 
 #include "backend/account/AccountFaults.h"
 #include "backend/core/BackendError.h"
-#include "backend/monitoring/MonitoringRecords.h"
 #include "backend/core/ServiceHost.h"
+#include "backend/monitoring/MonitoringRecords.h"
 
 #include <cstdint>
 #include <memory>
@@ -39,7 +39,7 @@ public:
     };
 
     AccountRole(std::shared_ptr<BackendContext> context, std::shared_ptr<RequestLog> log,
-                std::shared_ptr<FaultTable> faults, size_t maxBodyBytes, ServiceHost::TlsFiles tls);
+        std::shared_ptr<FaultTable> faults, size_t maxBodyBytes, ServiceHost::TlsFiles tls);
     ~AccountRole();
     AccountRole(const AccountRole&) = delete;
     AccountRole& operator=(const AccountRole&) = delete;
@@ -89,4 +89,4 @@ private:
     std::unique_ptr<ServiceHost> pagesHost_;
 };
 
-}  // namespace backend
+} // namespace backend

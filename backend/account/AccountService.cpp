@@ -46,10 +46,11 @@ std::optional<KPLoginTLVHeader> readableHeader(const KPLoginBytes& message)
     return header;
 }
 
-}  // namespace
+} // namespace
 
 AccountService::AccountService(std::shared_ptr<BackendContext> context, std::shared_ptr<AccountFaults> faults)
-    : commands_(std::move(context)), faults_(std::move(faults))
+    : commands_(std::move(context))
+    , faults_(std::move(faults))
 {
 }
 
@@ -83,7 +84,7 @@ AccountReply AccountService::answer(const std::string& body, AccountTransport tr
     if (request) {
         if (fault && fault->status && *fault->status != AccountStatus::kOk) {
             answer = AccountAnswer::refusal(request->header.seq(), *fault->status,
-                                            fault->errorMessage.value_or("服务拒绝了该请求"));
+                fault->errorMessage.value_or("服务拒绝了该请求"));
             answer.account = request->tlvInfo.account().value_or("");
         } else {
             answer = commands_.run(*request);
@@ -129,14 +130,11 @@ AccountReply AccountService::answer(const std::string& body, AccountTransport tr
             return plainRefusal(500, "cannot encipher the answer", "no memory for the answer");
         reply.body = std::move(*enciphered);
     }
-    reply.decoded = {{"mainCmd", mainCmd},
-                     {"subCmd", subCmd},
-                     {"seq", request ? request->header.seq() : answer.responseInfo.seq()},
-                     {"tlvTypes", typesJson(requestTypes)},
-                     {"account", answer.account},
-                     {"status", answer.responseInfo.status()},
-                     {"answerTypes", typesJson(answer.tlvTypes)},
-                     {"transport", transport == AccountTransport::Https ? "https" : "http"}};
+    reply.decoded = { { "mainCmd", mainCmd }, { "subCmd", subCmd },
+        { "seq", request ? request->header.seq() : answer.responseInfo.seq() }, { "tlvTypes", typesJson(requestTypes) },
+        { "account", answer.account }, { "status", answer.responseInfo.status() },
+        { "answerTypes", typesJson(answer.tlvTypes) },
+        { "transport", transport == AccountTransport::Https ? "https" : "http" } };
     if (fault)
         reply.decoded["fault"] = fault->toJson();
     reply.note = answer.note;
@@ -158,4 +156,4 @@ void AccountService::install(ServiceHost& host, AccountTransport transport) cons
     });
 }
 
-}  // namespace backend
+} // namespace backend

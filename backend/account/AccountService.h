@@ -55,4 +55,4 @@ private:
     std::shared_ptr<AccountFaults> faults_;
 };
 
-}  // namespace backend
+} // namespace backend

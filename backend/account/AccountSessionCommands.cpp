@@ -43,12 +43,13 @@ std::string jumpTarget(const std::string& text)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 AccountSessionCommands::AccountSessionCommands(std::shared_ptr<BackendContext> context,
-                                               std::shared_ptr<AccountSecurity> security,
-                                               std::shared_ptr<AccountTicketLifetimes> lifetimes)
-    : context_(std::move(context)), security_(std::move(security)), lifetimes_(std::move(lifetimes))
+    std::shared_ptr<AccountSecurity> security, std::shared_ptr<AccountTicketLifetimes> lifetimes)
+    : context_(std::move(context))
+    , security_(std::move(security))
+    , lifetimes_(std::move(lifetimes))
 {
 }
 
@@ -57,15 +58,16 @@ std::optional<AccountAnswer> AccountSessionCommands::run(const KPLoginDecodedReq
     const auto by = [this](AccountAnswer (AccountSessionCommands::*handler)(const KPLoginDecodedRequest&) const) {
         return [this, handler](const KPLoginDecodedRequest& r) { return (this->*handler)(r); };
     };
-    return routeByType(request, {{kCaptchaRefreshType, by(&AccountSessionCommands::captchaRefresh)},
-                                 {kJumpTokenType, by(&AccountSessionCommands::jumpToken)},
-                                 {kBackToAppType, by(&AccountSessionCommands::backToApp)},
-                                 {kRefreshTicketType, by(&AccountSessionCommands::refreshTicket)},
-                                 {kLogoutType, by(&AccountSessionCommands::logout)}});
+    return routeByType(request,
+        { { kCaptchaRefreshType, by(&AccountSessionCommands::captchaRefresh) },
+            { kJumpTokenType, by(&AccountSessionCommands::jumpToken) },
+            { kBackToAppType, by(&AccountSessionCommands::backToApp) },
+            { kRefreshTicketType, by(&AccountSessionCommands::refreshTicket) },
+            { kLogoutType, by(&AccountSessionCommands::logout) } });
 }
 
 AccountAnswer AccountSessionCommands::captchaAnswer(int32_t seq, uint8_t status, const std::string& name,
-                                                    const std::string& text) const
+    const std::string& text) const
 {
     const auto issued = security_->captcha->issue(name);
     if (!issued)
@@ -80,12 +82,16 @@ AccountAnswer AccountSessionCommands::captchaAnswer(int32_t seq, uint8_t status,
 }
 
 AccountAnswer AccountSessionCommands::forcedAnswer(int32_t seq, uint8_t status, const std::string& name,
-                                                   const std::optional<std::string>& text) const
+    const std::optional<std::string>& text) const
 {
     auto withText = [&](const char* fallback) { return text.value_or(fallback); };
     AccountAnswer answer;
     switch (status) {
-    case 6: case 7: case 15: case 17: case 100:
+    case 6:
+    case 7:
+    case 15:
+    case 17:
+    case 100:
         answer = captchaAnswer(seq, status, name, withText(kCaptchaNeededText));
         break;
     case AccountStatus::kLimitTime:
@@ -99,7 +105,8 @@ AccountAnswer AccountSessionCommands::forcedAnswer(int32_t seq, uint8_t status, 
         answer.tlvTypes.push_back(kWelcomeUrlTLV);
         break;
     default:
-        answer = AccountAnswer::refusal(seq, status, withText(status >= 128 && status <= 143 ? kRiskText : kRefusedText));
+        answer
+            = AccountAnswer::refusal(seq, status, withText(status >= 128 && status <= 143 ? kRiskText : kRefusedText));
         if (status >= 128 && status <= 143) {
             answer.responseInfo.setToken(bytesOf("risk-" + name));
             answer.responseInfo.setWelcomeUrl(security_->sessions->pagesBase() + "/m/bindphone");
@@ -114,7 +121,7 @@ AccountAnswer AccountSessionCommands::forcedAnswer(int32_t seq, uint8_t status, 
 }
 
 std::optional<AccountAnswer> AccountSessionCommands::gateLogin(const KPLoginDecodedRequest& request,
-                                                              const std::string& name) const
+    const std::string& name) const
 {
     const int32_t seq = request.header.seq();
     AccountPolicy& policy = *security_->policy;
@@ -144,16 +151,13 @@ std::optional<AccountAnswer> AccountSessionCommands::gateLogin(const KPLoginDeco
     return std::nullopt;
 }
 
-void AccountSessionCommands::loginFailed(const std::string& name) const
-{
-    security_->policy->recordFailure(name);
-}
+void AccountSessionCommands::loginFailed(const std::string& name) const { security_->policy->recordFailure(name); }
 
 AccountAnswer AccountSessionCommands::loginAnswer(int32_t seq, const Account& account, const std::string& name) const
 {
     const AccountTicketLifetimes::Lifetimes lifetimes = lifetimes_->get();
     auto ticket = context_->tickets->issue(account.id, AccountCommands::kTicketIssuer, lifetimes.expiredIntervalS,
-                                           lifetimes.refreshIntervalS);
+        lifetimes.refreshIntervalS);
     if (!ticket.hasValue())
         return AccountAnswer::busy(seq, ticket.error().message);
     security_->policy->recordSuccess(name);
@@ -164,7 +168,7 @@ AccountAnswer AccountSessionCommands::loginAnswer(int32_t seq, const Account& ac
     answer.responseInfo.setTgtA2(bytesOf(ticket.value().bytes));
     answer.responseInfo.setRefreshInterval(static_cast<int32_t>(ticket.value().refreshIntervalS));
     answer.responseInfo.setExpiredInterval(static_cast<int32_t>(ticket.value().expiredIntervalS));
-    answer.tlvTypes = {kPinTLV, kA2TLV, kIntervalsTLV};
+    answer.tlvTypes = { kPinTLV, kA2TLV, kIntervalsTLV };
     answer.account = name;
     answer.note = "logged in, ticket " + std::to_string(ticket.value().id);
     return answer;
@@ -187,13 +191,13 @@ AccountAnswer AccountSessionCommands::captchaRefresh(const KPLoginDecodedRequest
     answer.responseInfo.setStatus(AccountStatus::kOk);
     answer.responseInfo.setEncryptKey(refreshed.issue.key);
     answer.responseInfo.setPicData(bytesOf(refreshed.issue.picture));
-    answer.tlvTypes = {kCaptchaTLV};
+    answer.tlvTypes = { kCaptchaTLV };
     answer.note = "captcha " + refreshed.issue.key;
     return answer;
 }
 
 std::optional<AccountSessionCommands::SignedIn> AccountSessionCommands::signedIn(const KPLoginDecodedRequest& request,
-                                                                                AccountAnswer& refusal) const
+    AccountAnswer& refusal) const
 {
     const int32_t seq = request.header.seq();
     const std::string pin = request.tlvInfo.pin().value_or("");
@@ -228,7 +232,7 @@ std::optional<AccountSessionCommands::SignedIn> AccountSessionCommands::signedIn
         refusal.note = "ticket expired";
         return std::nullopt;
     }
-    return SignedIn{*account.value(), *ticket.value()};
+    return SignedIn { *account.value(), *ticket.value() };
 }
 
 AccountAnswer AccountSessionCommands::jumpToken(const KPLoginDecodedRequest& request) const
@@ -254,7 +258,7 @@ AccountAnswer AccountSessionCommands::jumpToken(const KPLoginDecodedRequest& req
     answer.responseInfo.setStatus(AccountStatus::kOk);
     answer.responseInfo.setToken(bytesOf(*bytes));
     answer.responseInfo.setAppToH5Url(security_->sessions->pagesBase() + "/mobile/jump");
-    answer.tlvTypes = {kTokenTLV, kAddressTLV};
+    answer.tlvTypes = { kTokenTLV, kAddressTLV };
     answer.account = session->account.account;
     answer.note = "jump token for " + target;
     return answer;
@@ -283,7 +287,7 @@ AccountAnswer AccountSessionCommands::refreshTicket(const KPLoginDecodedRequest&
         return refusal;
     const AccountTicketLifetimes::Lifetimes lifetimes = lifetimes_->get();
     auto ticket = context_->tickets->issue(session->account.id, AccountCommands::kTicketIssuer,
-                                           lifetimes.expiredIntervalS, lifetimes.refreshIntervalS);
+        lifetimes.expiredIntervalS, lifetimes.refreshIntervalS);
     if (!ticket.hasValue())
         return AccountAnswer::busy(seq, ticket.error().message);
     security_->sessions->recordRefresh(session->ticket.id, ticket.value().id);
@@ -293,7 +297,7 @@ AccountAnswer AccountSessionCommands::refreshTicket(const KPLoginDecodedRequest&
     answer.responseInfo.setTgtA2(bytesOf(ticket.value().bytes));
     answer.responseInfo.setRefreshInterval(static_cast<int32_t>(ticket.value().refreshIntervalS));
     answer.responseInfo.setExpiredInterval(static_cast<int32_t>(ticket.value().expiredIntervalS));
-    answer.tlvTypes = {kA2TLV, kIntervalsTLV};
+    answer.tlvTypes = { kA2TLV, kIntervalsTLV };
     answer.account = session->account.account;
     answer.note = "ticket " + std::to_string(session->ticket.id) + " refreshed as " + std::to_string(ticket.value().id);
     return answer;
@@ -309,7 +313,7 @@ AccountAnswer AccountSessionCommands::logout(const KPLoginDecodedRequest& reques
         const KPLoginBytes a2 = request.tlvInfo.tgtA2().value_or(KPLoginBytes());
         auto ticket = context_->tickets->findByBytes(std::string(a2.begin(), a2.end()));
         if (ticket.hasValue() && ticket.value())
-            session = SignedIn{Account{}, *ticket.value()};
+            session = SignedIn { Account {}, *ticket.value() };
     }
     if (!session)
         return refusal;
@@ -324,4 +328,4 @@ AccountAnswer AccountSessionCommands::logout(const KPLoginDecodedRequest& reques
     return answer;
 }
 
-}  // namespace backend
+} // namespace backend

@@ -40,12 +40,12 @@ inline constexpr uint8_t kTicketInvalid = 11;
 inline constexpr uint8_t kTicketExpired = 12;
 inline constexpr uint8_t kTooFast = 18;
 inline constexpr uint8_t kRisk = 128;
-}  // namespace AccountStatus
+} // namespace AccountStatus
 
 class AccountSessionCommands {
 public:
     AccountSessionCommands(std::shared_ptr<BackendContext> context, std::shared_ptr<AccountSecurity> security,
-                           std::shared_ptr<AccountTicketLifetimes> lifetimes);
+        std::shared_ptr<AccountTicketLifetimes> lifetimes);
 
     // The commands above; nothing for any other pair.
     std::optional<AccountAnswer> run(const KPLoginDecodedRequest& request) const;
@@ -73,11 +73,11 @@ private:
     AccountAnswer refreshTicket(const KPLoginDecodedRequest& request) const;
     AccountAnswer logout(const KPLoginDecodedRequest& request) const;
     AccountAnswer forcedAnswer(int32_t seq, uint8_t status, const std::string& name,
-                               const std::optional<std::string>& text) const;
+        const std::optional<std::string>& text) const;
 
     std::shared_ptr<BackendContext> context_;
     std::shared_ptr<AccountSecurity> security_;
     std::shared_ptr<AccountTicketLifetimes> lifetimes_;
 };
 
-}  // namespace backend
+} // namespace backend

@@ -94,7 +94,7 @@ std::vector<int64_t> AccountSessions::lineOf(int64_t ticketId) const
     std::lock_guard lock(mutex_);
     const auto found = lineRoot_.find(ticketId);
     if (found == lineRoot_.end())
-        return {ticketId};
+        return { ticketId };
     std::vector<int64_t> line;
     for (const auto& [id, root] : lineRoot_)
         if (root == found->second)
@@ -148,4 +148,4 @@ void AccountSecurity::reset()
     qr->reset();
 }
 
-}  // namespace backend
+} // namespace backend

@@ -51,7 +51,10 @@ public:
     static constexpr int64_t kJumpTokenLifetimeMs = 5 * 60 * 1000;
     static constexpr size_t kJumpTokenBytes = 24;
 
-    explicit AccountSessions(std::shared_ptr<ServerClock> clock) : clock_(std::move(clock)) {}
+    explicit AccountSessions(std::shared_ptr<ServerClock> clock)
+        : clock_(std::move(clock))
+    {
+    }
 
     // The token's bytes; nothing when no random bytes could be drawn.
     std::optional<std::string> issueJumpToken(JumpToken token);
@@ -94,4 +97,4 @@ struct AccountSecurity {
     void reset();
 };
 
-}  // namespace backend
+} // namespace backend

@@ -5,23 +5,24 @@
 
 namespace backend {
 
-AccountSocial::AccountSocial(std::shared_ptr<ServerClock> clock) : clock_(std::move(clock)) { reset(); }
+AccountSocial::AccountSocial(std::shared_ptr<ServerClock> clock)
+    : clock_(std::move(clock))
+{
+    reset();
+}
 
 const std::vector<AccountSocial::Identity>& AccountSocial::demoIdentities()
 {
     static const std::vector<Identity> identities = {
-        {Provider::Natter, "nt-open-demo-promoter", "nt-access-demo-promoter", "demo_promoter"},
-        {Provider::Natter, "nt-open-unbound", "nt-access-unbound", ""},
-        {Provider::KW, "kw-open-demo-promoter", "kw-access-demo-promoter", "demo_promoter"},
-        {Provider::KW, "kw-open-unbound", "kw-access-unbound", ""},
+        { Provider::Natter, "nt-open-demo-promoter", "nt-access-demo-promoter", "demo_promoter" },
+        { Provider::Natter, "nt-open-unbound", "nt-access-unbound", "" },
+        { Provider::KW, "kw-open-demo-promoter", "kw-access-demo-promoter", "demo_promoter" },
+        { Provider::KW, "kw-open-unbound", "kw-access-unbound", "" },
     };
     return identities;
 }
 
-const char* AccountSocial::providerName(Provider provider)
-{
-    return provider == Provider::Natter ? "natter" : "kw";
-}
+const char* AccountSocial::providerName(Provider provider) { return provider == Provider::Natter ? "natter" : "kw"; }
 
 std::optional<AccountSocial::Identity> AccountSocial::identityLocked(const std::pair<Provider, std::string>& key) const
 {
@@ -37,9 +38,9 @@ std::optional<std::string> AccountSocial::issueNatterCode(const std::string& ope
     if (!code)
         return std::nullopt;
     std::lock_guard lock(mutex_);
-    if (!identityLocked({Provider::Natter, openID}))
+    if (!identityLocked({ Provider::Natter, openID }))
         return std::nullopt;
-    natterCodes_[*code] = Pending{{Provider::Natter, openID}, clock_->nowMs(), false};
+    natterCodes_[*code] = Pending { { Provider::Natter, openID }, clock_->nowMs(), false };
     return code;
 }
 
@@ -50,8 +51,7 @@ std::optional<AccountSocial::Identity> AccountSocial::redeemNatterCode(const std
 }
 
 std::optional<AccountSocial::Identity> AccountSocial::redeemLocked(std::map<std::string, Pending>& pending,
-                                                                   const std::string& text, int64_t lifetimeMs,
-                                                                   Redeem redeem)
+    const std::string& text, int64_t lifetimeMs, Redeem redeem)
 {
     const auto found = pending.find(text);
     if (found == pending.end() || (redeem == Redeem::BoundOnly && !found->second.bound))
@@ -64,10 +64,10 @@ std::optional<AccountSocial::Identity> AccountSocial::redeemLocked(std::map<std:
 }
 
 std::optional<AccountSocial::Identity> AccountSocial::findKW(const std::string& openID,
-                                                             const std::string& accessToken) const
+    const std::string& accessToken) const
 {
     std::lock_guard lock(mutex_);
-    auto identity = identityLocked({Provider::KW, openID});
+    auto identity = identityLocked({ Provider::KW, openID });
     if (!identity || accessToken.empty() || identity->accessToken != accessToken)
         return std::nullopt;
     return identity;
@@ -79,7 +79,7 @@ std::optional<std::string> AccountSocial::issueBindToken(const Identity& identit
     if (!token)
         return std::nullopt;
     std::lock_guard lock(mutex_);
-    bindTokens_[*token] = Pending{{identity.provider, identity.openID}, clock_->nowMs(), false};
+    bindTokens_[*token] = Pending { { identity.provider, identity.openID }, clock_->nowMs(), false };
     return token;
 }
 
@@ -87,8 +87,8 @@ AccountSocial::BindOutcome AccountSocial::bind(const std::string& token, const s
 {
     std::lock_guard lock(mutex_);
     const auto found = bindTokens_.find(token);
-    if (found == bindTokens_.end() || found->second.bound ||
-        clock_->nowMs() - found->second.issuedAtMs > kBindTokenLifetimeMs)
+    if (found == bindTokens_.end() || found->second.bound
+        || clock_->nowMs() - found->second.issuedAtMs > kBindTokenLifetimeMs)
         return BindOutcome::UnknownToken;
     const auto identity = identities_.find(found->second.identity);
     if (identity == identities_.end())
@@ -109,11 +109,9 @@ nlohmann::json AccountSocial::toJson() const
     std::lock_guard lock(mutex_);
     nlohmann::json list = nlohmann::json::array();
     for (const auto& [key, identity] : identities_)
-        list.push_back({{"provider", providerName(identity.provider)},
-                        {"openID", identity.openID},
-                        {"accessToken", identity.accessToken},
-                        {"account", identity.account}});
-    return {{"identities", list}};
+        list.push_back({ { "provider", providerName(identity.provider) }, { "openID", identity.openID },
+            { "accessToken", identity.accessToken }, { "account", identity.account } });
+    return { { "identities", list } };
 }
 
 void AccountSocial::reset()
@@ -121,9 +119,9 @@ void AccountSocial::reset()
     std::lock_guard lock(mutex_);
     identities_.clear();
     for (const auto& identity : demoIdentities())
-        identities_[{identity.provider, identity.openID}] = identity;
+        identities_[{ identity.provider, identity.openID }] = identity;
     natterCodes_.clear();
     bindTokens_.clear();
 }
 
-}  // namespace backend
+} // namespace backend

@@ -72,7 +72,7 @@ private:
     // Takes the live entry `text` of `pending` (one whose binding is done, for BoundOnly) and
     // answers its identity; a taken entry is gone, live or not.
     std::optional<Identity> redeemLocked(std::map<std::string, Pending>& pending, const std::string& text,
-                                         int64_t lifetimeMs, Redeem redeem);
+        int64_t lifetimeMs, Redeem redeem);
 
     std::shared_ptr<ServerClock> clock_;
     mutable std::mutex mutex_;
@@ -81,4 +81,4 @@ private:
     std::map<std::string, Pending> bindTokens_;
 };
 
-}  // namespace backend
+} // namespace backend

@@ -28,16 +28,15 @@ void putSocialTokenSet(AccountAnswer& answer, const AccountSocial::Identity& ide
     answer.tlvTypes.push_back(kTokenSetTLV);
 }
 
-}  // namespace
+} // namespace
 
 std::optional<AccountAnswer> AccountSocialCommands::run(const KPLoginDecodedRequest& request) const
 {
     using R = const KPLoginDecodedRequest&;
-    return routeByType(request, {{81, [this](R r) { return natterLogin(r); }},
-                                 {84, [this](R r) { return backToApp(r); }},
-                                 {87, [this](R r) { return kwLogin(r); }},
-                                 {88, [this](R r) { return natterLogin(r); }},
-                                 {89, [this](R r) { return kwLogin(r); }}});
+    return routeByType(request,
+        { { 81, [this](R r) { return natterLogin(r); } }, { 84, [this](R r) { return backToApp(r); } },
+            { 87, [this](R r) { return kwLogin(r); } }, { 88, [this](R r) { return natterLogin(r); } },
+            { 89, [this](R r) { return kwLogin(r); } } });
 }
 
 AccountAnswer AccountSocialCommands::natterLogin(const KPLoginDecodedRequest& request) const
@@ -53,7 +52,7 @@ AccountAnswer AccountSocialCommands::kwLogin(const KPLoginDecodedRequest& reques
 {
     const int32_t seq = request.header.seq();
     const auto identity = security_->social->findKW(request.tlvInfo.kwOpenID().value_or(""),
-                                                    request.tlvInfo.kwAccessToken().value_or(""));
+        request.tlvInfo.kwAccessToken().value_or(""));
     if (!identity)
         return AccountAnswer::refusal(seq, AccountStatus::kKWIdentityRefused, kKWRefusedText);
     return identityAnswer(seq, *identity);
@@ -80,14 +79,14 @@ AccountAnswer AccountSocialCommands::identityAnswer(int32_t seq, const AccountSo
         const auto token = security_->social->issueBindToken(identity);
         if (!token)
             return AccountAnswer::busy(seq, "no random bytes for a bind token");
-        AccountAnswer answer = AccountAnswer::refusal(
-            seq, natter ? AccountStatus::kNatterUnbound : AccountStatus::kKWUnbound, kSocialUnboundText);
+        AccountAnswer answer = AccountAnswer::refusal(seq,
+            natter ? AccountStatus::kNatterUnbound : AccountStatus::kKWUnbound, kSocialUnboundText);
         answer.responseInfo.setToken(KPLoginBytes(token->begin(), token->end()));
         answer.responseInfo.setWelcomeUrl(security_->sessions->pagesBase() + "/m/bindsocial?token=" + *token);
         answer.tlvTypes.push_back(kTokenTLV);
         answer.tlvTypes.push_back(kWelcomeUrlTLV);
-        answer.note = std::string(AccountSocial::providerName(identity.provider)) + " identity " + identity.openID +
-                      " unbound";
+        answer.note
+            = std::string(AccountSocial::providerName(identity.provider)) + " identity " + identity.openID + " unbound";
         return answer;
     }
     auto account = context_->accounts->findByAccount(identity.account);
@@ -97,7 +96,8 @@ AccountAnswer AccountSocialCommands::identityAnswer(int32_t seq, const AccountSo
         return AccountAnswer::refusal(seq, AccountStatus::kSocialCodeRefused, kSocialCodeRefusedText);
     if (auto forced = security_->policy->takeForcedStatus(identity.account);
         forced && forced->status != AccountStatus::kOk) {
-        AccountAnswer answer = AccountAnswer::refusal(seq, forced->status, forced->errorMessage.value_or(kSocialRefusedText));
+        AccountAnswer answer
+            = AccountAnswer::refusal(seq, forced->status, forced->errorMessage.value_or(kSocialRefusedText));
         if (forced->status == AccountStatus::kNatterTokenRefused || forced->status == AccountStatus::kKWTokenRefused)
             putSocialTokenSet(answer, identity);
         answer.account = identity.account;
@@ -108,7 +108,7 @@ AccountAnswer AccountSocialCommands::identityAnswer(int32_t seq, const AccountSo
 }
 
 AccountAnswer AccountSocialCommands::socialLogin(int32_t seq, const AccountSocial::Identity& identity,
-                                                 const Account& account) const
+    const Account& account) const
 {
     AccountAnswer answer = sessions_->loginAnswer(seq, account, account.account);
     if (answer.responseInfo.status() != AccountStatus::kOk)
@@ -116,11 +116,11 @@ AccountAnswer AccountSocialCommands::socialLogin(int32_t seq, const AccountSocia
     putSocialTokenSet(answer, identity);
     const bool natter = identity.provider == AccountSocial::Provider::Natter;
     answer.responseInfo.setUserInfo(
-        nlohmann::json{{"nickname", account.displayName}, {"openID", identity.openID}}.dump());
+        nlohmann::json { { "nickname", account.displayName }, { "openID", identity.openID } }.dump());
     answer.responseInfo.setUnionType(natter ? 1 : 2);
     answer.tlvTypes.push_back(kUserInfoTLV);
     answer.note = std::string(AccountSocial::providerName(identity.provider)) + " login; " + answer.note;
     return answer;
 }
 
-}  // namespace backend
+} // namespace backend

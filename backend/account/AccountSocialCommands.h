@@ -29,7 +29,7 @@ inline constexpr uint8_t kKWTokenRefused = 36;
 inline constexpr uint8_t kKWUnbound = 37;
 inline constexpr uint8_t kSocialCodeRefused = 40;
 inline constexpr uint8_t kKWIdentityRefused = 41;
-}  // namespace AccountStatus
+} // namespace AccountStatus
 
 class AccountSocialCommands final : public AccountCommandGroup {
 public:
@@ -47,4 +47,4 @@ private:
     AccountAnswer socialLogin(int32_t seq, const AccountSocial::Identity& identity, const Account& account) const;
 };
 
-}  // namespace backend
+} // namespace backend

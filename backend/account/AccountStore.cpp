@@ -8,8 +8,8 @@
 namespace backend {
 namespace {
 
-constexpr const char* kAccountColumns =
-    "id, account, password_md5, pin, phone, roles, display_name, locked, created_at_ms";
+constexpr const char* kAccountColumns
+    = "id, account, password_md5, pin, phone, roles, display_name, locked, created_at_ms";
 
 std::vector<std::string> splitRoles(const std::string& text)
 {
@@ -52,19 +52,17 @@ Account readAccount(SQLite::Statement& q)
     return a;
 }
 
-}  // namespace
+} // namespace
 
 bool Account::hasRole(const std::string& role) const
 {
     return std::find(roles.begin(), roles.end(), role) != roles.end();
 }
 
-BackendResult<std::optional<Account>> AccountStore::findWhere(const char* column,
-                                                              const std::string& value) const
+BackendResult<std::optional<Account>> AccountStore::findWhere(const char* column, const std::string& value) const
 {
     return db_->run([&](SQLite::Database& db) -> std::optional<Account> {
-        SQLite::Statement q(db, std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE " +
-                                    column + " = ?");
+        SQLite::Statement q(db, std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE " + column + " = ?");
         q.bind(1, value);
         if (!q.executeStep())
             return std::nullopt;
@@ -114,8 +112,8 @@ bool AccountStore::passwordMatches(const Account& account, const std::string& md
     if (md5Hex.size() != account.passwordMd5.size())
         return false;
     for (size_t i = 0; i < md5Hex.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(md5Hex[i])) !=
-            std::tolower(static_cast<unsigned char>(account.passwordMd5[i])))
+        if (std::tolower(static_cast<unsigned char>(md5Hex[i]))
+            != std::tolower(static_cast<unsigned char>(account.passwordMd5[i])))
             return false;
     return true;
 }
@@ -129,7 +127,7 @@ BackendResult<bool> AccountStore::setPasswordMd5(int64_t id, const std::string& 
 {
     std::string lower = md5Hex;
     std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return updateColumn(id, "password_md5", lower);
 }
 
@@ -151,8 +149,8 @@ BackendResult<bool> AccountStore::updateColumn(int64_t id, const char* column, c
 int64_t AccountStore::insertInto(SQLite::Database& db, const Account& account)
 {
     SQLite::Statement q(db,
-                        "INSERT INTO accounts (account, password_md5, pin, phone, roles, "
-                        "display_name, locked, created_at_ms) VALUES (?,?,?,?,?,?,?,?)");
+        "INSERT INTO accounts (account, password_md5, pin, phone, roles, "
+        "display_name, locked, created_at_ms) VALUES (?,?,?,?,?,?,?,?)");
     q.bind(1, account.account);
     q.bind(2, account.passwordMd5);
     q.bind(3, account.pin);
@@ -165,4 +163,4 @@ int64_t AccountStore::insertInto(SQLite::Database& db, const Account& account)
     return db.getLastInsertRowid();
 }
 
-}  // namespace backend
+} // namespace backend

@@ -13,7 +13,7 @@
 
 namespace SQLite {
 class Database;
-}
+} // namespace SQLite
 
 namespace backend {
 
@@ -22,7 +22,7 @@ class Database;
 struct Account {
     int64_t id = 0;
     std::string account;
-    std::string passwordMd5;  // 32 lower-case hex digits
+    std::string passwordMd5; // 32 lower-case hex digits
     std::string pin;
     std::string phone;
     std::vector<std::string> roles;
@@ -38,7 +38,10 @@ inline constexpr const char* kPromoterRole = "promoter";
 
 class AccountStore {
 public:
-    explicit AccountStore(std::shared_ptr<Database> db) : db_(std::move(db)) {}
+    explicit AccountStore(std::shared_ptr<Database> db)
+        : db_(std::move(db))
+    {
+    }
 
     BackendResult<std::optional<Account>> findById(int64_t id) const;
     BackendResult<std::optional<Account>> findByAccount(const std::string& account) const;
@@ -56,11 +59,10 @@ public:
     static int64_t insertInto(SQLite::Database& db, const Account& account);
 
 private:
-    BackendResult<std::optional<Account>> findWhere(const char* column,
-                                                   const std::string& value) const;
+    BackendResult<std::optional<Account>> findWhere(const char* column, const std::string& value) const;
     BackendResult<bool> updateColumn(int64_t id, const char* column, const std::string& value);
 
     std::shared_ptr<Database> db_;
 };
 
-}  // namespace backend
+} // namespace backend

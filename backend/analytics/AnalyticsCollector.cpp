@@ -1,9 +1,9 @@
 #include "backend/analytics/AnalyticsCollector.h"
 
 #include "backend/control/ControlPort.h"
-#include "backend/demo/DemoSeed.h"
 #include "backend/core/FormDecoding.h"
 #include "backend/core/ServiceHost.h"
+#include "backend/demo/DemoSeed.h"
 
 #include <httplib.h>
 
@@ -18,12 +18,12 @@ constexpr char kAnalyticsLogPath[] = "/m/log/v1";
 
 // The collector keeps its own tables, made when it starts; the seed and the wipe of the other
 // stores do not know them.
-constexpr char kAnalyticsCreateUploads[] =
-    "CREATE TABLE IF NOT EXISTS analytics_uploads (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
-    "type INTEGER NOT NULL, atMs INTEGER NOT NULL, count INTEGER NOT NULL, envelope TEXT NOT NULL)";
-constexpr char kAnalyticsCreateEvents[] =
-    "CREATE TABLE IF NOT EXISTS analytics_events (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
-    "upload INTEGER NOT NULL, tbl TEXT NOT NULL, event TEXT NOT NULL, pin TEXT, pinMatches INTEGER)";
+constexpr char kAnalyticsCreateUploads[]
+    = "CREATE TABLE IF NOT EXISTS analytics_uploads (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+      "type INTEGER NOT NULL, atMs INTEGER NOT NULL, count INTEGER NOT NULL, envelope TEXT NOT NULL)";
+constexpr char kAnalyticsCreateEvents[]
+    = "CREATE TABLE IF NOT EXISTS analytics_events (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+      "upload INTEGER NOT NULL, tbl TEXT NOT NULL, event TEXT NOT NULL, pin TEXT, pinMatches INTEGER)";
 
 int64_t analyticsNowMs()
 {
@@ -33,10 +33,10 @@ int64_t analyticsNowMs()
 
 HttpReply analyticsReply(int status, const nlohmann::json& body)
 {
-    return HttpReply{status, Envelope::dump(body), "application/json;charset=UTF-8"};
+    return HttpReply { status, Envelope::dump(body), "application/json;charset=UTF-8" };
 }
 
-HttpReply analyticsRefusal(const std::string& why) { return analyticsReply(400, {{"c", "1"}, {"m", why}}); }
+HttpReply analyticsRefusal(const std::string& why) { return analyticsReply(400, { { "c", "1" }, { "m", why } }); }
 
 // "os=i&item=HL0731_201506&v=0.0" split on "&" and "=", nothing unescaped.
 nlohmann::json analyticsStrategyFields(const std::string& body)
@@ -50,8 +50,8 @@ nlohmann::json analyticsStrategyFields(const std::string& body)
         const std::string pair = body.substr(start, end - start);
         if (!pair.empty()) {
             const size_t equals = pair.find('=');
-            fields[FormDecoding::sanitizeUtf8(pair.substr(0, equals))] =
-                equals == std::string::npos ? std::string() : FormDecoding::sanitizeUtf8(pair.substr(equals + 1));
+            fields[FormDecoding::sanitizeUtf8(pair.substr(0, equals))]
+                = equals == std::string::npos ? std::string() : FormDecoding::sanitizeUtf8(pair.substr(equals + 1));
         }
         start = end + 1;
     }
@@ -68,23 +68,24 @@ std::optional<uint64_t> analyticsSince(const ServiceCall& call)
     return static_cast<uint64_t>(*n);
 }
 
-}  // namespace
+} // namespace
 
-AnalyticsCollector::AnalyticsCollector(std::shared_ptr<Database> database) : db_(std::move(database))
+AnalyticsCollector::AnalyticsCollector(std::shared_ptr<Database> database)
+    : db_(std::move(database))
 {
     // A failure here shows on the first upload, which then answers why.
     (void)db_->run([](SQLite::Database& db) {
         db.exec(kAnalyticsCreateUploads);
         db.exec(kAnalyticsCreateEvents);
-        return Done{};
+        return Done {};
     });
 }
 
 nlohmann::json AnalyticsCollector::defaultStrategyAnswer()
 {
-    return {{"code", "0"},   {"ret", "1"},     {"wifiSz", "20"}, {"wifiInt", "60"},
-            {"g4Sz", "30"},  {"g4Int", "120"}, {"g3Sz", "40"},   {"g3Int", "300"},
-            {"g2Sz", "50"},  {"g2Int", "600"}, {"v", "1.0"}};
+    return { { "code", "0" }, { "ret", "1" }, { "wifiSz", "20" }, { "wifiInt", "60" }, { "g4Sz", "30" },
+        { "g4Int", "120" }, { "g3Sz", "40" }, { "g3Int", "300" }, { "g2Sz", "50" }, { "g2Int", "600" },
+        { "v", "1.0" } };
 }
 
 std::optional<BackendError> AnalyticsCollector::reset()
@@ -98,7 +99,7 @@ std::optional<BackendError> AnalyticsCollector::reset()
         db.exec(kAnalyticsCreateEvents);
         db.exec("DELETE FROM analytics_events");
         db.exec("DELETE FROM analytics_uploads");
-        return Done{};
+        return Done {};
     });
     if (!wiped.hasValue())
         return wiped.error();
@@ -122,21 +123,21 @@ HttpReply AnalyticsCollector::answerStrategy(int type, const std::string& body, 
 {
     decoded = analyticsStrategyFields(body);
     if (decoded.value("os", "") != "i" || !decoded.contains("item"))
-        return analyticsReply(200, {{"code", "1"}, {"msg", "os=i and item are required"}});
+        return analyticsReply(200, { { "code", "1" }, { "msg", "os=i and item are required" } });
     ScriptedStrategy scripted;
     {
         std::lock_guard lock(mutex_);
         scripted = strategies_[static_cast<size_t>(type)];
     }
     if (scripted.raw)
-        return HttpReply{scripted.status, *scripted.raw, "application/json;charset=UTF-8"};
+        return HttpReply { scripted.status, *scripted.raw, "application/json;charset=UTF-8" };
     return analyticsReply(200, scripted.answer.value_or(defaultStrategyAnswer()));
 }
 
 HttpReply AnalyticsCollector::receiveUpload(int type, const std::string& body, nlohmann::json& decoded)
 {
     if (body.size() > kMaxUploadBytes)
-        return analyticsReply(413, {{"c", "1"}, {"m", "body over 16 MiB"}});
+        return analyticsReply(413, { { "c", "1" }, { "m", "body over 16 MiB" } });
     const auto zipped = AnalyticsDecoding::decodeLibraryBase64(body);
     if (!zipped)
         return analyticsRefusal("not Base64");
@@ -162,14 +163,14 @@ HttpReply AnalyticsCollector::receiveUpload(int type, const std::string& body, n
     if (type == 0) {
         const auto curTime = envelope.find("curTime");
         const auto token = envelope.find("token");
-        if (curTime == envelope.end() || !curTime->is_string() || token == envelope.end() || !token->is_string() ||
-            *token != DemoSeed::md5Hex(curTime->get<std::string>() + kTokenKey))
-            return analyticsReply(403, {{"c", "2"}, {"m", "token"}});
+        if (curTime == envelope.end() || !curTime->is_string() || token == envelope.end() || !token->is_string()
+            || *token != DemoSeed::md5Hex(curTime->get<std::string>() + kTokenKey))
+            return analyticsReply(403, { { "c", "2" }, { "m", "token" } });
     }
     const auto stored = store(type, envelope);
     if (!stored.hasValue())
-        return analyticsReply(500, {{"c", "3"}, {"m", stored.error().message}});
-    return analyticsReply(200, {{"c", "0"}, {"n", envelope["data"].size()}});
+        return analyticsReply(500, { { "c", "3" }, { "m", stored.error().message } });
+    return analyticsReply(200, { { "c", "0" }, { "n", envelope["data"].size() } });
 }
 
 BackendResult<int64_t> AnalyticsCollector::store(int type, const nlohmann::json& envelope)
@@ -182,7 +183,7 @@ BackendResult<int64_t> AnalyticsCollector::store(int type, const nlohmann::json&
     };
     std::vector<Row> rows;
     for (const auto& event : envelope["data"]) {
-        Row row{Envelope::dump(event), std::nullopt, std::nullopt};
+        Row row { Envelope::dump(event), std::nullopt, std::nullopt };
         if (type == 1) {
             const auto pid = event.find("pid");
             if (pid != event.end() && pid->is_string())
@@ -205,7 +206,8 @@ BackendResult<int64_t> AnalyticsCollector::store(int type, const nlohmann::json&
         upload.bind(4, headText);
         upload.exec();
         const int64_t uploadSeq = db.getLastInsertRowid();
-        SQLite::Statement insert(db, "INSERT INTO analytics_events (upload, tbl, event, pin, pinMatches) VALUES (?, ?, ?, ?, ?)");
+        SQLite::Statement insert(db,
+            "INSERT INTO analytics_events (upload, tbl, event, pin, pinMatches) VALUES (?, ?, ?, ?, ?)");
         for (const auto& row : rows) {
             insert.bind(1, uploadSeq);
             insert.bind(2, type == 1 ? "pv" : "network");
@@ -229,16 +231,15 @@ BackendResult<nlohmann::json> AnalyticsCollector::uploadsSince(uint64_t since) c
 {
     return db_->run([&](SQLite::Database& db) {
         nlohmann::json uploads = nlohmann::json::array();
-        SQLite::Statement query(db, "SELECT seq, type, atMs, count, envelope FROM analytics_uploads WHERE seq > ? ORDER BY seq");
+        SQLite::Statement query(db,
+            "SELECT seq, type, atMs, count, envelope FROM analytics_uploads WHERE seq > ? ORDER BY seq");
         query.bind(1, static_cast<int64_t>(since));
         while (query.executeStep()) {
             const int type = query.getColumn(1).getInt();
-            uploads.push_back({{"seq", query.getColumn(0).getInt64()},
-                               {"type", type},
-                               {"path", type == 0 ? kAnalyticsSystemPath : kAnalyticsLogPath},
-                               {"atMs", query.getColumn(2).getInt64()},
-                               {"count", query.getColumn(3).getInt64()},
-                               {"envelope", nlohmann::json::parse(query.getColumn(4).getString(), nullptr, false)}});
+            uploads.push_back({ { "seq", query.getColumn(0).getInt64() }, { "type", type },
+                { "path", type == 0 ? kAnalyticsSystemPath : kAnalyticsLogPath },
+                { "atMs", query.getColumn(2).getInt64() }, { "count", query.getColumn(3).getInt64() },
+                { "envelope", nlohmann::json::parse(query.getColumn(4).getString(), nullptr, false) } });
         }
         return uploads;
     });
@@ -249,16 +250,17 @@ BackendResult<nlohmann::json> AnalyticsCollector::listEvents(const std::string& 
     return db_->run([&](SQLite::Database& db) {
         nlohmann::json events = nlohmann::json::array();
         SQLite::Statement query(db,
-                                "SELECT e.seq, e.upload, e.event, e.pin, e.pinMatches, u.envelope FROM analytics_events e "
-                                "JOIN analytics_uploads u ON u.seq = e.upload WHERE e.tbl = ? AND e.seq > ? ORDER BY e.seq");
+            "SELECT e.seq, e.upload, e.event, e.pin, e.pinMatches, u.envelope FROM analytics_events e "
+            "JOIN analytics_uploads u ON u.seq = e.upload WHERE e.tbl = ? AND e.seq > ? ORDER BY e.seq");
         query.bind(1, table);
         query.bind(2, static_cast<int64_t>(since));
         while (query.executeStep()) {
-            nlohmann::json item = {{"seq", query.getColumn(0).getInt64()},
-                                   {"upload", query.getColumn(1).getInt64()},
-                                   {"event", nlohmann::json::parse(query.getColumn(2).getString(), nullptr, false)},
-                                   {"envelope", nlohmann::json::parse(query.getColumn(5).getString(), nullptr, false)}};
-            item["pin"] = query.getColumn(3).isNull() ? nlohmann::json() : nlohmann::json(query.getColumn(3).getString());
+            nlohmann::json item
+                = { { "seq", query.getColumn(0).getInt64() }, { "upload", query.getColumn(1).getInt64() },
+                      { "event", nlohmann::json::parse(query.getColumn(2).getString(), nullptr, false) },
+                      { "envelope", nlohmann::json::parse(query.getColumn(5).getString(), nullptr, false) } };
+            item["pin"]
+                = query.getColumn(3).isNull() ? nlohmann::json() : nlohmann::json(query.getColumn(3).getString());
             if (table == "pv")
                 item["flagged"] = query.getColumn(4).isNull() || query.getColumn(4).getInt() == 0;
             events.push_back(std::move(item));
@@ -276,7 +278,7 @@ void AnalyticsCollector::installControl(ServiceHost& control)
         auto uploads = uploadsSince(*since);
         if (!uploads.hasValue())
             return controlError(500, uploads.error().message);
-        return controlOk({{"uploads", uploads.value()}});
+        return controlOk({ { "uploads", uploads.value() } });
     });
     control.get("/control/analytics/events", [this](ServiceCall& call) {
         const auto since = analyticsSince(call);
@@ -288,14 +290,14 @@ void AnalyticsCollector::installControl(ServiceHost& control)
         auto events = listEvents(table, *since);
         if (!events.hasValue())
             return controlError(500, events.error().message);
-        return controlOk({{"events", events.value()}});
+        return controlOk({ { "events", events.value() } });
     });
     control.get("/control/analytics/strategy", [this](ServiceCall&) {
         nlohmann::json list = nlohmann::json::array();
         std::lock_guard lock(mutex_);
         for (size_t type = 0; type < strategies_.size(); ++type) {
             const auto& s = strategies_[type];
-            nlohmann::json item = {{"type", type}};
+            nlohmann::json item = { { "type", type } };
             if (s.raw) {
                 item["raw"] = FormDecoding::sanitizeUtf8(*s.raw);
                 item["status"] = s.status;
@@ -304,7 +306,7 @@ void AnalyticsCollector::installControl(ServiceHost& control)
             }
             list.push_back(std::move(item));
         }
-        return controlOk({{"strategies", list}});
+        return controlOk({ { "strategies", list } });
     });
     control.post("/control/analytics/strategy", [this](ServiceCall& call) {
         const auto body = controlBody(call.body());
@@ -343,4 +345,4 @@ void AnalyticsCollector::installControl(ServiceHost& control)
     });
 }
 
-}  // namespace backend
+} // namespace backend

@@ -59,8 +59,8 @@ public:
 
 private:
     struct ScriptedStrategy {
-        std::optional<nlohmann::json> answer;  // a JSON answer with status 200
-        std::optional<std::string> raw;        // or a raw body
+        std::optional<nlohmann::json> answer; // a JSON answer with status 200
+        std::optional<std::string> raw; // or a raw body
         int status = 200;
     };
 
@@ -74,4 +74,4 @@ private:
     std::array<ScriptedStrategy, 2> strategies_;
 };
 
-}  // namespace backend
+} // namespace backend

@@ -14,7 +14,7 @@ constexpr unsigned char kAnalyticsBase64Invalid = 0xff;
 
 std::array<unsigned char, 256> analyticsBase64Table()
 {
-    std::array<unsigned char, 256> table{};
+    std::array<unsigned char, 256> table {};
     table.fill(kAnalyticsBase64Invalid);
     for (unsigned char i = 0; i < 64; ++i)
         table[static_cast<unsigned char>(AnalyticsDecoding::kLibraryAlphabet[i])] = i;
@@ -23,7 +23,7 @@ std::array<unsigned char, 256> analyticsBase64Table()
 
 bool analyticsBase64Skipped(unsigned char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> AnalyticsDecoding::decodeLibraryBase64(std::string_view text)
 {
@@ -69,14 +69,14 @@ std::optional<std::string> AnalyticsDecoding::decodeLibraryBase64(std::string_vi
 AnalyticsDecoding::Inflated AnalyticsDecoding::gunzip(std::string_view data, size_t cap)
 {
     Inflated result;
-    z_stream stream{};
+    z_stream stream {};
     // 16 + 15: a gzip header and trailer only; a zlib stream is not what the library sends.
     if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
         return result;
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     stream.avail_in = static_cast<uInt>(data.size());
     std::string out;
-    std::array<char, 64 * 1024> chunk{};
+    std::array<char, 64 * 1024> chunk {};
     int status = Z_OK;
     while (status == Z_OK) {
         stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
@@ -99,7 +99,8 @@ AnalyticsDecoding::Inflated AnalyticsDecoding::gunzip(std::string_view data, siz
     inflateEnd(&stream);
     if (!whole) {
         // Bytes after the member, or a stream the inflater calls broken.
-        result.error = status == Z_STREAM_END || status == Z_DATA_ERROR ? InflateError::NotGzip : InflateError::Truncated;
+        result.error
+            = status == Z_STREAM_END || status == Z_DATA_ERROR ? InflateError::NotGzip : InflateError::Truncated;
         return result;
     }
     result.bytes = std::move(out);
@@ -113,7 +114,8 @@ struct AnalyticsPinCipher::Providers {
     EVP_CIPHER* ecb = nullptr;
 };
 
-AnalyticsPinCipher::AnalyticsPinCipher() : providers_(std::make_unique<Providers>())
+AnalyticsPinCipher::AnalyticsPinCipher()
+    : providers_(std::make_unique<Providers>())
 {
     providers_->library = OSSL_LIB_CTX_new();
     if (!providers_->library)
@@ -147,13 +149,13 @@ std::optional<std::string> AnalyticsPinCipher::decipher(std::string_view base64,
     std::string plain(cipherText->size() + 8, '\0');
     int written = 0;
     int tail = 0;
-    const bool ok =
-        EVP_DecryptInit_ex(context, providers_->ecb, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
-                           nullptr) == 1 &&
-        EVP_DecryptUpdate(context, reinterpret_cast<unsigned char*>(plain.data()), &written,
-                          reinterpret_cast<const unsigned char*>(cipherText->data()),
-                          static_cast<int>(cipherText->size())) == 1 &&
-        EVP_DecryptFinal_ex(context, reinterpret_cast<unsigned char*>(plain.data()) + written, &tail) == 1;
+    const bool ok = EVP_DecryptInit_ex(context, providers_->ecb, nullptr,
+                        reinterpret_cast<const unsigned char*>(key.data()), nullptr)
+            == 1
+        && EVP_DecryptUpdate(context, reinterpret_cast<unsigned char*>(plain.data()), &written,
+               reinterpret_cast<const unsigned char*>(cipherText->data()), static_cast<int>(cipherText->size()))
+            == 1
+        && EVP_DecryptFinal_ex(context, reinterpret_cast<unsigned char*>(plain.data()) + written, &tail) == 1;
     EVP_CIPHER_CTX_free(context);
     if (!ok)
         return std::nullopt;
@@ -161,4 +163,4 @@ std::optional<std::string> AnalyticsPinCipher::decipher(std::string_view base64,
     return plain;
 }
 
-}  // namespace backend
+} // namespace backend

@@ -34,7 +34,7 @@ struct Inflated {
 // A single gzip member (zlib framing is refused), at most `cap` bytes out.
 Inflated gunzip(std::string_view data, size_t cap = kMaxInflatedBytes);
 
-}  // namespace AnalyticsDecoding
+} // namespace AnalyticsDecoding
 
 // DES in ECB mode with PKCS7 padding, deciphering only. OpenSSL keeps DES in its legacy
 // provider, loaded into a library context of this object's own.
@@ -54,4 +54,4 @@ private:
     std::unique_ptr<Providers> providers_;
 };
 
-}  // namespace backend
+} // namespace backend

@@ -1,9 +1,9 @@
 #include "backend/control/ControlDataRoutes.h"
 
 #include "backend/core/FormDecoding.h"
+#include "backend/core/ServiceHost.h"
 #include "backend/push/PickupPushes.h"
 #include "backend/push/PushChannel.h"
-#include "backend/core/ServiceHost.h"
 
 #include <httplib.h>
 
@@ -12,9 +12,9 @@ namespace {
 
 nlohmann::json accountJson(const Account& a)
 {
-    return {{"id", a.id},       {"account", a.account},         {"pin", a.pin},
-            {"phone", a.phone}, {"roles", a.roles},             {"displayName", a.displayName},
-            {"locked", a.locked}, {"pinEscaped", FormDecoding::percentEncode(a.pin)}};
+    return { { "id", a.id }, { "account", a.account }, { "pin", a.pin }, { "phone", a.phone }, { "roles", a.roles },
+        { "displayName", a.displayName }, { "locked", a.locked },
+        { "pinEscaped", FormDecoding::percentEncode(a.pin) } };
 }
 
 std::optional<TaskState> stateOf(const nlohmann::json& body)
@@ -27,7 +27,7 @@ std::optional<TaskState> stateOf(const nlohmann::json& body)
     return static_cast<TaskState>(s);
 }
 
-}  // namespace
+} // namespace
 
 void ControlDataRoutes::install(ServiceHost& host)
 {
@@ -36,13 +36,11 @@ void ControlDataRoutes::install(ServiceHost& host)
     installTasks(host);
     host.get("/control/feedback", [ctx = targets_.context](ServiceCall&) {
         auto list = ctx->reports->feedback();
-        return list.hasValue() ? controlOk({{"feedback", list.value()}})
-                               : controlError(500, list.error().message);
+        return list.hasValue() ? controlOk({ { "feedback", list.value() } }) : controlError(500, list.error().message);
     });
     host.get("/control/crashes", [ctx = targets_.context](ServiceCall&) {
         auto list = ctx->reports->crashes();
-        return list.hasValue() ? controlOk({{"crashes", list.value()}})
-                               : controlError(500, list.error().message);
+        return list.hasValue() ? controlOk({ { "crashes", list.value() } }) : controlError(500, list.error().message);
     });
 }
 
@@ -56,7 +54,7 @@ void ControlDataRoutes::installAccounts(ServiceHost& host)
         nlohmann::json accounts = nlohmann::json::array();
         for (const auto& a : list.value())
             accounts.push_back(accountJson(a));
-        return controlOk({{"accounts", accounts}});
+        return controlOk({ { "accounts", accounts } });
     });
     host.post("/control/ticket", [ctx](ServiceCall& call) {
         const auto body = controlBody(call.body());
@@ -72,8 +70,8 @@ void ControlDataRoutes::installAccounts(ServiceHost& host)
             return controlError(404, "no such account");
         int64_t expired = TicketStore::kDefaultExpiredIntervalS;
         int64_t refresh = TicketStore::kDefaultRefreshIntervalS;
-        for (auto [key, target] : {std::pair<const char*, int64_t*>{"expiredInterval", &expired},
-                                   std::pair<const char*, int64_t*>{"refreshInterval", &refresh}}) {
+        for (auto [key, target] : { std::pair<const char*, int64_t*> { "expiredInterval", &expired },
+                 std::pair<const char*, int64_t*> { "refreshInterval", &refresh } }) {
             if (!body->contains(key))
                 continue;
             if (!(*body)[key].is_number_integer() || (*body)[key].get<int64_t>() <= 0)
@@ -121,15 +119,14 @@ void ControlDataRoutes::installPush(ServiceHost& host)
             uuid = (*body)["uuid"].get<std::string>();
         }
         const auto result = push->send((*body)["registerId"].get<std::string>(),
-                                       body->value("socketCategory", int64_t{0}),
-                                       body->value("jsonData", nlohmann::json::object()), uuid);
-        return controlOk({{"uuid", result.uuid}, {"delivered", result.delivered}, {"line", result.line}});
+            body->value("socketCategory", int64_t { 0 }), body->value("jsonData", nlohmann::json::object()), uuid);
+        return controlOk({ { "uuid", result.uuid }, { "delivered", result.delivered }, { "line", result.line } });
     });
     host.post("/control/push/disconnect", [push](ServiceCall& call) {
         const auto body = controlBody(call.body());
         if (!body || !body->contains("registerId") || !(*body)["registerId"].is_string())
             return controlError(400, "registerId (text) is required");
-        return controlOk({{"closed", push->disconnect((*body)["registerId"].get<std::string>())}});
+        return controlOk({ { "closed", push->disconnect((*body)["registerId"].get<std::string>()) } });
     });
     host.post("/control/push/raw", [push](ServiceCall& call) {
         const auto body = controlBody(call.body());
@@ -146,34 +143,36 @@ void ControlDataRoutes::installPush(ServiceHost& host)
             bytes = (*body)["text"].get<std::string>();
         } else {
             const auto decoded = (*body)["base64"].is_string()
-                                     ? FormDecoding::base64UrlDecode((*body)["base64"].get<std::string>())
-                                     : std::nullopt;
+                ? FormDecoding::base64UrlDecode((*body)["base64"].get<std::string>())
+                : std::nullopt;
             if (!decoded)
                 return controlError(400, "base64 must be Base64 text");
             bytes = *decoded;
         }
         const size_t length = bytes.size();
         const bool delivered = push->sendRaw((*body)["registerId"].get<std::string>(), std::move(bytes));
-        return controlOk({{"delivered", delivered}, {"bytes", length}});
+        return controlOk({ { "delivered", delivered }, { "bytes", length } });
     });
-    host.get("/control/push/listening", [push](ServiceCall&) { return controlOk({{"listening", push->isListening()}}); });
+    host.get("/control/push/listening", [push](ServiceCall&) {
+        return controlOk({ { "listening", push->isListening() } });
+    });
     host.post("/control/push/listening", [push](ServiceCall& call) {
         auto refuse = controlRefuseFlag(call.body());
         if (auto* reply = std::get_if<HttpReply>(&refuse))
             return std::move(*reply);
         if (auto error = push->setListening(!std::get<bool>(refuse)))
             return controlError(500, error->message);
-        return controlOk({{"listening", push->isListening()}});
+        return controlOk({ { "listening", push->isListening() } });
     });
-    host.get("/control/push/sessions", [push](ServiceCall&) { return controlOk({{"sessions", push->sessions()}}); });
-    const std::vector<std::pair<std::string, PushRecords::Kind>> lists = {
-        {"received", PushRecords::Kind::Received},
-        {"sent", PushRecords::Kind::Sent},
-        {"acks", PushRecords::Kind::Ack},
-        {"events", PushRecords::Kind::Event}};
+    host.get("/control/push/sessions", [push](ServiceCall&) {
+        return controlOk({ { "sessions", push->sessions() } });
+    });
+    const std::vector<std::pair<std::string, PushRecords::Kind>> lists
+        = { { "received", PushRecords::Kind::Received }, { "sent", PushRecords::Kind::Sent },
+              { "acks", PushRecords::Kind::Ack }, { "events", PushRecords::Kind::Event } };
     for (const auto& [name, kind] : lists)
         host.get("/control/push/" + name, [push, name = name, kind = kind](ServiceCall&) {
-            return controlOk({{name, push->records().list(kind)}});
+            return controlOk({ { name, push->records().list(kind) } });
         });
 }
 
@@ -189,7 +188,7 @@ void ControlDataRoutes::installTasks(ServiceHost& host)
         if (!notice)
             return controlError(400, why);
         auto id = ctx->notices->add(*notice);
-        return id.hasValue() ? controlOk({{"id", id.value()}}) : controlError(500, id.error().message);
+        return id.hasValue() ? controlOk({ { "id", id.value() } }) : controlError(500, id.error().message);
     });
     host.post("/control/deliveries", [ctx](ServiceCall& call) {
         const auto body = controlBody(call.body());
@@ -202,7 +201,7 @@ void ControlDataRoutes::installTasks(ServiceHost& host)
         if (!body->contains("assignedAtMs"))
             task->assignedAtMs = ctx->clock->nowMs();
         auto done = ctx->tasks->addDelivery(*task);
-        return done.hasValue() ? controlOk({{"waybillCode", task->waybillCode}})
+        return done.hasValue() ? controlOk({ { "waybillCode", task->waybillCode } })
                                : controlError(409, done.error().message);
     });
     host.post("/control/deliveries/state", [ctx](ServiceCall& call) {
@@ -228,7 +227,7 @@ void ControlDataRoutes::installTasks(ServiceHost& host)
         auto done = ctx->tasks->addPickup(*task);
         if (!done.hasValue())
             return controlError(409, done.error().message);
-        nlohmann::json reply = {{"waybillCode", task->waybillCode}};
+        nlohmann::json reply = { { "waybillCode", task->waybillCode } };
         // The new task goes to the promoter's phone as a push message of category 60.
         if (body->value("push", false)) {
             auto account = ctx->accounts->findById(task->promoterId);
@@ -252,4 +251,4 @@ void ControlDataRoutes::installTasks(ServiceHost& host)
     });
 }
 
-}  // namespace backend
+} // namespace backend

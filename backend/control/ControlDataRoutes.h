@@ -9,7 +9,10 @@ namespace backend {
 
 class ControlDataRoutes {
 public:
-    explicit ControlDataRoutes(ControlTargets targets) : targets_(std::move(targets)) {}
+    explicit ControlDataRoutes(ControlTargets targets)
+        : targets_(std::move(targets))
+    {
+    }
     void install(ServiceHost& host);
 
 private:
@@ -20,4 +23,4 @@ private:
     ControlTargets targets_;
 };
 
-}  // namespace backend
+} // namespace backend

@@ -33,14 +33,14 @@ std::variant<bool, HttpReply> controlRefuseFlag(const std::string& body)
 HttpReply controlOk(nlohmann::json value)
 {
     if (!value.is_object())
-        value = {{"value", std::move(value)}};
+        value = { { "value", std::move(value) } };
     value["ok"] = true;
     return Envelope::fromJson(value);
 }
 
 HttpReply controlError(int status, const std::string& why)
 {
-    return Envelope::fromJson({{"ok", false}, {"error", why}}, status);
+    return Envelope::fromJson({ { "ok", false }, { "error", why } }, status);
 }
 
 void ControlPort::install(ServiceHost& host)
@@ -71,7 +71,7 @@ void ControlPort::installLogAndFaults(ServiceHost& host)
         nlohmann::json entries = nlohmann::json::array();
         for (const auto& e : targets_.log->since(since, path))
             entries.push_back(e.toJson());
-        return controlOk({{"entries", entries}, {"lastSeq", targets_.log->lastSeq()}});
+        return controlOk({ { "entries", entries }, { "lastSeq", targets_.log->lastSeq() } });
     });
     host.del("/control/requests", [this](ServiceCall&) {
         targets_.log->clear();
@@ -81,7 +81,7 @@ void ControlPort::installLogAndFaults(ServiceHost& host)
         nlohmann::json list = nlohmann::json::array();
         for (const auto& f : targets_.faults->list())
             list.push_back(f.toJson());
-        return controlOk({{"faults", list}});
+        return controlOk({ { "faults", list } });
     });
     host.post("/control/faults", [this](ServiceCall& call) {
         const auto body = controlBody(call.body());
@@ -91,7 +91,7 @@ void ControlPort::installLogAndFaults(ServiceHost& host)
         auto fault = Fault::fromJson(*body, why);
         if (!fault)
             return controlError(400, why);
-        return controlOk({{"id", targets_.faults->add(std::move(*fault))}});
+        return controlOk({ { "id", targets_.faults->add(std::move(*fault)) } });
     });
     host.del("/control/faults", [this](ServiceCall&) {
         targets_.faults->clear();
@@ -108,9 +108,8 @@ void ControlPort::installLogAndFaults(ServiceHost& host)
 void ControlPort::installClockAndUpdate(ServiceHost& host)
 {
     const auto clockJson = [this] {
-        return nlohmann::json{{"nowMs", targets_.context->clock->nowMs()},
-                              {"offsetMs", targets_.context->clock->offsetMs()},
-                              {"frozen", targets_.context->clock->isFrozen()}};
+        return nlohmann::json { { "nowMs", targets_.context->clock->nowMs() },
+            { "offsetMs", targets_.context->clock->offsetMs() }, { "frozen", targets_.context->clock->isFrozen() } };
     };
     host.get("/control/clock", [clockJson](ServiceCall&) { return controlOk(clockJson()); });
     host.post("/control/clock", [this, clockJson](ServiceCall& call) {
@@ -122,7 +121,7 @@ void ControlPort::installClockAndUpdate(ServiceHost& host)
             if (!(*body)["nowMs"].is_number_integer())
                 return controlError(400, "nowMs must be an integer");
             targets_.context->clock->set((*body)["nowMs"].get<int64_t>(),
-                                         frozen ? ServerClock::Frozen::Yes : ServerClock::Frozen::No);
+                frozen ? ServerClock::Frozen::Yes : ServerClock::Frozen::No);
         } else if (body->contains("advanceMs")) {
             if (!(*body)["advanceMs"].is_number_integer())
                 return controlError(400, "advanceMs must be an integer");
@@ -136,9 +135,7 @@ void ControlPort::installClockAndUpdate(ServiceHost& host)
         targets_.context->clock->reset();
         return controlOk(clockJson());
     });
-    host.get("/control/update", [this](ServiceCall&) {
-        return controlOk(targets_.update->settings().toJson());
-    });
+    host.get("/control/update", [this](ServiceCall&) { return controlOk(targets_.update->settings().toJson()); });
     host.post("/control/update", [this](ServiceCall& call) {
         const auto body = controlBody(call.body());
         if (!body)
@@ -150,4 +147,4 @@ void ControlPort::installClockAndUpdate(ServiceHost& host)
     });
 }
 
-}  // namespace backend
+} // namespace backend

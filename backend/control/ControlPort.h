@@ -30,7 +30,8 @@ struct ControlTargets {
     std::shared_ptr<RequestLog> log;
     std::shared_ptr<FaultTable> faults;
     PushChannel* push = nullptr;
-    PickupPushes* pickupPushes = nullptr;  // owned by the server, as the push channel  // owned by the server, which outlives the control port's host
+    PickupPushes* pickupPushes = nullptr; // owned by the server, as the push channel  // owned by the server, which
+                                          // outlives the control port's host
     UpdateHost* update = nullptr;
     std::function<std::optional<BackendError>()> reset;
     std::function<nlohmann::json()> describe;
@@ -38,7 +39,10 @@ struct ControlTargets {
 
 class ControlPort {
 public:
-    explicit ControlPort(ControlTargets targets) : targets_(std::move(targets)) {}
+    explicit ControlPort(ControlTargets targets)
+        : targets_(std::move(targets))
+    {
+    }
     void install(ServiceHost& host);
 
 private:
@@ -57,4 +61,4 @@ HttpReply controlError(int status, const std::string& why);
 // error reply for a body without one.
 std::variant<bool, HttpReply> controlRefuseFlag(const std::string& body);
 
-}  // namespace backend
+} // namespace backend

@@ -12,13 +12,12 @@ bool pathMatches(const std::string& pattern, const std::string& path)
     return pattern == path;
 }
 
-}  // namespace
+} // namespace
 
 nlohmann::json Fault::toJson() const
 {
-    nlohmann::json j = {{"id", id},          {"path", path},       {"method", method}, {"service", service},
-                        {"delayMs", delayMs}, {"drop", drop},       {"remaining", remaining},
-                        {"contentType", contentType}};
+    nlohmann::json j = { { "id", id }, { "path", path }, { "method", method }, { "service", service },
+        { "delayMs", delayMs }, { "drop", drop }, { "remaining", remaining }, { "contentType", contentType } };
     if (status)
         j["status"] = *status;
     if (body)
@@ -35,8 +34,7 @@ std::optional<Fault> Fault::fromJson(const nlohmann::json& value, std::string& w
         return std::nullopt;
     }
     Fault fault;
-    if (!value.contains("path") || !value["path"].is_string() ||
-        value["path"].get<std::string>().empty()) {
+    if (!value.contains("path") || !value["path"].is_string() || value["path"].get<std::string>().empty()) {
         why = "path (text) is required";
         return std::nullopt;
     }
@@ -56,8 +54,8 @@ std::optional<Fault> Fault::fromJson(const nlohmann::json& value, std::string& w
         fault.service = value["service"].get<std::string>();
     }
     if (value.contains("status")) {
-        if (!value["status"].is_number_integer() || value["status"].get<int>() < 100 ||
-            value["status"].get<int>() > 599) {
+        if (!value["status"].is_number_integer() || value["status"].get<int>() < 100
+            || value["status"].get<int>() > 599) {
             why = "status must be an HTTP status";
             return std::nullopt;
         }
@@ -80,8 +78,8 @@ std::optional<Fault> Fault::fromJson(const nlohmann::json& value, std::string& w
     if (value.contains("envelope"))
         fault.envelope = value["envelope"];
     if (value.contains("delayMs")) {
-        if (!value["delayMs"].is_number_integer() || value["delayMs"].get<int64_t>() < 0 ||
-            value["delayMs"].get<int64_t>() > FaultTable::kMaxDelayMs) {
+        if (!value["delayMs"].is_number_integer() || value["delayMs"].get<int64_t>() < 0
+            || value["delayMs"].get<int64_t>() > FaultTable::kMaxDelayMs) {
             why = "delayMs must be 0 to 120000";
             return std::nullopt;
         }
@@ -95,8 +93,8 @@ std::optional<Fault> Fault::fromJson(const nlohmann::json& value, std::string& w
         fault.drop = value["drop"].get<bool>();
     }
     if (value.contains("times")) {
-        if (!value["times"].is_number_integer() || value["times"].get<int64_t>() == 0 ||
-            value["times"].get<int64_t>() < -1) {
+        if (!value["times"].is_number_integer() || value["times"].get<int64_t>() == 0
+            || value["times"].get<int64_t>() < -1) {
             why = "times must be a positive count or -1";
             return std::nullopt;
         }
@@ -109,13 +107,12 @@ std::optional<Fault> Fault::fromJson(const nlohmann::json& value, std::string& w
     return fault;
 }
 
-std::optional<Fault> FaultTable::take(const std::string& method, const std::string& path,
-                                      const std::string& service)
+std::optional<Fault> FaultTable::take(const std::string& method, const std::string& path, const std::string& service)
 {
     return takeFirst([&](const Fault& fault) {
-        return pathMatches(fault.path, path) && (fault.method.empty() || fault.method == method) &&
-               (fault.service.empty() || fault.service == service);
+        return pathMatches(fault.path, path) && (fault.method.empty() || fault.method == method)
+            && (fault.service.empty() || fault.service == service);
     });
 }
 
-}  // namespace backend
+} // namespace backend

@@ -22,8 +22,8 @@ namespace backend {
 struct Fault {
     int64_t id = 0;
     std::string path;
-    std::string method;  // empty: any
-    std::string service;  // a host's service name ("gateway", "analyticsData"); empty: any
+    std::string method; // empty: any
+    std::string service; // a host's service name ("gateway", "analyticsData"); empty: any
     std::optional<int> status;
     std::optional<std::string> body;
     std::string contentType = "text/html; charset=utf-8";
@@ -45,4 +45,4 @@ public:
     std::optional<Fault> take(const std::string& method, const std::string& path, const std::string& service = {});
 };
 
-}  // namespace backend
+} // namespace backend

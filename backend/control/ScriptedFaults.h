@@ -93,4 +93,4 @@ private:
     int64_t nextId_ = 1;
 };
 
-}  // namespace backend
+} // namespace backend

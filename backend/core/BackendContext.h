@@ -5,16 +5,16 @@
 // every service; its members are thread-safe.
 
 #include "backend/account/AccountStore.h"
-#include "backend/delivery/CatalogueStore.h"
-#include "backend/delivery/CommissionStore.h"
 #include "backend/core/Database.h"
-#include "backend/delivery/NoticeStore.h"
-#include "backend/delivery/PromoterStore.h"
-#include "backend/fieldtools/ReportStore.h"
 #include "backend/core/ServerClock.h"
-#include "backend/delivery/TaskStore.h"
 #include "backend/core/TicketGuard.h"
 #include "backend/core/TicketStore.h"
+#include "backend/delivery/CatalogueStore.h"
+#include "backend/delivery/CommissionStore.h"
+#include "backend/delivery/NoticeStore.h"
+#include "backend/delivery/PromoterStore.h"
+#include "backend/delivery/TaskStore.h"
+#include "backend/fieldtools/ReportStore.h"
 
 #include <atomic>
 #include <memory>
@@ -24,25 +24,22 @@ namespace backend {
 
 struct BackendContext {
     explicit BackendContext(std::shared_ptr<Database> database)
-        : db(database),
-          clock(std::make_shared<ServerClock>()),
-          accounts(std::make_shared<AccountStore>(database)),
-          tickets(std::make_shared<TicketStore>(database, clock)),
-          guard(std::make_shared<TicketGuard>(accounts, tickets, clock)),
-          promoters(std::make_shared<PromoterStore>(database)),
-          commission(std::make_shared<CommissionStore>(database)),
-          catalogue(std::make_shared<CatalogueStore>(database)),
-          notices(std::make_shared<NoticeStore>(database)),
-          tasks(std::make_shared<TaskStore>(database)),
-          reports(std::make_shared<ReportStore>(database))
+        : db(database)
+        , clock(std::make_shared<ServerClock>())
+        , accounts(std::make_shared<AccountStore>(database))
+        , tickets(std::make_shared<TicketStore>(database, clock))
+        , guard(std::make_shared<TicketGuard>(accounts, tickets, clock))
+        , promoters(std::make_shared<PromoterStore>(database))
+        , commission(std::make_shared<CommissionStore>(database))
+        , catalogue(std::make_shared<CatalogueStore>(database))
+        , notices(std::make_shared<NoticeStore>(database))
+        , tasks(std::make_shared<TaskStore>(database))
+        , reports(std::make_shared<ReportStore>(database))
     {
     }
 
     // "http://127.0.0.1:<delivery port>": pictures and pages are served there.
-    std::string publicBase() const
-    {
-        return "http://127.0.0.1:" + std::to_string(deliveryPort.load());
-    }
+    std::string publicBase() const { return "http://127.0.0.1:" + std::to_string(deliveryPort.load()); }
 
     std::shared_ptr<Database> db;
     std::shared_ptr<ServerClock> clock;
@@ -55,7 +52,7 @@ struct BackendContext {
     std::shared_ptr<NoticeStore> notices;
     std::shared_ptr<TaskStore> tasks;
     std::shared_ptr<ReportStore> reports;
-    std::atomic<uint16_t> deliveryPort{0};
+    std::atomic<uint16_t> deliveryPort { 0 };
 };
 
-}  // namespace backend
+} // namespace backend

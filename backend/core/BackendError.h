@@ -14,7 +14,7 @@
 namespace backend {
 
 // The value of an operation that has nothing else to answer.
-struct Done {};
+struct Done { };
 
 struct BackendError {
     std::string message;
@@ -23,8 +23,14 @@ struct BackendError {
 template <typename T>
 class BackendResult {
 public:
-    BackendResult(T value) : value_(std::move(value)) {}
-    BackendResult(BackendError error) : error_(std::move(error)) {}
+    BackendResult(T value)
+        : value_(std::move(value))
+    {
+    }
+    BackendResult(BackendError error)
+        : error_(std::move(error))
+    {
+    }
 
     bool hasValue() const { return value_.has_value(); }
     const T& value() const { return *value_; }
@@ -36,4 +42,4 @@ private:
     BackendError error_;
 };
 
-}  // namespace backend
+} // namespace backend

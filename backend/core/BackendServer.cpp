@@ -2,26 +2,29 @@
 
 #include "backend/account/AccountRole.h"
 #include "backend/analytics/AnalyticsCollector.h"
-#include "backend/core/BackendContext.h"
 #include "backend/control/ControlPort.h"
-#include "backend/delivery/DeliveryDownloads.h"
-#include "backend/delivery/DeliveryService.h"
-#include "backend/demo/DemoSeed.h"
 #include "backend/control/FaultTable.h"
-#include "backend/fieldtools/FieldTools.h"
-#include "backend/gateway/Gateway.h"
-#include "backend/push/PickupPushes.h"
-#include "backend/push/PushChannel.h"
+#include "backend/core/BackendContext.h"
 #include "backend/core/RequestLog.h"
 #include "backend/core/ServiceHost.h"
 #include "backend/core/TlsMaterial.h"
+#include "backend/delivery/DeliveryDownloads.h"
+#include "backend/delivery/DeliveryService.h"
+#include "backend/demo/DemoSeed.h"
+#include "backend/fieldtools/FieldTools.h"
 #include "backend/fieldtools/UpdateHost.h"
+#include "backend/gateway/Gateway.h"
+#include "backend/push/PickupPushes.h"
+#include "backend/push/PushChannel.h"
 
 #include <system_error>
 
 namespace backend {
 
-BackendServer::BackendServer(Options options) : options_(std::move(options)) {}
+BackendServer::BackendServer(Options options)
+    : options_(std::move(options))
+{
+}
 
 BackendServer::~BackendServer() { stop(); }
 
@@ -36,13 +39,13 @@ AnalyticsCollector& BackendServer::analytics() { return *analytics_; }
 std::optional<BackendError> BackendServer::start()
 {
     if (started_)
-        return BackendError{"already started"};
+        return BackendError { "already started" };
     if (options_.dataDir.empty())
-        return BackendError{"no data directory given"};
+        return BackendError { "no data directory given" };
     std::error_code ec;
     std::filesystem::create_directories(options_.dataDir, ec);
     if (ec)
-        return BackendError{"cannot create " + options_.dataDir.string() + ": " + ec.message()};
+        return BackendError { "cannot create " + options_.dataDir.string() + ": " + ec.message() };
 
     auto db = Database::open(options_.dataDir / "backend.sqlite");
     if (!db.hasValue())
@@ -68,8 +71,7 @@ std::optional<BackendError> BackendServer::start()
     gateway_ = std::make_unique<Gateway>(context_);
     fieldTools_ = std::make_unique<FieldTools>(context_);
     update_ = std::make_unique<UpdateHost>(context_);
-    push_ = std::make_unique<PushChannel>(
-        context_, PushChannel::Options{options_.pushIdleTimeout, 16 * 1024});
+    push_ = std::make_unique<PushChannel>(context_, PushChannel::Options { options_.pushIdleTimeout, 16 * 1024 });
     pickupPushes_ = std::make_shared<PickupPushes>(context_, *push_);
     push_->setRegistrationListener([weak = std::weak_ptr<PickupPushes>(pickupPushes_)](const std::string& registerId) {
         if (auto pickups = weak.lock())
@@ -85,17 +87,15 @@ std::optional<BackendError> BackendServer::start()
     gatewayHost_ = std::make_unique<ServiceHost>("gateway", log_, faults_, maxBody);
     fieldToolsHost_ = std::make_unique<ServiceHost>("fieldTools", log_, faults_, maxBody);
     updateHost_ = std::make_unique<ServiceHost>("update", log_, faults_, maxBody);
-    updateTlsHost_ = std::make_unique<ServiceHost>(
-        "updateTls", log_, faults_, maxBody,
-        ServiceHost::TlsFiles{tls.value().serverCertificate, tls.value().serverKey});
+    updateTlsHost_ = std::make_unique<ServiceHost>("updateTls", log_, faults_, maxBody,
+        ServiceHost::TlsFiles { tls.value().serverCertificate, tls.value().serverKey });
     controlHost_ = std::make_unique<ServiceHost>("control", nullptr, nullptr, 16 * 1024 * 1024);
     analytics_ = std::make_unique<AnalyticsCollector>(context_->db);
     analyticsStrategyHost_ = std::make_unique<ServiceHost>("analyticsStrategy", log_, faults_, maxBody);
-    analyticsDataHost_ = std::make_unique<ServiceHost>("analyticsData", log_, faults_,
-                                                       AnalyticsCollector::kTransportBodyLimit);
-    account_ = std::make_unique<AccountRole>(
-        context_, log_, faults_, maxBody,
-        ServiceHost::TlsFiles{tls.value().serverCertificate, tls.value().serverKey});
+    analyticsDataHost_
+        = std::make_unique<ServiceHost>("analyticsData", log_, faults_, AnalyticsCollector::kTransportBodyLimit);
+    account_ = std::make_unique<AccountRole>(context_, log_, faults_, maxBody,
+        ServiceHost::TlsFiles { tls.value().serverCertificate, tls.value().serverKey });
 
     // Calls and the pictures their replies name come from this host; a list of goods opens a
     // connection per picture while it loads.
@@ -120,23 +120,16 @@ std::optional<BackendError> BackendServer::start()
     // The control host stops before this server goes (see `stop`), so `this` outlives its routes.
     targets.reset = [this] { return reset(); };
     targets.describe = [this] {
-        return nlohmann::json{{"ports",
-                               {{"delivery", ports_.delivery},
-                                {"gateway", ports_.gateway},
-                                {"fieldTools", ports_.fieldTools},
-                                {"update", ports_.update},
-                                {"updateTls", ports_.updateTls},
-                                {"push", ports_.push},
-                                {"control", ports_.control},
-                                {"account", ports_.account},
-                                {"accountTls", ports_.accountTls},
-                                {"monitor", ports_.monitor},
-                                {"retailerPages", ports_.retailerPages},
-                                {"analyticsStrategy", ports_.analyticsStrategy},
-                                {"analyticsData", ports_.analyticsData}}},
-                              {"caFile", caFile_.string()},
-                              {"dataDir", options_.dataDir.string()},
-                              {"serverTimeMs", context_->clock->nowMs()}};
+        return nlohmann::json {
+            { "ports",
+                { { "delivery", ports_.delivery }, { "gateway", ports_.gateway }, { "fieldTools", ports_.fieldTools },
+                    { "update", ports_.update }, { "updateTls", ports_.updateTls }, { "push", ports_.push },
+                    { "control", ports_.control }, { "account", ports_.account }, { "accountTls", ports_.accountTls },
+                    { "monitor", ports_.monitor }, { "retailerPages", ports_.retailerPages },
+                    { "analyticsStrategy", ports_.analyticsStrategy }, { "analyticsData", ports_.analyticsData } } },
+            { "caFile", caFile_.string() }, { "dataDir", options_.dataDir.string() },
+            { "serverTimeMs", context_->clock->nowMs() }
+        };
     };
     control_ = std::make_unique<ControlPort>(std::move(targets));
     control_->install(*controlHost_);
@@ -153,19 +146,18 @@ std::optional<BackendError> BackendServer::start()
 
 std::optional<BackendError> BackendServer::startHosts()
 {
-    const std::pair<ServiceHost*, uint16_t> hosts[] = {
-        {deliveryHost_.get(), options_.deliveryPort},   {gatewayHost_.get(), options_.gatewayPort},
-        {fieldToolsHost_.get(), options_.fieldToolsPort}, {updateHost_.get(), options_.updatePort},
-        {updateTlsHost_.get(), options_.updateTlsPort}, {controlHost_.get(), options_.controlPort},
-        {analyticsStrategyHost_.get(), options_.analyticsStrategyPort},
-        {analyticsDataHost_.get(), options_.analyticsDataPort}};
+    const std::pair<ServiceHost*, uint16_t> hosts[] = { { deliveryHost_.get(), options_.deliveryPort },
+        { gatewayHost_.get(), options_.gatewayPort }, { fieldToolsHost_.get(), options_.fieldToolsPort },
+        { updateHost_.get(), options_.updatePort }, { updateTlsHost_.get(), options_.updateTlsPort },
+        { controlHost_.get(), options_.controlPort }, { analyticsStrategyHost_.get(), options_.analyticsStrategyPort },
+        { analyticsDataHost_.get(), options_.analyticsDataPort } };
     for (const auto& [host, port] : hosts)
         if (auto error = host->start(port))
             return error;
     if (auto error = push_->start(options_.pushPort))
         return error;
     if (auto error = account_->start(
-            {options_.accountPort, options_.accountTlsPort, options_.monitorPort, options_.retailerPagesPort}))
+            { options_.accountPort, options_.accountTlsPort, options_.monitorPort, options_.retailerPagesPort }))
         return error;
     ports_.delivery = deliveryHost_->port();
     ports_.gateway = gatewayHost_->port();
@@ -193,9 +185,8 @@ void BackendServer::stop()
     started_ = false;
     if (faults_)
         faults_->interrupt();
-    for (auto* host : {controlHost_.get(), deliveryHost_.get(), gatewayHost_.get(),
-                       fieldToolsHost_.get(), updateHost_.get(), updateTlsHost_.get(),
-                       analyticsStrategyHost_.get(), analyticsDataHost_.get()})
+    for (auto* host : { controlHost_.get(), deliveryHost_.get(), gatewayHost_.get(), fieldToolsHost_.get(),
+             updateHost_.get(), updateTlsHost_.get(), analyticsStrategyHost_.get(), analyticsDataHost_.get() })
         if (host)
             host->stop();
     if (push_)
@@ -207,7 +198,7 @@ void BackendServer::stop()
 std::optional<BackendError> BackendServer::reset()
 {
     if (!context_)
-        return BackendError{"not started"};
+        return BackendError { "not started" };
     if (auto wiped = context_->db->wipe(); !wiped.hasValue())
         return wiped.error();
     if (options_.seedDemo)
@@ -227,4 +218,4 @@ std::optional<BackendError> BackendServer::reset()
     return std::nullopt;
 }
 
-}  // namespace backend
+} // namespace backend

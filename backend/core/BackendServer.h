@@ -3,8 +3,8 @@
 // The retailer's services on loopback, in one object: the delivery service (form calls, notice
 // list, downloads, push acknowledgements), the service gateway, the field-tools service, the
 // update host (HTTP and HTTPS), the account service (HTTP and HTTPS) with the login library's
-// monitoring endpoint, the analytics collector's strategy and data hosts, the push channel and the control port, over one SQLite database
-// in the data directory. Every listener binds 127.0.0.1; a port of 0 picks a free one.
+// monitoring endpoint, the analytics collector's strategy and data hosts, the push channel and the control port, over
+// one SQLite database in the data directory. Every listener binds 127.0.0.1; a port of 0 picks a free one.
 //
 //   backend::BackendServer server({.dataDir = dir});
 //   if (auto error = server.start()) { ... error->message ... }
@@ -56,7 +56,7 @@ public:
         uint16_t analyticsStrategyPort = 0;
         uint16_t analyticsDataPort = 0;
         bool seedDemo = true;
-        std::chrono::milliseconds pushIdleTimeout{std::chrono::seconds(180)};
+        std::chrono::milliseconds pushIdleTimeout { std::chrono::seconds(180) };
         size_t maxBodyBytes = 1024 * 1024;
     };
 
@@ -132,4 +132,4 @@ private:
     std::unique_ptr<ServiceHost> analyticsDataHost_;
 };
 
-}  // namespace backend
+} // namespace backend

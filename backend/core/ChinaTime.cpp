@@ -29,7 +29,7 @@ int64_t daysFromCivil(int64_t y, int m, int d)
 struct LocalParts {
     CivilDate date;
     int hour = 0, minute = 0, second = 0;
-    int weekday = 0;  // 0 = Monday
+    int weekday = 0; // 0 = Monday
 };
 
 LocalParts localParts(int64_t ms)
@@ -48,7 +48,7 @@ LocalParts localParts(int64_t ms)
     const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     const int64_t y = yoe + era * 400 + (m <= 2);
     LocalParts parts;
-    parts.date = {static_cast<int>(y), m, d};
+    parts.date = { static_cast<int>(y), m, d };
     parts.hour = static_cast<int>(inDay / 3600000);
     parts.minute = static_cast<int>(inDay / 60000 % 60);
     parts.second = static_cast<int>(inDay / 1000 % 60);
@@ -57,7 +57,7 @@ LocalParts localParts(int64_t ms)
     return parts;
 }
 
-}  // namespace
+} // namespace
 
 CivilDate civilDate(int64_t ms) { return localParts(ms).date; }
 
@@ -68,10 +68,7 @@ int64_t midnightOf(int year, int month, int day)
     return daysFromCivil(y, m, 1) * kDayMs + (day - 1) * kDayMs - kZoneOffsetMs;
 }
 
-int64_t startOfDay(int64_t ms)
-{
-    return floorDiv(ms + kZoneOffsetMs, kDayMs) * kDayMs - kZoneOffsetMs;
-}
+int64_t startOfDay(int64_t ms) { return floorDiv(ms + kZoneOffsetMs, kDayMs) * kDayMs - kZoneOffsetMs; }
 
 int64_t startOfWeek(int64_t ms) { return startOfDay(ms) - localParts(ms).weekday * kDayMs; }
 
@@ -91,8 +88,8 @@ std::string dateTimeText(int64_t ms)
 {
     const LocalParts p = localParts(ms);
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.date.year, p.date.month,
-                  p.date.day, p.hour, p.minute, p.second);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.date.year, p.date.month, p.date.day, p.hour,
+        p.minute, p.second);
     return buf;
 }
 
@@ -104,7 +101,7 @@ bool monthRange(const std::string& text, int64_t& begin, int64_t& end)
 {
     if (text.size() != 7 || text[4] != '-')
         return false;
-    for (size_t i : {0, 1, 2, 3, 5, 6})
+    for (size_t i : { 0, 1, 2, 3, 5, 6 })
         if (text[i] < '0' || text[i] > '9')
             return false;
     const int year = std::stoi(text.substr(0, 4));
@@ -116,4 +113,4 @@ bool monthRange(const std::string& text, int64_t& begin, int64_t& end)
     return true;
 }
 
-}  // namespace backend::ChinaTime
+} // namespace backend::ChinaTime

@@ -9,12 +9,12 @@
 
 namespace backend::ChinaTime {
 
-inline constexpr int64_t kDayMs = 24LL * 3600 * 1000;  // no daylight saving: every day is as long
+inline constexpr int64_t kDayMs = 24LL * 3600 * 1000; // no daylight saving: every day is as long
 
 struct CivilDate {
     int year = 1970;
-    int month = 1;  // 1..12
-    int day = 1;    // 1..31
+    int month = 1; // 1..12
+    int day = 1; // 1..31
 };
 
 CivilDate civilDate(int64_t ms);
@@ -23,7 +23,7 @@ CivilDate civilDate(int64_t ms);
 int64_t midnightOf(int year, int month, int day);
 
 int64_t startOfDay(int64_t ms);
-int64_t startOfWeek(int64_t ms);  // Monday 00:00
+int64_t startOfWeek(int64_t ms); // Monday 00:00
 int64_t startOfMonth(int64_t ms);
 int64_t startOfNextMonth(int64_t ms);
 
@@ -36,4 +36,4 @@ std::string monthText(int64_t ms);
 // Reads "yyyy-MM" into the start and end (exclusive) of that month; false when it does not read.
 bool monthRange(const std::string& text, int64_t& begin, int64_t& end);
 
-}  // namespace backend::ChinaTime
+} // namespace backend::ChinaTime

@@ -9,8 +9,7 @@ namespace backend {
 BackendResult<std::shared_ptr<Database>> Database::open(const std::filesystem::path& file)
 {
     try {
-        auto db = std::make_unique<SQLite::Database>(file.string(),
-                                                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        auto db = std::make_unique<SQLite::Database>(file.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         db->exec("PRAGMA foreign_keys = ON");
         db->exec("PRAGMA journal_mode = WAL");
         db->exec("PRAGMA synchronous = NORMAL");
@@ -20,7 +19,7 @@ BackendResult<std::shared_ptr<Database>> Database::open(const std::filesystem::p
         tx.commit();
         return std::shared_ptr<Database>(new Database(std::move(db)));
     } catch (const std::exception& e) {
-        return BackendError{"cannot open database " + file.string() + ": " + e.what()};
+        return BackendError { "cannot open database " + file.string() + ": " + e.what() };
     }
 }
 
@@ -29,7 +28,7 @@ BackendResult<Done> Database::wipe()
     return transaction([](SQLite::Database& db) {
         for (const auto& table : Schema::tablesForWipe())
             db.exec("DELETE FROM " + table);
-        return Done{};
+        return Done {};
     });
 }
 
@@ -42,4 +41,4 @@ BackendResult<bool> Database::isEmpty()
     });
 }
 
-}  // namespace backend
+} // namespace backend

@@ -33,7 +33,7 @@ public:
         try {
             return fn(*db_);
         } catch (const std::exception& e) {
-            return BackendError{std::string("database: ") + e.what()};
+            return BackendError { std::string("database: ") + e.what() };
         }
     }
 
@@ -47,7 +47,7 @@ public:
             tx.commit();
             return value;
         } catch (const std::exception& e) {
-            return BackendError{std::string("database: ") + e.what()};
+            return BackendError { std::string("database: ") + e.what() };
         }
     }
 
@@ -57,10 +57,13 @@ public:
     BackendResult<bool> isEmpty();
 
 private:
-    explicit Database(std::unique_ptr<SQLite::Database> db) : db_(std::move(db)) {}
+    explicit Database(std::unique_ptr<SQLite::Database> db)
+        : db_(std::move(db))
+    {
+    }
 
     std::mutex mutex_;
     std::unique_ptr<SQLite::Database> db_;
 };
 
-}  // namespace backend
+} // namespace backend

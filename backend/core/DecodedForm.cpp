@@ -14,8 +14,7 @@ DecodedForm DecodedForm::decode(ServiceCall& call, std::string_view text, Refusa
             form.refusal = Envelope::error(ReplyCode::MalformedRequest, "请求格式错误", 400);
         } else {
             call.note = "form: " + parsed.error.detail;
-            form.refusal =
-                Envelope::error(ReplyCode::MalformedRequest, "请求格式错误：" + parsed.error.detail, 400);
+            form.refusal = Envelope::error(ReplyCode::MalformedRequest, "请求格式错误：" + parsed.error.detail, 400);
         }
         return form;
     }
@@ -32,10 +31,7 @@ std::optional<std::string> DecodedForm::field(const std::string& key) const
     return it->second;
 }
 
-std::string DecodedForm::text(const std::string& key) const
-{
-    return field(key).value_or(std::string{});
-}
+std::string DecodedForm::text(const std::string& key) const { return field(key).value_or(std::string {}); }
 
 nlohmann::json DecodedForm::fieldsJson() const
 {
@@ -45,4 +41,4 @@ nlohmann::json DecodedForm::fieldsJson() const
     return object;
 }
 
-}  // namespace backend
+} // namespace backend

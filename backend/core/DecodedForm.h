@@ -43,4 +43,4 @@ struct DecodedForm {
     nlohmann::json fieldsJson() const;
 };
 
-}  // namespace backend
+} // namespace backend

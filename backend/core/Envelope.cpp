@@ -34,4 +34,4 @@ std::string dump(const nlohmann::json& value)
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-}  // namespace backend::Envelope
+} // namespace backend::Envelope

@@ -49,5 +49,5 @@ HttpReply fromJson(const nlohmann::json& body, int httpStatus = 200);
 // Dumps JSON that may hold text from outside; invalid UTF-8 is replaced, never thrown on.
 std::string dump(const nlohmann::json& value);
 
-}  // namespace Envelope
-}  // namespace backend
+} // namespace Envelope
+} // namespace backend

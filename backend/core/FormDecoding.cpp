@@ -51,9 +51,8 @@ std::string base64With(std::string_view bytes, const char* alphabet, bool pad)
     out.reserve((bytes.size() + 2) / 3 * 4);
     size_t i = 0;
     while (i + 3 <= bytes.size()) {
-        const uint32_t v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                           (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                           static_cast<unsigned char>(bytes[i + 2]);
+        const uint32_t v = (static_cast<unsigned char>(bytes[i]) << 16)
+            | (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
         out += alphabet[(v >> 18) & 63];
         out += alphabet[(v >> 12) & 63];
         out += alphabet[(v >> 6) & 63];
@@ -75,7 +74,7 @@ std::string base64With(std::string_view bytes, const char* alphabet, bool pad)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> percentDecode(std::string_view text, PlusAsSpace plus)
 {
@@ -106,8 +105,8 @@ std::string percentEncode(std::string_view text)
     std::string out;
     for (const char c : text) {
         const auto b = static_cast<unsigned char>(c);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-            b == '-' || b == '_' || b == '.' || b == '~') {
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '_'
+            || b == '.' || b == '~') {
             out += c;
         } else {
             out += '%';
@@ -164,8 +163,7 @@ FormResult parseForm(std::string_view body)
         }
         const size_t eq = pair.find('=');
         const std::string_view rawKey = pair.substr(0, eq);
-        const std::string_view rawValue =
-            eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1);
+        const std::string_view rawValue = eq == std::string_view::npos ? std::string_view {} : pair.substr(eq + 1);
         auto key = percentDecode(rawKey, PlusAsSpace::Yes);
         auto value = percentDecode(rawValue, PlusAsSpace::Yes);
         if (!key || !value) {
@@ -193,7 +191,7 @@ std::optional<int64_t> parseInteger(std::string_view text)
         text.remove_prefix(1);
     int64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size())
+    if (text.empty() || ec != std::errc {} || end != text.data() + text.size())
         return std::nullopt;
     return value;
 }
@@ -234,4 +232,4 @@ std::optional<std::string> base64UrlDecode(std::string_view text)
 std::string base64UrlEncode(std::string_view bytes) { return base64With(bytes, kBase64Url, false); }
 std::string base64Encode(std::string_view bytes) { return base64With(bytes, kBase64Std, true); }
 
-}  // namespace backend::FormDecoding
+} // namespace backend::FormDecoding

@@ -59,4 +59,4 @@ std::optional<std::string> base64UrlDecode(std::string_view text);
 std::string base64UrlEncode(std::string_view bytes);
 std::string base64Encode(std::string_view bytes);
 
-}  // namespace backend::FormDecoding
+} // namespace backend::FormDecoding

@@ -8,4 +8,4 @@ namespace backend {
 
 inline double yuan(int64_t fen) { return static_cast<double>(fen) / 100.0; }
 
-}  // namespace backend
+} // namespace backend

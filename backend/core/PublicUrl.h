@@ -24,4 +24,4 @@ inline std::string withHost(std::string text, const std::string& base)
     return text;
 }
 
-}  // namespace backend
+} // namespace backend

@@ -18,21 +18,21 @@ nlohmann::json RequestLogEntry::toJson() const
 {
     nlohmann::json headerList = nlohmann::json::array();
     for (const auto& [key, value] : headers)
-        headerList.push_back({FormDecoding::sanitizeUtf8(key), FormDecoding::sanitizeUtf8(value)});
+        headerList.push_back({ FormDecoding::sanitizeUtf8(key), FormDecoding::sanitizeUtf8(value) });
     return {
-        {"seq", seq},
-        {"atMs", atMs},
-        {"service", service},
-        {"method", method},
-        {"path", FormDecoding::sanitizeUtf8(path)},
-        {"target", FormDecoding::sanitizeUtf8(target)},
-        {"headers", headerList},
-        {"rawBody", FormDecoding::sanitizeUtf8(rawBody)},
-        {"rawBodyBase64", FormDecoding::base64Encode(rawBody)},
-        {"decoded", decoded},
-        {"status", status},
-        {"responseBody", FormDecoding::sanitizeUtf8(responseBody)},
-        {"note", note},
+        { "seq", seq },
+        { "atMs", atMs },
+        { "service", service },
+        { "method", method },
+        { "path", FormDecoding::sanitizeUtf8(path) },
+        { "target", FormDecoding::sanitizeUtf8(target) },
+        { "headers", headerList },
+        { "rawBody", FormDecoding::sanitizeUtf8(rawBody) },
+        { "rawBodyBase64", FormDecoding::base64Encode(rawBody) },
+        { "decoded", decoded },
+        { "status", status },
+        { "responseBody", FormDecoding::sanitizeUtf8(responseBody) },
+        { "note", note },
     };
 }
 
@@ -42,17 +42,15 @@ uint64_t RequestLog::add(RequestLogEntry entry)
         entry.rawBody.resize(kMaxStoredBody);
     if (entry.responseBody.size() > kMaxStoredBody)
         entry.responseBody.resize(kMaxStoredBody);
-    const std::string decodedText =
-        entry.decoded.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string decodedText = entry.decoded.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     size_t decodedBytes = decodedText.size();
     if (decodedBytes > kMaxStoredDecoded) {
-        entry.decoded = {{"truncated", true},
-                         {"bytes", decodedBytes},
-                         {"excerpt", FormDecoding::sanitizeUtf8(decodedText.substr(0, 4096))}};
+        entry.decoded = { { "truncated", true }, { "bytes", decodedBytes },
+            { "excerpt", FormDecoding::sanitizeUtf8(decodedText.substr(0, 4096)) } };
         decodedBytes = 4096 + 64;
     }
-    size_t bytes = entry.rawBody.size() + entry.responseBody.size() + decodedBytes + entry.target.size() +
-                   entry.note.size();
+    size_t bytes
+        = entry.rawBody.size() + entry.responseBody.size() + decodedBytes + entry.target.size() + entry.note.size();
     for (const auto& [key, value] : entry.headers)
         bytes += key.size() + value.size();
     uint64_t seq;
@@ -94,8 +92,8 @@ void RequestLog::clear()
     totalBytes_ = 0;
 }
 
-std::optional<RequestLogEntry> RequestLog::waitFor(
-    const std::function<bool(const RequestLogEntry&)>& match, std::chrono::milliseconds timeout) const
+std::optional<RequestLogEntry> RequestLog::waitFor(const std::function<bool(const RequestLogEntry&)>& match,
+    std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(mutex_);
     std::optional<RequestLogEntry> found;
@@ -110,4 +108,4 @@ std::optional<RequestLogEntry> RequestLog::waitFor(
     return found;
 }
 
-}  // namespace backend
+} // namespace backend

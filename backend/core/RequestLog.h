@@ -59,7 +59,7 @@ public:
 
     // Blocks until an entry satisfies the predicate or the time-out passes; answers the entry.
     std::optional<RequestLogEntry> waitFor(const std::function<bool(const RequestLogEntry&)>& match,
-                                           std::chrono::milliseconds timeout) const;
+        std::chrono::milliseconds timeout) const;
 
 private:
     mutable std::mutex mutex_;
@@ -70,4 +70,4 @@ private:
     uint64_t nextSeq_ = 1;
 };
 
-}  // namespace backend
+} // namespace backend

@@ -197,12 +197,11 @@ const std::vector<std::string>& createStatements()
 
 const std::vector<std::string>& tablesForWipe()
 {
-    static const std::vector<std::string> tables = {
-        "crash_reports", "feedback", "pickup_acks", "pickups", "deliveries", "reject_reasons", "notices",
-        "street_goods", "street_categories", "ad_materials", "ad_slots", "hot_goods", "fee_lines",
-        "settlement_fees", "settlements", "contracts", "customers", "promoters", "tickets",
-        "accounts", "settings"};
+    static const std::vector<std::string> tables = { "crash_reports", "feedback", "pickup_acks", "pickups",
+        "deliveries", "reject_reasons", "notices", "street_goods", "street_categories", "ad_materials", "ad_slots",
+        "hot_goods", "fee_lines", "settlement_fees", "settlements", "contracts", "customers", "promoters", "tickets",
+        "accounts", "settings" };
     return tables;
 }
 
-}  // namespace backend::Schema
+} // namespace backend::Schema

@@ -17,4 +17,4 @@ const std::vector<std::string>& createStatements();
 // Tables in an order that deletes children before parents.
 const std::vector<std::string>& tablesForWipe();
 
-}  // namespace backend::Schema
+} // namespace backend::Schema

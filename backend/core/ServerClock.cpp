@@ -50,4 +50,4 @@ int64_t ServerClock::offsetMs() const
     return offsetMs_;
 }
 
-}  // namespace backend
+} // namespace backend

@@ -38,4 +38,4 @@ private:
     int64_t frozenAtMs_ = 0;
 };
 
-}  // namespace backend
+} // namespace backend

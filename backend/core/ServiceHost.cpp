@@ -36,33 +36,30 @@ HttpReply replyForLibraryStatus(int status)
     }
 }
 
-}  // namespace
+} // namespace
 
-std::string ServiceCall::header(const std::string& name) const
-{
-    return request.get_header_value(name);
-}
+std::string ServiceCall::header(const std::string& name) const { return request.get_header_value(name); }
 
 bool ServiceCall::hasHeader(const std::string& name) const { return request.has_header(name); }
 
 std::string ServiceCall::rawQuery() const
 {
     const auto q = request.target.find('?');
-    return q == std::string::npos ? std::string{} : request.target.substr(q + 1);
+    return q == std::string::npos ? std::string {} : request.target.substr(q + 1);
 }
 
 const std::string& ServiceCall::body() const { return request.body; }
 const std::string& ServiceCall::path() const { return request.path; }
 const std::string& ServiceCall::method() const { return request.method; }
 
-ServiceHost::ServiceHost(std::string name, std::shared_ptr<RequestLog> log,
-                         std::shared_ptr<FaultTable> faults, size_t maxBodyBytes,
-                         std::optional<TlsFiles> tls)
-    : name_(std::move(name)), log_(std::move(log)), faults_(std::move(faults))
+ServiceHost::ServiceHost(std::string name, std::shared_ptr<RequestLog> log, std::shared_ptr<FaultTable> faults,
+    size_t maxBodyBytes, std::optional<TlsFiles> tls)
+    : name_(std::move(name))
+    , log_(std::move(log))
+    , faults_(std::move(faults))
 {
     if (tls)
-        server_ = std::make_unique<httplib::SSLServer>(tls->certificate.c_str(),
-                                                       tls->privateKey.c_str());
+        server_ = std::make_unique<httplib::SSLServer>(tls->certificate.c_str(), tls->privateKey.c_str());
     else
         server_ = std::make_unique<httplib::Server>();
     server_->set_payload_max_length(maxBodyBytes);
@@ -91,29 +88,26 @@ void ServiceHost::install()
     // this host and stopped (its thread joined) in `stop`, before the host goes.
     // Statuses the library produces by itself (unknown path, body too large, unreadable
     // request) get an envelope too, and are logged; replies of handlers and faults are left.
-    server_->set_error_handler(httplib::Server::HandlerWithResponse(
-        [this](const httplib::Request& req, httplib::Response& res) {
-        if (!res.body.empty() || res.has_header(kFaultHeader))
-            return httplib::Server::HandlerResponse::Unhandled;
-        const HttpReply reply = replyForLibraryStatus(res.status);
-        res.set_content(reply.body, reply.contentType.c_str());
-        logRequest(req, res.status, reply.body, nlohmann::json::object(), "refused by the HTTP layer");
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    server_->set_exception_handler(
-        [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
-            const HttpReply reply =
-                Envelope::error(ReplyCode::Internal, "服务繁忙，请稍后再试", 500);
-            res.status = 500;
+    server_->set_error_handler(
+        httplib::Server::HandlerWithResponse([this](const httplib::Request& req, httplib::Response& res) {
+            if (!res.body.empty() || res.has_header(kFaultHeader))
+                return httplib::Server::HandlerResponse::Unhandled;
+            const HttpReply reply = replyForLibraryStatus(res.status);
             res.set_content(reply.body, reply.contentType.c_str());
-            logRequest(req, 500, reply.body, nlohmann::json::object(), "exception in the HTTP layer");
-        });
+            logRequest(req, res.status, reply.body, nlohmann::json::object(), "refused by the HTTP layer");
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+    server_->set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+        const HttpReply reply = Envelope::error(ReplyCode::Internal, "服务繁忙，请稍后再试", 500);
+        res.status = 500;
+        res.set_content(reply.body, reply.contentType.c_str());
+        logRequest(req, 500, reply.body, nlohmann::json::object(), "exception in the HTTP layer");
+    });
 }
 
 void ServiceHost::get(const std::string& pattern, Handler handler)
 {
-    server_->Get(pattern, [this, handler = std::move(handler)](const httplib::Request& req,
-                                                              httplib::Response& res) {
+    server_->Get(pattern, [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
         serve(handler, req, &res);
     });
 }
@@ -124,24 +118,24 @@ void ServiceHost::post(const std::string& pattern, Handler handler)
     // refuses every form-encoded body past 8 KiB, whatever the payload limit, and the phone's URL
     // loader sends crash reports (whose call stacks run longer) form-encoded. The payload limit
     // still holds for the reader. No service here takes multipart bodies.
-    server_->Post(pattern, [this, handler = std::move(handler)](const httplib::Request& req,
-                                                               httplib::Response& res,
-                                                               const httplib::ContentReader& reader) {
-        httplib::Request full = req;
-        if (req.is_multipart_form_data()) {
-            refuse(full, res, Envelope::error(ReplyCode::UnsupportedContent, "不支持的请求格式", 415));
-            return;
-        }
-        const bool complete = reader([&full](const char* data, size_t length) {
-            full.body.append(data, length);
-            return true;
+    server_->Post(pattern,
+        [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res,
+            const httplib::ContentReader& reader) {
+            httplib::Request full = req;
+            if (req.is_multipart_form_data()) {
+                refuse(full, res, Envelope::error(ReplyCode::UnsupportedContent, "不支持的请求格式", 415));
+                return;
+            }
+            const bool complete = reader([&full](const char* data, size_t length) {
+                full.body.append(data, length);
+                return true;
+            });
+            if (!complete) {
+                refuse(full, res, replyForLibraryStatus(res.status >= 400 ? res.status : 400));
+                return;
+            }
+            serve(handler, full, &res);
         });
-        if (!complete) {
-            refuse(full, res, replyForLibraryStatus(res.status >= 400 ? res.status : 400));
-            return;
-        }
-        serve(handler, full, &res);
-    });
 }
 
 void ServiceHost::refuse(const httplib::Request& req, httplib::Response& res, const HttpReply& reply)
@@ -153,8 +147,7 @@ void ServiceHost::refuse(const httplib::Request& req, httplib::Response& res, co
 
 void ServiceHost::del(const std::string& pattern, Handler handler)
 {
-    server_->Delete(pattern, [this, handler = std::move(handler)](const httplib::Request& req,
-                                                                 httplib::Response& res) {
+    server_->Delete(pattern, [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
         serve(handler, req, &res);
     });
 }
@@ -168,7 +161,7 @@ void ServiceHost::any(const std::string& pattern, Handler handler)
 void ServiceHost::serve(const Handler& handler, const httplib::Request& req, void* resPtr)
 {
     auto& res = *static_cast<httplib::Response*>(resPtr);
-    ServiceCall call{req, nlohmann::json::object(), {}};
+    ServiceCall call { req, nlohmann::json::object(), {} };
     if (faults_) {
         if (auto fault = faults_->take(req.method, req.path, name_)) {
             if (fault->delayMs > 0)
@@ -180,8 +173,7 @@ void ServiceHost::serve(const Handler& handler, const httplib::Request& req, voi
                     // The library has no way to close without a status line, so the connection
                     // ends right after the headers, before the promised body: a broken transfer.
                     res.status = fault->status.value_or(200);
-                    res.set_content_provider(
-                        64, "application/json",
+                    res.set_content_provider(64, "application/json",
                         [](size_t, size_t, httplib::DataSink&) { return false; });
                     logRequest(req, res.status, {}, {}, note + ": connection dropped");
                     return;
@@ -217,16 +209,14 @@ void ServiceHost::serve(const Handler& handler, const httplib::Request& req, voi
     for (const auto& [name, value] : reply.headers)
         res.set_header(name, value);
     res.set_content(reply.body, reply.contentType.c_str());
-    const bool binary = reply.contentType.rfind("image/", 0) == 0 ||
-                        reply.contentType.rfind("application/octet-stream", 0) == 0;
-    logRequest(req, reply.status,
-               binary ? "<" + std::to_string(reply.body.size()) + " bytes>" : reply.body,
-               std::move(call.decoded), std::move(call.note));
+    const bool binary
+        = reply.contentType.rfind("image/", 0) == 0 || reply.contentType.rfind("application/octet-stream", 0) == 0;
+    logRequest(req, reply.status, binary ? "<" + std::to_string(reply.body.size()) + " bytes>" : reply.body,
+        std::move(call.decoded), std::move(call.note));
 }
 
-void ServiceHost::logRequest(const httplib::Request& req, int status,
-                             const std::string& responseBody, nlohmann::json decoded,
-                             std::string note)
+void ServiceHost::logRequest(const httplib::Request& req, int status, const std::string& responseBody,
+    nlohmann::json decoded, std::string note)
 {
     if (!log_)
         return;
@@ -249,7 +239,7 @@ void ServiceHost::logRequest(const httplib::Request& req, int status,
 std::optional<BackendError> ServiceHost::start(uint16_t port)
 {
     if (started_)
-        return BackendError{name_ + " already started"};
+        return BackendError { name_ + " already started" };
     int bound = 0;
     if (port == 0) {
         bound = server_->bind_to_any_port("127.0.0.1");
@@ -257,9 +247,9 @@ std::optional<BackendError> ServiceHost::start(uint16_t port)
         bound = port;
     }
     if (bound <= 0)
-        return BackendError{name_ + ": cannot listen on 127.0.0.1:" + std::to_string(port)};
+        return BackendError { name_ + ": cannot listen on 127.0.0.1:" + std::to_string(port) };
     if (auto* ssl = dynamic_cast<httplib::SSLServer*>(server_.get()); ssl && !ssl->is_valid())
-        return BackendError{name_ + ": TLS certificate or key not usable"};
+        return BackendError { name_ + ": TLS certificate or key not usable" };
     port_ = static_cast<uint16_t>(bound);
     started_ = true;
     thread_ = std::thread([this] { server_->listen_after_bind(); });
@@ -280,4 +270,4 @@ void ServiceHost::stop()
     started_ = false;
 }
 
-}  // namespace backend
+} // namespace backend

@@ -24,7 +24,7 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
-}  // namespace httplib
+} // namespace httplib
 
 namespace backend {
 
@@ -56,9 +56,8 @@ public:
     };
 
     // `log` and `faults` may be null (the control port has neither).
-    ServiceHost(std::string name, std::shared_ptr<RequestLog> log,
-                std::shared_ptr<FaultTable> faults, size_t maxBodyBytes,
-                std::optional<TlsFiles> tls = std::nullopt);
+    ServiceHost(std::string name, std::shared_ptr<RequestLog> log, std::shared_ptr<FaultTable> faults,
+        size_t maxBodyBytes, std::optional<TlsFiles> tls = std::nullopt);
     ~ServiceHost();
     ServiceHost(const ServiceHost&) = delete;
     ServiceHost& operator=(const ServiceHost&) = delete;
@@ -84,8 +83,8 @@ private:
     void install();
     void serve(const Handler& handler, const httplib::Request& req, void* res);
     void refuse(const httplib::Request& req, httplib::Response& res, const HttpReply& reply);
-    void logRequest(const httplib::Request& req, int status, const std::string& responseBody,
-                    nlohmann::json decoded, std::string note);
+    void logRequest(const httplib::Request& req, int status, const std::string& responseBody, nlohmann::json decoded,
+        std::string note);
 
     std::string name_;
     std::shared_ptr<RequestLog> log_;
@@ -96,4 +95,4 @@ private:
     bool started_ = false;
 };
 
-}  // namespace backend
+} // namespace backend

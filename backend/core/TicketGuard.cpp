@@ -14,7 +14,7 @@ TicketGuard::Outcome refuse(ReplyCode code, const std::string& msg)
     return outcome;
 }
 
-}  // namespace
+} // namespace
 
 TicketGuard::Outcome TicketGuard::check(const ServiceCall& call, WsKey wsKey) const
 {
@@ -53,4 +53,4 @@ TicketGuard::Outcome TicketGuard::check(const ServiceCall& call, WsKey wsKey) co
     return outcome;
 }
 
-}  // namespace backend
+} // namespace backend

@@ -27,8 +27,12 @@ public:
     };
 
     TicketGuard(std::shared_ptr<AccountStore> accounts, std::shared_ptr<TicketStore> tickets,
-                std::shared_ptr<ServerClock> clock)
-        : accounts_(std::move(accounts)), tickets_(std::move(tickets)), clock_(std::move(clock)) {}
+        std::shared_ptr<ServerClock> clock)
+        : accounts_(std::move(accounts))
+        , tickets_(std::move(tickets))
+        , clock_(std::move(clock))
+    {
+    }
 
     Outcome check(const ServiceCall& call, WsKey wsKey) const;
 
@@ -38,4 +42,4 @@ private:
     std::shared_ptr<ServerClock> clock_;
 };
 
-}  // namespace backend
+} // namespace backend

@@ -12,29 +12,25 @@ std::string Ticket::tgt() const { return FormDecoding::base64UrlEncode(bytes); }
 
 bool Ticket::isExpiredAt(int64_t nowMs) const { return nowMs - createdAtMs > expiredIntervalS * 1000; }
 
-bool Ticket::needsRefreshAt(int64_t nowMs) const
-{
-    return nowMs - createdAtMs > refreshIntervalS * 1000;
-}
+bool Ticket::needsRefreshAt(int64_t nowMs) const { return nowMs - createdAtMs > refreshIntervalS * 1000; }
 
-BackendResult<Ticket> TicketStore::issue(int64_t accountId, const std::string& issuedBy,
-                                         int64_t expiredIntervalS, int64_t refreshIntervalS)
+BackendResult<Ticket> TicketStore::issue(int64_t accountId, const std::string& issuedBy, int64_t expiredIntervalS,
+    int64_t refreshIntervalS)
 {
     Ticket ticket;
     ticket.accountId = accountId;
     ticket.bytes.resize(kTicketBytes);
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(ticket.bytes.data()),
-                   static_cast<int>(ticket.bytes.size())) != 1)
-        return BackendError{"no random bytes for a ticket"};
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(ticket.bytes.data()), static_cast<int>(ticket.bytes.size())) != 1)
+        return BackendError { "no random bytes for a ticket" };
     ticket.createdAtMs = clock_->nowMs();
     ticket.expiredIntervalS = expiredIntervalS;
     ticket.refreshIntervalS = refreshIntervalS;
     ticket.issuedBy = issuedBy;
     auto id = db_->run([&](SQLite::Database& db) {
         SQLite::Statement q(db,
-                            "INSERT INTO tickets (account_id, ticket, created_at_ms, "
-                            "refresh_interval_s, expired_interval_s, issued_by) "
-                            "VALUES (?,?,?,?,?,?)");
+            "INSERT INTO tickets (account_id, ticket, created_at_ms, "
+            "refresh_interval_s, expired_interval_s, issued_by) "
+            "VALUES (?,?,?,?,?,?)");
         q.bind(1, ticket.accountId);
         q.bind(2, ticket.bytes.data(), static_cast<int>(ticket.bytes.size()));
         q.bind(3, ticket.createdAtMs);
@@ -54,7 +50,7 @@ BackendResult<std::optional<Ticket>> TicketStore::findByTgt(const std::string& t
 {
     const auto bytes = FormDecoding::base64UrlDecode(tgt);
     if (!bytes || bytes->empty())
-        return std::optional<Ticket>{};
+        return std::optional<Ticket> {};
     return findByBytes(*bytes);
 }
 
@@ -62,8 +58,8 @@ BackendResult<std::optional<Ticket>> TicketStore::findByBytes(const std::string&
 {
     return db_->run([&](SQLite::Database& db) -> std::optional<Ticket> {
         SQLite::Statement q(db,
-                            "SELECT id, account_id, ticket, created_at_ms, refresh_interval_s, "
-                            "expired_interval_s, revoked, issued_by FROM tickets WHERE ticket = ?");
+            "SELECT id, account_id, ticket, created_at_ms, refresh_interval_s, "
+            "expired_interval_s, revoked, issued_by FROM tickets WHERE ticket = ?");
         q.bind(1, bytes.data(), static_cast<int>(bytes.size()));
         if (!q.executeStep())
             return std::nullopt;
@@ -99,4 +95,4 @@ BackendResult<int> TicketStore::revoke(int64_t ticketId)
     });
 }
 
-}  // namespace backend
+} // namespace backend

@@ -43,11 +43,13 @@ public:
     static constexpr size_t kTicketBytes = 32;
 
     TicketStore(std::shared_ptr<Database> db, std::shared_ptr<ServerClock> clock)
-        : db_(std::move(db)), clock_(std::move(clock)) {}
+        : db_(std::move(db))
+        , clock_(std::move(clock))
+    {
+    }
 
     BackendResult<Ticket> issue(int64_t accountId, const std::string& issuedBy,
-                                int64_t expiredIntervalS = kDefaultExpiredIntervalS,
-                                int64_t refreshIntervalS = kDefaultRefreshIntervalS);
+        int64_t expiredIntervalS = kDefaultExpiredIntervalS, int64_t refreshIntervalS = kDefaultRefreshIntervalS);
     // Finds a ticket by the text of the "tgt" header; nothing when the text does not decode or
     // no ticket has those bytes. Expiry is the caller's judgement (see `isExpiredAt`).
     BackendResult<std::optional<Ticket>> findByTgt(const std::string& tgt) const;
@@ -60,4 +62,4 @@ private:
     std::shared_ptr<ServerClock> clock_;
 };
 
-}  // namespace backend
+} // namespace backend

@@ -40,8 +40,7 @@ bool addExtension(X509* cert, X509* issuer, int nid, const char* value)
     return ok;
 }
 
-Cert makeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey,
-                     bool authority)
+Cert makeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, bool authority)
 {
     Cert cert(X509_new());
     if (!cert)
@@ -60,24 +59,22 @@ Cert makeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PK
     X509_gmtime_adj(X509_getm_notBefore(cert.get()), -24L * 3600);
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), kValidDays * 24L * 3600);
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("fieldlark"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("fieldlark"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
     X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer) : name);
     if (X509_set_pubkey(cert.get(), key) != 1)
         return nullptr;
     X509* signer = issuer ? issuer : cert.get();
     bool ok = addExtension(cert.get(), signer, NID_subject_key_identifier, "hash");
     if (authority) {
-        ok = ok && addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE") &&
-             addExtension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
+        ok = ok && addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE")
+            && addExtension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
     } else {
-        ok = ok && addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE") &&
-             addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature,keyEncipherment") &&
-             addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth") &&
-             addExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost,DNS:*.fieldlark.test") &&
-             addExtension(cert.get(), signer, NID_authority_key_identifier, "keyid:always");
+        ok = ok && addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE")
+            && addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature,keyEncipherment")
+            && addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth")
+            && addExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost,DNS:*.fieldlark.test")
+            && addExtension(cert.get(), signer, NID_authority_key_identifier, "keyid:always");
     }
     if (!ok || X509_sign(cert.get(), issuerKey ? issuerKey : key, EVP_sha256()) == 0)
         return nullptr;
@@ -97,7 +94,7 @@ bool writeKey(const std::filesystem::path& path, EVP_PKEY* key)
         return false;
     std::error_code ec;
     std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::replace, ec);
+        std::filesystem::perm_options::replace, ec);
     return PEM_write_PrivateKey(f.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
 }
 
@@ -119,36 +116,36 @@ bool usable(const TlsMaterial& m)
     if (X509_check_host(cert.get(), kNamedHostProbe, 0, 0, nullptr) != 1)
         return false;
     time_t tomorrow = time(nullptr) + 24 * 3600;
-    return X509_cmp_time(X509_get0_notAfter(cert.get()), &tomorrow) > 0 &&
-           X509_cmp_time(X509_get0_notAfter(ca.get()), &tomorrow) > 0;
+    return X509_cmp_time(X509_get0_notAfter(cert.get()), &tomorrow) > 0
+        && X509_cmp_time(X509_get0_notAfter(ca.get()), &tomorrow) > 0;
 }
 
-}  // namespace
+} // namespace
 
 BackendResult<TlsMaterial> TlsMaterial::ensure(const std::filesystem::path& directory)
 {
     std::error_code ec;
     std::filesystem::create_directories(directory, ec);
     if (ec)
-        return BackendError{"cannot create " + directory.string() + ": " + ec.message()};
-    TlsMaterial m{directory / "ca.pem", directory / "server.pem", directory / "server-key.pem"};
+        return BackendError { "cannot create " + directory.string() + ": " + ec.message() };
+    TlsMaterial m { directory / "ca.pem", directory / "server.pem", directory / "server-key.pem" };
     if (usable(m))
         return m;
 
     Key caKey(EVP_EC_gen("P-256"));
     Key serverKey(EVP_EC_gen("P-256"));
     if (!caKey || !serverKey)
-        return BackendError{"cannot generate TLS keys"};
+        return BackendError { "cannot generate TLS keys" };
     Cert ca = makeCertificate(caKey.get(), "fieldlark loopback CA", nullptr, nullptr, true);
     if (!ca)
-        return BackendError{"cannot make the CA certificate"};
+        return BackendError { "cannot make the CA certificate" };
     Cert server = makeCertificate(serverKey.get(), "127.0.0.1", ca.get(), caKey.get(), false);
     if (!server)
-        return BackendError{"cannot make the server certificate"};
-    if (!writeCert(m.caCertificate, ca.get()) || !writeCert(m.serverCertificate, server.get()) ||
-        !writeKey(m.serverKey, serverKey.get()) || !writeKey(directory / "ca-key.pem", caKey.get()))
-        return BackendError{"cannot write TLS files into " + directory.string()};
+        return BackendError { "cannot make the server certificate" };
+    if (!writeCert(m.caCertificate, ca.get()) || !writeCert(m.serverCertificate, server.get())
+        || !writeKey(m.serverKey, serverKey.get()) || !writeKey(directory / "ca-key.pem", caKey.get()))
+        return BackendError { "cannot write TLS files into " + directory.string() };
     return m;
 }
 
-}  // namespace backend
+} // namespace backend

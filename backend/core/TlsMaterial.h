@@ -21,4 +21,4 @@ struct TlsMaterial {
     static BackendResult<TlsMaterial> ensure(const std::filesystem::path& directory);
 };
 
-}  // namespace backend
+} // namespace backend

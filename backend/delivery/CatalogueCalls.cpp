@@ -49,7 +49,7 @@ HttpReply streetCategories(FormCall&, BackendContext& ctx)
 
 HttpReply streetGoods(FormCall& c, BackendContext& ctx)
 {
-    for (const char* name : {"begin", "size", "cid1", "cid2", "cid3"})
+    for (const char* name : { "begin", "size", "cid1", "cid2", "cid3" })
         if (!c.param(name))
             return CallReplies::missing(name);
     const auto begin = FormDecoding::parseInteger(*c.param("begin"));
@@ -60,24 +60,24 @@ HttpReply streetGoods(FormCall& c, BackendContext& ctx)
         return CallReplies::invalid("size");
     if (*begin > INT32_MAX / *size)
         return Envelope::ok(nlohmann::json::array());
-    auto goods = ctx.catalogue->streetGoods(*c.param("cid1"), *c.param("cid2"), *c.param("cid3"),
-                                            *begin, *size, ctx.publicBase());
+    auto goods = ctx.catalogue->streetGoods(*c.param("cid1"), *c.param("cid2"), *c.param("cid3"), *begin, *size,
+        ctx.publicBase());
     if (!goods.hasValue())
         return CallReplies::storeFailed();
     return Envelope::ok(goods.value());
 }
 
-}  // namespace
+} // namespace
 
 void CatalogueCalls::addTo(CallTable& table, const std::shared_ptr<BackendContext>& context)
 {
     const auto bind = [&](HttpReply (*fn)(FormCall&, BackendContext&)) {
         return [context, fn](FormCall& call) { return fn(call, *context); };
     };
-    table["getNewHotGoods"] = {bind(hotGoods)};
-    table["getActivities"] = {bind(activities)};
-    table["getCategoryQhStreet"] = {bind(streetCategories)};
-    table["getQhStreetList"] = {bind(streetGoods)};
+    table["getNewHotGoods"] = { bind(hotGoods) };
+    table["getActivities"] = { bind(activities) };
+    table["getCategoryQhStreet"] = { bind(streetCategories) };
+    table["getQhStreetList"] = { bind(streetGoods) };
 }
 
-}  // namespace backend
+} // namespace backend

@@ -12,4 +12,4 @@ public:
     static void addTo(CallTable& table, const std::shared_ptr<BackendContext>& context);
 };
 
-}  // namespace backend
+} // namespace backend

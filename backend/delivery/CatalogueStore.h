@@ -19,22 +19,23 @@ class Database;
 
 class CatalogueStore {
 public:
-    explicit CatalogueStore(std::shared_ptr<Database> db) : db_(std::move(db)) {}
+    explicit CatalogueStore(std::shared_ptr<Database> db)
+        : db_(std::move(db))
+    {
+    }
 
     // {"rexiao": [...], "cunmin": [...]}
     BackendResult<nlohmann::json> hotGoods(const std::string& base) const;
     // One object per known slot, in the order asked; unknown slots are left out.
-    BackendResult<nlohmann::json> activities(const std::vector<int64_t>& slotIds,
-                                             const std::string& base) const;
+    BackendResult<nlohmann::json> activities(const std::vector<int64_t>& slotIds, const std::string& base) const;
     BackendResult<nlohmann::json> streetCategories(const std::string& base) const;
     // Goods whose categories are in the given comma-separated lists (an empty list admits all),
     // page `begin` (0-based) of `size`.
     BackendResult<nlohmann::json> streetGoods(const std::string& cid1s, const std::string& cid2s,
-                                              const std::string& cid3s, int64_t begin,
-                                              int64_t size, const std::string& base) const;
+        const std::string& cid3s, int64_t begin, int64_t size, const std::string& base) const;
 
 private:
     std::shared_ptr<Database> db_;
 };
 
-}  // namespace backend
+} // namespace backend

@@ -38,18 +38,20 @@ class CommissionStore {
 public:
     static constexpr int64_t kPageSize = 10;
 
-    explicit CommissionStore(std::shared_ptr<Database> db) : db_(std::move(db)) {}
+    explicit CommissionStore(std::shared_ptr<Database> db)
+        : db_(std::move(db))
+    {
+    }
 
     BackendResult<FeeSummary> summary(int64_t promoterId, int64_t nowMs) const;
     // Unsettled sums per fee type of lines created in [beginMs, endMs).
-    BackendResult<nlohmann::json> unsettledSums(int64_t promoterId, int64_t beginMs,
-                                                int64_t endMs) const;
-    BackendResult<FeePage> unsettledLines(int64_t promoterId, int businessType, int64_t beginMs,
-                                          int64_t endMs, int64_t page) const;
+    BackendResult<nlohmann::json> unsettledSums(int64_t promoterId, int64_t beginMs, int64_t endMs) const;
+    BackendResult<FeePage> unsettledLines(int64_t promoterId, int businessType, int64_t beginMs, int64_t endMs,
+        int64_t page) const;
     // The sheets of a station settled (created) in [beginMs, endMs), oldest first, each with its
     // "feeVos": what the history shows under the month of their settlement.
     BackendResult<nlohmann::json> sheetsSettledBetween(const std::string& stationCode, int64_t beginMs,
-                                                       int64_t endMs) const;
+        int64_t endMs) const;
     // The station code of a sheet; nothing for an unknown sheet.
     BackendResult<std::optional<std::string>> sheetStation(int64_t settlementId) const;
     BackendResult<FeePage> sheetLines(int64_t settlementId, int64_t page) const;
@@ -58,4 +60,4 @@ private:
     std::shared_ptr<Database> db_;
 };
 
-}  // namespace backend
+} // namespace backend

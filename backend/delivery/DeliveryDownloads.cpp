@@ -1,11 +1,11 @@
 #include "backend/delivery/DeliveryDownloads.h"
 
-#include "backend/pages/BarCode.h"
 #include "backend/core/DecodedForm.h"
 #include "backend/core/FormDecoding.h"
+#include "backend/core/ServiceHost.h"
+#include "backend/pages/BarCode.h"
 #include "backend/pages/HtmlPage.h"
 #include "backend/pages/PngWriter.h"
-#include "backend/core/ServiceHost.h"
 
 #include <httplib.h>
 
@@ -20,14 +20,14 @@ struct ImageSize {
 ImageSize sizeOfKind(const std::string& kind)
 {
     if (kind == "banner")
-        return {640, 200};
+        return { 640, 200 };
     if (kind == "tile")
-        return {310, 176};
+        return { 310, 176 };
     if (kind == "street")
-        return {640, 240};
+        return { 640, 240 };
     if (kind == "icon")
-        return {96, 96};
-    return {200, 200};
+        return { 96, 96 };
+    return { 200, 200 };
 }
 
 // A picture in a colour of its own name's hash, with a lighter frame, so that each address shows
@@ -68,7 +68,7 @@ HttpReply barCode(ServiceCall& call)
     return reply;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> DeliveryDownloads::picture(const std::string& kind, const std::string& name)
 {
@@ -108,4 +108,4 @@ void DeliveryDownloads::install(ServiceHost& host)
     host.get(R"(/pc/.*)", page);
 }
 
-}  // namespace backend
+} // namespace backend

@@ -20,7 +20,9 @@ class ServiceHost;
 class DeliveryDownloads {
 public:
     explicit DeliveryDownloads(std::shared_ptr<BackendContext> context)
-        : context_(std::move(context)) {}
+        : context_(std::move(context))
+    {
+    }
     void install(ServiceHost& host);
 
 private:
@@ -33,4 +35,4 @@ private:
     std::map<std::string, std::string> pictures_;
 };
 
-}  // namespace backend
+} // namespace backend

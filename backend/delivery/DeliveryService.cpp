@@ -1,11 +1,11 @@
 #include "backend/delivery/DeliveryService.h"
 
-#include "backend/delivery/CatalogueCalls.h"
 #include "backend/core/DecodedForm.h"
 #include "backend/core/FormDecoding.h"
+#include "backend/core/ServiceHost.h"
+#include "backend/delivery/CatalogueCalls.h"
 #include "backend/delivery/NoticeService.h"
 #include "backend/delivery/PromoterCalls.h"
-#include "backend/core/ServiceHost.h"
 #include "backend/delivery/TaskCalls.h"
 
 #include <httplib.h>
@@ -15,12 +15,11 @@ namespace {
 
 bool isFormContent(const std::string& contentType)
 {
-    return contentType.empty() ||
-           contentType.rfind("application/x-www-form-urlencoded", 0) == 0 ||
-           contentType.rfind("text/plain", 0) == 0;
+    return contentType.empty() || contentType.rfind("application/x-www-form-urlencoded", 0) == 0
+        || contentType.rfind("text/plain", 0) == 0;
 }
 
-}  // namespace
+} // namespace
 
 DeliveryService::DeliveryService(std::shared_ptr<BackendContext> context)
     : context_(std::move(context))
@@ -34,9 +33,7 @@ DeliveryService::DeliveryService(std::shared_ptr<BackendContext> context)
 void DeliveryService::install(ServiceHost& host)
 {
     // The server stops its hosts before it destroys the services, so `this` outlives the route.
-    host.any(R"(/pzt/([A-Za-z]+))", [this](ServiceCall& call) {
-        return handle(call, call.request.matches[1].str());
-    });
+    host.any(R"(/pzt/([A-Za-z]+))", [this](ServiceCall& call) { return handle(call, call.request.matches[1].str()); });
 }
 
 HttpReply DeliveryService::handle(ServiceCall& call, const std::string& name) const
@@ -55,13 +52,12 @@ HttpReply DeliveryService::handle(ServiceCall& call, const std::string& name) co
 
     // The application's URL session always sends wsKey with its POSTs; the notice poll is a GET
     // of its own without it.
-    const auto outcome = context_->guard->check(
-        call, isPost ? TicketGuard::WsKey::Required : TicketGuard::WsKey::Optional);
+    const auto outcome
+        = context_->guard->check(call, isPost ? TicketGuard::WsKey::Required : TicketGuard::WsKey::Optional);
     if (outcome.refusal)
         return *outcome.refusal;
 
-    FormCall form{call, std::move(parsed.fields), *outcome.account, std::nullopt,
-                  context_->clock->nowMs()};
+    FormCall form { call, std::move(parsed.fields), *outcome.account, std::nullopt, context_->clock->nowMs() };
     const auto qhAccount = form.param("qhAccount");
     if (!qhAccount || qhAccount->empty())
         return CallReplies::missing("qhAccount");
@@ -86,4 +82,4 @@ HttpReply DeliveryService::handle(ServiceCall& call, const std::string& name) co
     return spec->second.handler(form);
 }
 
-}  // namespace backend
+} // namespace backend

@@ -29,4 +29,4 @@ private:
     CallTable calls_;
 };
 
-}  // namespace backend
+} // namespace backend

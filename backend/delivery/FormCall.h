@@ -54,10 +54,7 @@ inline HttpReply invalid(const std::string& name)
 {
     return Envelope::error(ReplyCode::InvalidParameter, "参数错误：" + name);
 }
-inline HttpReply storeFailed()
-{
-    return Envelope::error(ReplyCode::Internal, "服务繁忙，请稍后再试", 500);
-}
-}  // namespace CallReplies
+inline HttpReply storeFailed() { return Envelope::error(ReplyCode::Internal, "服务繁忙，请稍后再试", 500); }
+} // namespace CallReplies
 
-}  // namespace backend
+} // namespace backend

@@ -19,18 +19,17 @@ HttpReply noticeList(FormCall& c, BackendContext& ctx)
     const auto afterMs = FormDecoding::parseInteger(*last);
     if (!afterMs || *afterMs < 0)
         return CallReplies::invalid("lastRequestTime");
-    auto notices = ctx.notices->since(c.account.id, static_cast<int>(*channel), *afterMs, c.nowMs,
-                                      ctx.publicBase());
+    auto notices = ctx.notices->since(c.account.id, static_cast<int>(*channel), *afterMs, c.nowMs, ctx.publicBase());
     if (!notices.hasValue())
         return CallReplies::storeFailed();
-    return Envelope::ok({{"notices", notices.value()}, {"queryTime", c.nowMs}});
+    return Envelope::ok({ { "notices", notices.value() }, { "queryTime", c.nowMs } });
 }
 
-}  // namespace
+} // namespace
 
 void NoticeService::addTo(CallTable& table, const std::shared_ptr<BackendContext>& context)
 {
-    table["getNoticeList"] = {[context](FormCall& call) { return noticeList(call, *context); }};
+    table["getNoticeList"] = { [context](FormCall& call) { return noticeList(call, *context); } };
 }
 
-}  // namespace backend
+} // namespace backend

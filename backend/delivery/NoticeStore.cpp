@@ -31,10 +31,10 @@ std::optional<Notice> Notice::fromJson(const nlohmann::json& v, int64_t nowMs, s
         out = v[key].get<std::decay_t<decltype(out)>>();
         return true;
     };
-    if (!text("title", n.title, true) || !text("txtContent", n.txtContent, true) ||
-        !text("noticeContent", n.noticeContent, false) || !text("imageUrl", n.image, false) ||
-        !integer("channel", n.channel) || !integer("noticeType", n.noticeType) ||
-        !integer("publishAtMs", n.publishAtMs) || !integer("visibleSinceMs", n.visibleSinceMs))
+    if (!text("title", n.title, true) || !text("txtContent", n.txtContent, true)
+        || !text("noticeContent", n.noticeContent, false) || !text("imageUrl", n.image, false)
+        || !integer("channel", n.channel) || !integer("noticeType", n.noticeType)
+        || !integer("publishAtMs", n.publishAtMs) || !integer("visibleSinceMs", n.visibleSinceMs))
         return std::nullopt;
     if (v.contains("publishAtMs") && !v.contains("visibleSinceMs"))
         n.visibleSinceMs = std::max(n.publishAtMs, nowMs);
@@ -53,29 +53,28 @@ std::optional<Notice> Notice::fromJson(const nlohmann::json& v, int64_t nowMs, s
     return n;
 }
 
-BackendResult<nlohmann::json> NoticeStore::since(int64_t accountId, int channel, int64_t afterMs,
-                                                 int64_t nowMs, const std::string& base) const
+BackendResult<nlohmann::json> NoticeStore::since(int64_t accountId, int channel, int64_t afterMs, int64_t nowMs,
+    const std::string& base) const
 {
     return db_->run([&](SQLite::Database& db) {
         nlohmann::json list = nlohmann::json::array();
         SQLite::Statement q(db,
-                            "SELECT id, notice_type, title, txt_content, notice_content, image, "
-                            "publish_at_ms, is_top FROM notices WHERE channel = ? AND "
-                            "visible_since_ms > ? AND visible_since_ms <= ? AND "
-                            "(account_id IS NULL OR account_id = ?) "
-                            "ORDER BY is_top DESC, publish_at_ms DESC, id DESC");
+            "SELECT id, notice_type, title, txt_content, notice_content, image, "
+            "publish_at_ms, is_top FROM notices WHERE channel = ? AND "
+            "visible_since_ms > ? AND visible_since_ms <= ? AND "
+            "(account_id IS NULL OR account_id = ?) "
+            "ORDER BY is_top DESC, publish_at_ms DESC, id DESC");
         q.bind(1, channel);
         q.bind(2, afterMs);
         q.bind(3, nowMs);
         q.bind(4, accountId);
         while (q.executeStep()) {
-            nlohmann::json n = {{"id", q.getColumn(0).getInt64()},
-                                {"noticeType", q.getColumn(1).getInt()},
-                                {"noticeTitle", q.getColumn(2).getString()},
-                                {"txtContent", withHost(q.getColumn(3).getString(), base)},
-                                {"imageUrl", absoluteUrl(base, q.getColumn(5).getString())},
-                                {"publishTime", ChinaTime::minuteText(q.getColumn(6).getInt64())},
-                                {"isTop", q.getColumn(7).getInt()}};
+            nlohmann::json n = { { "id", q.getColumn(0).getInt64() }, { "noticeType", q.getColumn(1).getInt() },
+                { "noticeTitle", q.getColumn(2).getString() },
+                { "txtContent", withHost(q.getColumn(3).getString(), base) },
+                { "imageUrl", absoluteUrl(base, q.getColumn(5).getString()) },
+                { "publishTime", ChinaTime::minuteText(q.getColumn(6).getInt64()) },
+                { "isTop", q.getColumn(7).getInt() } };
             if (!q.getColumn(4).getString().empty())
                 n["noticeContent"] = q.getColumn(4).getString();
             list.push_back(std::move(n));
@@ -92,9 +91,9 @@ BackendResult<int64_t> NoticeStore::add(const Notice& notice)
 int64_t NoticeStore::insertInto(SQLite::Database& db, const Notice& n)
 {
     SQLite::Statement q(db,
-                        "INSERT INTO notices (id, channel, notice_type, title, txt_content, "
-                        "notice_content, image, publish_at_ms, visible_since_ms, is_top, "
-                        "account_id) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
+        "INSERT INTO notices (id, channel, notice_type, title, txt_content, "
+        "notice_content, image, publish_at_ms, visible_since_ms, is_top, "
+        "account_id) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
     if (n.id > 0)
         q.bind(1, n.id);
     else
@@ -116,4 +115,4 @@ int64_t NoticeStore::insertInto(SQLite::Database& db, const Notice& n)
     return db.getLastInsertRowid();
 }
 
-}  // namespace backend
+} // namespace backend

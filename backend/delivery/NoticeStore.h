@@ -16,14 +16,14 @@
 
 namespace SQLite {
 class Database;
-}
+} // namespace SQLite
 
 namespace backend {
 
 class Database;
 
 struct Notice {
-    int64_t id = 0;  // 0: assigned on insert
+    int64_t id = 0; // 0: assigned on insert
     int channel = 1;
     int noticeType = 1;
     std::string title;
@@ -35,16 +35,18 @@ struct Notice {
     bool isTop = false;
     std::optional<int64_t> accountId;
 
-    static std::optional<Notice> fromJson(const nlohmann::json& value, int64_t nowMs,
-                                          std::string& why);
+    static std::optional<Notice> fromJson(const nlohmann::json& value, int64_t nowMs, std::string& why);
 };
 
 class NoticeStore {
 public:
-    explicit NoticeStore(std::shared_ptr<Database> db) : db_(std::move(db)) {}
+    explicit NoticeStore(std::shared_ptr<Database> db)
+        : db_(std::move(db))
+    {
+    }
 
-    BackendResult<nlohmann::json> since(int64_t accountId, int channel, int64_t afterMs,
-                                        int64_t nowMs, const std::string& base) const;
+    BackendResult<nlohmann::json> since(int64_t accountId, int channel, int64_t afterMs, int64_t nowMs,
+        const std::string& base) const;
     BackendResult<int64_t> add(const Notice& notice);
     static int64_t insertInto(SQLite::Database& db, const Notice& notice);
 
@@ -52,4 +54,4 @@ private:
     std::shared_ptr<Database> db_;
 };
 
-}  // namespace backend
+} // namespace backend

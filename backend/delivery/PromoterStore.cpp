@@ -34,28 +34,25 @@ Promoter readPromoter(SQLite::Statement& q)
     return p;
 }
 
-constexpr const char* kPromoterColumns =
-    "account_id, staff_name, cooperation_name, cooperation_code, tg_id, phone, promotion_areas, "
-    "delivery_areas, bank_account, wallet_opened";
+constexpr const char* kPromoterColumns
+    = "account_id, staff_name, cooperation_name, cooperation_code, tg_id, phone, promotion_areas, "
+      "delivery_areas, bank_account, wallet_opened";
 
 int64_t countSince(SQLite::Database& db, int64_t promoterId, int64_t sinceMs)
 {
-    SQLite::Statement q(db,
-                        "SELECT COUNT(*) FROM customers WHERE promoter_id = ? AND created_at_ms >= ?");
+    SQLite::Statement q(db, "SELECT COUNT(*) FROM customers WHERE promoter_id = ? AND created_at_ms >= ?");
     q.bind(1, promoterId);
     q.bind(2, sinceMs);
     q.executeStep();
     return q.getColumn(0).getInt64();
 }
 
-}  // namespace
+} // namespace
 
-BackendResult<std::optional<Promoter>> PromoterStore::findWhere(const char* column,
-                                                                const std::string& value) const
+BackendResult<std::optional<Promoter>> PromoterStore::findWhere(const char* column, const std::string& value) const
 {
     return db_->run([&](SQLite::Database& db) -> std::optional<Promoter> {
-        SQLite::Statement q(db, std::string("SELECT ") + kPromoterColumns + " FROM promoters WHERE " +
-                                    column + " = ?");
+        SQLite::Statement q(db, std::string("SELECT ") + kPromoterColumns + " FROM promoters WHERE " + column + " = ?");
         q.bind(1, value);
         if (!q.executeStep())
             return std::nullopt;
@@ -84,23 +81,23 @@ BackendResult<CustomerCounts> PromoterStore::customerCounts(int64_t promoterId, 
     });
 }
 
-BackendResult<CustomerPage> PromoterStore::customers(int64_t promoterId, int64_t sinceMs,
-                                                     int64_t page, int64_t pageSize) const
+BackendResult<CustomerPage> PromoterStore::customers(int64_t promoterId, int64_t sinceMs, int64_t page,
+    int64_t pageSize) const
 {
     return db_->run([&](SQLite::Database& db) {
         CustomerPage result;
         result.totalRow = countSince(db, promoterId, sinceMs);
         SQLite::Statement q(db,
-                            "SELECT qh_account, created_at_ms FROM customers WHERE promoter_id = ? "
-                            "AND created_at_ms >= ? ORDER BY created_at_ms DESC, id DESC "
-                            "LIMIT ? OFFSET ?");
+            "SELECT qh_account, created_at_ms FROM customers WHERE promoter_id = ? "
+            "AND created_at_ms >= ? ORDER BY created_at_ms DESC, id DESC "
+            "LIMIT ? OFFSET ?");
         q.bind(1, promoterId);
         q.bind(2, sinceMs);
         q.bind(3, pageSize);
         q.bind(4, (page - 1) * pageSize);
         while (q.executeStep())
-            result.list.push_back({{"qhAccount", q.getColumn(0).getString()},
-                                   {"createTime", q.getColumn(1).getInt64()}});
+            result.list.push_back(
+                { { "qhAccount", q.getColumn(0).getString() }, { "createTime", q.getColumn(1).getInt64() } });
         return result;
     });
 }
@@ -110,19 +107,17 @@ BackendResult<nlohmann::json> PromoterStore::contracts(int64_t promoterId) const
     return db_->run([&](SQLite::Database& db) {
         nlohmann::json list = nlohmann::json::array();
         SQLite::Statement q(db,
-                            "SELECT cooperation_code, subject_name, apply_date, effective_date, "
-                            "expiration_date, audit_status, contract_no FROM contracts "
-                            "WHERE promoter_id = ? ORDER BY id");
+            "SELECT cooperation_code, subject_name, apply_date, effective_date, "
+            "expiration_date, audit_status, contract_no FROM contracts "
+            "WHERE promoter_id = ? ORDER BY id");
         q.bind(1, promoterId);
         while (q.executeStep()) {
-            nlohmann::json c = {{"cooperationCode", q.getColumn(0).getString()},
-                                {"contractSubjectName", q.getColumn(1).getString()},
-                                {"applyDateStr", q.getColumn(2).getString()},
-                                {"effectiveDateStr", q.getColumn(3).getString()},
-                                {"expirationDateStr", q.getColumn(4).getString()},
-                                {"auditStatus", q.getColumn(5).getInt()}};
-            c["contractNo"] = q.getColumn(6).isNull() ? nlohmann::json(nullptr)
-                                                      : nlohmann::json(q.getColumn(6).getString());
+            nlohmann::json c = { { "cooperationCode", q.getColumn(0).getString() },
+                { "contractSubjectName", q.getColumn(1).getString() }, { "applyDateStr", q.getColumn(2).getString() },
+                { "effectiveDateStr", q.getColumn(3).getString() }, { "expirationDateStr", q.getColumn(4).getString() },
+                { "auditStatus", q.getColumn(5).getInt() } };
+            c["contractNo"]
+                = q.getColumn(6).isNull() ? nlohmann::json(nullptr) : nlohmann::json(q.getColumn(6).getString());
             list.push_back(std::move(c));
         }
         return list;
@@ -132,9 +127,9 @@ BackendResult<nlohmann::json> PromoterStore::contracts(int64_t promoterId) const
 void PromoterStore::insertInto(SQLite::Database& db, const Promoter& p)
 {
     SQLite::Statement q(db,
-                        "INSERT INTO promoters (account_id, staff_name, cooperation_name, "
-                        "cooperation_code, tg_id, phone, promotion_areas, delivery_areas, "
-                        "bank_account, wallet_opened) VALUES (?,?,?,?,?,?,?,?,?,?)");
+        "INSERT INTO promoters (account_id, staff_name, cooperation_name, "
+        "cooperation_code, tg_id, phone, promotion_areas, delivery_areas, "
+        "bank_account, wallet_opened) VALUES (?,?,?,?,?,?,?,?,?,?)");
     q.bind(1, p.accountId);
     q.bind(2, p.staffName);
     q.bind(3, p.cooperationName);
@@ -151,4 +146,4 @@ void PromoterStore::insertInto(SQLite::Database& db, const Promoter& p)
     q.exec();
 }
 
-}  // namespace backend
+} // namespace backend

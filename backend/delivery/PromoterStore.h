@@ -15,7 +15,7 @@
 
 namespace SQLite {
 class Database;
-}
+} // namespace SQLite
 
 namespace backend {
 
@@ -25,7 +25,7 @@ struct Promoter {
     int64_t accountId = 0;
     std::string staffName;
     std::string cooperationName;
-    std::string cooperationCode;  // also the station code of the finance queries
+    std::string cooperationCode; // also the station code of the finance queries
     std::string tgId;
     std::string phone;
     std::vector<std::string> promotionAreas;
@@ -47,23 +47,24 @@ struct CustomerPage {
 
 class PromoterStore {
 public:
-    explicit PromoterStore(std::shared_ptr<Database> db) : db_(std::move(db)) {}
+    explicit PromoterStore(std::shared_ptr<Database> db)
+        : db_(std::move(db))
+    {
+    }
 
     BackendResult<std::optional<Promoter>> findByAccount(int64_t accountId) const;
     BackendResult<std::optional<Promoter>> findByStationCode(const std::string& code) const;
     BackendResult<CustomerCounts> customerCounts(int64_t promoterId, int64_t nowMs) const;
     // Customers created since `sinceMs` (0: all), newest first, one page (1-based).
-    BackendResult<CustomerPage> customers(int64_t promoterId, int64_t sinceMs, int64_t page,
-                                          int64_t pageSize) const;
+    BackendResult<CustomerPage> customers(int64_t promoterId, int64_t sinceMs, int64_t page, int64_t pageSize) const;
     BackendResult<nlohmann::json> contracts(int64_t promoterId) const;
 
     static void insertInto(SQLite::Database& db, const Promoter& promoter);
 
 private:
-    BackendResult<std::optional<Promoter>> findWhere(const char* column,
-                                                    const std::string& value) const;
+    BackendResult<std::optional<Promoter>> findWhere(const char* column, const std::string& value) const;
 
     std::shared_ptr<Database> db_;
 };
 
-}  // namespace backend
+} // namespace backend

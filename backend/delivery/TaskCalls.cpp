@@ -42,7 +42,7 @@ HttpReply deliveryList(FormCall& c, BackendContext& ctx)
     auto list = ctx.tasks->deliveriesSince(c.promoter->accountId, *afterMs, c.nowMs);
     if (!list.hasValue())
         return CallReplies::storeFailed();
-    return Envelope::ok({{"deliveries", list.value()}, {"queryTime", c.nowMs}});
+    return Envelope::ok({ { "deliveries", list.value() }, { "queryTime", c.nowMs } });
 }
 
 HttpReply sign(FormCall& c, BackendContext& ctx)
@@ -96,19 +96,19 @@ HttpReply stopPickup(FormCall& c, BackendContext& ctx)
     return actionReply(ctx.tasks->stopPickup(c.promoter->accountId, *waybill, c.nowMs));
 }
 
-}  // namespace
+} // namespace
 
 void TaskCalls::addTo(CallTable& table, const std::shared_ptr<BackendContext>& context)
 {
     const auto bind = [&](HttpReply (*fn)(FormCall&, BackendContext&)) {
         return [context, fn](FormCall& call) { return fn(call, *context); };
     };
-    table["getDeliveryTaskList"] = {bind(deliveryList)};
-    table["deliverySign"] = {bind(sign)};
-    table["getRejectReason"] = {bind(rejectReasons)};
-    table["deliveryReject"] = {bind(reject)};
-    table["finishFetchOrder"] = {bind(finishPickup)};
-    table["stopFetchOrder"] = {bind(stopPickup)};
+    table["getDeliveryTaskList"] = { bind(deliveryList) };
+    table["deliverySign"] = { bind(sign) };
+    table["getRejectReason"] = { bind(rejectReasons) };
+    table["deliveryReject"] = { bind(reject) };
+    table["finishFetchOrder"] = { bind(finishPickup) };
+    table["stopFetchOrder"] = { bind(stopPickup) };
 }
 
-}  // namespace backend
+} // namespace backend

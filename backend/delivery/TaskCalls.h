@@ -13,4 +13,4 @@ public:
     static void addTo(CallTable& table, const std::shared_ptr<BackendContext>& context);
 };
 
-}  // namespace backend
+} // namespace backend

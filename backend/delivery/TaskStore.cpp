@@ -6,11 +6,10 @@
 namespace backend {
 namespace {
 
-const char* kPickupFlags[] = {"haveReceipt", "haveReceiptCopy", "isUnpack", "havenExaminingReport",
-                              "haveFetchBill", "isNewBill", "havePack"};
+const char* kPickupFlags[] = { "haveReceipt", "haveReceiptCopy", "isUnpack", "havenExaminingReport", "haveFetchBill",
+    "isNewBill", "havePack" };
 
-bool readText(const nlohmann::json& v, const char* key, std::string& out, bool required,
-              std::string& why)
+bool readText(const nlohmann::json& v, const char* key, std::string& out, bool required, std::string& why)
 {
     if (!v.contains(key)) {
         if (required)
@@ -38,7 +37,7 @@ bool readInt(const nlohmann::json& v, const char* key, T& out, std::string& why)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<DeliveryTask> DeliveryTask::fromJson(const nlohmann::json& v, std::string& why)
 {
@@ -48,13 +47,11 @@ std::optional<DeliveryTask> DeliveryTask::fromJson(const nlohmann::json& v, std:
     }
     DeliveryTask t;
     int state = 0;
-    if (!readText(v, "waybillCode", t.waybillCode, true, why) ||
-        !readText(v, "receiver", t.receiver, true, why) ||
-        !readText(v, "receiverTel", t.receiverTel, false, why) ||
-        !readText(v, "recevierAddress", t.address, false, why) ||
-        !readInt(v, "promoterId", t.promoterId, why) ||
-        !readInt(v, "receiveMoneyFen", t.receiveMoneyFen, why) ||
-        !readInt(v, "assignedAtMs", t.assignedAtMs, why) || !readInt(v, "state", state, why))
+    if (!readText(v, "waybillCode", t.waybillCode, true, why) || !readText(v, "receiver", t.receiver, true, why)
+        || !readText(v, "receiverTel", t.receiverTel, false, why)
+        || !readText(v, "recevierAddress", t.address, false, why) || !readInt(v, "promoterId", t.promoterId, why)
+        || !readInt(v, "receiveMoneyFen", t.receiveMoneyFen, why) || !readInt(v, "assignedAtMs", t.assignedAtMs, why)
+        || !readInt(v, "state", state, why))
         return std::nullopt;
     if (t.waybillCode.empty()) {
         why = "waybillCode must not be empty";
@@ -70,21 +67,13 @@ std::optional<DeliveryTask> DeliveryTask::fromJson(const nlohmann::json& v, std:
 
 nlohmann::json PickupTask::toMessageJson() const
 {
-    nlohmann::json j = {{"orderId", orderId},
-                        {"waybillCode", waybillCode},
-                        {"customName", customName},
-                        {"customTel", customTel},
-                        {"customAddress", customAddress},
-                        {"remark", remark},
-                        {"attachDetail", attachDetail},
-                        {"goodsDetailList", goodsDetailList},
-                        {"supportType", supportType},
-                        {"goodsAmount", goodsAmount},
-                        {"estimateFetchTime", estimateFetchAtMs}};
+    nlohmann::json j = { { "orderId", orderId }, { "waybillCode", waybillCode }, { "customName", customName },
+        { "customTel", customTel }, { "customAddress", customAddress }, { "remark", remark },
+        { "attachDetail", attachDetail }, { "goodsDetailList", goodsDetailList }, { "supportType", supportType },
+        { "goodsAmount", goodsAmount }, { "estimateFetchTime", estimateFetchAtMs } };
     for (const char* flag : kPickupFlags)
-        j[flag] = flags.is_object() && flags.contains(flag) && flags[flag].is_number_integer()
-                      ? flags[flag].get<int>()
-                      : 0;
+        j[flag]
+            = flags.is_object() && flags.contains(flag) && flags[flag].is_number_integer() ? flags[flag].get<int>() : 0;
     return j;
 }
 
@@ -95,18 +84,13 @@ std::optional<PickupTask> PickupTask::fromJson(const nlohmann::json& v, std::str
         return std::nullopt;
     }
     PickupTask t;
-    if (!readText(v, "waybillCode", t.waybillCode, true, why) ||
-        !readText(v, "orderId", t.orderId, false, why) ||
-        !readText(v, "customName", t.customName, true, why) ||
-        !readText(v, "customTel", t.customTel, false, why) ||
-        !readText(v, "customAddress", t.customAddress, false, why) ||
-        !readText(v, "remark", t.remark, false, why) ||
-        !readText(v, "attachDetail", t.attachDetail, false, why) ||
-        !readText(v, "goodsDetailList", t.goodsDetailList, false, why) ||
-        !readInt(v, "promoterId", t.promoterId, why) ||
-        !readInt(v, "supportType", t.supportType, why) ||
-        !readInt(v, "goodsAmount", t.goodsAmount, why) ||
-        !readInt(v, "estimateFetchTime", t.estimateFetchAtMs, why))
+    if (!readText(v, "waybillCode", t.waybillCode, true, why) || !readText(v, "orderId", t.orderId, false, why)
+        || !readText(v, "customName", t.customName, true, why) || !readText(v, "customTel", t.customTel, false, why)
+        || !readText(v, "customAddress", t.customAddress, false, why) || !readText(v, "remark", t.remark, false, why)
+        || !readText(v, "attachDetail", t.attachDetail, false, why)
+        || !readText(v, "goodsDetailList", t.goodsDetailList, false, why)
+        || !readInt(v, "promoterId", t.promoterId, why) || !readInt(v, "supportType", t.supportType, why)
+        || !readInt(v, "goodsAmount", t.goodsAmount, why) || !readInt(v, "estimateFetchTime", t.estimateFetchAtMs, why))
         return std::nullopt;
     if (t.waybillCode.empty()) {
         why = "waybillCode must not be empty";
@@ -121,27 +105,24 @@ std::optional<PickupTask> PickupTask::fromJson(const nlohmann::json& v, std::str
     return t;
 }
 
-BackendResult<nlohmann::json> TaskStore::deliveriesSince(int64_t promoterId, int64_t afterMs,
-                                                         int64_t nowMs) const
+BackendResult<nlohmann::json> TaskStore::deliveriesSince(int64_t promoterId, int64_t afterMs, int64_t nowMs) const
 {
     return db_->run([&](SQLite::Database& db) {
         nlohmann::json list = nlohmann::json::array();
         SQLite::Statement q(db,
-                            "SELECT waybill_code, receiver, receiver_tel, address, "
-                            "receive_money_fen, assigned_at_ms FROM deliveries WHERE "
-                            "promoter_id = ? AND state = 0 AND assigned_at_ms > ? AND "
-                            "assigned_at_ms <= ? ORDER BY assigned_at_ms, waybill_code");
+            "SELECT waybill_code, receiver, receiver_tel, address, "
+            "receive_money_fen, assigned_at_ms FROM deliveries WHERE "
+            "promoter_id = ? AND state = 0 AND assigned_at_ms > ? AND "
+            "assigned_at_ms <= ? ORDER BY assigned_at_ms, waybill_code");
         q.bind(1, promoterId);
         q.bind(2, afterMs);
         q.bind(3, nowMs);
         while (q.executeStep())
-            list.push_back({{"waybillCode", q.getColumn(0).getString()},
-                            {"receiver", q.getColumn(1).getString()},
-                            {"receiverTel", q.getColumn(2).getString()},
-                            {"recevierAddress", q.getColumn(3).getString()},
-                            {"receiveMoney", static_cast<double>(q.getColumn(4).getInt64()) / 100.0},
-                            {"handoverTimeStr", ChinaTime::dateTimeText(q.getColumn(5).getInt64())},
-                            {"queryTime", std::to_string(nowMs)}});
+            list.push_back({ { "waybillCode", q.getColumn(0).getString() }, { "receiver", q.getColumn(1).getString() },
+                { "receiverTel", q.getColumn(2).getString() }, { "recevierAddress", q.getColumn(3).getString() },
+                { "receiveMoney", static_cast<double>(q.getColumn(4).getInt64()) / 100.0 },
+                { "handoverTimeStr", ChinaTime::dateTimeText(q.getColumn(5).getInt64()) },
+                { "queryTime", std::to_string(nowMs) } });
         return list;
     });
 }
@@ -152,8 +133,7 @@ BackendResult<nlohmann::json> TaskStore::rejectReasons() const
         nlohmann::json list = nlohmann::json::array();
         SQLite::Statement q(db, "SELECT type_code, type_name FROM reject_reasons ORDER BY sort, type_code");
         while (q.executeStep())
-            list.push_back({{"typeCode", q.getColumn(0).getInt64()},
-                            {"typeName", q.getColumn(1).getString()}});
+            list.push_back({ { "typeCode", q.getColumn(0).getInt64() }, { "typeName", q.getColumn(1).getString() } });
         return list;
     });
 }
@@ -167,13 +147,12 @@ BackendResult<bool> TaskStore::rejectReasonExists(int64_t code) const
     });
 }
 
-BackendResult<ReplyCode> TaskStore::act(const char* table, int64_t promoterId,
-                                        const std::string& waybill, TaskState to,
-                                        std::optional<int64_t> reason, int64_t nowMs)
+BackendResult<ReplyCode> TaskStore::act(const char* table, int64_t promoterId, const std::string& waybill, TaskState to,
+    std::optional<int64_t> reason, int64_t nowMs)
 {
     return db_->transaction([&](SQLite::Database& db) {
-        SQLite::Statement q(db, std::string("SELECT state FROM ") + table +
-                                    " WHERE waybill_code = ? AND promoter_id = ?");
+        SQLite::Statement q(db,
+            std::string("SELECT state FROM ") + table + " WHERE waybill_code = ? AND promoter_id = ?");
         q.bind(1, waybill);
         q.bind(2, promoterId);
         if (!q.executeStep())
@@ -189,9 +168,9 @@ BackendResult<ReplyCode> TaskStore::act(const char* table, int64_t promoterId,
             break;
         }
         const bool withReason = std::string(table) == "deliveries";
-        SQLite::Statement u(db, std::string("UPDATE ") + table + " SET state = ?, finished_at_ms = ?" +
-                                    (withReason ? ", reject_reason = ?" : "") +
-                                    " WHERE waybill_code = ?");
+        SQLite::Statement u(db,
+            std::string("UPDATE ") + table + " SET state = ?, finished_at_ms = ?"
+                + (withReason ? ", reject_reason = ?" : "") + " WHERE waybill_code = ?");
         u.bind(1, static_cast<int>(to));
         u.bind(2, nowMs);
         int index = 3;
@@ -207,26 +186,23 @@ BackendResult<ReplyCode> TaskStore::act(const char* table, int64_t promoterId,
     });
 }
 
-BackendResult<ReplyCode> TaskStore::signDelivery(int64_t promoterId, const std::string& waybill,
-                                                 int64_t nowMs)
+BackendResult<ReplyCode> TaskStore::signDelivery(int64_t promoterId, const std::string& waybill, int64_t nowMs)
 {
     return act("deliveries", promoterId, waybill, TaskState::Completed, std::nullopt, nowMs);
 }
 
-BackendResult<ReplyCode> TaskStore::rejectDelivery(int64_t promoterId, const std::string& waybill,
-                                                   int64_t reason, int64_t nowMs)
+BackendResult<ReplyCode> TaskStore::rejectDelivery(int64_t promoterId, const std::string& waybill, int64_t reason,
+    int64_t nowMs)
 {
     return act("deliveries", promoterId, waybill, TaskState::RejectedOrStopped, reason, nowMs);
 }
 
-BackendResult<ReplyCode> TaskStore::finishPickup(int64_t promoterId, const std::string& waybill,
-                                                 int64_t nowMs)
+BackendResult<ReplyCode> TaskStore::finishPickup(int64_t promoterId, const std::string& waybill, int64_t nowMs)
 {
     return act("pickups", promoterId, waybill, TaskState::Completed, std::nullopt, nowMs);
 }
 
-BackendResult<ReplyCode> TaskStore::stopPickup(int64_t promoterId, const std::string& waybill,
-                                               int64_t nowMs)
+BackendResult<ReplyCode> TaskStore::stopPickup(int64_t promoterId, const std::string& waybill, int64_t nowMs)
 {
     return act("pickups", promoterId, waybill, TaskState::RejectedOrStopped, std::nullopt, nowMs);
 }
@@ -235,7 +211,7 @@ BackendResult<Done> TaskStore::addDelivery(const DeliveryTask& task)
 {
     return db_->run([&](SQLite::Database& db) {
         insertDelivery(db, task);
-        return Done{};
+        return Done {};
     });
 }
 
@@ -243,7 +219,7 @@ BackendResult<Done> TaskStore::addPickup(const PickupTask& task)
 {
     return db_->run([&](SQLite::Database& db) {
         insertPickup(db, task);
-        return Done{};
+        return Done {};
     });
 }
 
@@ -269,10 +245,10 @@ BackendResult<bool> TaskStore::setPickupState(const std::string& waybill, TaskSt
 
 namespace {
 
-constexpr char kPickupColumns[] =
-    "SELECT waybill_code, promoter_id, order_id, custom_name, custom_tel, custom_address, remark, "
-    "attach_detail, goods_detail_list, support_type, flags, goods_amount, estimate_fetch_at_ms, "
-    "created_at_ms, state FROM pickups ";
+constexpr char kPickupColumns[]
+    = "SELECT waybill_code, promoter_id, order_id, custom_name, custom_tel, custom_address, remark, "
+      "attach_detail, goods_detail_list, support_type, flags, goods_amount, estimate_fetch_at_ms, "
+      "created_at_ms, state FROM pickups ";
 
 PickupTask pickupOfRow(SQLite::Statement& q)
 {
@@ -297,7 +273,7 @@ PickupTask pickupOfRow(SQLite::Statement& q)
     return t;
 }
 
-}  // namespace
+} // namespace
 
 BackendResult<std::optional<PickupTask>> TaskStore::pickup(const std::string& waybill) const
 {
@@ -313,9 +289,10 @@ BackendResult<std::optional<PickupTask>> TaskStore::pickup(const std::string& wa
 BackendResult<std::vector<PickupTask>> TaskStore::unacknowledgedPendingPickups(int64_t promoterId) const
 {
     return db_->run([&](SQLite::Database& db) {
-        SQLite::Statement q(db, std::string(kPickupColumns) +
-                                    "WHERE promoter_id = ? AND state = 0 AND waybill_code NOT IN "
-                                    "(SELECT waybill_code FROM pickup_acks) ORDER BY created_at_ms, waybill_code");
+        SQLite::Statement q(db,
+            std::string(kPickupColumns)
+                + "WHERE promoter_id = ? AND state = 0 AND waybill_code NOT IN "
+                  "(SELECT waybill_code FROM pickup_acks) ORDER BY created_at_ms, waybill_code");
         q.bind(1, promoterId);
         std::vector<PickupTask> tasks;
         while (q.executeStep())
@@ -328,8 +305,8 @@ BackendResult<bool> TaskStore::acknowledgePickup(const std::string& waybill, int
 {
     return db_->run([&](SQLite::Database& db) {
         SQLite::Statement q(db,
-                            "INSERT OR IGNORE INTO pickup_acks (waybill_code, acked_at_ms) "
-                            "SELECT waybill_code, ? FROM pickups WHERE waybill_code = ?");
+            "INSERT OR IGNORE INTO pickup_acks (waybill_code, acked_at_ms) "
+            "SELECT waybill_code, ? FROM pickups WHERE waybill_code = ?");
         q.bind(1, nowMs);
         q.bind(2, waybill);
         return q.exec() > 0;
@@ -339,8 +316,8 @@ BackendResult<bool> TaskStore::acknowledgePickup(const std::string& waybill, int
 void TaskStore::insertDelivery(SQLite::Database& db, const DeliveryTask& t)
 {
     SQLite::Statement q(db,
-                        "INSERT INTO deliveries (waybill_code, promoter_id, receiver, receiver_tel, "
-                        "address, receive_money_fen, assigned_at_ms, state) VALUES (?,?,?,?,?,?,?,?)");
+        "INSERT INTO deliveries (waybill_code, promoter_id, receiver, receiver_tel, "
+        "address, receive_money_fen, assigned_at_ms, state) VALUES (?,?,?,?,?,?,?,?)");
     q.bind(1, t.waybillCode);
     q.bind(2, t.promoterId);
     q.bind(3, t.receiver);
@@ -355,10 +332,10 @@ void TaskStore::insertDelivery(SQLite::Database& db, const DeliveryTask& t)
 void TaskStore::insertPickup(SQLite::Database& db, const PickupTask& t)
 {
     SQLite::Statement q(db,
-                        "INSERT INTO pickups (waybill_code, promoter_id, order_id, custom_name, "
-                        "custom_tel, custom_address, remark, attach_detail, goods_detail_list, "
-                        "support_type, flags, goods_amount, estimate_fetch_at_ms, state, "
-                        "created_at_ms) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        "INSERT INTO pickups (waybill_code, promoter_id, order_id, custom_name, "
+        "custom_tel, custom_address, remark, attach_detail, goods_detail_list, "
+        "support_type, flags, goods_amount, estimate_fetch_at_ms, state, "
+        "created_at_ms) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     q.bind(1, t.waybillCode);
     q.bind(2, t.promoterId);
     q.bind(3, t.orderId);
@@ -377,4 +354,4 @@ void TaskStore::insertPickup(SQLite::Database& db, const PickupTask& t)
     q.exec();
 }
 
-}  // namespace backend
+} // namespace backend

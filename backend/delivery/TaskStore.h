@@ -19,7 +19,7 @@
 
 namespace SQLite {
 class Database;
-}
+} // namespace SQLite
 
 namespace backend {
 
@@ -51,7 +51,7 @@ struct PickupTask {
     std::string attachDetail;
     std::string goodsDetailList;
     int supportType = 10;
-    nlohmann::json flags = nlohmann::json::object();  // haveReceipt, isUnpack, ...
+    nlohmann::json flags = nlohmann::json::object(); // haveReceipt, isUnpack, ...
     int goodsAmount = 1;
     int64_t estimateFetchAtMs = 0;
     int64_t createdAtMs = 0;
@@ -64,21 +64,20 @@ struct PickupTask {
 
 class TaskStore {
 public:
-    explicit TaskStore(std::shared_ptr<Database> db) : db_(std::move(db)) {}
+    explicit TaskStore(std::shared_ptr<Database> db)
+        : db_(std::move(db))
+    {
+    }
 
     // Pending tasks assigned after `afterMs` (and not after now), oldest first.
-    BackendResult<nlohmann::json> deliveriesSince(int64_t promoterId, int64_t afterMs,
-                                                  int64_t nowMs) const;
+    BackendResult<nlohmann::json> deliveriesSince(int64_t promoterId, int64_t afterMs, int64_t nowMs) const;
     BackendResult<nlohmann::json> rejectReasons() const;
     BackendResult<bool> rejectReasonExists(int64_t code) const;
-    BackendResult<ReplyCode> signDelivery(int64_t promoterId, const std::string& waybill,
-                                          int64_t nowMs);
-    BackendResult<ReplyCode> rejectDelivery(int64_t promoterId, const std::string& waybill,
-                                            int64_t reason, int64_t nowMs);
-    BackendResult<ReplyCode> finishPickup(int64_t promoterId, const std::string& waybill,
-                                          int64_t nowMs);
-    BackendResult<ReplyCode> stopPickup(int64_t promoterId, const std::string& waybill,
-                                        int64_t nowMs);
+    BackendResult<ReplyCode> signDelivery(int64_t promoterId, const std::string& waybill, int64_t nowMs);
+    BackendResult<ReplyCode> rejectDelivery(int64_t promoterId, const std::string& waybill, int64_t reason,
+        int64_t nowMs);
+    BackendResult<ReplyCode> finishPickup(int64_t promoterId, const std::string& waybill, int64_t nowMs);
+    BackendResult<ReplyCode> stopPickup(int64_t promoterId, const std::string& waybill, int64_t nowMs);
 
     BackendResult<Done> addDelivery(const DeliveryTask& task);
     BackendResult<Done> addPickup(const PickupTask& task);
@@ -97,10 +96,10 @@ public:
     static void insertPickup(SQLite::Database& db, const PickupTask& task);
 
 private:
-    BackendResult<ReplyCode> act(const char* table, int64_t promoterId, const std::string& waybill,
-                                 TaskState to, std::optional<int64_t> reason, int64_t nowMs);
+    BackendResult<ReplyCode> act(const char* table, int64_t promoterId, const std::string& waybill, TaskState to,
+        std::optional<int64_t> reason, int64_t nowMs);
 
     std::shared_ptr<Database> db_;
 };
 
-}  // namespace backend
+} // namespace backend

@@ -13,4 +13,4 @@ public:
     static void seed(SQLite::Database& db, DemoWorld& world);
 };
 
-}  // namespace backend
+} // namespace backend

@@ -8,7 +8,7 @@ namespace backend {
 namespace {
 
 using ChinaTime::kDayMs;
-const std::vector<std::string> kOrgs = {"北京栖槐电子商务有限公司", "栖槐物流（北京）有限公司"};
+const std::vector<std::string> kOrgs = { "北京栖槐电子商务有限公司", "栖槐物流（北京）有限公司" };
 
 struct Line {
     int type;
@@ -19,7 +19,7 @@ struct Line {
 
 Line demoLineOfType(DemoWorld& world, int type, int64_t atMs)
 {
-    Line line{type, 0, 0, atMs};
+    Line line { type, 0, 0, atMs };
     switch (type) {
     case 1:
         line.orderFen = world.uniform(30, 800) * 100 + world.uniform(0, 99);
@@ -57,8 +57,8 @@ std::string billCode(DemoWorld& world)
     return std::to_string(world.uniform(1, 9)) + std::to_string(world.uniform(1000000000, 9999999999));
 }
 
-void insertLine(SQLite::Statement& q, DemoWorld& world, int64_t promoterId,
-                std::optional<int64_t> settlementId, const Line& line, const std::string& org)
+void insertLine(SQLite::Statement& q, DemoWorld& world, int64_t promoterId, std::optional<int64_t> settlementId,
+    const Line& line, const std::string& org)
 {
     q.bind(1, promoterId);
     if (settlementId)
@@ -79,28 +79,28 @@ void insertLine(SQLite::Statement& q, DemoWorld& world, int64_t promoterId,
 // held back whatever its age.
 enum class DemoSheetPayout { ByAge, Held };
 
-void seedSheet(SQLite::Database& db, DemoWorld& world, const DemoWorld::PromoterRef& p,
-               int64_t monthBegin, int64_t monthEnd, const std::string& org, int lines, DemoSheetPayout payout)
+void seedSheet(SQLite::Database& db, DemoWorld& world, const DemoWorld::PromoterRef& p, int64_t monthBegin,
+    int64_t monthEnd, const std::string& org, int lines, DemoSheetPayout payout)
 {
     std::vector<Line> generated;
     for (int i = 0; i < lines; ++i)
         generated.push_back(makeLine(world, world.uniform(monthBegin, monthEnd - 1)));
     int64_t ap = 0, deductions = 0;
-    std::map<int, std::pair<int, int64_t>> byType;  // type -> (count, money)
+    std::map<int, std::pair<int, int64_t>> byType; // type -> (count, money)
     for (const auto& l : generated) {
         (l.moneyFen >= 0 ? ap : deductions) += l.moneyFen >= 0 ? l.moneyFen : -l.moneyFen;
         byType[l.type].first++;
         byType[l.type].second += l.moneyFen;
     }
     const int64_t tax = (ap - deductions) > 0 ? (ap - deductions) * 2 / 100 : 0;
-    const int64_t created = ChinaTime::midnightOf(ChinaTime::civilDate(monthEnd).year,
-                                                  ChinaTime::civilDate(monthEnd).month, 3) +
-                            10 * 3600 * 1000 + world.uniform(0, 3600000);
+    const int64_t created
+        = ChinaTime::midnightOf(ChinaTime::civilDate(monthEnd).year, ChinaTime::civilDate(monthEnd).month, 3)
+        + 10 * 3600 * 1000 + world.uniform(0, 3600000);
     const int status = payout == DemoSheetPayout::ByAge && created + 10 * kDayMs <= world.nowMs ? 40 : 20;
 
     SQLite::Statement s(db,
-                        "INSERT INTO settlements (promoter_id, station_code, month, org_name, ap_fen, "
-                        "ar_fen, apply_time, created_at_ms, status) VALUES (?,?,?,?,?,?,?,?,?)");
+        "INSERT INTO settlements (promoter_id, station_code, month, org_name, ap_fen, "
+        "ar_fen, apply_time, created_at_ms, status) VALUES (?,?,?,?,?,?,?,?,?)");
     s.bind(1, p.accountId);
     s.bind(2, p.stationCode);
     s.bind(3, ChinaTime::monthText(monthBegin));
@@ -114,8 +114,8 @@ void seedSheet(SQLite::Database& db, DemoWorld& world, const DemoWorld::Promoter
     const int64_t sheetId = db.getLastInsertRowid();
 
     SQLite::Statement f(db,
-                        "INSERT INTO settlement_fees (settlement_id, arap_type, bill_count, "
-                        "business_type, fee_type, money_fen) VALUES (?,?,?,?,?,?)");
+        "INSERT INTO settlement_fees (settlement_id, arap_type, bill_count, "
+        "business_type, fee_type, money_fen) VALUES (?,?,?,?,?,?)");
     const auto fee = [&](int arap, int count, int type, int64_t money) {
         f.bind(1, sheetId);
         f.bind(2, arap);
@@ -131,13 +131,13 @@ void seedSheet(SQLite::Database& db, DemoWorld& world, const DemoWorld::Promoter
     fee(2, 0, 5, tax);
 
     SQLite::Statement q(db,
-                        "INSERT INTO fee_lines (promoter_id, settlement_id, bill_code, business_type, "
-                        "money_fen, order_amount_fen, org_name, created_at_ms) VALUES (?,?,?,?,?,?,?,?)");
+        "INSERT INTO fee_lines (promoter_id, settlement_id, bill_code, business_type, "
+        "money_fen, order_amount_fen, org_name, created_at_ms) VALUES (?,?,?,?,?,?,?,?)");
     for (const auto& l : generated)
         insertLine(q, world, p.accountId, sheetId, l, org);
 }
 
-}  // namespace
+} // namespace
 
 void DemoCommission::seed(SQLite::Database& db, DemoWorld& world)
 {
@@ -147,8 +147,8 @@ void DemoCommission::seed(SQLite::Database& db, DemoWorld& world)
     // The history lists settlement months from April 2015 on; April's sheets settle March.
     const int64_t firstSettledLines = ChinaTime::midnightOf(2015, 3, 1);
     SQLite::Statement q(db,
-                        "INSERT INTO fee_lines (promoter_id, settlement_id, bill_code, business_type, "
-                        "money_fen, order_amount_fen, org_name, created_at_ms) VALUES (?,?,?,?,?,?,?,?)");
+        "INSERT INTO fee_lines (promoter_id, settlement_id, bill_code, business_type, "
+        "money_fen, order_amount_fen, org_name, created_at_ms) VALUES (?,?,?,?,?,?,?,?)");
     for (const auto& p : world.promoters) {
         // The busiest promoter shows every screen state: all five shown fee types this month
         // (commission on orders placed for customers over two pages), a month of two sheets, a
@@ -157,12 +157,11 @@ void DemoCommission::seed(SQLite::Database& db, DemoWorld& world)
         const bool showcase = p.scale >= 3;
         const int64_t lastInstant = std::max(monthStart, now - 1);
         if (showcase) {
-            const std::pair<int, int> plan[] = {{1, 15}, {2, 8}, {11, 2}, {12, 2}, {6, 2}};
+            const std::pair<int, int> plan[] = { { 1, 15 }, { 2, 8 }, { 11, 2 }, { 12, 2 }, { 6, 2 } };
             for (const auto& [type, count] : plan)
                 for (int i = 0; i < count; ++i)
                     insertLine(q, world, p.accountId, std::nullopt,
-                               demoLineOfType(world, type, world.uniform(monthStart, lastInstant)),
-                               world.pick(kOrgs));
+                        demoLineOfType(world, type, world.uniform(monthStart, lastInstant)), world.pick(kOrgs));
         } else {
             const int lines = 8 + 9 * p.scale;
             for (int i = 0; i < lines; ++i) {
@@ -177,7 +176,7 @@ void DemoCommission::seed(SQLite::Database& db, DemoWorld& world)
         if (yesterday >= monthStart)
             for (int i = 0; i < p.scale + 1; ++i)
                 insertLine(q, world, p.accountId, std::nullopt,
-                           demoLineOfType(world, 2, world.uniform(yesterday, today - 1)), world.pick(kOrgs));
+                    demoLineOfType(world, 2, world.uniform(yesterday, today - 1)), world.pick(kOrgs));
 
         // Past months: one or two sheets each, settled on the 3rd of the next month; a month
         // whose settlement day has not come keeps its lines unsettled.
@@ -200,15 +199,15 @@ void DemoCommission::seed(SQLite::Database& db, DemoWorld& world)
                     count = 25;
                 if (settled) {
                     seedSheet(db, world, p, begin, end, kOrgs[s], count,
-                              showcase && newest && s == 1 ? DemoSheetPayout::Held : DemoSheetPayout::ByAge);
+                        showcase && newest && s == 1 ? DemoSheetPayout::Held : DemoSheetPayout::ByAge);
                 } else {
                     for (int i = 0; i < count; ++i)
-                        insertLine(q, world, p.accountId, std::nullopt,
-                                   makeLine(world, world.uniform(begin, end - 1)), kOrgs[s]);
+                        insertLine(q, world, p.accountId, std::nullopt, makeLine(world, world.uniform(begin, end - 1)),
+                            kOrgs[s]);
                 }
             }
         }
     }
 }
 
-}  // namespace backend
+} // namespace backend

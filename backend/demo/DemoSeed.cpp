@@ -2,10 +2,10 @@
 
 #include "backend/account/AccountStore.h"
 #include "backend/core/ChinaTime.h"
+#include "backend/delivery/PromoterStore.h"
 #include "backend/demo/DemoCatalogue.h"
 #include "backend/demo/DemoCommission.h"
 #include "backend/demo/DemoMessages.h"
-#include "backend/delivery/PromoterStore.h"
 #include "base/Hex.h"
 
 #include <openssl/evp.h>
@@ -38,27 +38,23 @@ struct PersonSeed {
 const std::vector<PersonSeed>& people()
 {
     static const std::vector<PersonSeed> list = {
-        {"demo_promoter", "demo_promoter", "13812340001", "王建国", true,
-         "河北省保定市涞水县石亭镇栖槐合作点", "HB1306230017", "TG80016523",
-         {"石亭镇东街村", "石亭镇西街村", "石亭镇南关村", "赵各庄镇北留村"},
-         {"石亭镇全境", "赵各庄镇北部"}, std::string("中国农业银行 尾号6721"), true, 57, 200, 3},
-        {"li_chunhua", "李春花", "13912340002", "李春花", true,
-         "山东省临沂市沂南县双堠镇栖槐合作点", "SD3713210042", "TG80021877",
-         {"双堠镇西南峪村", "双堠镇东高庄村"}, {"双堠镇全境"}, std::nullopt, false, 23, 8, 2},
-        {"zhao_promoter", "zhao@fieldlark", "13712340003", "赵铁柱", true,
-         "四川省绵阳市梓潼县文昌镇栖槐合作点", "SC5107250008", "TG80030311",
-         {"文昌镇七曲村", "文昌镇长卿村", "演武乡"}, {"文昌镇"},
-         std::string("中国邮政储蓄银行 尾号0932"), true, 9, 4, 1},
-        {"plain_user", "plain_user", "13612340004", "张晓明", false, "", "", "", {}, {}, std::nullopt,
-         false, 0, 0, 0},
+        { "demo_promoter", "demo_promoter", "13812340001", "王建国", true, "河北省保定市涞水县石亭镇栖槐合作点",
+            "HB1306230017", "TG80016523", { "石亭镇东街村", "石亭镇西街村", "石亭镇南关村", "赵各庄镇北留村" },
+            { "石亭镇全境", "赵各庄镇北部" }, std::string("中国农业银行 尾号6721"), true, 57, 200, 3 },
+        { "li_chunhua", "李春花", "13912340002", "李春花", true, "山东省临沂市沂南县双堠镇栖槐合作点", "SD3713210042",
+            "TG80021877", { "双堠镇西南峪村", "双堠镇东高庄村" }, { "双堠镇全境" }, std::nullopt, false, 23, 8, 2 },
+        { "zhao_promoter", "zhao@fieldlark", "13712340003", "赵铁柱", true, "四川省绵阳市梓潼县文昌镇栖槐合作点",
+            "SC5107250008", "TG80030311", { "文昌镇七曲村", "文昌镇长卿村", "演武乡" }, { "文昌镇" },
+            std::string("中国邮政储蓄银行 尾号0932"), true, 9, 4, 1 },
+        { "plain_user", "plain_user", "13612340004", "张晓明", false, "", "", "", {}, {}, std::nullopt, false, 0, 0,
+            0 },
     };
     return list;
 }
 
-const std::vector<std::string> kCustomerStems = {
-    "zhangwei", "wangfang", "liuyang", "chenjing", "yangmin", "zhaolei", "huangli", "zhouqiang",
-    "wuxia", "xujun", "sunhong", "maling", "hujie", "guoping", "heyan", "linfeng", "luoqin",
-    "gaoshan", "zhengtao", "liangyu"};
+const std::vector<std::string> kCustomerStems
+    = { "zhangwei", "wangfang", "liuyang", "chenjing", "yangmin", "zhaolei", "huangli", "zhouqiang", "wuxia", "xujun",
+          "sunhong", "maling", "hujie", "guoping", "heyan", "linfeng", "luoqin", "gaoshan", "zhengtao", "liangyu" };
 
 std::vector<int64_t> spread(int64_t begin, int64_t end, int count)
 {
@@ -88,9 +84,8 @@ void seedCustomers(SQLite::Database& db, DemoWorld& world, int64_t promoterId, i
         times.push_back(t);
     SQLite::Statement q(db, "INSERT INTO customers (promoter_id, qh_account, created_at_ms) VALUES (?,?,?)");
     for (size_t i = 0; i < times.size(); ++i) {
-        const std::string account =
-            world.pick(kCustomerStems) + "_" + std::to_string(world.uniform(1960, 2005)) +
-            (i % 4 == 0 ? "qh" : "");
+        const std::string account
+            = world.pick(kCustomerStems) + "_" + std::to_string(world.uniform(1960, 2005)) + (i % 4 == 0 ? "qh" : "");
         q.bind(1, promoterId);
         q.bind(2, account);
         q.bind(3, times[i] - world.uniform(0, 3600000));
@@ -99,8 +94,7 @@ void seedCustomers(SQLite::Database& db, DemoWorld& world, int64_t promoterId, i
     }
 }
 
-void seedContracts(SQLite::Database& db, DemoWorld& world, int64_t promoterId,
-                   const std::string& code, int which)
+void seedContracts(SQLite::Database& db, DemoWorld& world, int64_t promoterId, const std::string& code, int which)
 {
     struct ContractSeed {
         const char* subject;
@@ -110,22 +104,22 @@ void seedContracts(SQLite::Database& db, DemoWorld& world, int64_t promoterId,
         bool numbered;
     };
     static const std::vector<ContractSeed> full = {
-        {"栖槐乡村推广员合作协议（2015版）", 4, 760, 365, true},
-        {"栖槐乡村推广员合作协议（2016版）", 2, 400, 730, true},
-        {"栖槐代收代送服务补充协议", 2, 210, 365, true},
-        {"栖槐农资代购服务协议", 1, 12, 365, true},
-        {"栖槐合作点装修补贴协议", 3, 45, 180, true},
-        {"栖槐乡村金融推广协议", 0, 2, 365, false},
+        { "栖槐乡村推广员合作协议（2015版）", 4, 760, 365, true },
+        { "栖槐乡村推广员合作协议（2016版）", 2, 400, 730, true },
+        { "栖槐代收代送服务补充协议", 2, 210, 365, true },
+        { "栖槐农资代购服务协议", 1, 12, 365, true },
+        { "栖槐合作点装修补贴协议", 3, 45, 180, true },
+        { "栖槐乡村金融推广协议", 0, 2, 365, false },
     };
     std::vector<ContractSeed> chosen;
     if (which == 0)
         chosen = full;
     else if (which == 2)
-        chosen = {full[1]};
+        chosen = { full[1] };
     SQLite::Statement q(db,
-                        "INSERT INTO contracts (promoter_id, cooperation_code, subject_name, "
-                        "apply_date, effective_date, expiration_date, audit_status, contract_no) "
-                        "VALUES (?,?,?,?,?,?,?,?)");
+        "INSERT INTO contracts (promoter_id, cooperation_code, subject_name, "
+        "apply_date, effective_date, expiration_date, audit_status, contract_no) "
+        "VALUES (?,?,?,?,?,?,?,?)");
     for (const auto& c : chosen) {
         const int64_t applied = world.nowMs - c.applyDaysAgo * kDayMs;
         const int64_t effective = applied + 7 * kDayMs;
@@ -137,8 +131,8 @@ void seedContracts(SQLite::Database& db, DemoWorld& world, int64_t promoterId,
         q.bind(6, ChinaTime::dateText(effective + c.lengthDays * kDayMs));
         q.bind(7, c.status);
         if (c.numbered)
-            q.bind(8, "QHHZ" + ChinaTime::dateText(applied).substr(0, 4) +
-                          std::to_string(world.uniform(100000, 999999)));
+            q.bind(8,
+                "QHHZ" + ChinaTime::dateText(applied).substr(0, 4) + std::to_string(world.uniform(100000, 999999)));
         else
             q.bind(8);
         q.exec();
@@ -146,7 +140,7 @@ void seedContracts(SQLite::Database& db, DemoWorld& world, int64_t promoterId,
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string DemoSeed::md5Hex(const std::string& text)
 {
@@ -168,9 +162,9 @@ void DemoSeed::seedPeople(SQLite::Database& db, DemoWorld& world)
         account.displayName = p.name;
         account.createdAtMs = world.nowMs - 800 * kDayMs;
         if (p.promoter)
-            account.roles = {kPromoterRole, "customer"};
+            account.roles = { kPromoterRole, "customer" };
         else
-            account.roles = {"customer"};
+            account.roles = { "customer" };
         const int64_t id = AccountStore::insertInto(db, account);
         if (p.promoter) {
             Promoter promoter;
@@ -187,7 +181,7 @@ void DemoSeed::seedPeople(SQLite::Database& db, DemoWorld& world)
             PromoterStore::insertInto(db, promoter);
             seedCustomers(db, world, id, p.customers);
             seedContracts(db, world, id, p.cooperationCode, index);
-            world.promoters.push_back({id, p.cooperationCode, p.settledMonths, p.scale});
+            world.promoters.push_back({ id, p.cooperationCode, p.settledMonths, p.scale });
         }
         ++index;
     }
@@ -202,8 +196,8 @@ BackendResult<Done> DemoSeed::seed(Database& database, int64_t nowMs)
         DemoCommission::seed(db, world);
         DemoCatalogue::seed(db, world);
         DemoMessages::seed(db, world);
-        return Done{};
+        return Done {};
     });
 }
 
-}  // namespace backend
+} // namespace backend

@@ -24,14 +24,14 @@ struct DemoWorld {
         std::string stationCode;
         // How many settled months this promoter has (the main one reaches back to April 2015).
         int settledMonths = 6;
-        int scale = 1;  // relative amount of activity
+        int scale = 1; // relative amount of activity
     };
 
     int64_t nowMs = 0;
     std::vector<PromoterRef> promoters;
-    std::mt19937 rng{20150401};
+    std::mt19937 rng { 20150401 };
 
-    int64_t uniform(int64_t low, int64_t high)  // inclusive
+    int64_t uniform(int64_t low, int64_t high) // inclusive
     {
         return std::uniform_int_distribution<int64_t>(low, high)(rng);
     }
@@ -54,4 +54,4 @@ private:
     static void seedPeople(SQLite::Database& db, DemoWorld& world);
 };
 
-}  // namespace backend
+} // namespace backend

@@ -8,8 +8,8 @@ namespace backend {
 namespace {
 
 struct Marker {
-    size_t pos;  // of the '&'
-    size_t key;  // index into knownKeys()
+    size_t pos; // of the '&'
+    size_t key; // index into knownKeys()
     size_t valueStart;
 };
 
@@ -17,14 +17,11 @@ constexpr size_t kMaxCombinations = 4096;
 
 bool isFreeText(const std::string& key)
 {
-    return key == "totalexceptionMsg" || key == "exceptionMsg" || key == "userName" ||
-           key == "deviceName" || key == "appName";
+    return key == "totalexceptionMsg" || key == "exceptionMsg" || key == "userName" || key == "deviceName"
+        || key == "appName";
 }
 
-bool isNumber(const std::string& key)
-{
-    return key == "createTimeL" || key == "exceptionType";
-}
+bool isNumber(const std::string& key) { return key == "createTimeL" || key == "exceptionType"; }
 
 // Counts of characters that make a value implausible, before each position of the body, so that
 // judging one value is two look-ups however long it is: the search below judges up to
@@ -32,7 +29,8 @@ bool isNumber(const std::string& key)
 class ValueJudge {
 public:
     explicit ValueJudge(const std::string& body)
-        : nonDigits_(body.size() + 1, 0), breaks_(body.size() + 1, 0)
+        : nonDigits_(body.size() + 1, 0)
+        , breaks_(body.size() + 1, 0)
     {
         for (size_t i = 0; i < body.size(); ++i) {
             const char c = body[i];
@@ -56,14 +54,13 @@ private:
     std::vector<uint32_t> breaks_;
 };
 
-}  // namespace
+} // namespace
 
 const std::vector<std::string>& CrashReportParser::knownKeys()
 {
-    static const std::vector<std::string> keys = {
-        "totalexceptionMsg", "exceptionMsg", "packageName", "deviceId",   "exceptionType",
-        "deviceName",        "osName",       "osVersion",   "appName",    "appVersion",
-        "deviceScreen",      "createTimeL",  "userName"};
+    static const std::vector<std::string> keys
+        = { "totalexceptionMsg", "exceptionMsg", "packageName", "deviceId", "exceptionType", "deviceName", "osName",
+              "osVersion", "appName", "appVersion", "deviceScreen", "createTimeL", "userName" };
     return keys;
 }
 
@@ -75,7 +72,7 @@ CrashReport CrashReportParser::parse(const std::string& body)
     for (size_t k = 0; k < keys.size(); ++k) {
         const std::string needle = "&" + keys[k] + "=";
         for (size_t pos = body.find(needle); pos != std::string::npos; pos = body.find(needle, pos + 1))
-            candidates[k].push_back({pos, k, pos + needle.size()});
+            candidates[k].push_back({ pos, k, pos + needle.size() });
     }
 
     // Choose one occurrence per present key; enumerate the combinations (bounded).
@@ -135,4 +132,4 @@ CrashReport CrashReportParser::parse(const std::string& body)
     return report;
 }
 
-}  // namespace backend
+} // namespace backend

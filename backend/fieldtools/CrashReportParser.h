@@ -14,8 +14,8 @@
 namespace backend {
 
 struct CrashReport {
-    nlohmann::json fields = nlohmann::json::object();  // known key -> value text
-    std::vector<std::string> missing;                   // known keys not found
+    nlohmann::json fields = nlohmann::json::object(); // known key -> value text
+    std::vector<std::string> missing; // known keys not found
 };
 
 class CrashReportParser {
@@ -24,4 +24,4 @@ public:
     static CrashReport parse(const std::string& body);
 };
 
-}  // namespace backend
+} // namespace backend

@@ -1,8 +1,8 @@
 #include "backend/fieldtools/FieldTools.h"
 
-#include "backend/fieldtools/CrashReportParser.h"
 #include "backend/core/DecodedForm.h"
 #include "backend/core/ServiceHost.h"
+#include "backend/fieldtools/CrashReportParser.h"
 
 namespace backend {
 namespace {
@@ -34,11 +34,11 @@ HttpReply submitFeedback(ServiceCall& call, BackendContext& ctx)
         return Envelope::error(ReplyCode::MissingParameter, "反馈内容不能为空");
     if (utf8Length(*content) > FieldTools::kMaxFeedbackChars)
         return Envelope::error(ReplyCode::InvalidParameter, "反馈内容不能超过2000字");
-    auto id = ctx.reports->addFeedback(outcome.account->id, *userAccount, *content,
-                                       form.text("feedbackType"), form.fieldsJson(), ctx.clock->nowMs());
+    auto id = ctx.reports->addFeedback(outcome.account->id, *userAccount, *content, form.text("feedbackType"),
+        form.fieldsJson(), ctx.clock->nowMs());
     if (!id.hasValue())
         return Envelope::error(ReplyCode::Internal, "服务繁忙，请稍后再试", 500);
-    return Envelope::ok({{"id", id.value()}}, "反馈成功");
+    return Envelope::ok({ { "id", id.value() } }, "反馈成功");
 }
 
 HttpReply crashReport(ServiceCall& call, BackendContext& ctx)
@@ -57,10 +57,10 @@ HttpReply crashReport(ServiceCall& call, BackendContext& ctx)
     auto id = ctx.reports->addCrash(stored, body, ctx.clock->nowMs());
     if (!id.hasValue())
         return Envelope::error(ReplyCode::Internal, "服务繁忙，请稍后再试", 500);
-    return Envelope::ok({{"id", id.value()}, {"missing", report.missing}});
+    return Envelope::ok({ { "id", id.value() }, { "missing", report.missing } });
 }
 
-}  // namespace
+} // namespace
 
 void FieldTools::install(ServiceHost& host)
 {
@@ -68,4 +68,4 @@ void FieldTools::install(ServiceHost& host)
     host.post("/crash/ios/handleException", [ctx = context_](ServiceCall& call) { return crashReport(call, *ctx); });
 }
 
-}  // namespace backend
+} // namespace backend

@@ -16,11 +16,14 @@ class FieldTools {
 public:
     static constexpr size_t kMaxFeedbackChars = 2000;
 
-    explicit FieldTools(std::shared_ptr<BackendContext> context) : context_(std::move(context)) {}
+    explicit FieldTools(std::shared_ptr<BackendContext> context)
+        : context_(std::move(context))
+    {
+    }
     void install(ServiceHost& host);
 
 private:
     std::shared_ptr<BackendContext> context_;
 };
 
-}  // namespace backend
+} // namespace backend

@@ -7,11 +7,8 @@ namespace backend {
 
 nlohmann::json UpdateSettings::toJson() const
 {
-    return {{"code", code},
-            {"msg", msg},
-            {"updateStatus", updateStatus},
-            {"versionDesc", versionDesc},
-            {"latestVersion", latestVersion}};
+    return { { "code", code }, { "msg", msg }, { "updateStatus", updateStatus }, { "versionDesc", versionDesc },
+        { "latestVersion", latestVersion } };
 }
 
 bool UpdateSettings::apply(const nlohmann::json& v, std::string& why)
@@ -21,12 +18,12 @@ bool UpdateSettings::apply(const nlohmann::json& v, std::string& why)
         return false;
     }
     UpdateSettings next = *this;
-    for (const char* key : {"code", "updateStatus"})
+    for (const char* key : { "code", "updateStatus" })
         if (v.contains(key) && !v[key].is_number_integer()) {
             why = std::string(key) + " must be an integer";
             return false;
         }
-    for (const char* key : {"msg", "versionDesc", "latestVersion"})
+    for (const char* key : { "msg", "versionDesc", "latestVersion" })
         if (v.contains(key) && !v[key].is_string()) {
             why = std::string(key) + " must be text";
             return false;
@@ -55,13 +52,12 @@ bool UpdateHost::updateSettings(const nlohmann::json& value, std::string& why)
 void UpdateHost::resetSettings()
 {
     std::lock_guard lock(mutex_);
-    settings_ = UpdateSettings{};
+    settings_ = UpdateSettings {};
 }
 
 std::string UpdateHost::manifestUrl() const
 {
-    return "https://127.0.0.1:" + std::to_string(tlsPort_.load()) + "/getPlist/" +
-           kUpdatePackageName + ".action";
+    return "https://127.0.0.1:" + std::to_string(tlsPort_.load()) + "/getPlist/" + kUpdatePackageName + ".action";
 }
 
 void UpdateHost::installCheck(ServiceHost& http)
@@ -78,11 +74,9 @@ void UpdateHost::installCheck(ServiceHost& http)
         if (form.text("version").empty())
             return Envelope::error(ReplyCode::MissingParameter, "缺少参数：version");
         const UpdateSettings s = settings();
-        nlohmann::json data = {{"updateStatus", s.updateStatus},
-                               {"versionDesc", s.versionDesc},
-                               {"version", s.latestVersion},
-                               {"downloadClientUrl", manifestUrl()}};
-        nlohmann::json body = {{"code", s.code}, {"msg", s.msg}, {"data", data}};
+        nlohmann::json data = { { "updateStatus", s.updateStatus }, { "versionDesc", s.versionDesc },
+            { "version", s.latestVersion }, { "downloadClientUrl", manifestUrl() } };
+        nlohmann::json body = { { "code", s.code }, { "msg", s.msg }, { "data", data } };
         return Envelope::fromJson(body);
     });
 }
@@ -91,21 +85,22 @@ void UpdateHost::installManifest(ServiceHost& https)
 {
     https.get(std::string("/getPlist/") + kUpdatePackageName + "\\.action", [this](ServiceCall&) {
         const UpdateSettings s = settings();
-        const std::string packageUrl = "https://127.0.0.1:" + std::to_string(tlsPort_.load()) +
-                                       "/packages/fieldlark-" + s.latestVersion + ".ipa";
+        const std::string packageUrl = "https://127.0.0.1:" + std::to_string(tlsPort_.load()) + "/packages/fieldlark-"
+            + s.latestVersion + ".ipa";
         HttpReply reply;
         reply.contentType = "application/xml";
-        reply.body =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-            "<plist version=\"1.0\"><dict><key>items</key><array><dict>"
-            "<key>assets</key><array><dict><key>kind</key><string>software-package</string>"
-            "<key>url</key><string>" + packageUrl + "</string></dict></array>"
-            "<key>metadata</key><dict><key>bundle-identifier</key><string>" +
-            kUpdatePackageName + "</string><key>bundle-version</key><string>" + s.latestVersion +
-            "</string><key>kind</key><string>software</string><key>title</key>"
-            "<string>禾岭通</string></dict></dict></array></dict></plist>\n";
+        reply.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                     "<plist version=\"1.0\"><dict><key>items</key><array><dict>"
+                     "<key>assets</key><array><dict><key>kind</key><string>software-package</string>"
+                     "<key>url</key><string>"
+            + packageUrl
+            + "</string></dict></array>"
+              "<key>metadata</key><dict><key>bundle-identifier</key><string>"
+            + kUpdatePackageName + "</string><key>bundle-version</key><string>" + s.latestVersion
+            + "</string><key>kind</key><string>software</string><key>title</key>"
+              "<string>禾岭通</string></dict></dict></array></dict></plist>\n";
         return reply;
     });
     https.get(R"(/packages/fieldlark-[0-9A-Za-z.\-]+\.ipa)", [](ServiceCall&) {
@@ -116,4 +111,4 @@ void UpdateHost::installManifest(ServiceHost& https)
     });
 }
 
-}  // namespace backend
+} // namespace backend

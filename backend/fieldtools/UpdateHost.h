@@ -34,7 +34,10 @@ struct UpdateSettings {
 
 class UpdateHost {
 public:
-    explicit UpdateHost(std::shared_ptr<BackendContext> context) : context_(std::move(context)) {}
+    explicit UpdateHost(std::shared_ptr<BackendContext> context)
+        : context_(std::move(context))
+    {
+    }
 
     void installCheck(ServiceHost& http);
     void installManifest(ServiceHost& https);
@@ -50,7 +53,7 @@ private:
     std::shared_ptr<BackendContext> context_;
     mutable std::mutex mutex_;
     UpdateSettings settings_;
-    std::atomic<uint16_t> tlsPort_{0};
+    std::atomic<uint16_t> tlsPort_ { 0 };
 };
 
-}  // namespace backend
+} // namespace backend

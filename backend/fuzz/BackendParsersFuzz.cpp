@@ -6,8 +6,8 @@
 //   cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DFIELDLARK_FUZZ=ON -DFIELDLARK_TESTS=OFF
 //   cmake --build build/fuzz --target backend_parsers_fuzz && build/fuzz/backend/backend_parsers_fuzz
 
-#include "backend/fieldtools/CrashReportParser.h"
 #include "backend/core/FormDecoding.h"
+#include "backend/fieldtools/CrashReportParser.h"
 #include "backend/push/PushLineParser.h"
 
 #include <cstdint>
@@ -23,7 +23,7 @@ void require(bool condition)
         std::abort();
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             require(!key.empty() && FormDecoding::isValidUtf8(key) && FormDecoding::isValidUtf8(value));
     }
 
-    for (auto plus : {FormDecoding::PlusAsSpace::No, FormDecoding::PlusAsSpace::Yes}) {
+    for (auto plus : { FormDecoding::PlusAsSpace::No, FormDecoding::PlusAsSpace::Yes }) {
         if (auto decoded = FormDecoding::percentDecode(input, plus))
             require(decoded->size() <= input.size());
     }

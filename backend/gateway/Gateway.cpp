@@ -1,12 +1,13 @@
 #include "backend/gateway/Gateway.h"
 
 #include "backend/core/DecodedForm.h"
-#include "backend/gateway/GatewayMethods.h"
 #include "backend/core/ServiceHost.h"
+#include "backend/gateway/GatewayMethods.h"
 
 namespace backend {
 
-Gateway::Gateway(std::shared_ptr<BackendContext> context) : context_(std::move(context))
+Gateway::Gateway(std::shared_ptr<BackendContext> context)
+    : context_(std::move(context))
 {
     GatewayMethods::addTo(methods_, context_);
 }
@@ -37,7 +38,7 @@ HttpReply Gateway::handle(ServiceCall& call) const
     const auto outcome = context_->guard->check(call, TicketGuard::WsKey::Required);
     if (outcome.refusal)
         return *outcome.refusal;
-    for (const char* key : {"appId", "service", "method", "alias", "param"})
+    for (const char* key : { "appId", "service", "method", "alias", "param" })
         if (!form.field(key))
             return Envelope::error(ReplyCode::MissingParameter, std::string("缺少参数：") + key);
     if (form.text("appId") != kGatewayAppId)
@@ -57,7 +58,7 @@ HttpReply Gateway::handle(ServiceCall& call) const
     if (!promoter.value())
         return Envelope::error(ReplyCode::NotPermitted, "推广员资料不存在，请联系客服");
     const std::string param = form.text("param");
-    return method->second({account, *promoter.value(), param, context_->clock->nowMs()});
+    return method->second({ account, *promoter.value(), param, context_->clock->nowMs() });
 }
 
-}  // namespace backend
+} // namespace backend

@@ -48,4 +48,4 @@ private:
     std::map<std::string, Method> methods_;
 };
 
-}  // namespace backend
+} // namespace backend

@@ -1,8 +1,8 @@
 #include "backend/gateway/GatewayMethods.h"
 
 #include "backend/core/ChinaTime.h"
-#include "backend/delivery/CommissionStore.h"
 #include "backend/core/FormDecoding.h"
+#include "backend/delivery/CommissionStore.h"
 
 namespace backend {
 namespace {
@@ -14,17 +14,14 @@ HttpReply badParam(const std::string& what)
     return Envelope::error(ReplyCode::InvalidParameter, "参数格式错误：" + what);
 }
 
-HttpReply notYours()
-{
-    return Envelope::error(ReplyCode::NotPermitted, "无权查询该站点的数据");
-}
+HttpReply notYours() { return Envelope::error(ReplyCode::NotPermitted, "无权查询该站点的数据"); }
 
 HttpReply storeFailed() { return Envelope::error(ReplyCode::Internal, "服务繁忙，请稍后再试", 500); }
 
 nlohmann::json pageBlock(int64_t page, int64_t pageSize, int64_t totalRow)
 {
     const int64_t totalPage = totalRow == 0 ? 0 : (totalRow + pageSize - 1) / pageSize;
-    return {{"curPage", page}, {"pageSize", pageSize}, {"totalPage", totalPage}, {"totalRow", totalRow}};
+    return { { "curPage", page }, { "pageSize", pageSize }, { "totalPage", totalPage }, { "totalRow", totalRow } };
 }
 
 // A positive integer given as a number or as decimal text.
@@ -91,10 +88,9 @@ HttpReply customersByPage(const Gateway::MethodCall& m, BackendContext& ctx)
     auto result = ctx.promoters->customers(m.promoter.accountId, since, *page, *pageSize);
     if (!result.hasValue())
         return storeFailed();
-    return GatewayMethods::reply(
-        {{"success", true},
-         {"data", {{"page", pageBlock(*page, *pageSize, result.value().totalRow)},
-                   {"list", result.value().list}}}});
+    return GatewayMethods::reply({ { "success", true },
+        { "data",
+            { { "page", pageBlock(*page, *pageSize, result.value().totalRow) }, { "list", result.value().list } } } });
 }
 
 HttpReply confirmedDetailByPage(const Gateway::MethodCall& m, BackendContext& ctx)
@@ -116,10 +112,8 @@ HttpReply confirmedDetailByPage(const Gateway::MethodCall& m, BackendContext& ct
     auto lines = ctx.commission->sheetLines(*id, *page);
     if (!lines.hasValue())
         return storeFailed();
-    return GatewayMethods::reply(
-        {{"success", true},
-         {"data", lines.value().rows},
-         {"pageUtil", pageBlock(*page, CommissionStore::kPageSize, lines.value().totalRow)}});
+    return GatewayMethods::reply({ { "success", true }, { "data", lines.value().rows },
+        { "pageUtil", pageBlock(*page, CommissionStore::kPageSize, lines.value().totalRow) } });
 }
 
 HttpReply unconfirmedSum(const Gateway::MethodCall& m, BackendContext& ctx)
@@ -135,7 +129,7 @@ HttpReply unconfirmedSum(const Gateway::MethodCall& m, BackendContext& ctx)
     auto sums = ctx.commission->unsettledSums(m.promoter.accountId, begin, end);
     if (!sums.hasValue())
         return storeFailed();
-    return GatewayMethods::reply({{"success", true}, {"data", sums.value()}});
+    return GatewayMethods::reply({ { "success", true }, { "data", sums.value() } });
 }
 
 HttpReply confirmedByMonth(const Gateway::MethodCall& m, BackendContext& ctx)
@@ -153,7 +147,7 @@ HttpReply confirmedByMonth(const Gateway::MethodCall& m, BackendContext& ctx)
     auto sheets = ctx.commission->sheetsSettledBetween(m.promoter.cooperationCode, begin, end);
     if (!sheets.hasValue())
         return storeFailed();
-    return GatewayMethods::reply({{"success", true}, {"data", sheets.value()}});
+    return GatewayMethods::reply({ { "success", true }, { "data", sheets.value() } });
 }
 
 HttpReply unconfirmedDetailByPage(const Gateway::MethodCall& m, BackendContext& ctx)
@@ -172,25 +166,19 @@ HttpReply unconfirmedDetailByPage(const Gateway::MethodCall& m, BackendContext& 
     const int64_t page = (*v)[3].get<int64_t>();
     if (page <= 0 || page > INT32_MAX / CommissionStore::kPageSize)
         return badParam("页码");
-    auto lines = ctx.commission->unsettledLines(m.promoter.accountId, static_cast<int>(*type), begin,
-                                                end, page);
+    auto lines = ctx.commission->unsettledLines(m.promoter.accountId, static_cast<int>(*type), begin, end, page);
     if (!lines.hasValue())
         return storeFailed();
-    return GatewayMethods::reply(
-        {{"success", true},
-         {"data", lines.value().rows},
-         {"pageUtil", pageBlock(page, CommissionStore::kPageSize, lines.value().totalRow)}});
+    return GatewayMethods::reply({ { "success", true }, { "data", lines.value().rows },
+        { "pageUtil", pageBlock(page, CommissionStore::kPageSize, lines.value().totalRow) } });
 }
 
-}  // namespace
+} // namespace
 
-HttpReply GatewayMethods::reply(const nlohmann::json& inner)
-{
-    return Envelope::ok(Envelope::dump(inner));
-}
+HttpReply GatewayMethods::reply(const nlohmann::json& inner) { return Envelope::ok(Envelope::dump(inner)); }
 
 void GatewayMethods::addTo(std::map<std::string, Gateway::Method>& methods,
-                           const std::shared_ptr<BackendContext>& context)
+    const std::shared_ptr<BackendContext>& context)
 {
     const auto bind = [&](HttpReply (*fn)(const Gateway::MethodCall&, BackendContext&)) {
         return [context, fn](const Gateway::MethodCall& call) { return fn(call, *context); };
@@ -203,4 +191,4 @@ void GatewayMethods::addTo(std::map<std::string, Gateway::Method>& methods,
     methods[finance + "#getUnconfirmFeeDetailByTypeByPage"] = bind(unconfirmedDetailByPage);
 }
 
-}  // namespace backend
+} // namespace backend

@@ -10,10 +10,9 @@ namespace backend {
 
 class GatewayMethods {
 public:
-    static void addTo(std::map<std::string, Gateway::Method>& methods,
-                      const std::shared_ptr<BackendContext>& context);
+    static void addTo(std::map<std::string, Gateway::Method>& methods, const std::shared_ptr<BackendContext>& context);
     // The gateway envelope: `inner` written as the JSON text of `data`.
     static HttpReply reply(const nlohmann::json& inner);
 };
 
-}  // namespace backend
+} // namespace backend

@@ -28,17 +28,17 @@ namespace {
 void usage()
 {
     std::fprintf(stderr,
-                 "usage: fieldlark-backend [--data-dir DIR] [--seed demo|none]\n"
-                 "       [--delivery-port N] [--gateway-port N] [--field-tools-port N]\n"
-                 "       [--update-port N] [--update-tls-port N] [--push-port N] [--control-port N]\n"
-                 "       [--account-port N] [--account-tls-port N] [--monitor-port N]\n"
-                 "       [--retailer-pages-port N] [--analytics-strategy-port N]\n"
-                 "       [--analytics-data-port N] [--push-idle-timeout SECONDS]\n"
-                 "A port of 0 picks a free one. Defaults: delivery 18080, gateway 18081, field tools\n"
-                 "18082, update 18083, update TLS 18443, push 2000, control 18090, account 18084,\n"
-                 "account TLS 18444, monitor 18085, retailer pages 18086, analytics strategy 18087,\n"
-                 "analytics data 18088. The data directory defaults to\n"
-                 "$XDG_DATA_HOME/fieldlark/backend (or ~/.local/share/fieldlark/backend).\n");
+        "usage: fieldlark-backend [--data-dir DIR] [--seed demo|none]\n"
+        "       [--delivery-port N] [--gateway-port N] [--field-tools-port N]\n"
+        "       [--update-port N] [--update-tls-port N] [--push-port N] [--control-port N]\n"
+        "       [--account-port N] [--account-tls-port N] [--monitor-port N]\n"
+        "       [--retailer-pages-port N] [--analytics-strategy-port N]\n"
+        "       [--analytics-data-port N] [--push-idle-timeout SECONDS]\n"
+        "A port of 0 picks a free one. Defaults: delivery 18080, gateway 18081, field tools\n"
+        "18082, update 18083, update TLS 18443, push 2000, control 18090, account 18084,\n"
+        "account TLS 18444, monitor 18085, retailer pages 18086, analytics strategy 18087,\n"
+        "analytics data 18088. The data directory defaults to\n"
+        "$XDG_DATA_HOME/fieldlark/backend (or ~/.local/share/fieldlark/backend).\n");
 }
 
 // The user's data directory for the back-end's state; empty when neither variable names one.
@@ -53,7 +53,7 @@ std::filesystem::path defaultDataDirectory()
     return {};
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -71,15 +71,14 @@ int main(int argc, char** argv)
     options.retailerPagesPort = 18086;
     options.analyticsStrategyPort = 18087;
     options.analyticsDataPort = 18088;
-    const std::map<std::string, uint16_t*> portFlags = {
-        {"--delivery-port", &options.deliveryPort},   {"--gateway-port", &options.gatewayPort},
-        {"--field-tools-port", &options.fieldToolsPort}, {"--update-port", &options.updatePort},
-        {"--update-tls-port", &options.updateTlsPort}, {"--push-port", &options.pushPort},
-        {"--control-port", &options.controlPort},     {"--account-port", &options.accountPort},
-        {"--account-tls-port", &options.accountTlsPort}, {"--monitor-port", &options.monitorPort},
-        {"--retailer-pages-port", &options.retailerPagesPort},
-        {"--analytics-strategy-port", &options.analyticsStrategyPort},
-        {"--analytics-data-port", &options.analyticsDataPort}};
+    const std::map<std::string, uint16_t*> portFlags = { { "--delivery-port", &options.deliveryPort },
+        { "--gateway-port", &options.gatewayPort }, { "--field-tools-port", &options.fieldToolsPort },
+        { "--update-port", &options.updatePort }, { "--update-tls-port", &options.updateTlsPort },
+        { "--push-port", &options.pushPort }, { "--control-port", &options.controlPort },
+        { "--account-port", &options.accountPort }, { "--account-tls-port", &options.accountTlsPort },
+        { "--monitor-port", &options.monitorPort }, { "--retailer-pages-port", &options.retailerPagesPort },
+        { "--analytics-strategy-port", &options.analyticsStrategyPort },
+        { "--analytics-data-port", &options.analyticsDataPort } };
 
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
@@ -154,7 +153,7 @@ int main(int argc, char** argv)
     std::printf("monitor     http://127.0.0.1:%u/login_report\n", ports.monitor);
     std::printf("pages       http://127.0.0.1:%u/mobile/jump\n", ports.retailerPages);
     std::printf("analytics   http://127.0.0.1:%u/m/log/v1 (strategy), http://127.0.0.1:%u/m/log/v1 (data)\n",
-                ports.analyticsStrategy, ports.analyticsData);
+        ports.analyticsStrategy, ports.analyticsData);
     std::printf("CA file     %s\n", server.caFile().c_str());
     std::printf("ready\n");
     std::fflush(stdout);

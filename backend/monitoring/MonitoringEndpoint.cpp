@@ -23,8 +23,10 @@ MonitoringRecord recordOf(const KPLoginDecodedRequest& frame, MonitoringRecord::
     record.subCmd = frame.header.subCmd();
     record.frameSeq = frame.header.seq();
     record.tlvTypes = frame.tlvTypes;
-    record.pushOrderMatches = KPLoginTLVPushOrder::isPushOrder(
-        kind == MonitoringRecord::Kind::LoginReport ? kLoginReportType : kOnlineReportType, frame.tlvTypes);
+    record.pushOrderMatches
+        = KPLoginTLVPushOrder::isPushOrder(kind == MonitoringRecord::Kind::LoginReport ? kLoginReportType
+                                                                                       : kOnlineReportType,
+            frame.tlvTypes);
     record.elapsedMs = info.elapsedTime();
     record.replyCode = info.replyCode();
     record.reportType = info.reportType();
@@ -32,27 +34,23 @@ MonitoringRecord recordOf(const KPLoginDecodedRequest& frame, MonitoringRecord::
     record.pin = info.pin().value_or("");
     record.guid = info.guid().value_or("");
     record.osVersion = static_cast<uint32_t>(info.osVer());
-    record.client = {{"appID", info.appID()},
-                     {"clientType", info.clientType().value_or("")},
-                     {"clientOSVersion", info.clientOSVersion().value_or("")},
-                     {"appClientVer", info.appClientVer().value_or("")},
-                     {"screen", info.screen().value_or("")},
-                     {"appName", info.appName().value_or("")},
-                     {"networkType", info.networkType().value_or("")},
-                     {"area", info.area().value_or("")},
-                     {"uuid", info.uuid().value_or("")},
-                     {"sdkVersion", info.sdkVersion().value_or("")}};
+    record.client = { { "appID", info.appID() }, { "clientType", info.clientType().value_or("") },
+        { "clientOSVersion", info.clientOSVersion().value_or("") },
+        { "appClientVer", info.appClientVer().value_or("") }, { "screen", info.screen().value_or("") },
+        { "appName", info.appName().value_or("") }, { "networkType", info.networkType().value_or("") },
+        { "area", info.area().value_or("") }, { "uuid", info.uuid().value_or("") },
+        { "sdkVersion", info.sdkVersion().value_or("") } };
     return record;
 }
 
-}  // namespace
+} // namespace
 
 MonitoringEndpoint::Reply MonitoringEndpoint::receive(const std::string& body, MonitoringRecord::Kind kind) const
 {
     const KPLoginBytes frame = KPLoginBase64::dataFromBase64StringFlags(body, KPLoginBase64::kOneLine);
     std::optional<KPLoginDecodedRequest> decoded = KPLoginTLVDecoder(frame).getRequestInfo();
     if (!decoded)
-        return Reply{400, "not a report frame", std::nullopt};
+        return Reply { 400, "not a report frame", std::nullopt };
 
     MonitoringRecord record = recordOf(*decoded, kind);
     record.seq = records_->add(record, clock_->nowMs());
@@ -62,14 +60,14 @@ MonitoringEndpoint::Reply MonitoringEndpoint::receive(const std::string& body, M
     KPLoginTLVReplyEncoder encoder(echo);
     encoder.pushHeader();
     encoder.patchHeader(decoded->header.mainCmd(), decoded->header.subCmd());
-    return Reply{200, KPLoginBase64::base64StringFromDataFlags(encoder.getData(), KPLoginBase64::kOneLine),
-                 std::move(record)};
+    return Reply { 200, KPLoginBase64::base64StringFromDataFlags(encoder.getData(), KPLoginBase64::kOneLine),
+        std::move(record) };
 }
 
 void MonitoringEndpoint::install(ServiceHost& host) const
 {
     // The host stops (and joins its threads) before the role that owns this endpoint goes.
-    for (const auto kind : {MonitoringRecord::Kind::LoginReport, MonitoringRecord::Kind::OnlineReport}) {
+    for (const auto kind : { MonitoringRecord::Kind::LoginReport, MonitoringRecord::Kind::OnlineReport }) {
         const char* path = kind == MonitoringRecord::Kind::LoginReport ? kLoginReportPath : kOnlineReportPath;
         host.post(path, [this, kind](ServiceCall& call) {
             Reply reply = receive(call.body(), kind);
@@ -86,4 +84,4 @@ void MonitoringEndpoint::install(ServiceHost& host) const
     }
 }
 
-}  // namespace backend
+} // namespace backend

@@ -22,7 +22,10 @@ class ServiceHost;
 class MonitoringEndpoint {
 public:
     MonitoringEndpoint(std::shared_ptr<MonitoringRecords> records, std::shared_ptr<ServerClock> clock)
-        : records_(std::move(records)), clock_(std::move(clock)) {}
+        : records_(std::move(records))
+        , clock_(std::move(clock))
+    {
+    }
 
     struct Reply {
         int httpStatus = 200;
@@ -40,4 +43,4 @@ private:
     std::shared_ptr<ServerClock> clock_;
 };
 
-}  // namespace backend
+} // namespace backend

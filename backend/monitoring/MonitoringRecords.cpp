@@ -2,32 +2,17 @@
 
 namespace backend {
 
-const char* MonitoringRecord::kindName(Kind kind)
-{
-    return kind == Kind::LoginReport ? "login" : "online";
-}
+const char* MonitoringRecord::kindName(Kind kind) { return kind == Kind::LoginReport ? "login" : "online"; }
 
 nlohmann::json MonitoringRecord::toJson() const
 {
     nlohmann::json types = nlohmann::json::array();
     for (int16_t type : tlvTypes)
         types.push_back(type);
-    return {{"seq", seq},
-            {"atMs", atMs},
-            {"kind", kindName(kind)},
-            {"mainCmd", mainCmd},
-            {"subCmd", subCmd},
-            {"frameSeq", frameSeq},
-            {"tlvTypes", types},
-            {"pushOrderMatches", pushOrderMatches},
-            {"elapsedMs", elapsedMs},
-            {"replyCode", replyCode},
-            {"reportType", reportType},
-            {"account", account},
-            {"pin", pin},
-            {"guid", guid},
-            {"osVersion", osVersion},
-            {"client", client}};
+    return { { "seq", seq }, { "atMs", atMs }, { "kind", kindName(kind) }, { "mainCmd", mainCmd }, { "subCmd", subCmd },
+        { "frameSeq", frameSeq }, { "tlvTypes", types }, { "pushOrderMatches", pushOrderMatches },
+        { "elapsedMs", elapsedMs }, { "replyCode", replyCode }, { "reportType", reportType }, { "account", account },
+        { "pin", pin }, { "guid", guid }, { "osVersion", osVersion }, { "client", client } };
 }
 
 uint64_t MonitoringRecords::add(MonitoringRecord record, int64_t nowMs)
@@ -46,7 +31,7 @@ uint64_t MonitoringRecords::add(MonitoringRecord record, int64_t nowMs)
 }
 
 std::vector<MonitoringRecord> MonitoringRecords::since(uint64_t afterSeq,
-                                                       std::optional<MonitoringRecord::Kind> kind) const
+    std::optional<MonitoringRecord::Kind> kind) const
 {
     std::lock_guard lock(mutex_);
     std::vector<MonitoringRecord> out;
@@ -62,8 +47,8 @@ void MonitoringRecords::clear()
     records_.clear();
 }
 
-std::optional<MonitoringRecord> MonitoringRecords::waitFor(
-    const std::function<bool(const MonitoringRecord&)>& match, std::chrono::milliseconds timeout) const
+std::optional<MonitoringRecord> MonitoringRecords::waitFor(const std::function<bool(const MonitoringRecord&)>& match,
+    std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(mutex_);
     std::optional<MonitoringRecord> found;
@@ -80,7 +65,7 @@ std::optional<MonitoringRecord> MonitoringRecords::waitFor(
 }
 
 bool MonitoringRecords::waitForCount(size_t count, std::optional<MonitoringRecord::Kind> kind,
-                                     std::chrono::milliseconds timeout) const
+    std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] {
@@ -92,4 +77,4 @@ bool MonitoringRecords::waitForCount(size_t count, std::optional<MonitoringRecor
     });
 }
 
-}  // namespace backend
+} // namespace backend

@@ -33,14 +33,14 @@ struct MonitoringRecord {
     std::vector<int16_t> tlvTypes;
     // True when the TLVs are those of the report's kind, in order.
     bool pushOrderMatches = false;
-    int32_t elapsedMs = 0;     // TLV 0x13
-    int replyCode = 0;         // TLV 0x13
-    int reportType = 0;        // TLV 0x14
-    std::string account;       // TLV 0x18
-    std::string pin;           // TLV 0x10
-    std::string guid;          // TLV 0x04
-    int64_t osVersion = 0;     // TLV 0x04, packed
-    nlohmann::json client = nlohmann::json::object();  // TLV 0x08
+    int32_t elapsedMs = 0; // TLV 0x13
+    int replyCode = 0; // TLV 0x13
+    int reportType = 0; // TLV 0x14
+    std::string account; // TLV 0x18
+    std::string pin; // TLV 0x10
+    std::string guid; // TLV 0x04
+    int64_t osVersion = 0; // TLV 0x04, packed
+    nlohmann::json client = nlohmann::json::object(); // TLV 0x08
 
     static const char* kindName(Kind kind);
     nlohmann::json toJson() const;
@@ -57,16 +57,16 @@ public:
     uint64_t add(MonitoringRecord record, int64_t nowMs);
     // Records with a sequence number above `afterSeq`, optionally of one kind only.
     std::vector<MonitoringRecord> since(uint64_t afterSeq,
-                                        std::optional<MonitoringRecord::Kind> kind = std::nullopt) const;
+        std::optional<MonitoringRecord::Kind> kind = std::nullopt) const;
     void clear();
 
     // Blocks until a record satisfies the predicate or the time-out passes; answers the record.
     std::optional<MonitoringRecord> waitFor(const std::function<bool(const MonitoringRecord&)>& match,
-                                            std::chrono::milliseconds timeout) const;
+        std::chrono::milliseconds timeout) const;
     // Blocks until at least `count` records (of one kind, when given) are kept, or the time-out
     // passes; answers whether they are.
     bool waitForCount(size_t count, std::optional<MonitoringRecord::Kind> kind,
-                      std::chrono::milliseconds timeout) const;
+        std::chrono::milliseconds timeout) const;
 
 private:
     mutable std::mutex mutex_;
@@ -75,4 +75,4 @@ private:
     uint64_t nextSeq_ = 1;
 };
 
-}  // namespace backend
+} // namespace backend

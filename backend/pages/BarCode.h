@@ -18,4 +18,4 @@ std::optional<std::string> png(const std::string& text);
 // The element widths of every Code 128 symbol value (0..106), for checks.
 const std::vector<std::string>& symbolPatterns();
 
-}  // namespace backend::BarCode
+} // namespace backend::BarCode

@@ -16,4 +16,4 @@ std::string escape(const std::string& text);
 // A UTF-8 HTML reply titled `title` (escaped here), with `bodyMarkup` under its heading as given.
 HttpReply reply(const std::string& title, const std::string& bodyMarkup);
 
-}  // namespace backend::HtmlPage
+} // namespace backend::HtmlPage

@@ -7,8 +7,8 @@
 namespace backend::PngWriter {
 namespace {
 
-std::optional<std::string> encode(uint32_t width, uint32_t height, uint32_t format,
-                                  size_t channels, const std::vector<uint8_t>& pixels)
+std::optional<std::string> encode(uint32_t width, uint32_t height, uint32_t format, size_t channels,
+    const std::vector<uint8_t>& pixels)
 {
     if (width == 0 || height == 0 || pixels.size() != size_t(width) * height * channels)
         return std::nullopt;
@@ -32,7 +32,7 @@ std::optional<std::string> encode(uint32_t width, uint32_t height, uint32_t form
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::optional<std::string> gray(uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels)
 {
@@ -44,4 +44,4 @@ std::optional<std::string> rgb(uint32_t width, uint32_t height, const std::vecto
     return encode(width, height, PNG_FORMAT_RGB, 3, pixels);
 }
 
-}  // namespace backend::PngWriter
+} // namespace backend::PngWriter

@@ -14,4 +14,4 @@ std::optional<std::string> gray(uint32_t width, uint32_t height, const std::vect
 // `pixels` holds `width * height * 3` red, green, blue values, row by row.
 std::optional<std::string> rgb(uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels);
 
-}  // namespace backend::PngWriter
+} // namespace backend::PngWriter

@@ -71,8 +71,8 @@ std::string retailerLocationEscape(const std::string& address)
 }
 
 // The retailer's help line and mailbox, offered on item pages and where a good is not found.
-constexpr char kRetailerHelpLinks[] =
-    "<p><a href=\"tel:4006065500\">客服电话</a> <a href=\"mailto:service@fieldlark.test\">邮件咨询</a></p>";
+constexpr char kRetailerHelpLinks[]
+    = "<p><a href=\"tel:4006065500\">客服电话</a> <a href=\"mailto:service@fieldlark.test\">邮件咨询</a></p>";
 
 HttpReply retailerNoSuchGood()
 {
@@ -89,13 +89,14 @@ std::string retailerSignedInBody(const std::string& path, const std::string& dis
         std::string id = path.substr(std::char_traits<char>::length(RetailerPages::kItemPathPrefix));
         id.resize(id.size() - std::char_traits<char>::length(".html"));
         body += "<p>正品行货 乡村配送到站</p>"
-                "<p><a href=\"" + std::string(RetailerPages::kOrderPagesBase) + RetailerPages::kOrderPath + "?wareId=" + id
+                "<p><a href=\""
+            + std::string(RetailerPages::kOrderPagesBase) + RetailerPages::kOrderPath + "?wareId=" + id
             + "\">立即购买</a></p>" + kRetailerHelpLinks;
     }
     return body;
 }
 
-}  // namespace
+} // namespace
 
 std::string RetailerPages::itemPageAddress(const std::string& wareId)
 {
@@ -151,7 +152,7 @@ std::string RetailerPages::titleFor(const std::string& address)
 HttpReply RetailerPages::page(ServiceCall& call, bool isJump) const
 {
     const Query query = parseQuery(call.rawQuery());
-    call.decoded = {{"hasKey", query.kpmpkey.has_value()}, {"to", query.to.value_or("")}};
+    call.decoded = { { "hasKey", query.kpmpkey.has_value() }, { "to", query.to.value_or("") } };
     if (!query.kpmpkey || (isJump && !query.to))
         return notSignedIn();
     const auto token = sessions_->verifyJumpKey(*query.kpmpkey);
@@ -177,7 +178,8 @@ HttpReply RetailerPages::page(ServiceCall& call, bool isJump) const
         const std::size_t fragment = location.find('#');
         const std::string tail = fragment == std::string::npos ? std::string() : location.substr(fragment);
         location.resize(std::min(fragment, location.size()));
-        location += (location.find('?') == std::string::npos ? "?" : "&") + std::string("kpmpkey=") + *query.kpmpkey + tail;
+        location
+            += (location.find('?') == std::string::npos ? "?" : "&") + std::string("kpmpkey=") + *query.kpmpkey + tail;
         location = retailerLocationEscape(location);
         HttpReply redirect = HtmlPage::reply(titleFor(*query.to), "<p>正在打开页面</p>");
         redirect.status = 302;
@@ -188,7 +190,8 @@ HttpReply RetailerPages::page(ServiceCall& call, bool isJump) const
     HttpReply reply = HtmlPage::reply(titleFor(target), retailerSignedInBody(target, account.value()->displayName));
     // The credit site keeps its own session; the application drops it before each general page.
     if (target == "/credit")
-        reply.headers.emplace_back("Set-Cookie", std::string(kCreditCookieName) + "=" + account.value()->account + "; Path=/");
+        reply.headers.emplace_back("Set-Cookie",
+            std::string(kCreditCookieName) + "=" + account.value()->account + "; Path=/");
     return reply;
 }
 
@@ -211,16 +214,17 @@ HttpReply RetailerPages::orderPage(ServiceCall& call, bool submitted)
         return retailerNoSuchGood();
     if (submitted)
         return HtmlPage::reply(titleFor(kSubmitPath), "<p>订单已提交，商品 " + *wareId + " 将配送到服务站</p>");
-    return HtmlPage::reply(titleFor(kOrderPath), "<p>商品 " + *wareId + "，数量 1，配送到服务站</p><p><a href=\""
-        + std::string(kSubmitPath) + "?wareId=" + *wareId + "\">提交订单</a></p>");
+    return HtmlPage::reply(titleFor(kOrderPath),
+        "<p>商品 " + *wareId + "，数量 1，配送到服务站</p><p><a href=\"" + std::string(kSubmitPath)
+            + "?wareId=" + *wareId + "\">提交订单</a></p>");
 }
 
 void RetailerPages::install(ServiceHost& host) const
 {
     // The host stops before the role that owns these pages goes.
     host.get(kJumpPath, [this](ServiceCall& call) { return page(call, true); });
-    for (const char* path : {"/credit", "/wallet", "/recharge", kRechargeActionPath, kOrderListPath,
-                             R"(/goods/[A-Za-z0-9_-]+)", R"(/m/item/[A-Za-z0-9_-]{1,32}\.html)"})
+    for (const char* path : { "/credit", "/wallet", "/recharge", kRechargeActionPath, kOrderListPath,
+             R"(/goods/[A-Za-z0-9_-]+)", R"(/m/item/[A-Za-z0-9_-]{1,32}\.html)" })
         host.get(path, [this](ServiceCall& call) { return page(call, false); });
     host.get(kAffiliateClickPath, [](ServiceCall& call) { return affiliateClick(call); });
     host.get(kOrderPath, [](ServiceCall& call) { return orderPage(call, false); });
@@ -233,4 +237,4 @@ void RetailerPages::install(ServiceHost& host) const
     host.get("/m/bindsocial", [](ServiceCall&) { return HtmlPage::reply("绑定账号", "<p>请登录要绑定的账户</p>"); });
 }
 
-}  // namespace backend
+} // namespace backend

@@ -43,7 +43,8 @@ struct BackendContext;
 class RetailerPages {
 public:
     RetailerPages(std::shared_ptr<BackendContext> context, std::shared_ptr<AccountSessions> sessions)
-        : context_(std::move(context)), sessions_(std::move(sessions))
+        : context_(std::move(context))
+        , sessions_(std::move(sessions))
     {
     }
 
@@ -85,4 +86,4 @@ private:
     std::shared_ptr<AccountSessions> sessions_;
 };
 
-}  // namespace backend
+} // namespace backend

@@ -6,14 +6,15 @@
 namespace backend {
 
 PickupPushes::PickupPushes(std::shared_ptr<BackendContext> context, PushChannel& push)
-    : context_(std::move(context)), push_(push)
+    : context_(std::move(context))
+    , push_(push)
 {
 }
 
 PushChannel::SendResult PickupPushes::send(const std::string& registerId, const PickupTask& task)
 {
-    const nlohmann::json payload = {{"socketCategory", kPickupCategory},
-                                    {"message", Envelope::dump(task.toMessageJson())}};
+    const nlohmann::json payload
+        = { { "socketCategory", kPickupCategory }, { "message", Envelope::dump(task.toMessageJson()) } };
     auto sent = push_.send(registerId, kPickupCategory, payload);
     std::lock_guard lock(mutex_);
     waybillByUuid_[sent.uuid] = task.waybillCode;
@@ -55,4 +56,4 @@ void PickupPushes::clear()
     waybillByUuid_.clear();
 }
 
-}  // namespace backend
+} // namespace backend

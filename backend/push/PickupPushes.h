@@ -9,8 +9,8 @@
 // Owned by the server; called from the push channel's thread (registrations), the delivery
 // service's handlers (acknowledgements) and the control port. Thread-safe.
 
-#include "backend/push/PushChannel.h"
 #include "backend/delivery/TaskStore.h"
+#include "backend/push/PushChannel.h"
 
 #include <map>
 #include <memory>
@@ -45,4 +45,4 @@ private:
     std::map<std::string, std::string> waybillByUuid_;
 };
 
-}  // namespace backend
+} // namespace backend

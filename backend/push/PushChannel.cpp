@@ -3,9 +3,9 @@
 #include "backend/core/BackendContext.h"
 #include "backend/core/DecodedForm.h"
 #include "backend/core/FormDecoding.h"
+#include "backend/core/ServiceHost.h"
 #include "backend/push/PushLineParser.h"
 #include "backend/push/PushSession.h"
-#include "backend/core/ServiceHost.h"
 #include "base/Hex.h"
 
 #include <asio.hpp>
@@ -21,22 +21,26 @@ namespace backend {
 
 struct PushChannel::State : std::enable_shared_from_this<PushChannel::State> {
     State(std::shared_ptr<BackendContext> ctx, Options opts)
-        : context(std::move(ctx)), options(opts), acceptor(io) {}
+        : context(std::move(ctx))
+        , options(opts)
+        , acceptor(io)
+    {
+    }
 
     std::shared_ptr<BackendContext> context;
     Options options;
     asio::io_context io;
     // Keeps the thread running while the acceptor is closed and no connection is open.
-    asio::executor_work_guard<asio::io_context::executor_type> work{asio::make_work_guard(io)};
+    asio::executor_work_guard<asio::io_context::executor_type> work { asio::make_work_guard(io) };
     asio::ip::tcp::acceptor acceptor;
     std::thread thread;
     // `start` and `stop` set `running` on the owner's thread and a re-listen sets `port` on the
     // channel's thread, while other threads read them: `send` from the control port's handlers
     // and from the registration listener, `port()` from the server. `running` turns true with
     // release once the listener is set up, so a sender that reads it true sees a started channel.
-    std::atomic<uint16_t> port{0};
-    std::atomic<bool> running{false};
-    std::atomic<bool> listening{false};
+    std::atomic<uint16_t> port { 0 };
+    std::atomic<bool> running { false };
+    std::atomic<bool> listening { false };
     PushRecords records;
     // Set before the channel starts, then only read.
     std::function<void(const std::string&)> onRegistered;
@@ -74,14 +78,13 @@ std::string pinOf(const std::string& registerId)
     return decoded ? *decoded : registerId;
 }
 
-}  // namespace
+} // namespace
 
 void PushChannel::State::accept()
 {
     // The accept handler holds the state weakly; the channel's destructor stops the io_context
     // before the state goes, so a late completion finds nothing to do.
-    acceptor.async_accept([weak = weak_from_this()](const asio::error_code& ec,
-                                                   asio::ip::tcp::socket socket) {
+    acceptor.async_accept([weak = weak_from_this()](const asio::error_code& ec, asio::ip::tcp::socket socket) {
         auto self = weak.lock();
         if (!self || ec == asio::error::operation_aborted || !self->acceptor.is_open())
             return;
@@ -96,14 +99,12 @@ void PushChannel::State::accept()
                 if (auto state = weak.lock())
                     state->onClosed(s, why);
             };
-            hooks.onWritten = [weak](const std::shared_ptr<PushSession>& s, const std::string& line,
-                                     bool ok) {
+            hooks.onWritten = [weak](const std::shared_ptr<PushSession>& s, const std::string& line, bool ok) {
                 if (auto state = weak.lock())
                     state->records.add(PushRecords::Kind::Event,
-                                       {{"atMs", state->now()},
-                                        {"session", s->id()},
-                                        {"event", ok ? "written" : "write failed"},
-                                        {"line", FormDecoding::sanitizeUtf8(line)}});
+                        { { "atMs", state->now() }, { "session", s->id() },
+                            { "event", ok ? "written" : "write failed" },
+                            { "line", FormDecoding::sanitizeUtf8(line) } });
             };
             uint64_t id;
             {
@@ -111,15 +112,13 @@ void PushChannel::State::accept()
                 id = self->nextSessionId++;
             }
             auto session = PushSession::create(std::move(socket), id, self->options.idleTimeout,
-                                               self->options.maxLineBytes, std::move(hooks));
+                self->options.maxLineBytes, std::move(hooks));
             {
                 std::lock_guard lock(self->mutex);
                 self->all[id] = session;
             }
-            self->records.add(PushRecords::Kind::Event, {{"atMs", self->now()},
-                                                         {"session", id},
-                                                         {"event", "connected"},
-                                                         {"peer", session->peer()}});
+            self->records.add(PushRecords::Kind::Event,
+                { { "atMs", self->now() }, { "session", id }, { "event", "connected" }, { "peer", session->peer() } });
             session->start();
         }
         self->accept();
@@ -129,9 +128,8 @@ void PushChannel::State::accept()
 void PushChannel::State::onLine(const std::shared_ptr<PushSession>& session, const std::string& text)
 {
     const PushLine line = PushLineParser::parse(text);
-    nlohmann::json record = {{"atMs", now()},
-                             {"session", session->id()},
-                             {"line", FormDecoding::sanitizeUtf8(text)}};
+    nlohmann::json record
+        = { { "atMs", now() }, { "session", session->id() }, { "line", FormDecoding::sanitizeUtf8(text) } };
     if (line.kind == PushLine::Kind::Invalid) {
         record["result"] = "ignored";
         record["reason"] = line.reason;
@@ -186,11 +184,9 @@ void PushChannel::State::onClosed(const std::shared_ptr<PushSession>& session, c
                 byRegisterId.erase(it);
         }
     }
-    records.add(PushRecords::Kind::Event, {{"atMs", now()},
-                                           {"session", session->id()},
-                                           {"event", "closed"},
-                                           {"registerId", session->registerId()},
-                                           {"reason", why}});
+    records.add(PushRecords::Kind::Event,
+        { { "atMs", now() }, { "session", session->id() }, { "event", "closed" },
+            { "registerId", session->registerId() }, { "reason", why } });
 }
 
 std::shared_ptr<PushSession> PushChannel::State::find(const std::string& registerId) const
@@ -228,8 +224,7 @@ std::optional<BackendError> PushChannel::State::listen(uint16_t wanted)
     if (ec) {
         asio::error_code ignored;
         acceptor.close(ignored);
-        return BackendError{"push: cannot listen on 127.0.0.1:" + std::to_string(wanted) + ": " +
-                            ec.message()};
+        return BackendError { "push: cannot listen on 127.0.0.1:" + std::to_string(wanted) + ": " + ec.message() };
     }
     port = acceptor.local_endpoint(ec).port();
     listening = true;
@@ -240,7 +235,7 @@ std::optional<BackendError> PushChannel::State::listen(uint16_t wanted)
 std::optional<BackendError> PushChannel::start(uint16_t port)
 {
     if (state_->running.load(std::memory_order_acquire))
-        return BackendError{"push channel already started"};
+        return BackendError { "push channel already started" };
     if (auto error = state_->listen(port))
         return error;
     state_->running.store(true, std::memory_order_release);
@@ -252,8 +247,7 @@ std::optional<BackendError> PushChannel::start(uint16_t port)
                 state->io.run();
                 return;
             } catch (const std::exception& e) {
-                state->records.add(PushRecords::Kind::Event,
-                                   {{"event", "handler failed"}, {"reason", e.what()}});
+                state->records.add(PushRecords::Kind::Event, { { "event", "handler failed" }, { "reason", e.what() } });
             }
         }
     });
@@ -263,7 +257,7 @@ std::optional<BackendError> PushChannel::start(uint16_t port)
 std::optional<BackendError> PushChannel::setListening(bool listening)
 {
     if (!state_->running.load(std::memory_order_acquire))
-        return BackendError{"push channel not started"};
+        return BackendError { "push channel not started" };
     // The acceptor belongs to the channel's thread; the change is made there and waited for, so
     // the next connection attempt already meets it.
     auto done = std::make_shared<std::promise<std::optional<BackendError>>>();
@@ -279,11 +273,11 @@ std::optional<BackendError> PushChannel::setListening(bool listening)
         }
         if (!error)
             state->records.add(PushRecords::Kind::Event,
-                               {{"atMs", state->now()}, {"event", listening ? "listening" : "refusing"}});
+                { { "atMs", state->now() }, { "event", listening ? "listening" : "refusing" } });
         done->set_value(std::move(error));
     });
     if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
-        return BackendError{"push channel did not answer"};
+        return BackendError { "push channel did not answer" };
     return result.get();
 }
 
@@ -316,25 +310,19 @@ void PushChannel::stop()
 }
 
 PushChannel::SendResult PushChannel::send(const std::string& registerId, int64_t socketCategory,
-                                          const nlohmann::json& jsonData,
-                                          std::optional<std::string> uuid)
+    const nlohmann::json& jsonData, std::optional<std::string> uuid)
 {
     SendResult result;
     result.uuid = uuid.value_or(newUuid());
-    const std::string dataText =
-        jsonData.is_string() ? jsonData.get<std::string>() : Envelope::dump(jsonData);
-    nlohmann::json message = {{"uuid", result.uuid},
-                              {"socketCategory", socketCategory},
-                              {"jsonData", dataText}};
+    const std::string dataText = jsonData.is_string() ? jsonData.get<std::string>() : Envelope::dump(jsonData);
+    nlohmann::json message
+        = { { "uuid", result.uuid }, { "socketCategory", socketCategory }, { "jsonData", dataText } };
     result.line = Envelope::dump(message) + "\n";
     auto session = state_->find(registerId);
     result.delivered = session != nullptr && state_->running.load(std::memory_order_acquire);
-    state_->records.add(PushRecords::Kind::Sent, {{"atMs", state_->now()},
-                                                  {"uuid", result.uuid},
-                                                  {"registerId", registerId},
-                                                  {"socketCategory", socketCategory},
-                                                  {"line", result.line},
-                                                  {"delivered", result.delivered}});
+    state_->records.add(PushRecords::Kind::Sent,
+        { { "atMs", state_->now() }, { "uuid", result.uuid }, { "registerId", registerId },
+            { "socketCategory", socketCategory }, { "line", result.line }, { "delivered", result.delivered } });
     if (result.delivered)
         asio::post(state_->io, [session, line = result.line] { session->write(line); });
     return result;
@@ -344,12 +332,9 @@ bool PushChannel::sendRaw(const std::string& registerId, std::string bytes)
 {
     auto session = state_->find(registerId);
     const bool delivered = session != nullptr && state_->running.load(std::memory_order_acquire);
-    state_->records.add(PushRecords::Kind::Sent, {{"atMs", state_->now()},
-                                                  {"registerId", registerId},
-                                                  {"raw", true},
-                                                  {"bytes", bytes.size()},
-                                                  {"line", FormDecoding::sanitizeUtf8(bytes)},
-                                                  {"delivered", delivered}});
+    state_->records.add(PushRecords::Kind::Sent,
+        { { "atMs", state_->now() }, { "registerId", registerId }, { "raw", true }, { "bytes", bytes.size() },
+            { "line", FormDecoding::sanitizeUtf8(bytes) }, { "delivered", delivered } });
     if (delivered)
         asio::post(state_->io, [session, bytes = std::move(bytes)]() mutable { session->write(std::move(bytes)); });
     return delivered;
@@ -370,11 +355,8 @@ nlohmann::json PushChannel::sessions() const
     std::lock_guard lock(state_->mutex);
     for (const auto& [registerId, weak] : state_->byRegisterId)
         if (auto s = weak.lock())
-            list.push_back({{"registerId", registerId},
-                            {"pin", pinOf(registerId)},
-                            {"session", s->id()},
-                            {"peer", s->peer()},
-                            {"deviceId", s->deviceId()}});
+            list.push_back({ { "registerId", registerId }, { "pin", pinOf(registerId) }, { "session", s->id() },
+                { "peer", s->peer() }, { "deviceId", s->deviceId() } });
     return list;
 }
 
@@ -400,14 +382,10 @@ void PushChannel::installAckRoute(ServiceHost& host)
         if (uuid.empty())
             return Envelope::error(ReplyCode::MissingParameter, "缺少参数：uuid");
         const bool known = state->records.acknowledge(uuid, state->now());
-        state->records.add(PushRecords::Kind::Ack, {{"atMs", state->now()},
-                                                     {"uuid", uuid},
-                                                     {"registerAppId", form.text("registerAppId")},
-                                                     {"registerId", form.text("registerId")},
-                                                     {"pin", pinOf(form.text("registerId"))},
-                                                     {"type", form.text("type")},
-                                                     {"socketCategory", form.text("socketCategory")},
-                                                     {"known", known}});
+        state->records.add(PushRecords::Kind::Ack,
+            { { "atMs", state->now() }, { "uuid", uuid }, { "registerAppId", form.text("registerAppId") },
+                { "registerId", form.text("registerId") }, { "pin", pinOf(form.text("registerId")) },
+                { "type", form.text("type") }, { "socketCategory", form.text("socketCategory") }, { "known", known } });
         if (!known)
             return Envelope::error(ReplyCode::InvalidParameter, "消息不存在");
         if (state->onAcknowledged)
@@ -416,4 +394,4 @@ void PushChannel::installAckRoute(ServiceHost& host)
     });
 }
 
-}  // namespace backend
+} // namespace backend

@@ -32,12 +32,12 @@ struct BackendContext;
 class PushChannel {
 public:
     struct Options {
-        std::chrono::milliseconds idleTimeout{std::chrono::seconds(180)};
+        std::chrono::milliseconds idleTimeout { std::chrono::seconds(180) };
         size_t maxLineBytes = 16 * 1024;
     };
 
     struct SendResult {
-        bool delivered = false;  // a registered client took the line for writing
+        bool delivered = false; // a registered client took the line for writing
         std::string uuid;
         std::string line;
     };
@@ -53,8 +53,8 @@ public:
 
     // Sends a message line to the client registered under `registerId` (as the client wrote it,
     // or the unescaped pin). `jsonData` is sent as JSON text; a text is sent as it is.
-    SendResult send(const std::string& registerId, int64_t socketCategory,
-                    const nlohmann::json& jsonData, std::optional<std::string> uuid = std::nullopt);
+    SendResult send(const std::string& registerId, int64_t socketCategory, const nlohmann::json& jsonData,
+        std::optional<std::string> uuid = std::nullopt);
     // Writes `bytes` unchanged (no line feed added) to the client registered under `registerId`;
     // false when there is none. For hostile lines in tests.
     bool sendRaw(const std::string& registerId, std::string bytes);
@@ -82,4 +82,4 @@ private:
     std::shared_ptr<State> state_;
 };
 
-}  // namespace backend
+} // namespace backend

@@ -12,7 +12,7 @@ PushLine invalid(std::string reason)
     return line;
 }
 
-}  // namespace
+} // namespace
 
 PushLine PushLineParser::parse(std::string text)
 {
@@ -31,7 +31,7 @@ PushLine PushLineParser::parse(std::string text)
     PushLine line;
     line.fields = json;
     const auto textField = [&](const char* key) -> std::string {
-        return json.contains(key) && json[key].is_string() ? json[key].get<std::string>() : std::string{};
+        return json.contains(key) && json[key].is_string() ? json[key].get<std::string>() : std::string {};
     };
     line.registerId = textField("registerId");
     line.registerAppId = textField("registerAppId");
@@ -51,4 +51,4 @@ PushLine PushLineParser::parse(std::string text)
     return line;
 }
 
-}  // namespace backend
+} // namespace backend

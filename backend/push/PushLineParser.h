@@ -19,7 +19,7 @@ struct PushLine {
     std::string registerAppId;
     std::string os;
     std::string deviceId;
-    std::string reason;  // why a line is invalid
+    std::string reason; // why a line is invalid
     nlohmann::json fields = nlohmann::json::object();
 };
 
@@ -31,4 +31,4 @@ public:
     static PushLine parse(std::string line);
 };
 
-}  // namespace backend
+} // namespace backend

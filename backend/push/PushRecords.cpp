@@ -5,10 +5,14 @@ namespace backend {
 std::deque<nlohmann::json>& PushRecords::listOf(Kind kind)
 {
     switch (kind) {
-    case Kind::Received: return received_;
-    case Kind::Sent: return sent_;
-    case Kind::Ack: return acks_;
-    case Kind::Event: break;
+    case Kind::Received:
+        return received_;
+    case Kind::Sent:
+        return sent_;
+    case Kind::Ack:
+        return acks_;
+    case Kind::Event:
+        break;
     }
     return events_;
 }
@@ -64,7 +68,7 @@ bool PushRecords::acknowledge(const std::string& uuid, int64_t atMs)
 }
 
 bool PushRecords::waitFor(Kind kind, const std::function<bool(const nlohmann::json&)>& match,
-                          std::chrono::milliseconds timeout) const
+    std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, [&] {
@@ -75,4 +79,4 @@ bool PushRecords::waitFor(Kind kind, const std::function<bool(const nlohmann::js
     });
 }
 
-}  // namespace backend
+} // namespace backend

@@ -28,7 +28,7 @@ public:
     // Marks the sent message with this uuid acknowledged; false when no message has it.
     bool acknowledge(const std::string& uuid, int64_t atMs);
     bool waitFor(Kind kind, const std::function<bool(const nlohmann::json&)>& match,
-                 std::chrono::milliseconds timeout) const;
+        std::chrono::milliseconds timeout) const;
 
 private:
     std::deque<nlohmann::json>& listOf(Kind kind);
@@ -39,4 +39,4 @@ private:
     std::deque<nlohmann::json> received_, sent_, acks_, events_;
 };
 
-}  // namespace backend
+} // namespace backend

@@ -3,21 +3,20 @@
 namespace backend {
 
 std::shared_ptr<PushSession> PushSession::create(asio::ip::tcp::socket socket, uint64_t id,
-                                                 std::chrono::milliseconds idleTimeout,
-                                                 size_t maxLineBytes, Hooks hooks)
+    std::chrono::milliseconds idleTimeout, size_t maxLineBytes, Hooks hooks)
 {
     return std::shared_ptr<PushSession>(
         new PushSession(std::move(socket), id, idleTimeout, maxLineBytes, std::move(hooks)));
 }
 
-PushSession::PushSession(asio::ip::tcp::socket socket, uint64_t id,
-                         std::chrono::milliseconds idleTimeout, size_t maxLineBytes, Hooks hooks)
-    : socket_(std::move(socket)),
-      idleTimer_(socket_.get_executor()),
-      input_(maxLineBytes),
-      id_(id),
-      idleTimeout_(idleTimeout),
-      hooks_(std::move(hooks))
+PushSession::PushSession(asio::ip::tcp::socket socket, uint64_t id, std::chrono::milliseconds idleTimeout,
+    size_t maxLineBytes, Hooks hooks)
+    : socket_(std::move(socket))
+    , idleTimer_(socket_.get_executor())
+    , input_(maxLineBytes)
+    , id_(id)
+    , idleTimeout_(idleTimeout)
+    , hooks_(std::move(hooks))
 {
     asio::error_code ec;
     const auto endpoint = socket_.remote_endpoint(ec);
@@ -46,28 +45,26 @@ void PushSession::armIdleTimer()
 void PushSession::readLine()
 {
     asio::async_read_until(socket_, input_, '\n',
-                           [self = shared_from_this()](const asio::error_code& ec, size_t length) {
-                               if (!self->open_)
-                                   return;
-                               if (ec == asio::error::not_found) {
-                                   self->close("line too long");
-                                   return;
-                               }
-                               if (ec) {
-                                   self->close(ec == asio::error::eof ? "closed by the client"
-                                                                      : "read failed: " + ec.message());
-                                   return;
-                               }
-                               std::string line(asio::buffers_begin(self->input_.data()),
-                                                asio::buffers_begin(self->input_.data()) +
-                                                    static_cast<std::ptrdiff_t>(length - 1));
-                               self->input_.consume(length);
-                               self->armIdleTimer();
-                               if (self->hooks_.onLine)
-                                   self->hooks_.onLine(self, line);
-                               if (self->open_)
-                                   self->readLine();
-                           });
+        [self = shared_from_this()](const asio::error_code& ec, size_t length) {
+            if (!self->open_)
+                return;
+            if (ec == asio::error::not_found) {
+                self->close("line too long");
+                return;
+            }
+            if (ec) {
+                self->close(ec == asio::error::eof ? "closed by the client" : "read failed: " + ec.message());
+                return;
+            }
+            std::string line(asio::buffers_begin(self->input_.data()),
+                asio::buffers_begin(self->input_.data()) + static_cast<std::ptrdiff_t>(length - 1));
+            self->input_.consume(length);
+            self->armIdleTimer();
+            if (self->hooks_.onLine)
+                self->hooks_.onLine(self, line);
+            if (self->open_)
+                self->readLine();
+        });
 }
 
 void PushSession::write(std::string line)
@@ -87,17 +84,17 @@ void PushSession::writeNext()
     }
     writing_ = true;
     asio::async_write(socket_, asio::buffer(outgoing_.front()),
-                      [self = shared_from_this()](const asio::error_code& ec, size_t) {
-                          std::string line = std::move(self->outgoing_.front());
-                          self->outgoing_.pop_front();
-                          if (self->hooks_.onWritten)
-                              self->hooks_.onWritten(self, line, !ec);
-                          if (ec) {
-                              self->close("write failed: " + ec.message());
-                              return;
-                          }
-                          self->writeNext();
-                      });
+        [self = shared_from_this()](const asio::error_code& ec, size_t) {
+            std::string line = std::move(self->outgoing_.front());
+            self->outgoing_.pop_front();
+            if (self->hooks_.onWritten)
+                self->hooks_.onWritten(self, line, !ec);
+            if (ec) {
+                self->close("write failed: " + ec.message());
+                return;
+            }
+            self->writeNext();
+        });
 }
 
 void PushSession::close(const std::string& why)
@@ -113,4 +110,4 @@ void PushSession::close(const std::string& why)
         hooks_.onClosed(shared_from_this(), why);
 }
 
-}  // namespace backend
+} // namespace backend

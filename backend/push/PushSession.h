@@ -22,13 +22,11 @@ public:
     struct Hooks {
         std::function<void(const std::shared_ptr<PushSession>&, const std::string& line)> onLine;
         std::function<void(const std::shared_ptr<PushSession>&, const std::string& why)> onClosed;
-        std::function<void(const std::shared_ptr<PushSession>&, const std::string& line, bool ok)>
-            onWritten;
+        std::function<void(const std::shared_ptr<PushSession>&, const std::string& line, bool ok)> onWritten;
     };
 
     static std::shared_ptr<PushSession> create(asio::ip::tcp::socket socket, uint64_t id,
-                                               std::chrono::milliseconds idleTimeout,
-                                               size_t maxLineBytes, Hooks hooks);
+        std::chrono::milliseconds idleTimeout, size_t maxLineBytes, Hooks hooks);
     PushSession(const PushSession&) = delete;
     PushSession& operator=(const PushSession&) = delete;
 
@@ -46,8 +44,8 @@ public:
     void setDeviceId(std::string id) { deviceId_ = std::move(id); }
 
 private:
-    PushSession(asio::ip::tcp::socket socket, uint64_t id, std::chrono::milliseconds idleTimeout,
-                size_t maxLineBytes, Hooks hooks);
+    PushSession(asio::ip::tcp::socket socket, uint64_t id, std::chrono::milliseconds idleTimeout, size_t maxLineBytes,
+        Hooks hooks);
     void readLine();
     void armIdleTimer();
     void writeNext();
@@ -66,4 +64,4 @@ private:
     bool writing_ = false;
 };
 
-}  // namespace backend
+} // namespace backend

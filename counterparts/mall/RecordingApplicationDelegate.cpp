@@ -7,7 +7,8 @@ RecordingApplicationDelegate::RecordingApplicationDelegate(std::shared_ptr<Appli
 {
 }
 
-bool RecordingApplicationDelegate::applicationDidFinishLaunchingWithOptions(const std::shared_ptr<platform::UIApplication>&,
+bool RecordingApplicationDelegate::applicationDidFinishLaunchingWithOptions(const std::shared_ptr<
+                                                                                platform::UIApplication>&,
     const nlohmann::json&)
 {
     log_->events.emplace_back("didFinishLaunching");
@@ -45,7 +46,8 @@ void RecordingApplicationDelegate::applicationDidReceiveMemoryWarning(const std:
 }
 
 bool RecordingApplicationDelegate::applicationOpenURL(const std::shared_ptr<platform::UIApplication>&,
-    const std::shared_ptr<platform::NSURL>& url, const std::optional<std::string>& sourceApplication, const nlohmann::json&)
+    const std::shared_ptr<platform::NSURL>& url, const std::optional<std::string>& sourceApplication,
+    const nlohmann::json&)
 {
     log_->events.emplace_back("openURL");
     log_->openedURLs.push_back({ url ? url->absoluteString() : std::string(), sourceApplication });

@@ -45,8 +45,9 @@ public:
     void applicationWillEnterForeground(const std::shared_ptr<platform::UIApplication>& application) override;
     void applicationWillTerminate(const std::shared_ptr<platform::UIApplication>& application) override;
     void applicationDidReceiveMemoryWarning(const std::shared_ptr<platform::UIApplication>& application) override;
-    bool applicationOpenURL(const std::shared_ptr<platform::UIApplication>& application, const std::shared_ptr<platform::NSURL>& url,
-        const std::optional<std::string>& sourceApplication, const nlohmann::json& annotation) override;
+    bool applicationOpenURL(const std::shared_ptr<platform::UIApplication>& application,
+        const std::shared_ptr<platform::NSURL>& url, const std::optional<std::string>& sourceApplication,
+        const nlohmann::json& annotation) override;
     bool respondsToApplicationOpenURL() const override { return true; }
 
 private:

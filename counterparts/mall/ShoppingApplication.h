@@ -10,7 +10,7 @@
 
 namespace platform {
 class SimulatedPhone;
-}
+} // namespace platform
 
 namespace counterparts {
 

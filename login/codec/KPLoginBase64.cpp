@@ -10,10 +10,7 @@ constexpr char kStandardAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop
 constexpr char kURLSafeAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 constexpr size_t kLineLength = 76;
 
-const char* alphabetFor(uint32_t flags)
-{
-    return (flags & kURLSafe) ? kURLSafeAlphabet : kStandardAlphabet;
-}
+const char* alphabetFor(uint32_t flags) { return (flags & kURLSafe) ? kURLSafeAlphabet : kStandardAlphabet; }
 
 // Alphabet values by byte; -1 for bytes outside the alphabet.
 std::array<int8_t, 256> reverseTable(const char* alphabet)
@@ -111,9 +108,6 @@ std::string base64StringFromData(std::span<const uint8_t> data)
     return base64StringFromDataFlags(data, kDefaultFlags);
 }
 
-KPLoginBytes dataFromBase64String(std::string_view text)
-{
-    return dataFromBase64StringFlags(text, kDefaultFlags);
-}
+KPLoginBytes dataFromBase64String(std::string_view text) { return dataFromBase64StringFlags(text, kDefaultFlags); }
 
 } // namespace KPLoginBase64

@@ -74,10 +74,7 @@ void KPLoginByteBuffer::pushInt16(int16_t value) { writeBigEndian(static_cast<ui
 void KPLoginByteBuffer::pushInt32(int32_t value) { writeBigEndian(static_cast<uint32_t>(value), 4); }
 void KPLoginByteBuffer::pushInt64(int64_t value) { writeBigEndian(static_cast<uint64_t>(value), 8); }
 
-void KPLoginByteBuffer::pushString(std::string_view text)
-{
-    data_.insert(data_.end(), text.begin(), text.end());
-}
+void KPLoginByteBuffer::pushString(std::string_view text) { data_.insert(data_.end(), text.begin(), text.end()); }
 
 void KPLoginByteBuffer::pushData(std::span<const uint8_t> bytes)
 {

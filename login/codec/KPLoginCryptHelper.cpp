@@ -40,7 +40,8 @@ struct CipherContextDeleter {
 
 enum class Direction { Encrypt, Decrypt };
 
-std::optional<KPLoginBytes> runAES(Direction direction, std::span<const uint8_t> input, std::string_view key, std::string_view iv)
+std::optional<KPLoginBytes> runAES(Direction direction, std::span<const uint8_t> input, std::string_view key,
+    std::string_view iv)
 {
     std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter> context(EVP_CIPHER_CTX_new());
     if (!context)
@@ -73,7 +74,8 @@ std::string KPLoginCryptHelper::sha256(std::string_view text) { return hexDigest
 std::string KPLoginCryptHelper::sha384(std::string_view text) { return hexDigest(EVP_sha384(), text); }
 std::string KPLoginCryptHelper::sha512(std::string_view text) { return hexDigest(EVP_sha512(), text); }
 
-std::optional<std::string> KPLoginCryptHelper::AESEncryptKeyIv(std::string_view text, std::string_view key, std::string_view iv)
+std::optional<std::string> KPLoginCryptHelper::AESEncryptKeyIv(std::string_view text, std::string_view key,
+    std::string_view iv)
 {
     auto plain = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     std::optional<KPLoginBytes> cipher = runAES(Direction::Encrypt, plain, key, iv);
@@ -82,7 +84,8 @@ std::optional<std::string> KPLoginCryptHelper::AESEncryptKeyIv(std::string_view 
     return KPLoginBase64::base64StringFromData(*cipher);
 }
 
-std::optional<std::string> KPLoginCryptHelper::AESDecryptKeyIv(std::string_view text, std::string_view key, std::string_view iv)
+std::optional<std::string> KPLoginCryptHelper::AESDecryptKeyIv(std::string_view text, std::string_view key,
+    std::string_view iv)
 {
     KPLoginBytes cipher = KPLoginBase64::dataFromBase64String(text);
     std::optional<KPLoginBytes> plain = runAES(Direction::Decrypt, cipher, key, iv);

@@ -35,15 +35,9 @@ std::optional<KPLoginBytes> decipher(std::span<const uint8_t> cipher, const uint
 
 } // namespace
 
-std::string KPLoginRequestCryptor::getRandomKey()
-{
-    return makeKey(std::time(nullptr));
-}
+std::string KPLoginRequestCryptor::getRandomKey() { return makeKey(std::time(nullptr)); }
 
-std::string KPLoginRequestCryptor::getRandomKeyForTesting(std::time_t now)
-{
-    return makeKey(now);
-}
+std::string KPLoginRequestCryptor::getRandomKeyForTesting(std::time_t now) { return makeKey(now); }
 
 std::string KPLoginRequestCryptor::makeKey(std::time_t now)
 {

@@ -37,10 +37,7 @@ void xorBlock(const uint8_t* a, const uint8_t* b, uint8_t* out)
         out[i] = a[i] ^ b[i];
 }
 
-uint8_t randomByte()
-{
-    return static_cast<uint8_t>(std::rand() & 0xFF);
-}
+uint8_t randomByte() { return static_cast<uint8_t>(std::rand() & 0xFF); }
 
 } // namespace
 
@@ -117,7 +114,8 @@ bool teaDecrypt(const uint8_t* cipher, size_t length, const uint8_t* key, uint8_
     teaDecryptBlock(cipher, key, input);
     const size_t padding = input[0] & 7;
     // Signed, so that a head byte promising more padding than the text holds cannot wrap around.
-    const int64_t messageLength = static_cast<int64_t>(length) - 1 - static_cast<int64_t>(padding + kSaltLength + kTrailerLength);
+    const int64_t messageLength
+        = static_cast<int64_t>(length) - 1 - static_cast<int64_t>(padding + kSaltLength + kTrailerLength);
     if (messageLength < 0 || static_cast<uint64_t>(messageLength) > *inOutLength)
         return false;
 

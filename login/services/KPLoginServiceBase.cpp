@@ -4,15 +4,15 @@
 #include <limits>
 #include <utility>
 
-#include "login/codec/KPLoginBase64.h"
 #include "login/KPLoginEndpoints.h"
 #include "login/KPLoginError.h"
-#include "login/codec/KPLoginRequestCryptor.h"
-#include "login/services/report/KPLoginService0x0x1.h"
-#include "login/services/KPLoginServiceContext.h"
 #include "login/KPLoginSharedTLVInfo.h"
+#include "login/codec/KPLoginBase64.h"
+#include "login/codec/KPLoginRequestCryptor.h"
 #include "login/codec/tlv/KPLoginTLVDecoder.h"
 #include "login/codec/tlv/KPLoginTLVEncoder.h"
+#include "login/services/KPLoginServiceContext.h"
+#include "login/services/report/KPLoginService0x0x1.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/net/NSHTTPURLResponse.h"
@@ -105,9 +105,7 @@ void KPLoginServiceBase::handleRequestWithUrl(std::string url, ResponseBlock onR
     queue->asyncAfterCurrentItem(std::move(item));
 }
 
-void KPLoginServiceBase::encodeTLVS(KPLoginTLVEncoder&)
-{
-}
+void KPLoginServiceBase::encodeTLVS(KPLoginTLVEncoder&) { }
 
 KPLoginBytes KPLoginServiceBase::requestData()
 {
@@ -145,7 +143,8 @@ std::shared_ptr<platform::NSURLRequest> KPLoginServiceBase::getRequestFromReques
     return request;
 }
 
-std::optional<KPLoginResponseInfo> KPLoginServiceBase::responseInfoFromResponse(const std::optional<KPLoginBytes>& data) const
+std::optional<KPLoginResponseInfo> KPLoginServiceBase::responseInfoFromResponse(
+    const std::optional<KPLoginBytes>& data) const
 {
     if (!data || data->empty())
         return std::nullopt;
@@ -197,7 +196,8 @@ std::optional<KPLoginBytes> KPLoginServiceBase::decipher(const std::string& body
     return KPLoginRequestCryptor::decryptMsg(body, cryptKey());
 }
 
-void KPLoginServiceBase::exchange(const std::string& url, const ResponseBlock& onResponseBlock, const ErrorBlock& onErrorBlock)
+void KPLoginServiceBase::exchange(const std::string& url, const ResponseBlock& onResponseBlock,
+    const ErrorBlock& onErrorBlock)
 {
     auto failWithoutReport = [&](long code) {
         releaseRequestBlock();
@@ -234,7 +234,8 @@ void KPLoginServiceBase::exchange(const std::string& url, const ResponseBlock& o
         if (onResponseBlock)
             sendLoginReport(elapsedTime, kFailedReplyCode);
         if (onErrorBlock)
-            onErrorBlock(KPLoginError::errorWithCode(transfer.error ? KPLoginErrorTransferFailed : KPLoginErrorBadAnswer));
+            onErrorBlock(
+                KPLoginError::errorWithCode(transfer.error ? KPLoginErrorTransferFailed : KPLoginErrorBadAnswer));
         return;
     }
 
@@ -265,8 +266,8 @@ void KPLoginServiceBase::sendLoginReport(int32_t elapsedTime, uint8_t replyCode)
     reported.setElapsedTime(elapsedTime);
     // The report encodes from its own copy, so a request that starts meanwhile cannot change the
     // values it carries; its own exchange then times itself in that copy, not in the facade's state.
-    std::shared_ptr<KPLoginService0x0x1> report =
-        KPLoginService0x0x1::initWithTLVInfo(KPLoginSharedTLVInfo::create(std::move(reported)), mainCmd_, subCmd_);
+    std::shared_ptr<KPLoginService0x0x1> report
+        = KPLoginService0x0x1::initWithTLVInfo(KPLoginSharedTLVInfo::create(std::move(reported)), mainCmd_, subCmd_);
     KPLoginServiceBase& reportBase = *report;
     reportBase.loginReportURL_ = loginReportURL_;
     report->serviceWithService(nullptr);

@@ -39,8 +39,8 @@
 #include <span>
 #include <string>
 
-#include "login/codec/Forward.h"
 #include "login/KPLoginBusyFlag.h"
+#include "login/codec/Forward.h"
 #include "login/codec/KPLoginResponseInfo.h"
 #include "platform/foundation/NSError.h"
 
@@ -49,7 +49,7 @@ class KPLoginSharedTLVInfo;
 
 namespace platform {
 class NSURLRequest;
-}
+} // namespace platform
 
 class KPLoginServiceBase : public std::enable_shared_from_this<KPLoginServiceBase> {
 public:

@@ -1,7 +1,24 @@
 #include "login/services/KPLoginServiceFactory.h"
 
+#include "login/codec/tlv/KPLoginTLVPushOrder.h"
+#include "login/services/phone/KPLoginService0x4x1.h"
+#include "login/services/phone/KPLoginService0x4x2.h"
+#include "login/services/phone/KPLoginService0x4x3.h"
+#include "login/services/phone/KPLoginService0x4x4.h"
+#include "login/services/phone/KPLoginService0x4x5.h"
+#include "login/services/phone/KPLoginService0x4x6.h"
+#include "login/services/phone/KPLoginService0x4x7.h"
+#include "login/services/phone/KPLoginService0x4x8.h"
+#include "login/services/qrcode/KPLoginService0x7x3.h"
+#include "login/services/qrcode/KPLoginService0x7x4.h"
+#include "login/services/qrcode/KPLoginService0x7x6.h"
 #include "login/services/report/KPLoginService0x0x1.h"
 #include "login/services/report/KPLoginService0x0x2.h"
+#include "login/services/social/KPLoginService0x5x1.h"
+#include "login/services/social/KPLoginService0x5x4.h"
+#include "login/services/social/KPLoginService0x5x7.h"
+#include "login/services/social/KPLoginService0x5x8.h"
+#include "login/services/social/KPLoginService0x5x9.h"
 #include "login/services/ticket/KPLoginService0x2x4.h"
 #include "login/services/ticket/KPLoginService0x2x5.h"
 #include "login/services/ticket/KPLoginService0x2x6.h"
@@ -11,23 +28,6 @@
 #include "login/services/ticket/KPLoginService0x2xc.h"
 #include "login/services/ticket/KPLoginService0x3x2.h"
 #include "login/services/ticket/KPLoginService0x3x3.h"
-#include "login/services/phone/KPLoginService0x4x1.h"
-#include "login/services/phone/KPLoginService0x4x2.h"
-#include "login/services/phone/KPLoginService0x4x3.h"
-#include "login/services/phone/KPLoginService0x4x4.h"
-#include "login/services/phone/KPLoginService0x4x5.h"
-#include "login/services/phone/KPLoginService0x4x6.h"
-#include "login/services/phone/KPLoginService0x4x7.h"
-#include "login/services/phone/KPLoginService0x4x8.h"
-#include "login/services/social/KPLoginService0x5x1.h"
-#include "login/services/social/KPLoginService0x5x4.h"
-#include "login/services/social/KPLoginService0x5x7.h"
-#include "login/services/social/KPLoginService0x5x8.h"
-#include "login/services/social/KPLoginService0x5x9.h"
-#include "login/services/qrcode/KPLoginService0x7x3.h"
-#include "login/services/qrcode/KPLoginService0x7x4.h"
-#include "login/services/qrcode/KPLoginService0x7x6.h"
-#include "login/codec/tlv/KPLoginTLVPushOrder.h"
 
 namespace {
 
@@ -87,8 +87,8 @@ std::shared_ptr<KPLoginServiceBase> KPLoginServiceFactory::serviceWithType(int32
     return nullptr;
 }
 
-std::shared_ptr<KPLoginService0x0x1> KPLoginServiceFactory::loginReportServiceWithTLVInfo(
-    std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo, int16_t cmd, int16_t subCmd)
+std::shared_ptr<KPLoginService0x0x1> KPLoginServiceFactory::
+    loginReportServiceWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo, int16_t cmd, int16_t subCmd)
 {
     return KPLoginService0x0x1::initWithTLVInfo(std::move(tlvInfo), cmd, subCmd);
 }

@@ -17,7 +17,9 @@ public:
 
     // A new request of the type's class with the type's command pair, or null for any type
     // outside the table, type 1 included.
-    static std::shared_ptr<KPLoginServiceBase> serviceWithType(int32_t type, std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo);
-    static std::shared_ptr<KPLoginService0x0x1> loginReportServiceWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo,
+    static std::shared_ptr<KPLoginServiceBase> serviceWithType(int32_t type,
+        std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo);
+    static std::shared_ptr<KPLoginService0x0x1> loginReportServiceWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo>
+                                                                                  tlvInfo,
         int16_t cmd, int16_t subCmd);
 };

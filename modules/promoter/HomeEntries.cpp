@@ -1,9 +1,9 @@
 #include "modules/promoter/HomeEntries.h"
 
-#include "Common/models/HotModel.h"
-#include "Common/net/ServiceConfig.h"
-#include "Common/models/ShareModel.h"
 #include "Common/categories/UIViewControllerHVK.h"
+#include "Common/models/HotModel.h"
+#include "Common/models/ShareModel.h"
+#include "Common/net/ServiceConfig.h"
 #include "modules/promoter/web/ExchequerWebViewVC.h"
 #include "modules/promoter/web/PublicWebViewVC.h"
 #include "platform/net/NSURL.h"
@@ -12,7 +12,8 @@
 
 namespace HomeEntries {
 
-void pushHidingBottomBar(const platform::UIViewController& from, const std::shared_ptr<platform::UIViewController>& screen)
+void pushHidingBottomBar(const platform::UIViewController& from,
+    const std::shared_ptr<platform::UIViewController>& screen)
 {
     screen->setHidesBottomBarWhenPushed(true);
     if (auto navigation = from.navigationController())

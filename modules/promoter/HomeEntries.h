@@ -21,7 +21,8 @@ namespace HomeEntries {
 
 // Pushes `screen`, animated, on `from`'s navigation controller, with the bottom bar hidden while it
 // shows; nothing when `from` is on no navigation stack.
-void pushHidingBottomBar(const platform::UIViewController& from, const std::shared_ptr<platform::UIViewController>& screen);
+void pushHidingBottomBar(const platform::UIViewController& from,
+    const std::shared_ptr<platform::UIViewController>& screen);
 // A `PublicWebViewVC` for the address, nothing else set on it.
 void goWebViewPageWithUrl(const platform::UIViewController& from, const std::string& url);
 // A hot good's page, its share button shown, sharing "热卖商品" with the good's name, addresses and

@@ -46,7 +46,8 @@ std::string deliveryCellMoneyText(float money)
 
 } // namespace
 
-std::shared_ptr<DeliveryCell> DeliveryCell::create(platform::UITableViewCellStyle style, std::optional<std::string> reuseIdentifier)
+std::shared_ptr<DeliveryCell> DeliveryCell::create(platform::UITableViewCellStyle style,
+    std::optional<std::string> reuseIdentifier)
 {
     std::shared_ptr<DeliveryCell> cell(new DeliveryCell());
     cell->initWithStyle(style, std::move(reuseIdentifier));

@@ -39,7 +39,8 @@ public:
     static constexpr platform::CGFloat standardRowHeight = 236;
 
     // -[DeliveryCell initWithStyle:reuseIdentifier:]
-    static std::shared_ptr<DeliveryCell> create(platform::UITableViewCellStyle style, std::optional<std::string> reuseIdentifier);
+    static std::shared_ptr<DeliveryCell> create(platform::UITableViewCellStyle style,
+        std::optional<std::string> reuseIdentifier);
 
     // Keeps the task and arranges the row for the list type (0, 1, 2); any other type only keeps
     // them.
@@ -90,7 +91,8 @@ private:
     void buildOrderView(platform::CGFloat w);
     void buildAddressView(platform::CGFloat w, platform::CGFloat W);
     void buildOperatingView(platform::CGFloat w);
-    std::shared_ptr<platform::UIButton> makeActionButton(const platform::CGRect& frame, const char* image, const char* title);
+    std::shared_ptr<platform::UIButton> makeActionButton(const platform::CGRect& frame, const char* image,
+        const char* title);
     // Tells the delegate, keeping the row alive through the call (the list may reload its table).
     void tellDelegate(void (DeliveryCellDelegate::*call)(const std::shared_ptr<DeliveryCell>&));
 

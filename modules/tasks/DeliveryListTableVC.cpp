@@ -3,16 +3,16 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Common/categories/UIViewControllerHVK.h"
+#include "Common/models/DeliveryModel.h"
+#include "Common/net/VcNetManager.h"
+#include "Common/stores/DeliveryDBManager.h"
 #include "Common/widgets/CallWebView.h"
 #include "Common/widgets/CustomAlertView.h"
-#include "Common/stores/DeliveryDBManager.h"
-#include "Common/models/DeliveryModel.h"
-#include "Common/categories/UIViewControllerHVK.h"
-#include "Common/net/VcNetManager.h"
 #include "modules/tasks/MsgPageView.h"
 #include "modules/tasks/TaskScreens.h"
-#include "platform/uikit/NSAttributedString.h"
 #include "platform/uikit/CALayer.h"
+#include "platform/uikit/NSAttributedString.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
@@ -130,8 +130,8 @@ void DeliveryListTableVC::addDeliveryTableView()
 std::shared_ptr<platform::UIView> DeliveryListTableVC::makeBottomBar()
 {
     const auto size = view()->frame().size;
-    auto bar = platform::UIView::create({ 0, size.height - 64 - kDeliveryTabBarHeight - kDeliveryBarHeight, size.width,
-        kDeliveryBarHeight });
+    auto bar = platform::UIView::create(
+        { 0, size.height - 64 - kDeliveryTabBarHeight - kDeliveryBarHeight, size.width, kDeliveryBarHeight });
     bar->setBackgroundColor(platform::UIColor::blackColor().colorWithAlphaComponent(0.8));
     view()->addSubview(bar);
     return bar;
@@ -178,8 +178,10 @@ void DeliveryListTableVC::addTotalView()
 {
     _totalView = makeBottomBar();
     const platform::CGFloat b = _totalView->frame().size.width;
-    _totalMoneyLab = deliveryListBarLabel({ b - 125, 0, 110, kDeliveryBarHeight }, 12, "0.00 元", platform::NSTextAlignmentRight);
-    _orderNumLab = deliveryListBarLabel({ b - 185, 0, 50, kDeliveryBarHeight }, 12, "共 0 单", platform::NSTextAlignmentRight);
+    _totalMoneyLab
+        = deliveryListBarLabel({ b - 125, 0, 110, kDeliveryBarHeight }, 12, "0.00 元", platform::NSTextAlignmentRight);
+    _orderNumLab
+        = deliveryListBarLabel({ b - 185, 0, 50, kDeliveryBarHeight }, 12, "共 0 单", platform::NSTextAlignmentRight);
     _totalView->addSubview(_totalMoneyLab);
     _totalView->addSubview(_orderNumLab);
 }
@@ -206,8 +208,8 @@ std::string DeliveryListTableVC::yuanTextOfFen(int64_t fen)
     const bool negative = fen < 0;
     const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(fen) : static_cast<uint64_t>(fen);
     char text[48];
-    std::snprintf(text, sizeof text, "%s%llu.%02llu", negative ? "-" : "", static_cast<unsigned long long>(magnitude / 100),
-        static_cast<unsigned long long>(magnitude % 100));
+    std::snprintf(text, sizeof text, "%s%llu.%02llu", negative ? "-" : "",
+        static_cast<unsigned long long>(magnitude / 100), static_cast<unsigned long long>(magnitude % 100));
     return text;
 }
 
@@ -215,7 +217,8 @@ void DeliveryListTableVC::loadDeliveryData()
 {
     _totalMoneyFen = 0;
     _totalNumber = 0;
-    _dataArray = _manager ? _manager->getAllDeliveryModelWithType(_listType) : std::vector<std::shared_ptr<DeliveryModel>>();
+    _dataArray
+        = _manager ? _manager->getAllDeliveryModelWithType(_listType) : std::vector<std::shared_ptr<DeliveryModel>>();
     for (const auto& row : _dataArray)
         row->setDeliveryType(_listType);
     _totalNumber = static_cast<int>(_dataArray.size());
@@ -278,7 +281,8 @@ void DeliveryListTableVC::showAlert(const std::string& title, const std::string&
     const std::vector<std::string>& others)
 {
     auto alert = platform::UIAlertView::create(title, message,
-        std::static_pointer_cast<platform::UIAlertViewDelegate>(sharedAs<DeliveryListTableVC>()), std::string("取消"), {});
+        std::static_pointer_cast<platform::UIAlertViewDelegate>(sharedAs<DeliveryListTableVC>()), std::string("取消"),
+        {});
     for (const auto& other : others)
         alert->addButtonWithTitle(other);
     alert->setTag(tag);
@@ -313,7 +317,8 @@ void DeliveryListTableVC::callPhoneWithDeliveryWithCell(const std::shared_ptr<De
         cell->setDeliveryCellDataWithModel(model, _listType);
         _callView->callTelephoneWithNumber(model->receiverTel().value_or(""));
     }
-    UIViewControllerHVK::QHMAClickWithID(*this, "QHcountry_i_201507214|9", getCurrentQMAKeyWithType(_listType).value_or(""), "");
+    UIViewControllerHVK::QHMAClickWithID(*this, "QHcountry_i_201507214|9",
+        getCurrentQMAKeyWithType(_listType).value_or(""), "");
 }
 
 long DeliveryListTableVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platform::UITableView>&, long)
@@ -321,10 +326,12 @@ long DeliveryListTableVC::tableViewNumberOfRowsInSection(const std::shared_ptr<p
     return static_cast<long>(_dataArray.size());
 }
 
-std::shared_ptr<platform::UITableViewCell> DeliveryListTableVC::tableViewCellForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
+std::shared_ptr<platform::UITableViewCell> DeliveryListTableVC::
+    tableViewCellForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<DeliveryCell>(tableView->dequeueReusableCellWithIdentifier(DeliveryCell::reuseIdentifier));
+    auto cell = std::dynamic_pointer_cast<DeliveryCell>(
+        tableView->dequeueReusableCellWithIdentifier(DeliveryCell::reuseIdentifier));
     if (!cell) {
         cell = DeliveryCell::create(platform::UITableViewCellStyleDefault, std::string(DeliveryCell::reuseIdentifier));
         cell->setSelectionStyle(platform::UITableViewCellSelectionStyleNone);
@@ -336,8 +343,9 @@ std::shared_ptr<platform::UITableViewCell> DeliveryListTableVC::tableViewCellFor
     return cell;
 }
 
-std::optional<platform::CGFloat> DeliveryListTableVC::tableViewHeightForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>&, const platform::NSIndexPath& indexPath)
+std::optional<platform::CGFloat> DeliveryListTableVC::tableViewHeightForRowAtIndexPath(const std::shared_ptr<
+                                                                                           platform::UITableView>&,
+    const platform::NSIndexPath& indexPath)
 {
     if (indexPath.row() < 0 || indexPath.row() >= static_cast<long>(_dataArray.size()))
         return DeliveryCell::standardRowHeight;

@@ -94,7 +94,10 @@ public:
     const std::shared_ptr<platform::UITableView>& deliveryTableView() const { return _deliveryTableView; }
     const std::shared_ptr<platform::UILabel>& orderNumLab() const { return _orderNumLab; }
     const std::shared_ptr<platform::UILabel>& totalMoneyLab() const { return _totalMoneyLab; }
-    const std::shared_ptr<platform::UIView>& bottomBar() const { return _listType == 0 ? _deliveryGoodsView : _totalView; }
+    const std::shared_ptr<platform::UIView>& bottomBar() const
+    {
+        return _listType == 0 ? _deliveryGoodsView : _totalView;
+    }
     const std::shared_ptr<VcNetManager>& vcNetManger() const { return _vcNetManger; }
     const std::shared_ptr<CallWebView>& callView() const { return _callView; }
 
@@ -104,13 +107,16 @@ public:
 
     // UITableViewDataSource, UITableViewDelegate.
     long tableViewNumberOfRowsInSection(const std::shared_ptr<platform::UITableView>& tableView, long section) override;
-    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(
-        const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath) override;
-    std::optional<platform::CGFloat> tableViewHeightForRowAtIndexPath(
-        const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath) override;
+    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(const std::shared_ptr<
+                                                                                  platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath) override;
+    std::optional<platform::CGFloat> tableViewHeightForRowAtIndexPath(const std::shared_ptr<platform::UITableView>&
+                                                                          tableView,
+        const platform::NSIndexPath& indexPath) override;
 
     // UIAlertViewDelegate: the hand-over, delivery and reason alerts, told apart by their tags.
-    void alertViewClickedButtonAtIndex(const std::shared_ptr<platform::UIAlertView>& alertView, long buttonIndex) override;
+    void alertViewClickedButtonAtIndex(const std::shared_ptr<platform::UIAlertView>& alertView,
+        long buttonIndex) override;
 
     // DeliveryCellDelegate.
     void callPhoneWithDeliveryWithCell(const std::shared_ptr<DeliveryCell>& cell) override;
@@ -137,7 +143,8 @@ private:
     void markDone(const std::shared_ptr<DeliveryModel>& model, int haveRefuse);
     // The row at a cell's tag; null for a tag outside the rows.
     std::shared_ptr<DeliveryModel> rowOfCell(const std::shared_ptr<DeliveryCell>& cell) const;
-    void showAlert(const std::string& title, const std::string& message, long tag, const std::vector<std::string>& others);
+    void showAlert(const std::string& title, const std::string& message, long tag,
+        const std::vector<std::string>& others);
 
     int _listType = 0;
     std::shared_ptr<DeliveryDBManager> _manager;

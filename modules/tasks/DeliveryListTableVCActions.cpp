@@ -5,14 +5,14 @@
 #include "modules/tasks/DeliveryListTableVC.h"
 
 #include "Common/CFunction.h"
-#include "Common/widgets/CustomAlertView.h"
-#include "Common/stores/DeliveryDBManager.h"
+#include "Common/categories/YRSafeCategory.h"
 #include "Common/models/DeliveryModel.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/HVKReplyEnvelope.h"
 #include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
-#include "Common/categories/YRSafeCategory.h"
+#include "Common/stores/DeliveryDBManager.h"
+#include "Common/widgets/CustomAlertView.h"
 #include "modules/tasks/TaskScreens.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/net/NSURLError.h"
@@ -68,7 +68,8 @@ void DeliveryListTableVC::takeRejectReasons(const std::optional<nlohmann::json>&
     showAlert("请选择拒收原因", "", rejectReasonAlertTag, _titleArray);
 }
 
-void DeliveryListTableVC::alertViewClickedButtonAtIndex(const std::shared_ptr<platform::UIAlertView>& alertView, long buttonIndex)
+void DeliveryListTableVC::alertViewClickedButtonAtIndex(const std::shared_ptr<platform::UIAlertView>& alertView,
+    long buttonIndex)
 {
     if (!alertView || buttonIndex == 0)
         return;
@@ -83,7 +84,8 @@ void DeliveryListTableVC::alertViewClickedButtonAtIndex(const std::shared_ptr<pl
         const auto model = _doneModel;
         if (!model || !_vcNetManger)
             return;
-        ScreenRequest::send(*_vcNetManger, DeliveryNetAPI::deliverySignWithWaybillCode(model->waybillCode().value_or("")),
+        ScreenRequest::send(*_vcNetManger,
+            DeliveryNetAPI::deliverySignWithWaybillCode(model->waybillCode().value_or("")),
             sharedAs<DeliveryListTableVC>(), &DeliveryListTableVC::takeActionReply, model, false);
         break;
     }

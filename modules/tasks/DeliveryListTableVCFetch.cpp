@@ -8,13 +8,13 @@
 
 #include "Common/CFunction.h"
 #include "Common/CurrentServerTimeManager.h"
-#include "Common/stores/DeliveryDBManager.h"
+#include "Common/categories/YRSafeCategory.h"
 #include "Common/models/DeliveryModel.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/HVKReplyEnvelope.h"
 #include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
-#include "Common/categories/YRSafeCategory.h"
+#include "Common/stores/DeliveryDBManager.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/libs/MTLJSONAdapter.h"
 
@@ -22,7 +22,8 @@ void DeliveryListTableVC::requestDeliveryData()
 {
     if (!_vcNetManger)
         view();
-    const std::string lastRequestTime = CurrentServerTimeManager::sharedCurrentServerTimeManager()->getDeliveryLastRequestTime();
+    const std::string lastRequestTime
+        = CurrentServerTimeManager::sharedCurrentServerTimeManager()->getDeliveryLastRequestTime();
     ScreenRequest::send(*_vcNetManger, DeliveryNetAPI::getDeliveryTaskListWithLastRequestTime(lastRequestTime),
         sharedAs<DeliveryListTableVC>(), &DeliveryListTableVC::takeDeliveryReply);
 }
@@ -37,7 +38,8 @@ std::optional<std::string> DeliveryListTableVC::usableQueryTime(const nlohmann::
             ? std::optional<std::string>(std::to_string(value.get<uint64_t>()))
             : std::nullopt;
     if (value.is_number_integer())
-        return value.get<int64_t>() >= 0 ? std::optional<std::string>(std::to_string(value.get<int64_t>())) : std::nullopt;
+        return value.get<int64_t>() >= 0 ? std::optional<std::string>(std::to_string(value.get<int64_t>()))
+                                         : std::nullopt;
     if (value.is_number_float()) {
         const double number = value.get<double>();
         if (!(number >= 0) || number >= 9.2e18 || std::floor(number) != number)
@@ -92,4 +94,3 @@ void DeliveryListTableVC::takeDeliveryReply(const std::optional<nlohmann::json>&
     }
     loadDeliveryData();
 }
-

@@ -2,17 +2,17 @@
 
 #include <cstdlib>
 
-#include "Common/widgets/CustomAlertView.h"
+#include "Common/categories/UIViewControllerHVK.h"
 #include "Common/models/QHMAModel.h"
 #include "Common/net/ServiceConfig.h"
-#include "Common/categories/UIViewControllerHVK.h"
+#include "Common/widgets/CustomAlertView.h"
 #include "QHMA/QHMA.h"
 #include "QHMA/QHMAPVObject.h"
+#include "modules/promoter/HomeEntries.h"
 #include "modules/promoter/clients/ClientTableVC.h"
 #include "modules/promoter/commission/CommissionTableView.h"
 #include "modules/promoter/web/LinkTableVC.h"
 #include "modules/tasks/DeliveryVC.h"
-#include "modules/promoter/HomeEntries.h"
 #include "modules/tasks/MoreItemView.h"
 #include "modules/tasks/PickupVC.h"
 #include "platform/foundation/UIDevice.h"
@@ -66,16 +66,14 @@ void HomeMoreVC::viewWillAppear(bool animated)
     QHMA::sendPagePv(pv, nullptr);
 }
 
-void HomeMoreVC::initItemData()
-{
-    itemsArray_.assign(std::begin(kMoreItems), std::end(kMoreItems));
-}
+void HomeMoreVC::initItemData() { itemsArray_.assign(std::begin(kMoreItems), std::end(kMoreItems)); }
 
 void HomeMoreVC::initScrollview()
 {
     const auto screen = platform::UIScreen::mainScreen().bounds().size;
     const bool eightOrLater = std::strtod(platform::UIDevice::currentDevice().systemVersion().c_str(), nullptr) >= 8;
-    scrollView_ = platform::UIScrollView::create({ 0, 10, screen.width, eightOrLater ? screen.height - 64 : screen.height });
+    scrollView_
+        = platform::UIScrollView::create({ 0, 10, screen.width, eightOrLater ? screen.height - 64 : screen.height });
     scrollView_->setBackgroundColor(platform::UIColor::whiteColor());
     view()->addSubview(scrollView_);
 }
@@ -87,8 +85,8 @@ void HomeMoreVC::buildAllItems()
     const platform::CGFloat height = screen.width / 3;
     const auto self = sharedAs<HomeMoreVC>();
     for (std::size_t i = 0; i < itemsArray_.size(); ++i) {
-        auto tile = MoreItemView::create(
-            { width * static_cast<platform::CGFloat>(i % 4), height * static_cast<platform::CGFloat>(i / 4), width, height });
+        auto tile = MoreItemView::create({ width * static_cast<platform::CGFloat>(i % 4),
+            height * static_cast<platform::CGFloat>(i / 4), width, height });
         tile->setTag(kMoreItemTagBase + static_cast<long>(i));
         tile->setItemWithTitle(itemsArray_[i].title, itemsArray_[i].img, true, true);
         auto tap = platform::UITapGestureRecognizer::create(self, &HomeMoreVC::handleTapFrom);

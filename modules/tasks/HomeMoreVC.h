@@ -18,7 +18,7 @@
 
 namespace platform {
 class UIGestureRecognizer;
-}
+} // namespace platform
 
 class HomeMoreVC : public platform::UIViewController, public platform::UIScrollViewDelegate {
 public:

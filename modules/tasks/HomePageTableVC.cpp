@@ -3,21 +3,21 @@
 #include <limits>
 
 #include "Common/CFunction.h"
+#include "Common/categories/UIViewControllerHVK.h"
+#include "Common/categories/YRSafeCategory.h"
+#include "Common/models/QHMAModel.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/HVKReplyEnvelope.h"
-#include "Common/models/QHMAModel.h"
 #include "Common/net/ScreenRequest.h"
 #include "Common/net/ServiceConfig.h"
-#include "Common/categories/UIViewControllerHVK.h"
 #include "Common/net/VcNetManager.h"
-#include "Common/categories/YRSafeCategory.h"
 #include "QHMA/QHMA.h"
 #include "QHMA/QHMAPVObject.h"
+#include "modules/promoter/HomeEntries.h"
 #include "modules/promoter/clients/ClientTableVC.h"
 #include "modules/promoter/commission/CommissionTableView.h"
 #include "modules/promoter/web/LinkTableVC.h"
 #include "modules/tasks/DeliveryVC.h"
-#include "modules/promoter/HomeEntries.h"
 #include "modules/tasks/HomeMoreVC.h"
 #include "modules/tasks/PickupVC.h"
 #include "platform/foundation/NSStringFormat.h"
@@ -61,7 +61,10 @@ std::string homePageFigure(const nlohmann::json& data, const char* key)
     return platform::NSString::stringWithFormat("￥ %0.2f", value);
 }
 
-std::shared_ptr<platform::NSUserDefaults> homePageDefaults() { return platform::NSUserDefaults::standardUserDefaults(); }
+std::shared_ptr<platform::NSUserDefaults> homePageDefaults()
+{
+    return platform::NSUserDefaults::standardUserDefaults();
+}
 
 struct HomePageTile {
     const char* title;
@@ -263,7 +266,8 @@ void HomePageTableVC::addUserView()
     auto figures = platform::UIView::create(CGRectMake(0, 120, width, 50));
     figures->setBackgroundColor(platform::UIColor::blackColor().colorWithAlphaComponent(0.4));
     const auto caption = [&](const platform::CGRect& frame, const char* text) {
-        auto label = homePageLabel(frame, platform::UIFont::systemFontOfSize(12), white, platform::NSTextAlignmentCenter);
+        auto label
+            = homePageLabel(frame, platform::UIFont::systemFontOfSize(12), white, platform::NSTextAlignmentCenter);
         label->setText(text);
         figures->addSubview(label);
     };
@@ -352,7 +356,10 @@ void HomePageTableVC::pushOnlineVC() { HomeEntries::pushHidingBottomBar(*this, L
 
 void HomePageTableVC::goWebViewPageWithUrl(const std::string& url) { HomeEntries::goWebViewPageWithUrl(*this, url); }
 
-void HomePageTableVC::goExchequerWebViewWith(const std::string& url) { HomeEntries::goExchequerWebViewWith(*this, url); }
+void HomePageTableVC::goExchequerWebViewWith(const std::string& url)
+{
+    HomeEntries::goExchequerWebViewWith(*this, url);
+}
 
 void HomePageTableVC::pushDeliveryVC() { HomeEntries::pushHidingBottomBar(*this, DeliveryVC::create()); }
 
@@ -362,19 +369,22 @@ void HomePageTableVC::pushPickupVC() { HomeEntries::pushHidingBottomBar(*this, P
 
 long HomePageTableVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platform::UITableView>&, long) { return 0; }
 
-std::shared_ptr<platform::UITableViewCell> HomePageTableVC::tableViewCellForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath&)
+std::shared_ptr<platform::UITableViewCell> HomePageTableVC::
+    tableViewCellForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+        const platform::NSIndexPath&)
 {
     auto cell = tableView->dequeueReusableCellWithIdentifier(kHomePageCellIdentifier);
     if (!cell) {
-        cell = platform::UITableViewCell::create(platform::UITableViewCellStyleDefault, std::string(kHomePageCellIdentifier));
+        cell = platform::UITableViewCell::create(platform::UITableViewCellStyleDefault,
+            std::string(kHomePageCellIdentifier));
         cell->setSelectionStyle(platform::UITableViewCellSelectionStyleNone);
     }
     return cell;
 }
 
-std::optional<platform::CGFloat> HomePageTableVC::tableViewHeightForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>&, const platform::NSIndexPath&)
+std::optional<platform::CGFloat> HomePageTableVC::tableViewHeightForRowAtIndexPath(const std::shared_ptr<
+                                                                                       platform::UITableView>&,
+    const platform::NSIndexPath&)
 {
     return 44;
 }

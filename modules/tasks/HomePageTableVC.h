@@ -106,9 +106,11 @@ public:
 
     // A table of no rows: the page is its header.
     long tableViewNumberOfRowsInSection(const std::shared_ptr<platform::UITableView>& tableView, long section) override;
-    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(
-        const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath) override;
-    std::optional<platform::CGFloat> tableViewHeightForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(const std::shared_ptr<
+                                                                                  platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath) override;
+    std::optional<platform::CGFloat> tableViewHeightForRowAtIndexPath(const std::shared_ptr<platform::UITableView>&
+                                                                          tableView,
         const platform::NSIndexPath& indexPath) override;
 
     // The views and lists, for drivers and checks.
@@ -143,8 +145,8 @@ private:
     void addPromotionView();
     void addCycleBannerView();
     // A section's icon, title, "更多" button and hairlines under the title row.
-    void addSectionTitle(const std::shared_ptr<platform::UIView>& section, const std::string& icon, const std::string& title,
-        void (HomePageTableVC::*more)());
+    void addSectionTitle(const std::shared_ptr<platform::UIView>& section, const std::string& icon,
+        const std::string& title, void (HomePageTableVC::*more)());
     // Clears the labels, "stationCode" and "tgid" when they belong to another account than `pin`,
     // and records `pin` as their account.
     void adoptAccount(const std::string& pin);

@@ -4,26 +4,26 @@
 #include "modules/tasks/HomePageTableVC.h"
 
 #include "Common/CFunction.h"
-#include "Common/widgets/CustomAlertView.h"
-#include "Common/net/DeliveryNetAPI.h"
-#include "Common/net/HVKReplyEnvelope.h"
+#include "Common/categories/UIViewControllerHVK.h"
+#include "Common/categories/YRSafeCategory.h"
 #include "Common/models/HotModel.h"
 #include "Common/models/PromotionModel.h"
+#include "Common/models/ShareModel.h"
+#include "Common/net/DeliveryNetAPI.h"
+#include "Common/net/HVKReplyEnvelope.h"
+#include "Common/net/ScreenRequest.h"
+#include "Common/net/VcNetManager.h"
+#include "Common/widgets/CustomAlertView.h"
 #include "Common/widgets/QHCycleScrollView.h"
 #include "Common/widgets/QHSliderTabController.h"
-#include "Common/models/ShareModel.h"
-#include "Common/net/ScreenRequest.h"
-#include "Common/categories/UIViewControllerHVK.h"
-#include "Common/net/VcNetManager.h"
-#include "Common/categories/YRSafeCategory.h"
+#include "modules/promoter/HomeEntries.h"
 #include "modules/promoter/lists/ActListTableVC.h"
 #include "modules/promoter/web/PublicWebViewVC.h"
-#include "modules/promoter/HomeEntries.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/NSStringFormat.h"
 #include "platform/foundation/NSStringNumbers.h"
 #include "platform/libs/MTLJSONAdapter.h"
 #include "platform/libs/UIButtonWebCache.h"
-#include "platform/dispatch/WeakCallback.h"
 #include "platform/libs/UIImageViewWebCache.h"
 #include "platform/net/NSURL.h"
 #include "platform/uikit/CALayer.h"
@@ -104,7 +104,8 @@ void HomePageTableVC::addSectionTitle(const std::shared_ptr<platform::UIView>& s
     auto iconView = platform::UIImageView::create(CGRectMake(15, 12, 20, 20));
     iconView->setImage(platform::UIImage::imageNamed(icon));
     section->addSubview(iconView);
-    auto titleLabel = platform::UILabel::create(CGRectMake(platform::CGRectGetMaxX(iconView->frame()) + 5, 14.5, 150, 15));
+    auto titleLabel
+        = platform::UILabel::create(CGRectMake(platform::CGRectGetMaxX(iconView->frame()) + 5, 14.5, 150, 15));
     titleLabel->setFont(platform::UIFont::systemFontOfSize(15));
     titleLabel->setTextColor(homeGoodsGrey(64));
     titleLabel->setBackgroundColor(platform::UIColor::clearColor());
@@ -132,7 +133,8 @@ void HomePageTableVC::addTodayHotView()
     bLine_ = homeGoodsHairline(CGRectMake(0, kHomeGoodsHotSectionHeight - 0.5, sectionWidth, 0.5));
     for (const auto& line : { splitLine_, tLine_, bLine_ })
         todayHotView_->addSubview(line);
-    hotSV_ = platform::UIScrollView::create(CGRectMake(0, kHomeGoodsSectionTitleHeight, width, kHomeGoodsHotStripHeight));
+    hotSV_
+        = platform::UIScrollView::create(CGRectMake(0, kHomeGoodsSectionTitleHeight, width, kHomeGoodsHotStripHeight));
     hotSV_->setBackgroundColor(platform::UIColor::clearColor());
     hotSV_->setShowsHorizontalScrollIndicator(false);
     todayHotView_->addSubview(hotSV_);
@@ -142,8 +144,9 @@ void HomePageTableVC::addTodayHotView()
 void HomePageTableVC::addPromotionView()
 {
     const platform::CGFloat width = homeGoodsScreenWidth();
-    promotionView_ = platform::UIView::create(
-        CGRectMake(0, platform::CGRectGetMaxY(todayHotView_->frame()) + kHomeGoodsSectionGap, width, kHomeGoodsPromotionSectionHeight));
+    promotionView_
+        = platform::UIView::create(CGRectMake(0, platform::CGRectGetMaxY(todayHotView_->frame()) + kHomeGoodsSectionGap,
+            width, kHomeGoodsPromotionSectionHeight));
     promotionView_->setBackgroundColor(platform::UIColor::whiteColor());
     addSectionTitle(promotionView_, "Promotion_icon", "促销活动", &HomePageTableVC::clickedMorePromotionGoods);
     const platform::CGFloat sectionWidth = promotionView_->frame().size.width;
@@ -151,7 +154,8 @@ void HomePageTableVC::addPromotionView()
     const auto self = sharedAs<HomePageTableVC>();
     for (int i = 0; i < kHomeGoodsPromotionTileCount; ++i) {
         auto tile = platform::UIButton::buttonWithType(platform::UIButtonTypeCustom);
-        tile->setFrame(CGRectMake(margin + (margin + 155) * (i % 2), kHomeGoodsSectionTitleHeight + (margin + 88) * (i / 2), 155, 88));
+        tile->setFrame(CGRectMake(margin + (margin + 155) * (i % 2),
+            kHomeGoodsSectionTitleHeight + (margin + 88) * (i / 2), 155, 88));
         tile->setBackgroundColor(platform::UIColor::clearColor());
         tile->setImage(platform::UIImage::imageNamed("default_act_item_img"), platform::UIControlStateNormal);
         tile->setTag(kHomeGoodsPromotionTileTagBase + i);
@@ -159,18 +163,21 @@ void HomePageTableVC::addPromotionView()
         promotionView_->addSubview(tile);
     }
     promotionView_->addSubview(homeGoodsHairline(CGRectMake(0, 0, sectionWidth, 0.5)));
-    promotionView_->addSubview(homeGoodsHairline(CGRectMake(0, kHomeGoodsPromotionSectionHeight - 0.5, sectionWidth, 0.5)));
+    promotionView_->addSubview(
+        homeGoodsHairline(CGRectMake(0, kHomeGoodsPromotionSectionHeight - 0.5, sectionWidth, 0.5)));
     headerTableView_->addSubview(promotionView_);
 }
 
 void HomePageTableVC::addCycleBannerView()
 {
     const auto section = promotionView_->frame().size;
-    cycleScrollView_ = QHCycleScrollView::create(
-        CGRectMake(0, section.height - kHomeGoodsBannerHeight, section.width, kHomeGoodsBannerHeight), kHomeGoodsBannerSeconds, "", "");
+    cycleScrollView_ = QHCycleScrollView::create(CGRectMake(0, section.height - kHomeGoodsBannerHeight, section.width,
+                                                     kHomeGoodsBannerHeight),
+        kHomeGoodsBannerSeconds, "", "");
     // The banner is the page's own view: the block holds the page weakly, and reads the banner list
     // at each tap, so it always sees the current entries.
-    cycleScrollView_->setTapActionBlock(platform::bindWeak(sharedAs<HomePageTableVC>(), &HomePageTableVC::clickedBannerPage));
+    cycleScrollView_->setTapActionBlock(
+        platform::bindWeak(sharedAs<HomePageTableVC>(), &HomePageTableVC::clickedBannerPage));
     promotionView_->addSubview(cycleScrollView_);
 }
 
@@ -300,7 +307,8 @@ void HomePageTableVC::handlePromotionReply(const std::optional<nlohmann::json>& 
 {
     if (!isViewLoaded())
         view();
-    const auto slots = HVKReplyEnvelope::isSuccess(reply) ? YRSafeCategory::arrayForKeySafe(*reply, "data") : std::nullopt;
+    const auto slots
+        = HVKReplyEnvelope::isSuccess(reply) ? YRSafeCategory::arrayForKeySafe(*reply, "data") : std::nullopt;
     if (slots) {
         promotionArray_.clear();
         for (const auto& slot : *slots) {
@@ -356,7 +364,8 @@ void HomePageTableVC::refreshCycleScrollview()
     }
     // The blocks hold the page views, never the page.
     cycleScrollView_->setFetchContentViewAtIndex([pages](int index) {
-        return index >= 0 && static_cast<std::size_t>(index) < pages.size() ? pages[static_cast<std::size_t>(index)] : pages[0];
+        return index >= 0 && static_cast<std::size_t>(index) < pages.size() ? pages[static_cast<std::size_t>(index)]
+                                                                            : pages[0];
     });
     const int count = static_cast<int>(bannerArray_.size());
     cycleScrollView_->setTotalPagesCount([count] { return count > 0 ? count : 1; });
@@ -399,7 +408,8 @@ void HomePageTableVC::clickedBannerPage(int index)
 void HomePageTableVC::goWebViewWithModel(const std::shared_ptr<HotModel>& model, long index)
 {
     std::shared_ptr<const platform::UIImage> shown;
-    if (auto picture = std::dynamic_pointer_cast<platform::UIImageView>(hotSV_->viewWithTag(kHomeGoodsHotImageTagBase + index)))
+    if (auto picture
+        = std::dynamic_pointer_cast<platform::UIImageView>(hotSV_->viewWithTag(kHomeGoodsHotImageTagBase + index)))
         shown = picture->image();
     HomeEntries::goWebViewWithHotGood(*this, *model, std::move(shown));
 }

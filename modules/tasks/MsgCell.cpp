@@ -31,7 +31,8 @@ MsgCellDay msgCellDayOf(const platform::NSCalendar& calendar, const platform::NS
 
 } // namespace
 
-std::shared_ptr<MsgCell> MsgCell::create(platform::UITableViewCellStyle style, std::optional<std::string> reuseIdentifier)
+std::shared_ptr<MsgCell> MsgCell::create(platform::UITableViewCellStyle style,
+    std::optional<std::string> reuseIdentifier)
 {
     std::shared_ptr<MsgCell> cell(new MsgCell());
     cell->initWithStyle(style, std::move(reuseIdentifier));

@@ -29,7 +29,8 @@ public:
     static constexpr platform::CGFloat rowHeight = 85;
 
     // -[MsgCell initWithStyle:reuseIdentifier:]
-    static std::shared_ptr<MsgCell> create(platform::UITableViewCellStyle style, std::optional<std::string> reuseIdentifier);
+    static std::shared_ptr<MsgCell> create(platform::UITableViewCellStyle style,
+        std::optional<std::string> reuseIdentifier);
 
     void setMsgCellDataWithModel(const MsgModel& model, bool isEnd);
     // A "yyyy-MM-dd HH:mm" text read in the device's time zone; nothing when it does not read.

@@ -1,7 +1,7 @@
 #include "modules/tasks/MsgListTableVC.h"
 
-#include "Common/stores/MessageManager.h"
 #include "Common/models/MsgModel.h"
+#include "Common/stores/MessageManager.h"
 #include "modules/tasks/MsgCell.h"
 #include "modules/tasks/MsgPageView.h"
 #include "modules/tasks/SystemMsgDetailVC.h"
@@ -47,7 +47,8 @@ void MsgListTableVC::viewDidLoad()
     header->addSubview(hairline);
     table->setTableHeaderView(header);
 
-    platform::UIScrollViewMJRefresh::addHeaderWithTarget(table, sharedAs<MsgListTableVC>(), &MsgListTableVC::headerRereshing);
+    platform::UIScrollViewMJRefresh::addHeaderWithTarget(table, sharedAs<MsgListTableVC>(),
+        &MsgListTableVC::headerRereshing);
 }
 
 void MsgListTableVC::viewWillAppear(bool animated)
@@ -57,10 +58,7 @@ void MsgListTableVC::viewWillAppear(bool animated)
     MsgPageView::send(getCurrentQMAKeyWithType(_listType), "home");
 }
 
-void MsgListTableVC::viewWillDisappear(bool animated)
-{
-    UITableViewController::viewWillDisappear(animated);
-}
+void MsgListTableVC::viewWillDisappear(bool animated) { UITableViewController::viewWillDisappear(animated); }
 
 void MsgListTableVC::loadRequestMesage()
 {
@@ -78,15 +76,9 @@ void MsgListTableVC::loadRequestMesage()
     platform::UIScrollViewMJRefresh::headerEndRefreshing(table);
 }
 
-void MsgListTableVC::headerRereshing()
-{
-    loadRequestMesage();
-}
+void MsgListTableVC::headerRereshing() { loadRequestMesage(); }
 
-void MsgListTableVC::refreshUnreadMessageState()
-{
-    updateUnreadMessageState(_dataArray);
-}
+void MsgListTableVC::refreshUnreadMessageState() { updateUnreadMessageState(_dataArray); }
 
 void MsgListTableVC::updateUnreadMessageState(const std::vector<std::shared_ptr<MsgModel>>& rows)
 {
@@ -129,7 +121,8 @@ void MsgListTableVC::refreshUnreadMessageView()
     const long systemMessages = _msgManager->getSystemUnreadMessageNumber();
     const long total = announcements + systemMessages;
     if (const auto navigation = navigationController())
-        navigation->tabBarItem()->setBadgeValue(total > 0 ? std::optional<std::string>(std::to_string(total)) : std::nullopt);
+        navigation->tabBarItem()->setBadgeValue(
+            total > 0 ? std::optional<std::string>(std::to_string(total)) : std::nullopt);
     if (const auto listener = delegate_.lock())
         listener->showBadgeNumeArray({ std::to_string(announcements), std::to_string(systemMessages) });
 }
@@ -139,10 +132,12 @@ long MsgListTableVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platfo
     return static_cast<long>(_dataArray.size());
 }
 
-std::shared_ptr<platform::UITableViewCell> MsgListTableVC::tableViewCellForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
+std::shared_ptr<platform::UITableViewCell> MsgListTableVC::
+    tableViewCellForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<MsgCell>(tableView->dequeueReusableCellWithIdentifier(MsgCell::reuseIdentifier));
+    auto cell
+        = std::dynamic_pointer_cast<MsgCell>(tableView->dequeueReusableCellWithIdentifier(MsgCell::reuseIdentifier));
     if (!cell) {
         cell = MsgCell::create(platform::UITableViewCellStyleDefault, std::string(MsgCell::reuseIdentifier));
         cell->setSelectionStyle(platform::UITableViewCellSelectionStyleNone);
@@ -153,14 +148,15 @@ std::shared_ptr<platform::UITableViewCell> MsgListTableVC::tableViewCellForRowAt
     return cell;
 }
 
-std::optional<platform::CGFloat> MsgListTableVC::tableViewHeightForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>&, const platform::NSIndexPath&)
+std::optional<platform::CGFloat> MsgListTableVC::tableViewHeightForRowAtIndexPath(const std::shared_ptr<
+                                                                                      platform::UITableView>&,
+    const platform::NSIndexPath&)
 {
     return MsgCell::rowHeight;
 }
 
-void MsgListTableVC::tableViewDidSelectRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>&, const platform::NSIndexPath& indexPath)
+void MsgListTableVC::tableViewDidSelectRowAtIndexPath(const std::shared_ptr<platform::UITableView>&,
+    const platform::NSIndexPath& indexPath)
 {
     if (indexPath.row() < 0 || indexPath.row() >= static_cast<long>(_dataArray.size()))
         return;

@@ -58,12 +58,14 @@ public:
     void viewWillDisappear(bool animated) override;
 
     long tableViewNumberOfRowsInSection(const std::shared_ptr<platform::UITableView>& tableView, long section) override;
-    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(
-        const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath) override;
-    std::optional<platform::CGFloat> tableViewHeightForRowAtIndexPath(
-        const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath) override;
-    void tableViewDidSelectRowAtIndexPath(
-        const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath) override;
+    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(const std::shared_ptr<
+                                                                                  platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath) override;
+    std::optional<platform::CGFloat> tableViewHeightForRowAtIndexPath(const std::shared_ptr<platform::UITableView>&
+                                                                          tableView,
+        const platform::NSIndexPath& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath) override;
 
 protected:
     MsgListTableVC() = default;

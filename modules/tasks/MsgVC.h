@@ -22,7 +22,7 @@
 
 namespace platform {
 class UIImageView;
-}
+} // namespace platform
 
 class MsgVC : public platform::UIViewController, public QHNavTabBarVcDelegate, public MsgListTableVCDelegate {
 public:

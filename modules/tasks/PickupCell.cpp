@@ -31,7 +31,8 @@ platform::CGFloat pickupCellBottom(const std::shared_ptr<platform::UIView>& view
 
 } // namespace
 
-std::shared_ptr<PickupCell> PickupCell::create(platform::UITableViewCellStyle style, std::optional<std::string> reuseIdentifier)
+std::shared_ptr<PickupCell> PickupCell::create(platform::UITableViewCellStyle style,
+    std::optional<std::string> reuseIdentifier)
 {
     std::shared_ptr<PickupCell> cell(new PickupCell());
     cell->initWithStyle(style, std::move(reuseIdentifier));
@@ -66,8 +67,9 @@ void PickupCell::initWithStyle(platform::UITableViewCellStyle style, std::option
     topLine->setBackgroundColor(TaskScreens::hairlineColor());
     _bottomLine = platform::UIView::create({ 0, shortPanelHeight - 0.5, W, 0.5 });
     _bottomLine->setBackgroundColor(TaskScreens::hairlineColor());
-    for (const std::shared_ptr<platform::UIView>& view : std::initializer_list<std::shared_ptr<platform::UIView>> {
-             _userNameLab, _pickupNumLab, _reserveDateLab, _mapIV, _addressLab, _callPhoneNum, _rightIV, topLine, _bottomLine })
+    for (const std::shared_ptr<platform::UIView>& view :
+        std::initializer_list<std::shared_ptr<platform::UIView>> { _userNameLab, _pickupNumLab, _reserveDateLab, _mapIV,
+            _addressLab, _callPhoneNum, _rightIV, topLine, _bottomLine })
         _backgroundView->addSubview(view);
 }
 
@@ -89,7 +91,8 @@ std::string PickupCell::reserveDateText(const PickupModel& model)
 {
     if (model.estimateFetchTime() == 0)
         return "未知";
-    const auto when = CFunction::stringFromDate(platform::NSDate::dateWithTimeIntervalSince1970(model.estimateFetchTime() / 1000));
+    const auto when
+        = CFunction::stringFromDate(platform::NSDate::dateWithTimeIntervalSince1970(model.estimateFetchTime() / 1000));
     const auto word = statusWord(model.status());
     return word ? *word + " :  " + when : when;
 }

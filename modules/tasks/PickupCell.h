@@ -36,7 +36,8 @@ public:
     // less the 13 above the panel.
     static constexpr platform::CGFloat shortPanelHeight = 112;
 
-    static std::shared_ptr<PickupCell> create(platform::UITableViewCellStyle style, std::optional<std::string> reuseIdentifier);
+    static std::shared_ptr<PickupCell> create(platform::UITableViewCellStyle style,
+        std::optional<std::string> reuseIdentifier);
 
     void setPickupCellWithModel(const std::shared_ptr<PickupModel>& model);
     // The address's height, at least 14.

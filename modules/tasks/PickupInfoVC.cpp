@@ -1,14 +1,14 @@
 #include "modules/tasks/PickupInfoVC.h"
 
 #include "Common/CFunction.h"
-#include "Common/widgets/CallWebView.h"
-#include "Common/widgets/CustomAlertView.h"
+#include "Common/models/PickupModel.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/HVKReplyEnvelope.h"
 #include "Common/net/ScreenRequest.h"
-#include "Common/models/PickupModel.h"
-#include "Common/stores/PickupReceiverManager.h"
 #include "Common/net/VcNetManager.h"
+#include "Common/stores/PickupReceiverManager.h"
+#include "Common/widgets/CallWebView.h"
+#include "Common/widgets/CustomAlertView.h"
 #include "modules/tasks/MsgPageView.h"
 #include "modules/tasks/TaskScreens.h"
 #include "platform/foundation/NSDate.h"
@@ -109,7 +109,8 @@ void PickupInfoVC::refreshView()
         _orderLab->setText(model->orderId().value_or(""));
     _pickupTimeLab->setText(model->estimateFetchTime() == 0
             ? std::string("未知")
-            : CFunction::stringFromDate(platform::NSDate::dateWithTimeIntervalSince1970(model->estimateFetchTime() / 1000)));
+            : CFunction::stringFromDate(
+                platform::NSDate::dateWithTimeIntervalSince1970(model->estimateFetchTime() / 1000)));
     _itemNumLab->setText(std::to_string(model->goodsAmount()));
     _aftermarket->setText(PickupModel::supportTypeName(model->supportType()));
     _goodsNameLab->setText(model->goodsDetailList().value_or(""));
@@ -149,12 +150,14 @@ void PickupInfoVC::clickedDoneHighlight(const std::shared_ptr<platform::UIButton
 void PickupInfoVC::showConfirmation(const std::string& message, long tag)
 {
     auto alert = platform::UIAlertView::create(std::nullopt, message,
-        std::static_pointer_cast<platform::UIAlertViewDelegate>(sharedAs<PickupInfoVC>()), std::string("取消"), { "确定" });
+        std::static_pointer_cast<platform::UIAlertViewDelegate>(sharedAs<PickupInfoVC>()), std::string("取消"),
+        { "确定" });
     alert->setTag(tag);
     alert->show();
 }
 
-void PickupInfoVC::alertViewClickedButtonAtIndex(const std::shared_ptr<platform::UIAlertView>& alertView, long buttonIndex)
+void PickupInfoVC::alertViewClickedButtonAtIndex(const std::shared_ptr<platform::UIAlertView>& alertView,
+    long buttonIndex)
 {
     if (!alertView || buttonIndex != 1)
         return;
@@ -174,7 +177,8 @@ void PickupInfoVC::requestFetchOrderAction(bool finishing)
         return;
     const std::string waybill = pickupInfomodel_->waybillCode().value_or("");
     ScreenRequest::send(*_vcNetManger,
-        finishing ? DeliveryNetAPI::finishFetchOrderWithWaybillCode(waybill) : DeliveryNetAPI::stopFetchOrderWithWaybillCode(waybill),
+        finishing ? DeliveryNetAPI::finishFetchOrderWithWaybillCode(waybill)
+                  : DeliveryNetAPI::stopFetchOrderWithWaybillCode(waybill),
         sharedAs<PickupInfoVC>(), &PickupInfoVC::takeFetchOrderReply, finishing);
 }
 

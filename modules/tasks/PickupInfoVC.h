@@ -43,7 +43,9 @@ public:
     virtual void showPickupTableWithType(int type) = 0;
 };
 
-class PickupInfoVC : public platform::UIViewController, public CallPhoneViewDelegate, public platform::UIAlertViewDelegate {
+class PickupInfoVC : public platform::UIViewController,
+                     public CallPhoneViewDelegate,
+                     public platform::UIAlertViewDelegate {
 public:
     static constexpr long stopAlertTag = 100;
     static constexpr long finishAlertTag = 101;
@@ -73,7 +75,8 @@ public:
     // CallPhoneViewDelegate.
     void callPhone(const std::shared_ptr<platform::UIButton>& button) override;
     // UIAlertViewDelegate: "确定" of the stop or finish confirmation.
-    void alertViewClickedButtonAtIndex(const std::shared_ptr<platform::UIAlertView>& alertView, long buttonIndex) override;
+    void alertViewClickedButtonAtIndex(const std::shared_ptr<platform::UIAlertView>& alertView,
+        long buttonIndex) override;
 
     const std::shared_ptr<PickupModel>& pickupInfomodel() const { return pickupInfomodel_; }
     void setPickupInfomodel(std::shared_ptr<PickupModel> model) { pickupInfomodel_ = std::move(model); }

@@ -4,8 +4,8 @@
 #include "modules/tasks/PickupInfoVC.h"
 
 #include "Common/CFunction.h"
-#include "Common/widgets/CallWebView.h"
 #include "Common/models/PickupModel.h"
+#include "Common/widgets/CallWebView.h"
 #include "modules/tasks/TaskScreens.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"
@@ -45,8 +45,8 @@ void pickupInfoHairline(const std::shared_ptr<platform::UIView>& block, platform
 }
 
 // A white block with a hairline along its top and bottom edges, added to the page.
-std::shared_ptr<platform::UIView> pickupInfoBlock(const std::shared_ptr<platform::UIScrollView>& page, platform::CGFloat y,
-    platform::CGFloat height)
+std::shared_ptr<platform::UIView> pickupInfoBlock(const std::shared_ptr<platform::UIScrollView>& page,
+    platform::CGFloat y, platform::CGFloat height)
 {
     auto block = platform::UIView::create({ 0, y, page->frame().size.width, height });
     block->setBackgroundColor(platform::UIColor::whiteColor());
@@ -83,7 +83,8 @@ void PickupInfoVC::addUserInfoView()
     place->setImage(platform::UIImage::imageNamed("position_icon"));
     const auto addressFont = platform::UIFont::systemFontOfSize(12);
     const platform::CGFloat addressHeight
-        = CFunction::getTextSize(pickupInfomodel_ ? pickupInfomodel_->customAddress() : std::nullopt, addressFont, { W - 50, 1e7 })
+        = CFunction::getTextSize(pickupInfomodel_ ? pickupInfomodel_->customAddress() : std::nullopt, addressFont,
+            { W - 50, 1e7 })
               .height;
     _addressLab = pickupInfoLabel({ 36, nameBottom + 10, W - 50, addressHeight });
     _addressLab->setFont(addressFont);
@@ -130,7 +131,8 @@ void PickupInfoVC::addOrderInfoView()
     add(_itemNumLab);
     pickupInfoHairline(_orderView, 15, itemsY + 14 + 15);
     add(pickupInfoLabel({ 15, height - 44, kPickupInfoValueWidth, 44 }, "售后类型"));
-    _aftermarket = pickupInfoLabel({ valueX, height - 44, kPickupInfoValueWidth, 44 }, {}, platform::NSTextAlignmentRight);
+    _aftermarket
+        = pickupInfoLabel({ valueX, height - 44, kPickupInfoValueWidth, 44 }, {}, platform::NSTextAlignmentRight);
     add(_aftermarket);
 }
 
@@ -144,7 +146,8 @@ void PickupInfoVC::addGoodsInfoView()
     views.push_back(pickupInfoLabel({ 15, 15, 150, 14 }, "商品名称"));
     const platform::CGFloat g = getTextHeight(model ? model->goodsDetailList() : std::nullopt, font, 185);
     // A description that wraps starts at the left; a single line sits at the right edge.
-    _goodsNameLab = pickupInfoLabel({ W - 200, 15, 185, g }, {}, g > 28 ? platform::NSTextAlignmentLeft : platform::NSTextAlignmentRight);
+    _goodsNameLab = pickupInfoLabel({ W - 200, 15, 185, g }, {},
+        g > 28 ? platform::NSTextAlignmentLeft : platform::NSTextAlignmentRight);
     _goodsNameLab->setNumberOfLines(0);
     views.push_back(_goodsNameLab);
     const platform::CGFloat firstLine = pickupInfoBottom(_goodsNameLab) + 15;
@@ -161,8 +164,8 @@ void PickupInfoVC::addGoodsInfoView()
     views.push_back(_remarkLab);
     const platform::CGFloat secondLine = remarkY + 14 + 15;
 
-    std::shared_ptr<platform::UIImageView>* marks[] = { &_invoiceIV, &_pickupIV, &_invoiceCopyIV, &_changeOrderIV,
-        &_unpackingIV, &_outerPackingIV, &_detectionIV };
+    std::shared_ptr<platform::UIImageView>* marks[]
+        = { &_invoiceIV, &_pickupIV, &_invoiceCopyIV, &_changeOrderIV, &_unpackingIV, &_outerPackingIV, &_detectionIV };
     platform::CGFloat lastBottom = secondLine;
     for (std::size_t i = 0; i < _infoArray.size() && i < std::size(marks); ++i) {
         const platform::CGFloat x = 15 + static_cast<platform::CGFloat>(i % 2) * W / 2;
@@ -187,8 +190,9 @@ void PickupInfoVC::addGoodsInfoView()
 void PickupInfoVC::addPointView()
 {
     const auto size = view()->frame().size;
-    _pointView = platform::UIView::create({ 0,
-        size.height - (TaskScreens::barsOverlapContent() ? 64 : 0) - kPickupInfoBarHeight, size.width, kPickupInfoBarHeight });
+    _pointView = platform::UIView::create(
+        { 0, size.height - (TaskScreens::barsOverlapContent() ? 64 : 0) - kPickupInfoBarHeight, size.width,
+            kPickupInfoBarHeight });
     _pointView->setBackgroundColor(platform::UIColor::blackColor().colorWithAlphaComponent(0.8));
     view()->addSubview(_pointView);
 

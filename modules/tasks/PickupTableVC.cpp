@@ -1,9 +1,9 @@
 #include "modules/tasks/PickupTableVC.h"
 
-#include "Common/widgets/CallWebView.h"
+#include "Common/categories/UIViewControllerHVK.h"
 #include "Common/models/PickupModel.h"
 #include "Common/stores/PickupReceiverManager.h"
-#include "Common/categories/UIViewControllerHVK.h"
+#include "Common/widgets/CallWebView.h"
 #include "modules/tasks/MsgPageView.h"
 #include "modules/tasks/TaskScreens.h"
 #include "platform/dispatch/DispatchQueue.h"
@@ -152,7 +152,8 @@ void PickupTableVC::telephoneCall(const std::shared_ptr<PickupCell>& cell)
         cell->setPickupCellWithModel(model);
         _callView->callTelephoneWithNumber(model->customTel().value_or(""));
     }
-    UIViewControllerHVK::QHMAClickWithID(*this, "QHcountry_i_201507214|10", getCurrentQMAKeyWithType(_currentType).value_or(""), "");
+    UIViewControllerHVK::QHMAClickWithID(*this, "QHcountry_i_201507214|10",
+        getCurrentQMAKeyWithType(_currentType).value_or(""), "");
 }
 
 void PickupTableVC::showPickupTableWithType(int /*type*/)
@@ -166,10 +167,12 @@ long PickupTableVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platfor
     return static_cast<long>(_pickupArray.size());
 }
 
-std::shared_ptr<platform::UITableViewCell> PickupTableVC::tableViewCellForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
+std::shared_ptr<platform::UITableViewCell> PickupTableVC::
+    tableViewCellForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<PickupCell>(tableView->dequeueReusableCellWithIdentifier(PickupCell::reuseIdentifier));
+    auto cell = std::dynamic_pointer_cast<PickupCell>(
+        tableView->dequeueReusableCellWithIdentifier(PickupCell::reuseIdentifier));
     if (!cell) {
         cell = PickupCell::create(platform::UITableViewCellStyleDefault, std::string(PickupCell::reuseIdentifier));
         cell->setSelectionStyle(platform::UITableViewCellSelectionStyleNone);
@@ -181,16 +184,17 @@ std::shared_ptr<platform::UITableViewCell> PickupTableVC::tableViewCellForRowAtI
     return cell;
 }
 
-std::optional<platform::CGFloat> PickupTableVC::tableViewHeightForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>&, const platform::NSIndexPath& indexPath)
+std::optional<platform::CGFloat> PickupTableVC::tableViewHeightForRowAtIndexPath(const std::shared_ptr<
+                                                                                     platform::UITableView>&,
+    const platform::NSIndexPath& indexPath)
 {
     if (indexPath.row() < 0 || indexPath.row() >= static_cast<long>(_pickupArray.size()))
         return 125;
     return getTableCellHeight(_pickupArray[static_cast<std::size_t>(indexPath.row())]->customAddress());
 }
 
-void PickupTableVC::tableViewDidSelectRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>&, const platform::NSIndexPath& indexPath)
+void PickupTableVC::tableViewDidSelectRowAtIndexPath(const std::shared_ptr<platform::UITableView>&,
+    const platform::NSIndexPath& indexPath)
 {
     if (indexPath.row() < 0 || indexPath.row() >= static_cast<long>(_pickupArray.size()))
         return;

@@ -70,12 +70,14 @@ public:
     void viewWillAppear(bool animated) override;
 
     long tableViewNumberOfRowsInSection(const std::shared_ptr<platform::UITableView>& tableView, long section) override;
-    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(
-        const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath) override;
-    std::optional<platform::CGFloat> tableViewHeightForRowAtIndexPath(
-        const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath) override;
-    void tableViewDidSelectRowAtIndexPath(
-        const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath) override;
+    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(const std::shared_ptr<
+                                                                                  platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath) override;
+    std::optional<platform::CGFloat> tableViewHeightForRowAtIndexPath(const std::shared_ptr<platform::UITableView>&
+                                                                          tableView,
+        const platform::NSIndexPath& indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath) override;
 
     // Testing
     // How many pages of the latest load the list has applied: the pages come from the store's

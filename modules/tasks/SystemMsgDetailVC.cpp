@@ -46,10 +46,7 @@ void SystemMsgDetailVC::viewWillAppear(bool animated)
     MsgPageView::send("xiaoxi3", MsgListTableVC::getCurrentQMAKeyWithType(_listType));
 }
 
-void SystemMsgDetailVC::viewWillDisappear(bool animated)
-{
-    UIViewController::viewWillDisappear(animated);
-}
+void SystemMsgDetailVC::viewWillDisappear(bool animated) { UIViewController::viewWillDisappear(animated); }
 
 void SystemMsgDetailVC::addBackgroundView()
 {
@@ -98,7 +95,8 @@ void SystemMsgDetailVC::addBackgroundView()
 
     const platform::UIFont textFont = platform::UIFont::systemFontOfSize(14);
     const platform::CGFloat textWidth = W - 2 * 15;
-    const platform::CGFloat textHeight = CFunction::getTextSize(text, textFont, { textWidth, platform::CGFLOAT_MAX_VALUE }).height;
+    const platform::CGFloat textHeight
+        = CFunction::getTextSize(text, textFont, { textWidth, platform::CGFLOAT_MAX_VALUE }).height;
     _contentLab = platform::KILabel::create({ 15, platform::CGRectGetMaxY(line->frame()) + 15, textWidth, textHeight });
     _contentLab->setFont(textFont);
     _contentLab->setTextColor(platform::UIColor::rgb255(64, 64, 64));

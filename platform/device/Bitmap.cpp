@@ -26,10 +26,7 @@ Premultiplied premultiply(Rgba c)
     return { c.r * a, c.g * a, c.b * a, static_cast<double>(c.a) };
 }
 
-std::uint8_t clampByte(double v)
-{
-    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
-}
+std::uint8_t clampByte(double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 
 Rgba unpremultiply(const Premultiplied& p)
 {
@@ -62,13 +59,13 @@ Rgba sample(const Bitmap& source, double sx, double sy, ScalingFilter filter)
     Premultiplied c10 = premultiply(source.pixelAt(x1, y0));
     Premultiplied c01 = premultiply(source.pixelAt(x0, y1));
     Premultiplied c11 = premultiply(source.pixelAt(x1, y1));
-    auto mix = [&](double Premultiplied::* channel) {
+    auto mix = [&](double Premultiplied::*channel) {
         double top = c00.*channel * (1 - tx) + c10.*channel * tx;
         double bottom = c01.*channel * (1 - tx) + c11.*channel * tx;
         return top * (1 - ty) + bottom * ty;
     };
-    return unpremultiply({ mix(&Premultiplied::r), mix(&Premultiplied::g), mix(&Premultiplied::b),
-        mix(&Premultiplied::a) });
+    return unpremultiply(
+        { mix(&Premultiplied::r), mix(&Premultiplied::g), mix(&Premultiplied::b), mix(&Premultiplied::a) });
 }
 
 Rgba sourceOver(Rgba source, Rgba destination)
@@ -80,11 +77,9 @@ Rgba sourceOver(Rgba source, Rgba destination)
     double sa = source.a / 255.0;
     double da = destination.a / 255.0;
     double outA = sa + da * (1 - sa);
-    auto channel = [&](std::uint8_t s, std::uint8_t d) {
-        return clampByte((s * sa + d * da * (1 - sa)) / outA);
-    };
-    return { channel(source.r, destination.r), channel(source.g, destination.g),
-        channel(source.b, destination.b), clampByte(outA * 255.0) };
+    auto channel = [&](std::uint8_t s, std::uint8_t d) { return clampByte((s * sa + d * da * (1 - sa)) / outA); };
+    return { channel(source.r, destination.r), channel(source.g, destination.g), channel(source.b, destination.b),
+        clampByte(outA * 255.0) };
 }
 
 } // namespace
@@ -211,8 +206,7 @@ PixelRect Bitmap::aspectFitRect(long sourceWidth, long sourceHeight, long boxWid
 {
     if (sourceWidth <= 0 || sourceHeight <= 0 || boxWidth <= 0 || boxHeight <= 0)
         return {};
-    double scale = std::min(static_cast<double>(boxWidth) / sourceWidth,
-        static_cast<double>(boxHeight) / sourceHeight);
+    double scale = std::min(static_cast<double>(boxWidth) / sourceWidth, static_cast<double>(boxHeight) / sourceHeight);
     long width = std::clamp(std::lround(sourceWidth * scale), 1L, boxWidth);
     long height = std::clamp(std::lround(sourceHeight * scale), 1L, boxHeight);
     return { (boxWidth - width) / 2, (boxHeight - height) / 2, width, height };

@@ -124,8 +124,8 @@ Result<Bitmap> JPEGImageCodec::decode(const std::string& data)
     jpeg_create_decompress(&s->cinfo);
     s->cinfo.progress = &s->progress;
     s->cinfo.mem->max_memory_to_use = 512L * 1024 * 1024;
-    jpeg_mem_src(
-        &s->cinfo, reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned long>(data.size()));
+    jpeg_mem_src(&s->cinfo, reinterpret_cast<const unsigned char*>(data.data()),
+        static_cast<unsigned long>(data.size()));
     jpeg_read_header(&s->cinfo, TRUE);
     if (s->cinfo.image_width == 0 || s->cinfo.image_height == 0
         || static_cast<unsigned long long>(s->cinfo.image_width) * s->cinfo.image_height > maximumDecodedPixels) {

@@ -70,7 +70,8 @@ std::string executableName()
 {
     const auto bundle = NSBundle::mainBundle();
     std::string name;
-    if (auto executable = bundle->objectForInfoDictionaryKey("CFBundleExecutable"); executable && executable->is_string())
+    if (auto executable = bundle->objectForInfoDictionaryKey("CFBundleExecutable");
+        executable && executable->is_string())
         name = executable->get<std::string>();
     if (name.empty())
         name = NSProcessInfo::processInfo().processName();
@@ -85,8 +86,8 @@ std::vector<LoadedImage> phoneImages()
     executable.uuid = LoadedImages::buildUUID();
     MachHeaderFields library;
     library.fileType = LoadedImages::MH_DYLIB;
-    library.uuid = std::array<std::uint8_t, 16> { 0x5B, 0x2E, 0x19, 0xA4, 0x7C, 0x31, 0x3F, 0x0D, 0x9E, 0x44, 0x21, 0x6A,
-        0xC8, 0x13, 0x77, 0x02 };
+    library.uuid = std::array<std::uint8_t, 16> { 0x5B, 0x2E, 0x19, 0xA4, 0x7C, 0x31, 0x3F, 0x0D, 0x9E, 0x44, 0x21,
+        0x6A, 0xC8, 0x13, 0x77, 0x02 };
     std::vector<LoadedImage> images;
     images.push_back({ executableName(), LoadedImages::machHeader(executable) });
     images.push_back({ "/usr/lib/libobjc.A.dylib", LoadedImages::machHeader(library) });
@@ -147,9 +148,9 @@ std::string LoadedImages::machHeader(const MachHeaderFields& fields)
     appendWord(header, fields.fileType);
     appendWord(header, count);
     appendWord(header, static_cast<std::uint32_t>(commands.size()));
-    appendWord(header, 0x00200085);  // MH_NOUNDEFS | MH_DYLDLINK | MH_TWOLEVEL | MH_PIE
+    appendWord(header, 0x00200085); // MH_NOUNDEFS | MH_DYLDLINK | MH_TWOLEVEL | MH_PIE
     if (fields.is64Bit)
-        appendWord(header, 0);  // reserved
+        appendWord(header, 0); // reserved
     return header + commands;
 }
 

@@ -36,9 +36,9 @@ struct LoadedImage {
 // What a header is made from.
 struct MachHeaderFields {
     bool is64Bit = false;
-    std::uint32_t cpuType = 12;    // CPU_TYPE_ARM
-    std::uint32_t cpuSubtype = 9;  // CPU_SUBTYPE_ARM_V7
-    std::uint32_t fileType = 2;    // MH_EXECUTE
+    std::uint32_t cpuType = 12; // CPU_TYPE_ARM
+    std::uint32_t cpuSubtype = 9; // CPU_SUBTYPE_ARM_V7
+    std::uint32_t fileType = 2; // MH_EXECUTE
     // No LC_UUID command without one.
     std::optional<std::array<std::uint8_t, 16>> uuid;
 };

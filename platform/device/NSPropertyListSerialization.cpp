@@ -294,8 +294,7 @@ Result<nlohmann::json> NSPropertyListSerialization::propertyListWithData(const s
     return out;
 }
 
-bool NSPropertyListSerialization::propertyListIsValidForFormat(const nlohmann::json& plist,
-    NSPropertyListFormat format)
+bool NSPropertyListSerialization::propertyListIsValidForFormat(const nlohmann::json& plist, NSPropertyListFormat format)
 {
     if (format != NSPropertyListBinaryFormat_v1_0 && format != NSPropertyListXMLFormat_v1_0)
         return false;

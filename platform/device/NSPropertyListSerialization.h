@@ -41,8 +41,7 @@ public:
     // Reads either form, telling which one it was through `format` when given. Bytes that are not
     // a property list, one nested deeper than 512 levels, or a binary one whose shared references
     // expand past a million values give NSPropertyListReadCorruptError.
-    static Result<nlohmann::json> propertyListWithData(const std::string& data,
-        NSPropertyListFormat* format = nullptr);
+    static Result<nlohmann::json> propertyListWithData(const std::string& data, NSPropertyListFormat* format = nullptr);
     static bool propertyListIsValidForFormat(const nlohmann::json& plist, NSPropertyListFormat format);
 
     NSPropertyListSerialization() = delete;

@@ -37,8 +37,8 @@ std::optional<std::array<std::uint8_t, 6>> NetworkInterfaces::hardwareAddress(co
     std::array<unsigned, 6> parts {};
     char trailing = 0;
     if (text.size() != 17
-        || std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &parts[0], &parts[1], &parts[2], &parts[3],
-               &parts[4], &parts[5], &trailing)
+        || std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &parts[0], &parts[1], &parts[2], &parts[3], &parts[4],
+               &parts[5], &trailing)
             != 6)
         return std::nullopt;
     std::array<std::uint8_t, 6> bytes {};

@@ -15,7 +15,7 @@ namespace platform {
 
 struct InterfaceAddress {
     std::string name;
-    int family = 0;  // AF_INET
+    int family = 0; // AF_INET
     std::string address;
     std::string netmask;
     bool isUp = true;

@@ -61,8 +61,8 @@ Result<std::string> PNGImageCodec::encode(const Bitmap& bitmap)
     if (!png_image_write_to_memory(&image, nullptr, &size, 0, bitmap.pixels().data(), 0, nullptr))
         return imageCodecError(ImageCodecErrorEncodeFailed, std::string("PNG encoder: ") + image.message);
     std::string out(size, '\0');
-    if (!png_image_write_to_memory(
-            &image, reinterpret_cast<std::uint8_t*>(out.data()), &size, 0, bitmap.pixels().data(), 0, nullptr))
+    if (!png_image_write_to_memory(&image, reinterpret_cast<std::uint8_t*>(out.data()), &size, 0,
+            bitmap.pixels().data(), 0, nullptr))
         return imageCodecError(ImageCodecErrorEncodeFailed, std::string("PNG encoder: ") + image.message);
     out.resize(size);
     return out;

@@ -153,9 +153,8 @@ void PhotoAlbum::writeImageToSavedPhotosAlbum(const Bitmap& image, SaveCompletio
     }
     if (!completion)
         return;
-    dispatch_async(dispatch_get_main_queue(), [completion = std::move(completion), failure = std::move(failure)] {
-        completion(failure);
-    });
+    dispatch_async(dispatch_get_main_queue(),
+        [completion = std::move(completion), failure = std::move(failure)] { completion(failure); });
 }
 
 ALAuthorizationStatus PhotoAlbum::authorizationStatus() const

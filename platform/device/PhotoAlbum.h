@@ -40,9 +40,9 @@ enum PhotoAlbumErrorCode : long {
 };
 
 struct PhotoAlbumEntry {
-    std::string identifier;  // the file name, unique in the album
+    std::string identifier; // the file name, unique in the album
     std::filesystem::path path;
-    std::string source;      // "saved" by an application, "added" by the simulator or a test
+    std::string source; // "saved" by an application, "added" by the simulator or a test
     double creationDate = 0;
 
     bool operator==(const PhotoAlbumEntry&) const = default;

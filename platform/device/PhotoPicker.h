@@ -45,13 +45,13 @@ enum AVAuthorizationStatus : long {
 
 inline constexpr char PhotoPickerErrorDomain[] = "PhotoPickerErrorDomain";
 enum PhotoPickerErrorCode : long {
-    PhotoPickerErrorNoRequest = 1,       // nothing is pending
-    PhotoPickerErrorWrongSource = 2,     // album photos for a camera request, or the reverse
-    PhotoPickerErrorBadSelection = 3,    // an index outside the album, twice, none, or too many
+    PhotoPickerErrorNoRequest = 1, // nothing is pending
+    PhotoPickerErrorWrongSource = 2, // album photos for a camera request, or the reverse
+    PhotoPickerErrorBadSelection = 3, // an index outside the album, twice, none, or too many
 };
 
 struct PhotoPickRequest {
-    std::uint64_t identifier = 0;  // given by the picker
+    std::uint64_t identifier = 0; // given by the picker
     UIImagePickerControllerSourceType sourceType = UIImagePickerControllerSourceTypePhotoLibrary;
     // Without multiple selection exactly one photo is chosen; with it, 1 to the maximum (0: no
     // maximum).
@@ -61,7 +61,7 @@ struct PhotoPickRequest {
 
 struct PickedPhoto {
     Bitmap image;
-    std::optional<PhotoAlbumEntry> albumEntry;  // none for a camera picture
+    std::optional<PhotoAlbumEntry> albumEntry; // none for a camera picture
     std::string mediaType = "public.image";
 };
 

@@ -127,7 +127,7 @@ bool binaryPropertyListIsWithinLimits(std::string_view bytes, const PropertyList
         if (frame.next < frame.references.size()) {
             std::uint64_t child = frame.references[frame.next++];
             if (marks[child] == Mark::Open)
-                return false;  // a cycle
+                return false; // a cycle
             if (marks[child] == Mark::New && !open(child))
                 return false;
             continue;

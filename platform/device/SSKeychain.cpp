@@ -98,8 +98,8 @@ bool SSKeychain::setPassword(const std::string& password, const std::string& ser
     return setPasswordDataForServiceAccountError(password, serviceName, account).hasValue();
 }
 
-Result<void> SSKeychain::setPasswordForServiceAccountError(const std::string& password,
-    const std::string& serviceName, const std::string& account)
+Result<void> SSKeychain::setPasswordForServiceAccountError(const std::string& password, const std::string& serviceName,
+    const std::string& account)
 {
     return setPasswordDataForServiceAccountError(password, serviceName, account);
 }

@@ -43,8 +43,8 @@ public:
         const std::string& account);
 
     static bool setPassword(const std::string& password, const std::string& serviceName, const std::string& account);
-    static Result<void> setPasswordForServiceAccountError(const std::string& password,
-        const std::string& serviceName, const std::string& account);
+    static Result<void> setPasswordForServiceAccountError(const std::string& password, const std::string& serviceName,
+        const std::string& account);
     static bool setPasswordData(const std::string& password, const std::string& serviceName,
         const std::string& account);
     static Result<void> setPasswordDataForServiceAccountError(const std::string& password,

@@ -1,8 +1,8 @@
 #include "platform/device/UIPasteboard.h"
 
 #include "platform/device/Device.h"
-#include "platform/device/NSPropertyListSerialization.h"
 #include "platform/device/JPEGImageCodec.h"
+#include "platform/device/NSPropertyListSerialization.h"
 #include "platform/device/PNGImageCodec.h"
 #include "platform/foundation/NSUUID.h"
 #include "platform/foundation/Utf8.h"
@@ -51,8 +51,8 @@ std::shared_ptr<UIPasteboard> UIPasteboard::generalPasteboardOnDevice(const Devi
     return open(device.pasteboardStore(), UIPasteboardNameGeneral, true, true);
 }
 
-std::shared_ptr<UIPasteboard> UIPasteboard::pasteboardWithNameOnDevice(const Device& device,
-    const std::string& name, bool create)
+std::shared_ptr<UIPasteboard> UIPasteboard::pasteboardWithNameOnDevice(const Device& device, const std::string& name,
+    bool create)
 {
     if (name == UIPasteboardNameGeneral)
         return generalPasteboardOnDevice(device);

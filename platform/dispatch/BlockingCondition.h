@@ -19,7 +19,7 @@ public:
     void notifyOne() { condition_.notify_one(); }
     void notifyAll() { condition_.notify_all(); }
 
-    template<typename Predicate>
+    template <typename Predicate>
     void wait(std::unique_lock<std::mutex>& lock, Predicate done,
         std::source_location where = std::source_location::current())
     {
@@ -27,7 +27,7 @@ public:
         condition_.wait(lock, std::move(done));
     }
     // Answers whether `done` held before `seconds` of real time passed.
-    template<typename Predicate>
+    template <typename Predicate>
     bool waitFor(std::unique_lock<std::mutex>& lock, double seconds, Predicate done,
         std::source_location where = std::source_location::current())
     {

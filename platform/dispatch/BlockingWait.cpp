@@ -16,10 +16,7 @@ BlockingWait::BlockingWait()
     ++blockingWaitsAliveHere;
 }
 
-BlockingWait::~BlockingWait()
-{
-    --blockingWaitsAliveHere;
-}
+BlockingWait::~BlockingWait() { --blockingWaitsAliveHere; }
 
 void BlockingWait::checkMayBlock(std::source_location where)
 {

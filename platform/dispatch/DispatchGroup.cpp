@@ -4,10 +4,7 @@
 
 namespace platform {
 
-std::shared_ptr<DispatchGroup> DispatchGroup::create()
-{
-    return std::shared_ptr<DispatchGroup>(new DispatchGroup());
-}
+std::shared_ptr<DispatchGroup> DispatchGroup::create() { return std::shared_ptr<DispatchGroup>(new DispatchGroup()); }
 
 void DispatchGroup::enter()
 {
@@ -21,7 +18,7 @@ void DispatchGroup::leave()
     {
         std::lock_guard lock(mutex_);
         if (count_ <= 0)
-            return;  // an unbalanced leave; the platform would trap, we refuse to go negative
+            return; // an unbalanced leave; the platform would trap, we refuse to go negative
         if (--count_ > 0)
             return;
         ready.swap(notifications_);

@@ -336,10 +336,7 @@ void DispatchQueue::after(double delaySeconds, Task task)
     });
 }
 
-dispatch_queue_t dispatch_get_main_queue()
-{
-    return DispatchQueue::mainQueue();
-}
+dispatch_queue_t dispatch_get_main_queue() { return DispatchQueue::mainQueue(); }
 
 dispatch_queue_t dispatch_get_global_queue(long priority, unsigned long)
 {
@@ -357,7 +354,8 @@ dispatch_queue_t dispatch_get_global_queue(long priority, unsigned long)
 
 dispatch_queue_t dispatch_queue_create(const std::string& label, DispatchQueueAttr attr)
 {
-    return DispatchQueue::create(label, attr == DispatchQueueAttr::Concurrent ? DispatchQueue::Kind::Concurrent : DispatchQueue::Kind::Serial);
+    return DispatchQueue::create(label,
+        attr == DispatchQueueAttr::Concurrent ? DispatchQueue::Kind::Concurrent : DispatchQueue::Kind::Serial);
 }
 
 void dispatch_async(const dispatch_queue_t& queue, dispatch_block_t block)

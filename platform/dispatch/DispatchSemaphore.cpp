@@ -7,7 +7,7 @@ namespace platform {
 std::shared_ptr<DispatchSemaphore> DispatchSemaphore::create(long value)
 {
     if (value < 0)
-        return nullptr;  // the platform answers NULL for a negative start value
+        return nullptr; // the platform answers NULL for a negative start value
     return std::shared_ptr<DispatchSemaphore>(new DispatchSemaphore(value));
 }
 

@@ -20,7 +20,10 @@ public:
     bool wait(double timeoutSeconds = -1);
 
 private:
-    explicit DispatchSemaphore(long value) : value_(value) {}
+    explicit DispatchSemaphore(long value)
+        : value_(value)
+    {
+    }
     std::mutex mutex_;
     detail::BlockingCondition available_;
     long value_ = 0;

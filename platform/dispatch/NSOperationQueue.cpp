@@ -22,7 +22,8 @@ detail::LiveObjects<NSOperationQueue>& liveQueues()
 std::shared_ptr<NSOperationQueue> remember(std::shared_ptr<NSOperationQueue> queue)
 {
     static std::once_flag registered;
-    std::call_once(registered, [] { Process::addEndListener([](Process& process) { NSOperationQueue::dropWorkOf(process); }); });
+    std::call_once(registered,
+        [] { Process::addEndListener([](Process& process) { NSOperationQueue::dropWorkOf(process); }); });
     // Any process may add operations to it.
     liveQueues().add(queue, nullptr);
     return queue;

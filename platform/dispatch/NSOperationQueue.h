@@ -30,13 +30,16 @@ public:
     bool isFinished() const { return finished_; }
 
 private:
-    explicit NSOperation(Block block) : block_(std::move(block)) {}
+    explicit NSOperation(Block block)
+        : block_(std::move(block))
+    {
+    }
     friend class NSOperationQueue;
     Block block_;
     std::shared_ptr<Process> owner_;
-    std::atomic<bool> cancelled_{false};
-    std::atomic<bool> executing_{false};
-    std::atomic<bool> finished_{false};
+    std::atomic<bool> cancelled_ { false };
+    std::atomic<bool> executing_ { false };
+    std::atomic<bool> finished_ { false };
 };
 
 class NSOperationQueue : public std::enable_shared_from_this<NSOperationQueue> {
@@ -74,7 +77,10 @@ public:
     static void dropWorkOf(Process& process);
 
 private:
-    explicit NSOperationQueue(bool isMain) : isMain_(isMain) {}
+    explicit NSOperationQueue(bool isMain)
+        : isMain_(isMain)
+    {
+    }
     void startReady();
     // The job that runs `operation` (already counted as running) and finishes it when it goes.
     std::function<void()> jobFor(const std::shared_ptr<NSOperation>& operation);

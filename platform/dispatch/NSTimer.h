@@ -21,14 +21,14 @@ class Process;
 class NSTimer : public std::enable_shared_from_this<NSTimer> {
 public:
     using Block = std::function<void(NSTimer&)>;
-    static constexpr double distantFuture = 64092211200.0;  // 4001-01-01
+    static constexpr double distantFuture = 64092211200.0; // 4001-01-01
 
     // Creates a timer and schedules it on the main run loop.
-    static std::shared_ptr<NSTimer> scheduledTimerWithTimeInterval(double interval,
-        std::shared_ptr<void> target, Block block, bool repeats);
-    // Creates a timer that runs only once added with `addToRunLoop`.
-    static std::shared_ptr<NSTimer> timerWithTimeInterval(double interval, std::shared_ptr<void> target,
+    static std::shared_ptr<NSTimer> scheduledTimerWithTimeInterval(double interval, std::shared_ptr<void> target,
         Block block, bool repeats);
+    // Creates a timer that runs only once added with `addToRunLoop`.
+    static std::shared_ptr<NSTimer> timerWithTimeInterval(double interval, std::shared_ptr<void> target, Block block,
+        bool repeats);
 
     ~NSTimer();
     NSTimer(const NSTimer&) = delete;

@@ -31,7 +31,7 @@ void forget(RunLoop::TimerId id)
     std::erase_if(calls, [id](const PendingCall& c) { return c.id == id; });
 }
 
-template<typename Matches>
+template <typename Matches>
 void cancelMatching(Matches matches)
 {
     std::vector<RunLoop::TimerId> ids;

@@ -91,10 +91,7 @@ Process::Scope::~Scope()
     threadProcess.process = std::move(previous_);
 }
 
-bool Process::markEnded()
-{
-    return !ended_.exchange(true, std::memory_order_acq_rel);
-}
+bool Process::markEnded() { return !ended_.exchange(true, std::memory_order_acq_rel); }
 
 void Process::end()
 {

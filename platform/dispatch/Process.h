@@ -87,7 +87,7 @@ protected:
     Process() = default;
     // Called by `end` after the listeners and before the shared instances are destroyed, with
     // the process current.
-    virtual void processWillEnd() {}
+    virtual void processWillEnd() { }
 
 private:
     std::shared_ptr<void> sharedInstance(std::type_index type, const std::function<std::shared_ptr<void>()>& make);

@@ -43,7 +43,7 @@ struct RunLoop::Impl {
     bool wakePosted = false;
     bool virtualClock = false;
     double virtualMonotonic = 0;
-    double virtualWallOffset = 0;  // wall = monotonic + offset
+    double virtualWallOffset = 0; // wall = monotonic + offset
     std::atomic<std::thread::id> mainThread { std::this_thread::get_id() };
     double realTimerDue = -1;
 
@@ -108,7 +108,8 @@ struct RunLoop::Impl {
                 return;
             realTimerDue = due;
         }
-        realTimer.expires_at(steadyOrigin + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(due)));
+        realTimer.expires_at(
+            steadyOrigin + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(due)));
         realTimer.async_wait([this](const std::error_code& error) {
             if (error)
                 return;
@@ -226,7 +227,8 @@ void RunLoop::useRealClock()
             return;
         impl_->virtualClock = false;
         // Keep the monotonic clock continuous so pending timers keep their distance.
-        impl_->steadyOrigin = SteadyClock::now() - std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(impl_->virtualMonotonic));
+        impl_->steadyOrigin = SteadyClock::now()
+            - std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(impl_->virtualMonotonic));
         impl_->realTimerDue = -1;
     }
     impl_->wake();
@@ -304,15 +306,9 @@ void RunLoop::cancel(TimerId id)
     // `dropped` is destroyed here, outside the lock: its captures may post or cancel in turn.
 }
 
-bool RunLoop::isMainThread() const
-{
-    return impl_->mainThread.load() == std::this_thread::get_id();
-}
+bool RunLoop::isMainThread() const { return impl_->mainThread.load() == std::this_thread::get_id(); }
 
-void RunLoop::bindToCurrentThread()
-{
-    impl_->mainThread = std::this_thread::get_id();
-}
+void RunLoop::bindToCurrentThread() { impl_->mainThread = std::this_thread::get_id(); }
 
 void RunLoop::run()
 {
@@ -322,16 +318,14 @@ void RunLoop::run()
     impl_->io.run();
 }
 
-void RunLoop::stop()
-{
-    impl_->io.stop();
-}
+void RunLoop::stop() { impl_->io.stop(); }
 
 bool RunLoop::runUntil(const std::function<bool()>& predicate, double timeoutSeconds)
 {
     bindToCurrentThread();
     impl_->io.restart();
-    const auto deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(timeoutSeconds));
+    const auto deadline = SteadyClock::now()
+        + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(timeoutSeconds));
     for (;;) {
         impl_->io.poll();
         impl_->drainReady();
@@ -391,10 +385,7 @@ void RunLoop::resetForTesting(double wallStart)
     runPending();
 }
 
-asio::io_context& RunLoop::ioContext()
-{
-    return impl_->io;
-}
+asio::io_context& RunLoop::ioContext() { return impl_->io; }
 
 namespace detail {
 void assertMainThread(const char* file, int line)

@@ -27,7 +27,7 @@
 
 namespace asio {
 class io_context;
-}
+} // namespace asio
 
 namespace platform {
 
@@ -45,8 +45,8 @@ public:
     RunLoop& operator=(const RunLoop&) = delete;
 
     // Clock.
-    double now() const;           // wall time, seconds since 1970
-    double monotonicNow() const;  // seconds on a clock that never goes back; timers run on it
+    double now() const; // wall time, seconds since 1970
+    double monotonicNow() const; // seconds on a clock that never goes back; timers run on it
     bool isVirtualClock() const;
     // Switches to a virtual clock whose wall time starts at `wallStart` (seconds since 1970).
     void useVirtualClockForTesting(double wallStart = 1767225600.0 /* 2026-01-01 00:00 UTC */);
@@ -69,8 +69,8 @@ public:
     void bindToCurrentThread();
 
     // Running.
-    void run();   // until stop()
-    void stop();  // thread-safe
+    void run(); // until stop()
+    void stop(); // thread-safe
     // Runs the loop until `predicate` holds (checked after every piece of work) or `timeoutSeconds`
     // of real time pass. Answers whether the predicate held.
     bool runUntil(const std::function<bool()>& predicate, double timeoutSeconds = 10.0);
@@ -101,6 +101,6 @@ private:
 
 namespace detail {
 void assertMainThread(const char* file, int line);
-}
+} // namespace detail
 
 } // namespace platform

@@ -47,7 +47,7 @@ public:
     }
 
     template <class... Args>
-        requires std::invocable<const Function&, Receiver&, const Bound&..., Args...>
+    requires std::invocable<const Function&, Receiver&, const Bound&..., Args...>
     void operator()(Args&&... args) const&
     {
         const std::shared_ptr<Receiver> receiver = receiver_.lock();
@@ -59,7 +59,7 @@ public:
     }
 
     template <class... Args>
-        requires std::invocable<Function, Receiver&, Bound..., Args...>
+    requires std::invocable<Function, Receiver&, Bound..., Args...>
     void operator()(Args&&... args) &&
     {
         const std::shared_ptr<Receiver> receiver = receiver_.lock();
@@ -81,15 +81,17 @@ private:
 } // namespace detail
 
 template <class Receiver, class Function, class... Bound>
-detail::WeakCallback<Receiver, std::decay_t<Function>, std::decay_t<Bound>...> bindWeak(
-    std::weak_ptr<Receiver> receiver, Function&& function, Bound&&... bound)
+detail::WeakCallback<Receiver, std::decay_t<Function>, std::decay_t<Bound>...> bindWeak(std::weak_ptr<Receiver>
+                                                                                            receiver,
+    Function&& function, Bound&&... bound)
 {
     return { std::move(receiver), std::forward<Function>(function), std::forward<Bound>(bound)... };
 }
 
 template <class Receiver, class Function, class... Bound>
-detail::WeakCallback<Receiver, std::decay_t<Function>, std::decay_t<Bound>...> bindWeak(
-    const std::shared_ptr<Receiver>& receiver, Function&& function, Bound&&... bound)
+detail::WeakCallback<Receiver, std::decay_t<Function>, std::decay_t<Bound>...> bindWeak(const std::shared_ptr<Receiver>&
+                                                                                            receiver,
+    Function&& function, Bound&&... bound)
 {
     return { std::weak_ptr<Receiver>(receiver), std::forward<Function>(function), std::forward<Bound>(bound)... };
 }

@@ -77,15 +77,9 @@ WorkerPool& WorkerPool::shared()
     return *pool;
 }
 
-void WorkerPool::submit(OwnedTask job)
-{
-    enqueue(std::move(job), true);
-}
+void WorkerPool::submit(OwnedTask job) { enqueue(std::move(job), true); }
 
-void WorkerPool::submitHeld(OwnedTask job)
-{
-    enqueue(std::move(job), !jobsSubmittedHere || !jobsHeldHere);
-}
+void WorkerPool::submitHeld(OwnedTask job) { enqueue(std::move(job), !jobsSubmittedHere || !jobsHeldHere); }
 
 namespace {
 // With the pool's lock held: makes sure a worker comes for each waiting job, waking the latest
@@ -229,9 +223,10 @@ void WorkerPool::runThenTakeBack(const std::function<void()>& work)
         OwnedTask job;
         {
             std::lock_guard lock(s.mutex);
-            const auto found = std::find_if(s.jobs.begin(), s.jobs.end(), [number](const PoolJob& waiting) { return waiting.number == number; });
+            const auto found = std::find_if(s.jobs.begin(), s.jobs.end(),
+                [number](const PoolJob& waiting) { return waiting.number == number; });
             if (found == s.jobs.end())
-                continue;  // a worker has it
+                continue; // a worker has it
             job = std::move(found->job);
             s.jobs.erase(found);
         }

@@ -22,7 +22,7 @@
 
 namespace platform {
 class BlockingWait;
-}
+} // namespace platform
 
 namespace platform::detail {
 

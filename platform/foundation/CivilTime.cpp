@@ -38,10 +38,7 @@ CivilDate civilFromDays(std::int64_t days)
     return date;
 }
 
-bool isLeapYear(std::int64_t year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool isLeapYear(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int daysInMonth(std::int64_t year, int month)
 {
@@ -54,7 +51,7 @@ int daysInMonth(std::int64_t year, int month)
 int weekdayFromDays(std::int64_t days)
 {
     // 1970-01-01 was a Thursday (5).
-    const std::int64_t zeroBased = (days % 7 + 7 + 4) % 7;  // 0 = Sunday
+    const std::int64_t zeroBased = (days % 7 + 7 + 4) % 7; // 0 = Sunday
     return static_cast<int>(zeroBased) + 1;
 }
 

@@ -9,8 +9,8 @@ namespace platform::detail {
 
 struct CivilDate {
     std::int64_t year = 1970;
-    int month = 1;  // 1-12
-    int day = 1;    // 1-31
+    int month = 1; // 1-12
+    int day = 1; // 1-31
 };
 
 std::int64_t daysFromCivil(std::int64_t year, int month, int day);

@@ -32,9 +32,6 @@ void DeviceFacts::setCurrent(DeviceFacts facts)
     storedFacts() = std::move(facts);
 }
 
-void DeviceFacts::resetForTesting()
-{
-    setCurrent(DeviceFacts());
-}
+void DeviceFacts::resetForTesting() { setCurrent(DeviceFacts()); }
 
 } // namespace platform

@@ -23,8 +23,8 @@ struct DeviceFacts {
     // The hardware model identifier ("hw.machine"), which display-name tables map.
     std::string machine = "iPhone6,2";
     std::string identifierForVendor = "6F1A3C2E-8B4D-4E7A-9C15-2D3E4F5A6B7C";
-    double screenWidth = 320;   // points
-    double screenHeight = 568;  // points
+    double screenWidth = 320; // points
+    double screenHeight = 568; // points
     double screenScale = 2;
     std::string localeIdentifier = "zh_CN";
     std::vector<std::string> preferredLanguages = { "zh-Hans" };

@@ -21,5 +21,6 @@ struct DeviceFacts;
 struct NSDateComponents;
 struct NSNotification;
 struct NSRange;
-template <class T> class Result;
+template <class T>
+class Result;
 } // namespace platform

@@ -15,10 +15,7 @@ std::shared_ptr<NSBundle> NSBundle::create(nlohmann::json infoDictionary, std::f
     return std::shared_ptr<NSBundle>(new NSBundle(std::move(infoDictionary), std::move(bundlePath)));
 }
 
-std::shared_ptr<NSBundle> NSBundle::mainBundle()
-{
-    return ApplicationContext::current()->mainBundle();
-}
+std::shared_ptr<NSBundle> NSBundle::mainBundle() { return ApplicationContext::current()->mainBundle(); }
 
 std::optional<nlohmann::json> NSBundle::objectForInfoDictionaryKey(const std::string& key) const
 {

@@ -7,10 +7,7 @@
 
 namespace platform {
 
-NSCalendar NSCalendar::currentCalendar()
-{
-    return NSCalendar(NSTimeZone::systemTimeZone());
-}
+NSCalendar NSCalendar::currentCalendar() { return NSCalendar(NSTimeZone::systemTimeZone()); }
 
 NSCalendar::NSCalendar(NSTimeZone timeZone)
     : timeZone_(std::move(timeZone))
@@ -49,8 +46,8 @@ std::optional<NSDate> NSCalendar::dateFromComponents(const NSDateComponents& c) 
     const std::int64_t year = detail::floorDiv(monthIndex, 12);
     const int month = static_cast<int>(monthIndex - year * 12) + 1;
     const std::int64_t days = detail::daysFromCivil(year, month, 1) + (c.day - 1);
-    const std::int64_t local = days * 86400 + static_cast<std::int64_t>(c.hour) * 3600
-        + static_cast<std::int64_t>(c.minute) * 60 + c.second;
+    const std::int64_t local
+        = days * 86400 + static_cast<std::int64_t>(c.hour) * 3600 + static_cast<std::int64_t>(c.minute) * 60 + c.second;
     const std::int64_t utc = timeZone_.utcSecondsFromLocal(local);
     return NSDate::dateWithTimeIntervalSince1970(static_cast<double>(utc) + static_cast<double>(c.nanosecond) / 1e9);
 }

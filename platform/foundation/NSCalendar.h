@@ -19,7 +19,7 @@ struct NSDateComponents {
     long minute = 0;
     long second = 0;
     long nanosecond = 0;
-    long weekday = 5;  // 1 Sunday ... 7 Saturday; read only, ignored by dateFromComponents
+    long weekday = 5; // 1 Sunday ... 7 Saturday; read only, ignored by dateFromComponents
 
     friend bool operator==(const NSDateComponents&, const NSDateComponents&) = default;
 };

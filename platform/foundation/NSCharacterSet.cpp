@@ -25,10 +25,7 @@ bool isSpaceSeparatorOrTab(char32_t c)
         || c == 0x205F || c == 0x3000;
 }
 
-bool isNewline(char32_t c)
-{
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
+bool isNewline(char32_t c) { return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029; }
 
 bool isUnreserved(char32_t c)
 {
@@ -79,8 +76,8 @@ NSCharacterSet NSCharacterSet::invertedSet() const
 
 NSCharacterSet NSCharacterSet::setByAddingCharactersInString(std::string_view characters) const
 {
-    return NSCharacterSet(
-        [inner = predicate_, added = codePointsOf(characters)](char32_t c) { return added.count(c) != 0 || (*inner)(c); });
+    return NSCharacterSet([inner = predicate_, added = codePointsOf(characters)](
+                              char32_t c) { return added.count(c) != 0 || (*inner)(c); });
 }
 
 NSCharacterSet NSCharacterSet::setByRemovingCharactersInString(std::string_view characters) const

@@ -8,20 +8,11 @@
 
 namespace platform {
 
-NSDate NSDate::date()
-{
-    return NSDate(RunLoop::main().now());
-}
+NSDate NSDate::date() { return NSDate(RunLoop::main().now()); }
 
-NSDate NSDate::dateWithTimeIntervalSinceNow(double seconds)
-{
-    return NSDate(RunLoop::main().now() + seconds);
-}
+NSDate NSDate::dateWithTimeIntervalSinceNow(double seconds) { return NSDate(RunLoop::main().now() + seconds); }
 
-double NSDate::timeIntervalSinceNow() const
-{
-    return seconds_ - RunLoop::main().now();
-}
+double NSDate::timeIntervalSinceNow() const { return seconds_ - RunLoop::main().now(); }
 
 std::string NSDate::description() const
 {

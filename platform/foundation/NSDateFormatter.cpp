@@ -15,7 +15,7 @@ namespace platform {
 namespace {
 
 struct PatternElement {
-    char letter = 0;  // 0 for literal text
+    char letter = 0; // 0 for literal text
     int count = 0;
     std::string literal;
 };

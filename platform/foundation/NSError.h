@@ -28,8 +28,7 @@ class NSError {
 public:
     // `userInfo` is a JSON object; any other value is replaced by an empty object.
     NSError(std::string domain, long code, nlohmann::json userInfo = nlohmann::json::object());
-    static NSError errorWithDomain(std::string domain, long code,
-        nlohmann::json userInfo = nlohmann::json::object());
+    static NSError errorWithDomain(std::string domain, long code, nlohmann::json userInfo = nlohmann::json::object());
 
     const std::string& domain() const { return domain_; }
     long code() const { return code_; }

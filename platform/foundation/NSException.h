@@ -52,7 +52,6 @@ public:
     static std::vector<std::string> currentCallStack();
 
 private:
-
     std::string name_;
     std::string reason_;
     nlohmann::json userInfo_;

@@ -17,7 +17,7 @@ namespace platform {
 
 inline constexpr char NSFileSize[] = "NSFileSize";
 inline constexpr char NSFileType[] = "NSFileType";
-inline constexpr char NSFileModificationDate[] = "NSFileModificationDate";  // seconds since 1970
+inline constexpr char NSFileModificationDate[] = "NSFileModificationDate"; // seconds since 1970
 inline constexpr char NSFileTypeRegular[] = "NSFileTypeRegular";
 inline constexpr char NSFileTypeDirectory[] = "NSFileTypeDirectory";
 inline constexpr char NSFileTypeSymbolicLink[] = "NSFileTypeSymbolicLink";

@@ -24,7 +24,8 @@ NSError readError(std::string debugDescription)
 NSError writeError(std::string debugDescription)
 {
     return NSError(NSCocoaErrorDomain, NSPropertyListReadCorruptError,
-        { { NSLocalizedDescriptionKey, "The data couldn\u2019t be written because it isn\u2019t in the correct format." },
+        { { NSLocalizedDescriptionKey,
+              "The data couldn\u2019t be written because it isn\u2019t in the correct format." },
             { NSDebugDescriptionErrorKey, std::move(debugDescription) } });
 }
 

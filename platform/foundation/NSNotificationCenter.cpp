@@ -58,10 +58,7 @@ void NSNotificationCenter::addObserver(const std::weak_ptr<void>& observer, Hand
     registrations_.push_back(std::move(registration));
 }
 
-void NSNotificationCenter::removeObserver(const void* observer)
-{
-    removeObserver(observer, std::nullopt, nullptr);
-}
+void NSNotificationCenter::removeObserver(const void* observer) { removeObserver(observer, std::nullopt, nullptr); }
 
 void NSNotificationCenter::removeObserver(const void* observer, const std::optional<std::string>& name,
     const void* object)
@@ -112,8 +109,7 @@ void NSNotificationCenter::postNotification(const NSNotification& notification)
     }
 }
 
-void NSNotificationCenter::postNotificationName(std::string name, std::shared_ptr<void> object,
-    nlohmann::json userInfo)
+void NSNotificationCenter::postNotificationName(std::string name, std::shared_ptr<void> object, nlohmann::json userInfo)
 {
     postNotification(NSNotification { std::move(name), std::move(object), std::move(userInfo) });
 }

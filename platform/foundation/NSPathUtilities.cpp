@@ -30,15 +30,9 @@ const char* folderOf(NSSearchPathDirectory directory)
 
 } // namespace
 
-std::string NSHomeDirectory()
-{
-    return ApplicationContext::current()->sandboxRoot().string();
-}
+std::string NSHomeDirectory() { return ApplicationContext::current()->sandboxRoot().string(); }
 
-std::string NSTemporaryDirectory()
-{
-    return NSString::stringByAppendingPathComponent(NSHomeDirectory(), "tmp") + "/";
-}
+std::string NSTemporaryDirectory() { return NSString::stringByAppendingPathComponent(NSHomeDirectory(), "tmp") + "/"; }
 
 std::vector<std::string> NSSearchPathForDirectoriesInDomains(NSSearchPathDirectory directory, unsigned domainMask,
     bool expandTilde)

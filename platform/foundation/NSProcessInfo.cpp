@@ -15,15 +15,9 @@ NSProcessInfo& NSProcessInfo::processInfo()
     return info;
 }
 
-std::string NSProcessInfo::processName() const
-{
-    return program_invocation_short_name;
-}
+std::string NSProcessInfo::processName() const { return program_invocation_short_name; }
 
-int NSProcessInfo::processIdentifier() const
-{
-    return static_cast<int>(::getpid());
-}
+int NSProcessInfo::processIdentifier() const { return static_cast<int>(::getpid()); }
 
 std::string NSProcessInfo::globallyUniqueString() const
 {

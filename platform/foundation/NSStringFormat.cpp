@@ -14,9 +14,9 @@ namespace {
 
 struct Directive {
     std::string flags;
-    std::string width;      // digits, after any "*" has been resolved
-    std::string precision;  // "" when none, else ".digits"
-    std::string length;     // hh h l ll q L z t j
+    std::string width; // digits, after any "*" has been resolved
+    std::string precision; // "" when none, else ".digits"
+    std::string length; // hh h l ll q L z t j
     char conversion = 0;
 };
 

@@ -41,18 +41,25 @@ struct FormatArgument {
 };
 
 template <class T>
-concept HasDescription = requires(const T& value) {
-    { value.description() } -> std::convertible_to<std::string>;
+concept HasDescription = requires(const T& value)
+{
+    {
+        value.description()
+        } -> std::convertible_to<std::string>;
 };
 
 template <class T>
-struct IsOptional : std::false_type { };
+struct IsOptional : std::false_type {
+};
 template <class T>
-struct IsOptional<std::optional<T>> : std::true_type { };
+struct IsOptional<std::optional<T>> : std::true_type {
+};
 template <class T>
-struct IsSharedPtr : std::false_type { };
+struct IsSharedPtr : std::false_type {
+};
 template <class T>
-struct IsSharedPtr<std::shared_ptr<T>> : std::true_type { };
+struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {
+};
 
 template <class T>
 FormatArgument makeFormatArgument(const T& value)

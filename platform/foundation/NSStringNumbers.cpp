@@ -72,10 +72,7 @@ std::int32_t intValue(std::string_view text)
         readInteger(text, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-long integerValue(std::string_view text)
-{
-    return static_cast<long>(intValue(text));
-}
+long integerValue(std::string_view text) { return static_cast<long>(intValue(text)); }
 
 long long longLongValue(std::string_view text)
 {
@@ -115,10 +112,7 @@ double doubleValue(std::string_view text)
     return strtod_l(number.c_str(), nullptr, locale);
 }
 
-float floatValue(std::string_view text)
-{
-    return static_cast<float>(doubleValue(text));
-}
+float floatValue(std::string_view text) { return static_cast<float>(doubleValue(text)); }
 
 bool boolValue(std::string_view text)
 {

@@ -53,8 +53,8 @@ bool isSafeZoneName(std::string_view name)
     if (name.empty() || name.size() > 64 || name.front() == '/' || name.find("..") != std::string_view::npos)
         return false;
     for (const char c : name) {
-        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isOffsetDigit(c) || c == '/' || c == '_'
-            || c == '-' || c == '+';
+        const bool allowed = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isOffsetDigit(c) || c == '/'
+            || c == '_' || c == '-' || c == '+';
         if (!allowed)
             return false;
     }
@@ -136,10 +136,7 @@ int NSTimeZone::secondsFromGMTForDate(const NSDate& date) const
     return rules_->offsetAt(static_cast<std::int64_t>(std::floor(seconds)));
 }
 
-int NSTimeZone::secondsFromGMT() const
-{
-    return secondsFromGMTForDate(NSDate::date());
-}
+int NSTimeZone::secondsFromGMT() const { return secondsFromGMTForDate(NSDate::date()); }
 
 std::int64_t NSTimeZone::localSecondsFromUTC(std::int64_t utcSeconds) const
 {

@@ -60,10 +60,7 @@ public:
             detail::resultAccessFault("value() taken from an error");
         return std::get<0>(std::move(storage_));
     }
-    T valueOr(T fallback) const
-    {
-        return hasValue() ? std::get<0>(storage_) : std::move(fallback);
-    }
+    T valueOr(T fallback) const { return hasValue() ? std::get<0>(storage_) : std::move(fallback); }
     const NSError& error() const
     {
         if (!hasError())

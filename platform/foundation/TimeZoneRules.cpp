@@ -83,7 +83,8 @@ public:
             return accept('>');
         }
         std::size_t count = 0;
-        while (pos_ < text_.size() && ((text_[pos_] >= 'A' && text_[pos_] <= 'Z') || (text_[pos_] >= 'a' && text_[pos_] <= 'z'))) {
+        while (pos_ < text_.size()
+            && ((text_[pos_] >= 'A' && text_[pos_] <= 'Z') || (text_[pos_] >= 'a' && text_[pos_] <= 'z'))) {
             ++pos_;
             ++count;
         }

@@ -1,7 +1,7 @@
 #include "platform/libs/AFHTTPRequestSerializer.h"
 
-#include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/Description.h"
+#include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSStringEscaping.h"
 #include "platform/foundation/NSStringFormat.h"
@@ -23,9 +23,11 @@ constexpr std::string_view kCharactersToBeEscapedInQueryString = ":/?&=;+!@#$()'
 // replaced, so it is still sent rather than dropped.
 std::string escaped(std::string_view text, std::string_view leaveUnescaped)
 {
-    if (auto result = CFURLCreateStringByAddingPercentEscapes(text, leaveUnescaped, kCharactersToBeEscapedInQueryString))
+    if (auto result
+        = CFURLCreateStringByAddingPercentEscapes(text, leaveUnescaped, kCharactersToBeEscapedInQueryString))
         return std::move(*result);
-    return CFURLCreateStringByAddingPercentEscapes(detail::repairedUtf8(text), leaveUnescaped, kCharactersToBeEscapedInQueryString)
+    return CFURLCreateStringByAddingPercentEscapes(detail::repairedUtf8(text), leaveUnescaped,
+        kCharactersToBeEscapedInQueryString)
         .value_or(std::string());
 }
 
@@ -76,15 +78,9 @@ std::string acceptLanguage()
 
 } // namespace
 
-std::string AFPercentEscapedQueryStringValueFromString(std::string_view text)
-{
-    return escaped(text, "");
-}
+std::string AFPercentEscapedQueryStringValueFromString(std::string_view text) { return escaped(text, ""); }
 
-std::string AFPercentEscapedQueryStringKeyFromString(std::string_view text)
-{
-    return escaped(text, "[]");
-}
+std::string AFPercentEscapedQueryStringKeyFromString(std::string_view text) { return escaped(text, "[]"); }
 
 std::string AFQueryStringFromParameters(const nlohmann::json& parameters)
 {
@@ -150,8 +146,9 @@ Result<std::shared_ptr<NSMutableURLRequest>> AFHTTPRequestSerializer::requestWit
     return requestBySerializingRequest(request, parameters);
 }
 
-Result<std::shared_ptr<NSMutableURLRequest>> AFHTTPRequestSerializer::requestBySerializingRequest(
-    const std::shared_ptr<NSMutableURLRequest>& request, const nlohmann::json& parameters) const
+Result<std::shared_ptr<NSMutableURLRequest>> AFHTTPRequestSerializer::
+    requestBySerializingRequest(const std::shared_ptr<NSMutableURLRequest>& request,
+        const nlohmann::json& parameters) const
 {
     if (!request)
         return detail::makeURLError(NSURLErrorBadURL, {}, {}, "no request to serialise");

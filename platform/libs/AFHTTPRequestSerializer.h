@@ -69,8 +69,9 @@ public:
 
     // requestBySerializingRequest:withParameters:error: — a copy of the request with this
     // serialiser's header fields (where the request has none of that name) and the parameters.
-    virtual Result<std::shared_ptr<NSMutableURLRequest>> requestBySerializingRequest(
-        const std::shared_ptr<NSMutableURLRequest>& request, const nlohmann::json& parameters) const;
+    virtual Result<std::shared_ptr<NSMutableURLRequest>> requestBySerializingRequest(const std::shared_ptr<
+                                                                                         NSMutableURLRequest>& request,
+        const nlohmann::json& parameters) const;
 
 protected:
     AFHTTPRequestSerializer();

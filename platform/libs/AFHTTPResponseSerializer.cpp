@@ -16,17 +16,28 @@ std::string bodyAsText(const std::string& data) { return detail::repairedUtf8(da
 const char* statusText(long statusCode)
 {
     switch (statusCode) {
-    case 400: return "bad request";
-    case 401: return "unauthorized";
-    case 403: return "forbidden";
-    case 404: return "not found";
-    case 413: return "request too large";
-    case 415: return "unsupported media type";
-    case 500: return "internal server error";
-    case 502: return "bad gateway";
-    case 503: return "service unavailable";
-    case 504: return "gateway timed out";
-    default: return statusCode >= 500 ? "server error" : statusCode >= 400 ? "client error" : "unexpected status";
+    case 400:
+        return "bad request";
+    case 401:
+        return "unauthorized";
+    case 403:
+        return "forbidden";
+    case 404:
+        return "not found";
+    case 413:
+        return "request too large";
+    case 415:
+        return "unsupported media type";
+    case 500:
+        return "internal server error";
+    case 502:
+        return "bad gateway";
+    case 503:
+        return "service unavailable";
+    case 504:
+        return "gateway timed out";
+    default:
+        return statusCode >= 500 ? "server error" : statusCode >= 400 ? "client error" : "unexpected status";
     }
 }
 
@@ -60,7 +71,8 @@ std::optional<NSError> AFHTTPResponseSerializer::validateResponse(const std::sha
         if (!acceptableContentTypes_->contains(type)) {
             userInfo[NSLocalizedDescriptionKey]
                 = NSString::stringWithFormat("Request failed: unacceptable content-type: %@", type);
-            return NSError(AFURLResponseSerializationErrorDomain, NSURLErrorCannotDecodeContentData, std::move(userInfo));
+            return NSError(AFURLResponseSerializationErrorDomain, NSURLErrorCannotDecodeContentData,
+                std::move(userInfo));
         }
     }
     if (!acceptableStatusCodes_.contains(response->statusCode())) {
@@ -71,8 +83,9 @@ std::optional<NSError> AFHTTPResponseSerializer::validateResponse(const std::sha
     return std::nullopt;
 }
 
-AFSerializedResponse AFHTTPResponseSerializer::responseObjectForResponse(
-    const std::shared_ptr<NSHTTPURLResponse>& response, const std::optional<std::string>& data) const
+AFSerializedResponse AFHTTPResponseSerializer::responseObjectForResponse(const std::shared_ptr<NSHTTPURLResponse>&
+                                                                             response,
+    const std::optional<std::string>& data) const
 {
     return { data, validateResponse(response, data) };
 }

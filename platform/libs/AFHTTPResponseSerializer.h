@@ -46,7 +46,10 @@ public:
     void setAcceptableStatusCodes(std::set<long> codes) { acceptableStatusCodes_ = std::move(codes); }
     // Null accepts every type.
     const std::optional<std::set<std::string>>& acceptableContentTypes() const { return acceptableContentTypes_; }
-    void setAcceptableContentTypes(std::optional<std::set<std::string>> types) { acceptableContentTypes_ = std::move(types); }
+    void setAcceptableContentTypes(std::optional<std::set<std::string>> types)
+    {
+        acceptableContentTypes_ = std::move(types);
+    }
 
     // validateResponse:data:error: — nothing when the reply is acceptable (or is no HTTP reply).
     std::optional<NSError> validateResponse(const std::shared_ptr<NSHTTPURLResponse>& response,

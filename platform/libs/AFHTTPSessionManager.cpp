@@ -12,10 +12,7 @@
 
 namespace platform {
 
-std::shared_ptr<AFHTTPSessionManager> AFHTTPSessionManager::manager()
-{
-    return initWithSessionConfiguration(nullptr);
-}
+std::shared_ptr<AFHTTPSessionManager> AFHTTPSessionManager::manager() { return initWithSessionConfiguration(nullptr); }
 
 std::shared_ptr<AFHTTPSessionManager> AFHTTPSessionManager::initWithSessionConfiguration(
     std::shared_ptr<NSURLSessionConfiguration> configuration)
@@ -100,8 +97,9 @@ std::shared_ptr<NSURLSessionDataTask> AFHTTPSessionManager::dataTaskWithHTTPMeth
     return task;
 }
 
-std::shared_ptr<NSURLSessionDataTask> AFHTTPSessionManager::dataTaskWithRequest(
-    const std::shared_ptr<NSURLRequest>& request, CompletionHandler completionHandler)
+std::shared_ptr<NSURLSessionDataTask> AFHTTPSessionManager::dataTaskWithRequest(const std::shared_ptr<NSURLRequest>&
+                                                                                    request,
+    CompletionHandler completionHandler)
 {
     auto serializer = responseSerializer_;
     auto queue = deliveryQueue();
@@ -110,9 +108,9 @@ std::shared_ptr<NSURLSessionDataTask> AFHTTPSessionManager::dataTaskWithRequest(
     // its captures (a screen that made the request, say) are then released on the completion
     // queue, never on the delegate queue's worker. The session calls this block once.
     return session_->dataTaskWithRequest(request,
-        [serializer = std::move(serializer), queue = std::move(queue), completionHandler = std::move(completionHandler)](
-            std::optional<std::string> data, std::shared_ptr<NSHTTPURLResponse> response,
-            std::optional<NSError> error) mutable {
+        [serializer = std::move(serializer), queue = std::move(queue),
+            completionHandler = std::move(completionHandler)](std::optional<std::string> data,
+            std::shared_ptr<NSHTTPURLResponse> response, std::optional<NSError> error) mutable {
             AFSerializedResponse serialized;
             if (error)
                 serialized.error = std::move(error);

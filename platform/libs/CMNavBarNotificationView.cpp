@@ -144,7 +144,10 @@ void CMNavBarNotificationView::dismiss()
     const CGFloat width = frame().size.width;
     std::weak_ptr<CMNavBarNotificationView> weak = sharedAs<CMNavBarNotificationView>();
     UIView::animateWithDuration(
-        slideDuration, [this, width] { setFrame({ { 0, -height }, { width, height } }); },
+        slideDuration,
+        [this, width] {
+            setFrame({ { 0, -height }, { width, height } });
+        },
         [weak](bool) {
             if (auto banner = weak.lock()) {
                 banner->showing_ = false;

@@ -47,10 +47,7 @@ FMDatabase::FMDatabase(std::filesystem::path path)
 {
 }
 
-FMDatabase::~FMDatabase()
-{
-    close();
-}
+FMDatabase::~FMDatabase() { close(); }
 
 bool FMDatabase::open()
 {
@@ -167,7 +164,8 @@ bool FMDatabase::executeUpdate(std::string_view sql, const std::vector<FMDatabas
     return done;
 }
 
-std::unique_ptr<FMResultSet> FMDatabase::executeQuery(std::string_view sql, const std::vector<FMDatabaseValue>& arguments)
+std::unique_ptr<FMResultSet> FMDatabase::executeQuery(std::string_view sql,
+    const std::vector<FMDatabaseValue>& arguments)
 {
     auto entry = preparedStatement(sql, arguments);
     if (!entry)
@@ -194,34 +192,20 @@ bool FMDatabase::beginTransaction()
     return executeStatements("BEGIN IMMEDIATE");
 }
 
-bool FMDatabase::commit()
-{
-    return executeStatements("COMMIT");
-}
+bool FMDatabase::commit() { return executeStatements("COMMIT"); }
 
-bool FMDatabase::rollback()
-{
-    return executeStatements("ROLLBACK");
-}
+bool FMDatabase::rollback() { return executeStatements("ROLLBACK"); }
 
-bool FMDatabase::isInTransaction() const
-{
-    return db_ && sqlite3_get_autocommit(db_->getHandle()) == 0;
-}
+bool FMDatabase::isInTransaction() const { return db_ && sqlite3_get_autocommit(db_->getHandle()) == 0; }
 
-long long FMDatabase::lastInsertRowId() const
-{
-    return db_ ? db_->getLastInsertRowid() : 0;
-}
+long long FMDatabase::lastInsertRowId() const { return db_ ? db_->getLastInsertRowid() : 0; }
 
-int FMDatabase::changes() const
-{
-    return db_ ? db_->getChanges() : 0;
-}
+int FMDatabase::changes() const { return db_ ? db_->getChanges() : 0; }
 
 bool FMDatabase::tableExists(std::string_view tableName)
 {
-    auto rows = executeQuery("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", { std::string(tableName) });
+    auto rows
+        = executeQuery("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", { std::string(tableName) });
     return rows && rows->next();
 }
 

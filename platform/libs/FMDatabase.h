@@ -30,7 +30,7 @@
 
 namespace SQLite {
 class Database;
-}
+} // namespace SQLite
 
 namespace platform {
 
@@ -41,7 +41,7 @@ using FMDatabaseValue = std::variant<std::nullptr_t, long long, double, std::str
 
 namespace detail {
 struct FMStatement;
-}
+} // namespace detail
 
 class FMDatabase {
 public:

@@ -25,10 +25,7 @@ FMDatabaseQueue::FMDatabaseQueue(std::filesystem::path path)
 // so the connection closes here on whichever thread let go last.
 FMDatabaseQueue::~FMDatabaseQueue() = default;
 
-bool FMDatabaseQueue::isCurrent() const
-{
-    return queue_->isCurrent();
-}
+bool FMDatabaseQueue::isCurrent() const { return queue_->isCurrent(); }
 
 void FMDatabaseQueue::inDatabase(const std::function<void(FMDatabase& db)>& block)
 {

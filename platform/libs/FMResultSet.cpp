@@ -13,10 +13,7 @@ FMResultSet::FMResultSet(FMDatabase& database, std::shared_ptr<detail::FMStateme
 {
 }
 
-FMResultSet::~FMResultSet()
-{
-    close();
-}
+FMResultSet::~FMResultSet() { close(); }
 
 void FMResultSet::close()
 {
@@ -66,10 +63,7 @@ int FMResultSet::columnIndexForName(std::string_view name) const
     return -1;
 }
 
-bool FMResultSet::hasRowAt(int index) const
-{
-    return onRow_ && index >= 0 && index < columnCount();
-}
+bool FMResultSet::hasRowAt(int index) const { return onRow_ && index >= 0 && index < columnCount(); }
 
 FMDatabaseValue FMResultSet::objectForColumnIndex(int index) const
 {

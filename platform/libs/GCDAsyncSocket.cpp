@@ -79,7 +79,8 @@ std::shared_ptr<GCDAsyncSocket> GCDAsyncSocket::initWithDelegate(std::weak_ptr<G
     return socket;
 }
 
-GCDAsyncSocket::GCDAsyncSocket(std::weak_ptr<GCDAsyncSocketDelegate> delegate, std::shared_ptr<DispatchQueue> delegateQueue)
+GCDAsyncSocket::GCDAsyncSocket(std::weak_ptr<GCDAsyncSocketDelegate> delegate,
+    std::shared_ptr<DispatchQueue> delegateQueue)
     : delegate_(std::move(delegate))
     , delegateQueue_(delegateQueue ? std::move(delegateQueue) : DispatchQueue::mainQueue())
     , owner_(Process::current())
@@ -110,9 +111,11 @@ bool GCDAsyncSocket::connectToHost(const std::string& host, uint16_t port, std::
     if (delegate_.expired())
         return refuse(GCDAsyncSocketBadConfigError, "Attempting to connect without a delegate. Set a delegate first.");
     if (state_ != State::Disconnected)
-        return refuse(GCDAsyncSocketBadConfigError, "Attempting to connect while connected or accepting connections. Disconnect first.");
+        return refuse(GCDAsyncSocketBadConfigError,
+            "Attempting to connect while connected or accepting connections. Disconnect first.");
     if (host.empty())
-        return refuse(GCDAsyncSocketBadParamError, "Invalid host parameter (nil or \"\"). Should be a domain name or IP address string.");
+        return refuse(GCDAsyncSocketBadParamError,
+            "Invalid host parameter (nil or \"\"). Should be a domain name or IP address string.");
     if (owner_ && owner_->hasEnded())
         return refuse(GCDAsyncSocketOtherError, "The application has ended.");
 
@@ -122,7 +125,8 @@ bool GCDAsyncSocket::connectToHost(const std::string& host, uint16_t port, std::
     const auto endpoint = socketEndpoint(host, port);
     if (!endpoint) {
         // The attempt fails as a failed look-up does: reported, not refused.
-        close(NSError(kCFStreamErrorDomainNetDB, 8, { { NSLocalizedDescriptionKey, "nodename nor servname provided, or not known" } }),
+        close(NSError(kCFStreamErrorDomainNetDB, 8,
+                  { { NSLocalizedDescriptionKey, "nodename nor servname provided, or not known" } }),
             Report::Yes);
         return true;
     }
@@ -218,7 +222,8 @@ void GCDAsyncSocket::startReading()
     reading_ = true;
     const std::uint64_t generation = generation_;
     connection_->socket.async_read_some(asio::buffer(connection_->chunk),
-        [weak = weak_from_this(), connection = connection_, generation](const std::error_code& error, std::size_t count) {
+        [weak = weak_from_this(), connection = connection_, generation](const std::error_code& error,
+            std::size_t count) {
             const auto self = weak.lock();
             if (!self || self->generation_ != generation || self->state_ != State::Connected)
                 return;
@@ -254,8 +259,10 @@ void GCDAsyncSocket::serveReads()
         const std::size_t found = input_.find(request.terminator);
         const bool complete = found != std::string::npos;
         const std::size_t length = complete ? found + request.terminator.size() : 0;
-        if (request.maxLength > 0 && ((complete && length > request.maxLength) || (!complete && input_.size() >= request.maxLength))) {
-            close(socketError(GCDAsyncSocketReadMaxedOutError, "Read operation reached set maximum length"), Report::Yes);
+        if (request.maxLength > 0
+            && ((complete && length > request.maxLength) || (!complete && input_.size() >= request.maxLength))) {
+            close(socketError(GCDAsyncSocketReadMaxedOutError, "Read operation reached set maximum length"),
+                Report::Yes);
             return;
         }
         if (!complete)
@@ -267,9 +274,9 @@ void GCDAsyncSocket::serveReads()
         cancelTimer(readTimer_);
         if (!reads_.empty())
             armTimeout(readTimer_, GCDAsyncSocketReadTimeoutError, reads_.front().timeout);
-        report([line = std::move(line), tag](GCDAsyncSocketDelegate& delegate, const std::shared_ptr<GCDAsyncSocket>& self) {
-            delegate.socketDidReadDataWithTag(self, line, tag);
-        });
+        report(
+            [line = std::move(line), tag](GCDAsyncSocketDelegate& delegate,
+                const std::shared_ptr<GCDAsyncSocket>& self) { delegate.socketDidReadDataWithTag(self, line, tag); });
     }
 }
 
@@ -285,7 +292,7 @@ void GCDAsyncSocket::armTimeout(std::uint64_t& timerSlot, GCDAsyncSocketError ki
             return;
         (kind == GCDAsyncSocketWriteTimeoutError ? self->writeTimer_ : self->readTimer_) = 0;
         self->close(kind == GCDAsyncSocketWriteTimeoutError ? socketError(kind, "Write operation timed out")
-                                                           : socketError(kind, "Read operation timed out"),
+                                                            : socketError(kind, "Read operation timed out"),
             Report::Yes);
     });
 }
@@ -315,9 +322,10 @@ void GCDAsyncSocket::close(std::optional<NSError> error, Report reportIt)
         connection->socket.close(ignored);
     }
     if (reportIt == Report::Yes) {
-        report([error = std::move(error)](GCDAsyncSocketDelegate& delegate, const std::shared_ptr<GCDAsyncSocket>& self) {
-            delegate.socketDidDisconnectWithError(self, error);
-        });
+        report(
+            [error = std::move(error)](GCDAsyncSocketDelegate& delegate, const std::shared_ptr<GCDAsyncSocket>& self) {
+                delegate.socketDidDisconnectWithError(self, error);
+            });
     }
 }
 

@@ -35,7 +35,7 @@
 
 namespace asio {
 class io_context;
-}
+} // namespace asio
 
 namespace platform {
 
@@ -63,7 +63,8 @@ enum GCDAsyncSocketError : long {
 class GCDAsyncSocketDelegate {
 public:
     virtual ~GCDAsyncSocketDelegate() = default;
-    virtual void socketDidConnectToHostPort(const std::shared_ptr<GCDAsyncSocket>& sock, const std::string& host, uint16_t port)
+    virtual void socketDidConnectToHostPort(const std::shared_ptr<GCDAsyncSocket>& sock, const std::string& host,
+        uint16_t port)
     {
         (void)sock;
         (void)host;
@@ -74,13 +75,15 @@ public:
         (void)sock;
         (void)tag;
     }
-    virtual void socketDidReadDataWithTag(const std::shared_ptr<GCDAsyncSocket>& sock, const std::string& data, long tag)
+    virtual void socketDidReadDataWithTag(const std::shared_ptr<GCDAsyncSocket>& sock, const std::string& data,
+        long tag)
     {
         (void)sock;
         (void)data;
         (void)tag;
     }
-    virtual void socketDidDisconnectWithError(const std::shared_ptr<GCDAsyncSocket>& sock, const std::optional<NSError>& err)
+    virtual void socketDidDisconnectWithError(const std::shared_ptr<GCDAsyncSocket>& sock,
+        const std::optional<NSError>& err)
     {
         (void)sock;
         (void)err;

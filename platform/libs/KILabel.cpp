@@ -11,7 +11,10 @@ namespace platform {
 
 namespace {
 
-bool isAsciiAlnum(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9'); }
+bool isAsciiAlnum(char32_t c)
+{
+    return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
+}
 bool isAsciiLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
 
 // Characters of a handle or a hashtag: ASCII letters, digits and "_", and Chinese characters.
@@ -21,10 +24,7 @@ bool isWordChar(char32_t c)
 }
 
 // Characters that may stand in an address as written in running text.
-bool isAddressChar(char32_t c)
-{
-    return c > 0x20 && c < 0x7F && !std::strchr("<>\"{}|\\^`", static_cast<char>(c));
-}
+bool isAddressChar(char32_t c) { return c > 0x20 && c < 0x7F && !std::strchr("<>\"{}|\\^`", static_cast<char>(c)); }
 
 bool isNewline(char32_t c) { return c == U'\n' || c == U'\r' || c == 0x2028 || c == 0x2029; }
 
@@ -208,7 +208,8 @@ std::optional<unsigned long> KILabel::characterIndexAtPoint(CGPoint location)
         // A line shows the characters from `position` on, perhaps ending in "…" where it was cut.
         const std::u32string shown = detail::codePointsOfUtf8(line.text);
         std::size_t matched = 0;
-        while (matched < shown.size() && position + matched < chars.size() && shown[matched] == chars[position + matched])
+        while (
+            matched < shown.size() && position + matched < chars.size() && shown[matched] == chars[position + matched])
             ++matched;
         if (location.y >= line.origin.y && location.y < line.origin.y + line.height) {
             std::size_t glyph = 0;
@@ -217,7 +218,8 @@ std::optional<unsigned long> KILabel::characterIndexAtPoint(CGPoint location)
                 for (char32_t c : detail::codePointsOfUtf8(run.text)) {
                     const CGFloat advance = run.style.font.advanceForCodePoint(c);
                     if (location.x >= x && location.x < x + advance)
-                        return glyph < matched ? std::optional<unsigned long>(utf16Offset(chars, position + glyph)) : std::nullopt;
+                        return glyph < matched ? std::optional<unsigned long>(utf16Offset(chars, position + glyph))
+                                               : std::nullopt;
                     x += advance;
                     ++glyph;
                 }

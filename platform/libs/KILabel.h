@@ -49,7 +49,8 @@ struct KILink {
 };
 
 // (label, link text, range)
-using KILinkTapHandler = std::function<void(const std::shared_ptr<KILabel>& label, const std::string& string, NSRange range)>;
+using KILinkTapHandler
+    = std::function<void(const std::shared_ptr<KILabel>& label, const std::string& string, NSRange range)>;
 
 class KILabel : public UILabel {
 public:

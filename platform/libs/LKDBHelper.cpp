@@ -195,15 +195,9 @@ LKDBHelper::LKDBHelper(std::shared_ptr<FMDatabaseQueue> queue)
 
 LKDBHelper::~LKDBHelper() = default;
 
-bool LKDBHelper::isOpen() const
-{
-    return queue_->isOpen();
-}
+bool LKDBHelper::isOpen() const { return queue_->isOpen(); }
 
-const std::filesystem::path& LKDBHelper::path() const
-{
-    return queue_->path();
-}
+const std::filesystem::path& LKDBHelper::path() const { return queue_->path(); }
 
 bool LKDBHelper::createTableFor(const detail::LKDBTable& table)
 {
@@ -216,7 +210,8 @@ bool LKDBHelper::createTableFor(const detail::LKDBTable& table)
         for (const auto& [column, kind] : table.columns) {
             if (std::ranges::any_of(existing, [&](const std::string& name) { return sameIdentifier(name, column); }))
                 continue;
-            if (!db.executeUpdate("ALTER TABLE " + quotedIdentifier(table.name) + " ADD COLUMN " + quotedIdentifier(column) + " " + columnType(kind)))
+            if (!db.executeUpdate("ALTER TABLE " + quotedIdentifier(table.name) + " ADD COLUMN "
+                    + quotedIdentifier(column) + " " + columnType(kind)))
                 return false;
         }
         return true;
@@ -244,8 +239,8 @@ bool LKDBHelper::searchFor(const detail::LKDBTable& table, const LKDBWhere& wher
     // SQLite reads a negative limit as none.
     arguments.emplace_back(count > 0 ? static_cast<long long>(count) : -1LL);
     arguments.emplace_back(static_cast<long long>(std::max(offset, 0)));
-    const std::string sql = table.selectSQL + whereSQL(where) + (orderBy.empty() ? "" : " ORDER BY " + orderBy)
-        + " LIMIT ? OFFSET ?";
+    const std::string sql
+        = table.selectSQL + whereSQL(where) + (orderBy.empty() ? "" : " ORDER BY " + orderBy) + " LIMIT ? OFFSET ?";
     return withDatabase(*queue_, table, "search", [&](FMDatabase& db) {
         auto rows = db.executeQuery(sql, arguments);
         if (!rows)
@@ -283,7 +278,8 @@ bool LKDBHelper::updateFor(const detail::LKDBTable& table, std::vector<LKDBValue
 {
     if (!hasPrimaryKey(table, values, "update"))
         return false;
-    return withDatabase(*queue_, table, "update", [&](FMDatabase& db) { return updateRow(db, table, std::move(values)); });
+    return withDatabase(*queue_, table, "update",
+        [&](FMDatabase& db) { return updateRow(db, table, std::move(values)); });
 }
 
 bool LKDBHelper::upsertFor(const detail::LKDBTable& table, std::vector<LKDBValue> values,
@@ -307,9 +303,8 @@ bool LKDBHelper::deleteFor(const detail::LKDBTable& table, const std::vector<LKD
 {
     if (!hasPrimaryKey(table, values, "delete"))
         return false;
-    return withDatabase(*queue_, table, "delete", [&](FMDatabase& db) {
-        return db.executeUpdate(table.deleteSQL, { values[table.primaryKeyIndex] });
-    });
+    return withDatabase(*queue_, table, "delete",
+        [&](FMDatabase& db) { return db.executeUpdate(table.deleteSQL, { values[table.primaryKeyIndex] }); });
 }
 
 bool LKDBHelper::executeInTransaction(const std::function<bool()>& block)

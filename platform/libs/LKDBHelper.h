@@ -57,11 +57,20 @@ struct LKDBWhere {
 };
 
 template <class Row>
-concept LKDBRow = requires {
-    { Row::create() } -> std::same_as<std::shared_ptr<Row>>;
-    { Row::properties() } -> std::same_as<const std::vector<MTLProperty<Row>>&>;
-    { Row::getTableName() } -> std::convertible_to<std::string>;
-    { Row::getPrimaryKey() } -> std::convertible_to<std::string>;
+concept LKDBRow = requires
+{
+    {
+        Row::create()
+        } -> std::same_as<std::shared_ptr<Row>>;
+    {
+        Row::properties()
+        } -> std::same_as<const std::vector<MTLProperty<Row>>&>;
+    {
+        Row::getTableName()
+        } -> std::convertible_to<std::string>;
+    {
+        Row::getPrimaryKey()
+        } -> std::convertible_to<std::string>;
 };
 
 namespace detail {
@@ -108,21 +117,22 @@ std::vector<LKDBValue> lkdbValuesOf(const Row& row)
     std::vector<LKDBValue> values;
     values.reserve(Row::properties().size());
     for (const auto& property : Row::properties()) {
-        values.push_back(std::visit(MTLOverloaded {
-                                        [&](std::optional<std::string> Row::*member) -> LKDBValue {
-                                            if (const auto& text = row.*member)
-                                                return *text;
-                                            return nullptr;
-                                        },
-                                        [&](std::int32_t Row::*member) -> LKDBValue { return static_cast<long long>(row.*member); },
-                                        [&](float Row::*member) -> LKDBValue { return static_cast<double>(row.*member); },
-                                        [&](double Row::*member) -> LKDBValue { return row.*member; },
-                                        [&](bool Row::*member) -> LKDBValue { return row.*member ? 1LL : 0LL; },
-                                        [&](nlohmann::json Row::*member) -> LKDBValue { return lkdbListValue(row.*member); },
-                                        // Never written: the table refuses such a class.
-                                        [&](const MTLModelList<Row>&) -> LKDBValue { return nullptr; },
-                                    },
-            property.member));
+        values.push_back(
+            std::visit(MTLOverloaded {
+                           [&](std::optional<std::string> Row::*member) -> LKDBValue {
+                               if (const auto& text = row.*member)
+                                   return *text;
+                               return nullptr;
+                           },
+                           [&](std::int32_t Row::*member) -> LKDBValue { return static_cast<long long>(row.*member); },
+                           [&](float Row::*member) -> LKDBValue { return static_cast<double>(row.*member); },
+                           [&](double Row::*member) -> LKDBValue { return row.*member; },
+                           [&](bool Row::*member) -> LKDBValue { return row.*member ? 1LL : 0LL; },
+                           [&](nlohmann::json Row::*member) -> LKDBValue { return lkdbListValue(row.*member); },
+                           // Never written: the table refuses such a class.
+                           [&](const MTLModelList<Row>&) -> LKDBValue { return nullptr; },
+                       },
+                property.member));
     }
     return values;
 }
@@ -206,13 +216,13 @@ public:
         std::function<void(std::vector<std::shared_ptr<Row>> rows)> callback)
     {
         // The queued work holds the helper, so the database stays open until the search has run.
-        DispatchQueue::globalQueue()->async([self = shared_from_this(), where = std::move(where),
-                                                orderBy = std::move(orderBy), offset, count,
-                                                callback = std::move(callback)] {
-            auto rows = self->search<Row>(where, orderBy, offset, count);
-            if (callback)
-                callback(std::move(rows));
-        });
+        DispatchQueue::globalQueue()->async(
+            [self = shared_from_this(), where = std::move(where), orderBy = std::move(orderBy), offset, count,
+                callback = std::move(callback)] {
+                auto rows = self->search<Row>(where, orderBy, offset, count);
+                if (callback)
+                    callback(std::move(rows));
+            });
     }
 
     // Whether a row with the same primary key is stored.

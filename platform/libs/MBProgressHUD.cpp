@@ -275,7 +275,8 @@ void MBProgressHUD::layoutSubviews()
         contentHeight += size.height;
     }
     const CGSize panelSize { std::round(contentWidth + 2 * kHUDMargin), std::round(contentHeight + 2 * kHUDMargin) };
-    panel_->setFrame({ { std::round((area.size.width - panelSize.width) / 2), std::round((area.size.height - panelSize.height) / 2) },
+    panel_->setFrame({ { std::round((area.size.width - panelSize.width) / 2),
+                           std::round((area.size.height - panelSize.height) / 2) },
         panelSize });
 
     CGFloat y = kHUDMargin;

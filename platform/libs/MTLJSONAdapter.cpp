@@ -40,12 +40,13 @@ std::optional<NumericText> numericText(std::string_view text)
         return std::nullopt;
     const char* end = text.data() + text.size();
     NumericText number;
-    if (const auto [next, error] = std::from_chars(text.data(), end, number.integer); error == std::errc() && next == end) {
+    if (const auto [next, error] = std::from_chars(text.data(), end, number.integer);
+        error == std::errc() && next == end) {
         number.isInteger = true;
         return number;
     }
-    if (const auto [next, error] = std::from_chars(text.data(), end, number.real); error == std::errc() && next == end
-        && std::isfinite(number.real))
+    if (const auto [next, error] = std::from_chars(text.data(), end, number.real);
+        error == std::errc() && next == end && std::isfinite(number.real))
         return number;
     return std::nullopt;
 }

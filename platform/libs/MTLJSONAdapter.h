@@ -50,7 +50,7 @@ std::optional<bool> mtlBool(const nlohmann::json& value);
 // Sets one property from a JSON value by the rules above. LKDBHelper reads its columns through
 // this too, so a stored row and a reply fill a model alike. An rvalue's text is moved, not copied.
 template <class Model, class Value>
-    requires std::same_as<std::remove_cvref_t<Value>, nlohmann::json>
+requires std::same_as<std::remove_cvref_t<Value>, nlohmann::json>
 void mtlAssign(Model& model, const MTLProperty<Model>& property, Value&& value)
 {
     std::visit(MTLOverloaded {

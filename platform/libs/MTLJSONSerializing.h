@@ -21,10 +21,17 @@
 namespace platform {
 
 template <class Model>
-concept MTLJSONSerializing = std::derived_from<Model, MTLModel> && requires {
-    { Model::create() } -> std::same_as<std::shared_ptr<Model>>;
-    { Model::properties() } -> std::same_as<const std::vector<MTLProperty<Model>>&>;
-    { Model::JSONKeyPathsByPropertyKey() } -> std::same_as<const std::map<std::string, std::string>&>;
+concept MTLJSONSerializing = std::derived_from<Model, MTLModel> && requires
+{
+    {
+        Model::create()
+        } -> std::same_as<std::shared_ptr<Model>>;
+    {
+        Model::properties()
+        } -> std::same_as<const std::vector<MTLProperty<Model>>&>;
+    {
+        Model::JSONKeyPathsByPropertyKey()
+        } -> std::same_as<const std::map<std::string, std::string>&>;
 };
 
 } // namespace platform

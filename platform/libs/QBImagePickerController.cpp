@@ -4,8 +4,8 @@
 
 #include "platform/device/Device.h"
 #include "platform/device/PhotoAlbum.h"
-#include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/CALayer.h"
+#include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
@@ -90,13 +90,15 @@ void QBImagePickerController::buildGrid(const std::vector<PhotoAlbumEntry>& phot
             auto image = device->photoAlbum().imageForPhoto(photos[index]);
             if (image.hasValue()) {
                 const long side = static_cast<long>(thumbnailSide * 2);
-                button->setImage(UIImage::imageWithBitmap(
-                                     image.value().aspectFitTo(side, side, { 230, 230, 230, 255 }, ScalingFilter::Bilinear), 2),
+                button->setImage(UIImage::imageWithBitmap(image.value().aspectFitTo(side, side, { 230, 230, 230, 255 },
+                                                              ScalingFilter::Bilinear),
+                                     2),
                     UIControlStateNormal);
             }
         }
         button->addTarget(
-            [weak = std::weak_ptr<QBImagePickerController>(sharedAs<QBImagePickerController>()), index](const std::shared_ptr<UIControl>&) {
+            [weak = std::weak_ptr<QBImagePickerController>(sharedAs<QBImagePickerController>()), index](
+                const std::shared_ptr<UIControl>&) {
                 if (auto self = weak.lock())
                     self->tapPhotoAtIndex(index);
             },
@@ -112,7 +114,8 @@ void QBImagePickerController::buildGrid(const std::vector<PhotoAlbumEntry>& phot
     countLabel_->setBackgroundColor(UIColor::clearColor());
     std::optional<std::string> description;
     if (auto listener = delegate())
-        description = listener->qbImagePickerControllerDescriptionForNumberOfPhotos(sharedAs<QBImagePickerController>(), photos.size());
+        description = listener->qbImagePickerControllerDescriptionForNumberOfPhotos(sharedAs<QBImagePickerController>(),
+            photos.size());
     countLabel_->setText(description.value_or(std::to_string(photos.size()) + " Photos"));
     grid_->addSubview(countLabel_);
     grid_->setContentSize({ bounds.size.width, CGRectGetMaxY(countLabel_->frame()) + 10 });
@@ -149,7 +152,8 @@ void QBImagePickerController::tapPhotoAtIndex(std::size_t index)
     if (selected_.erase(index)) {
         button->layer().setBorderWidth(0);
     } else {
-        if (limitsMaximumNumberOfSelection_ && maximumNumberOfSelection_ > 0 && selected_.size() >= maximumNumberOfSelection_)
+        if (limitsMaximumNumberOfSelection_ && maximumNumberOfSelection_ > 0
+            && selected_.size() >= maximumNumberOfSelection_)
             return;
         selected_.insert(index);
         button->layer().setBorderWidth(3);
@@ -172,7 +176,8 @@ void QBImagePickerController::done()
     if (selected_.empty())
         return;
     if (const auto device = Device::current())
-        static_cast<void>(device->photoPicker().chooseAlbumPhotos(std::vector<std::size_t>(selected_.begin(), selected_.end())));
+        static_cast<void>(
+            device->photoPicker().chooseAlbumPhotos(std::vector<std::size_t>(selected_.begin(), selected_.end())));
 }
 
 void QBImagePickerController::cancel()

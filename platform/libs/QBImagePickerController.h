@@ -52,7 +52,8 @@ class QBImagePickerControllerDelegate {
 public:
     virtual ~QBImagePickerControllerDelegate() = default;
     // The picked items, in the order picked.
-    virtual void qbImagePickerControllerDidFinishPickingMediaWithInfo(const std::shared_ptr<QBImagePickerController>& /*picker*/,
+    virtual void qbImagePickerControllerDidFinishPickingMediaWithInfo(const std::shared_ptr<
+                                                                          QBImagePickerController>& /*picker*/,
         const std::vector<QBImagePickerMediaInfo>& /*info*/)
     {
     }

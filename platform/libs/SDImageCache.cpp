@@ -24,7 +24,8 @@ std::shared_ptr<SDImageCache> SDImageCache::sharedImageCache()
 {
     return ApplicationContext::current()->shared<SDImageCache>([] {
         const auto caches = NSSearchPathForDirectoriesInDomains(NSCachesDirectory, NSUserDomainMask, true);
-        const std::filesystem::path root = caches.empty() ? std::filesystem::path(NSTemporaryDirectory()) : std::filesystem::path(caches[0]);
+        const std::filesystem::path root
+            = caches.empty() ? std::filesystem::path(NSTemporaryDirectory()) : std::filesystem::path(caches[0]);
         return create(root / kCacheFolder);
     });
 }
@@ -136,7 +137,7 @@ void SDImageCache::clearMemory()
 
 void SDImageCache::waitForDiskWrites() const
 {
-    ioQueue_->sync([] { });
+    ioQueue_->sync([] {});
 }
 
 } // namespace platform

@@ -55,7 +55,7 @@ std::shared_ptr<SDWebImageDownloader> SDWebImageDownloader::create()
 
 SDWebImageDownloader::SDWebImageDownloader()
     : session_(NSURLSession::sessionWithConfiguration(NSURLSessionConfiguration::defaultSessionConfiguration(), nullptr,
-          NSOperationQueue::mainQueue()))
+        NSOperationQueue::mainQueue()))
 {
 }
 
@@ -149,12 +149,14 @@ void SDWebImageDownloader::downloadDidComplete(const std::string& key, std::uint
 
     if (!error && (statusCode < 200 || statusCode >= 400 || statusCode == 304)) {
         error = NSError::errorWithDomain(NSURLErrorDomain, statusCode,
-            { { NSLocalizedDescriptionKey, "The picture's server answered with HTTP status " + std::to_string(statusCode) },
+            { { NSLocalizedDescriptionKey,
+                  "The picture's server answered with HTTP status " + std::to_string(statusCode) },
                 { NSURLErrorFailingURLStringErrorKey, key } });
     }
     if (!error && (!data || data->empty())) {
         error = NSError::errorWithDomain(kErrorDomain, 0,
-            { { NSLocalizedDescriptionKey, "Downloaded image has 0 pixels" }, { NSURLErrorFailingURLStringErrorKey, key } });
+            { { NSLocalizedDescriptionKey, "Downloaded image has 0 pixels" },
+                { NSURLErrorFailingURLStringErrorKey, key } });
     }
     if (error) {
         finish(*asks, nullptr, std::nullopt, std::move(error));

@@ -1,8 +1,8 @@
 #include "platform/libs/SDWebImageManager.h"
 
+#include "platform/foundation/ApplicationContext.h"
 #include "platform/libs/SDWebImageDownloader.h"
 #include "platform/libs/SDWebImageOperation.h"
-#include "platform/foundation/ApplicationContext.h"
 #include "platform/net/NSURL.h"
 #include "platform/net/NSURLError.h"
 
@@ -53,7 +53,8 @@ private:
 
 std::shared_ptr<SDWebImageManager> SDWebImageManager::sharedManager()
 {
-    return ApplicationContext::current()->shared<SDWebImageManager>([] { return create(SDImageCache::sharedImageCache(), SDWebImageDownloader::sharedDownloader()); });
+    return ApplicationContext::current()->shared<SDWebImageManager>(
+        [] { return create(SDImageCache::sharedImageCache(), SDWebImageDownloader::sharedDownloader()); });
 }
 
 std::shared_ptr<SDWebImageManager> SDWebImageManager::create(std::shared_ptr<SDImageCache> imageCache,
@@ -86,10 +87,11 @@ std::shared_ptr<SDWebImageOperation> SDWebImageManager::downloadImageWithURL(con
 {
     auto operation = std::make_shared<CombinedOperation>(weak_from_this());
     if (!completedBlock)
-        completedBlock = [](auto&&...) { };
+        completedBlock = [](auto&&...) {};
     if (!url) {
         completedBlock(nullptr,
-            NSError::errorWithDomain("SDWebImageErrorDomain", -1, { { NSLocalizedDescriptionKey, "Trying to load a nil url" } }),
+            NSError::errorWithDomain("SDWebImageErrorDomain", -1,
+                { { NSLocalizedDescriptionKey, "Trying to load a nil url" } }),
             SDImageCacheTypeNone, true, url);
         return operation;
     }
@@ -105,7 +107,8 @@ std::shared_ptr<SDWebImageOperation> SDWebImageManager::downloadImageWithURL(con
     runningOperations_.insert(operation);
     std::weak_ptr<SDWebImageManager> weak = weak_from_this();
     operation->cacheOperation = imageCache_->queryDiskCacheForKey(cacheKeyForURL(url),
-        [weak, operation, url, options, completedBlock](std::shared_ptr<const UIImage> image, SDImageCacheType cacheType) {
+        [weak, operation, url, options, completedBlock](std::shared_ptr<const UIImage> image,
+            SDImageCacheType cacheType) {
             auto self = weak.lock();
             if (!self || operation->isCancelled())
                 return;
@@ -125,7 +128,8 @@ void SDWebImageManager::download(const std::shared_ptr<CombinedOperation>& opera
     std::weak_ptr<SDWebImageManager> weak = weak_from_this();
     const std::string key = cacheKeyForURL(url);
     operation->downloadOperation = imageDownloader_->downloadImageWithURL(url, (options & SDWebImageLowPriority) != 0,
-        [weak, operation, url, options, key, completedBlock = std::move(completedBlock)](std::shared_ptr<const UIImage> image,
+        [weak, operation, url, options, key,
+            completedBlock = std::move(completedBlock)](std::shared_ptr<const UIImage> image,
             std::optional<std::string> data, std::optional<NSError> error, bool) {
             auto self = weak.lock();
             if (!self || operation->isCancelled())

@@ -8,8 +8,8 @@
 
 #include <asio.hpp>
 
-#include <sys/epoll.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -164,8 +164,7 @@ public:
     void drain() const
     {
         std::uint64_t ignored;
-        while (read(fd_, &ignored, sizeof ignored) > 0) {
-        }
+        while (read(fd_, &ignored, sizeof ignored) > 0) { }
     }
 
 private:
@@ -264,7 +263,7 @@ void CurlEngine::abort(const std::shared_ptr<CurlTransfer>& transfer)
         CURL* easy = transfer->handle();
         const auto found = easy ? running_.find(easy) : running_.end();
         if (found == running_.end())
-            return;  // never added (`start` sees the request), or already finished
+            return; // never added (`start` sees the request), or already finished
         curl_multi_remove_handle(multi_, easy);
         released = std::move(found->second);
         running_.erase(found);
@@ -313,8 +312,7 @@ void CurlEngine::run(int index)
                 const int fd = events[i].data.fd;
                 if (fd == wakeEvent_) {
                     std::uint64_t ignored;
-                    while (read(wakeEvent_, &ignored, sizeof ignored) > 0) {
-                    }
+                    while (read(wakeEvent_, &ignored, sizeof ignored) > 0) { }
                     continue;
                 }
                 driveLocked(fd, curlEventsForEpoll(events[i].events), done);

@@ -167,7 +167,8 @@ CURL* CurlTransfer::open(CURL* easy)
             curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
         const bool hasBody = body_ && body_->has_value();
         if (hasBody || method_ == "POST") {
-            curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(hasBody ? (*body_)->size() : 0));
+            curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
+                static_cast<curl_off_t>(hasBody ? (*body_)->size() : 0));
             curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, hasBody ? (*body_)->data() : "");
         }
     }
@@ -202,7 +203,7 @@ size_t CurlTransfer::onHeader(char* buffer, size_t size, size_t count, void* sel
 void CurlTransfer::headerLine(std::string_view line)
 {
     if (responseDelivered_)
-        return;  // trailers of a chunked body
+        return; // trailers of a chunked body
     if (line.starts_with("HTTP/")) {
         // A status line starts a reply; an interim "1xx" reply is followed by the real one.
         inHeaders_ = true;
@@ -283,7 +284,8 @@ void CurlTransfer::finish(CURLcode result)
     observer_->trace().mark(LoadTrace::Mark::Finished);
     if (result == CURLE_OK) {
         if (!responseDelivered_) {
-            observer_->transferDidFinish(makeURLError(NSURLErrorBadServerResponse, urlText_, host_, "no reply was read"));
+            observer_->transferDidFinish(
+                makeURLError(NSURLErrorBadServerResponse, urlText_, host_, "no reply was read"));
             return;
         }
         observer_->transferDidFinish(std::nullopt);

@@ -5,10 +5,7 @@
 namespace platform {
 
 namespace {
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 } // namespace
 
 bool CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const

@@ -9,8 +9,9 @@ std::shared_ptr<NSMutableURLRequest> NSMutableURLRequest::requestWithURL(std::sh
     return request;
 }
 
-std::shared_ptr<NSMutableURLRequest> NSMutableURLRequest::requestWithURLCachePolicyTimeoutInterval(
-    std::shared_ptr<NSURL> URL, NSURLRequestCachePolicy cachePolicy, double timeoutInterval)
+std::shared_ptr<NSMutableURLRequest> NSMutableURLRequest::
+    requestWithURLCachePolicyTimeoutInterval(std::shared_ptr<NSURL> URL, NSURLRequestCachePolicy cachePolicy,
+        double timeoutInterval)
 {
     auto request = requestWithURL(std::move(URL));
     request->setCachePolicy(cachePolicy);

@@ -6,7 +6,6 @@
 #include "platform/net/NSURLSessionDataTask.h"
 #include "platform/net/SynchronousLoad.h"
 
-
 namespace platform {
 
 void NSURLConnection::sendAsynchronousRequest(const std::shared_ptr<NSURLRequest>& request,

@@ -30,7 +30,8 @@ std::string descriptionFor(long code, std::string_view host)
     case NSURLErrorSecureConnectionFailed:
         return "An SSL error has occurred and a secure connection to the server cannot be made.";
     case NSURLErrorServerCertificateUntrusted:
-        return "The certificate for this server is invalid. You might be connecting to a server that is pretending to be \u201C"
+        return "The certificate for this server is invalid. You might be connecting to a server that is pretending to "
+               "be \u201C"
             + std::string(host) + "\u201D which could put your confidential information at risk.";
     default:
         return "unknown error";

@@ -14,7 +14,8 @@ std::shared_ptr<NSURLRequest> NSURLRequest::requestWithURL(std::shared_ptr<NSURL
 std::shared_ptr<NSURLRequest> NSURLRequest::requestWithURLCachePolicyTimeoutInterval(std::shared_ptr<NSURL> URL,
     NSURLRequestCachePolicy cachePolicy, double timeoutInterval)
 {
-    return NSMutableURLRequest::requestWithURLCachePolicyTimeoutInterval(std::move(URL), cachePolicy, timeoutInterval)->copy();
+    return NSMutableURLRequest::requestWithURLCachePolicyTimeoutInterval(std::move(URL), cachePolicy, timeoutInterval)
+        ->copy();
 }
 
 std::shared_ptr<NSURLRequest> NSURLRequest::copy() const

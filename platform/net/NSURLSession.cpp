@@ -23,10 +23,12 @@ unsigned long nextTaskIdentifier()
 
 } // namespace
 
-std::shared_ptr<NSURLSession> NSURLSession::sessionWithConfiguration(std::shared_ptr<NSURLSessionConfiguration> configuration,
+std::shared_ptr<NSURLSession> NSURLSession::sessionWithConfiguration(std::shared_ptr<NSURLSessionConfiguration>
+                                                                         configuration,
     std::shared_ptr<NSURLSessionDelegate> delegate, std::shared_ptr<NSOperationQueue> delegateQueue)
 {
-    auto ownConfiguration = configuration ? configuration->copy() : NSURLSessionConfiguration::defaultSessionConfiguration();
+    auto ownConfiguration
+        = configuration ? configuration->copy() : NSURLSessionConfiguration::defaultSessionConfiguration();
     if (!delegateQueue) {
         delegateQueue = NSOperationQueue::create();
         delegateQueue->setName("NSURLSession delegate queue");
@@ -46,10 +48,7 @@ NSURLSession::NSURLSession(std::shared_ptr<NSURLSessionConfiguration> configurat
 
 NSURLSession::~NSURLSession() = default;
 
-std::shared_ptr<NSURLSessionConfiguration> NSURLSession::configuration() const
-{
-    return configuration_->copy();
-}
+std::shared_ptr<NSURLSessionConfiguration> NSURLSession::configuration() const { return configuration_->copy(); }
 
 std::shared_ptr<NSURLSessionDelegate> NSURLSession::delegate() const
 {
@@ -68,15 +67,17 @@ std::shared_ptr<NSURLSessionDataTask> NSURLSession::dataTaskWithRequest(const st
         if (!sent->valueForHTTPHeaderField(name))
             sent->setValue(value, name);
     }
-    const double timeout = request && request->hasExplicitTimeoutInterval() ? request->timeoutInterval()
-                                                                            : configuration_->timeoutIntervalForRequest();
+    const double timeout = request && request->hasExplicitTimeoutInterval()
+        ? request->timeoutInterval()
+        : configuration_->timeoutIntervalForRequest();
     sent->setTimeoutInterval(timeout);
-    const auto mode = completionHandler ? detail::URLTaskDelivery::Mode::Accumulate : detail::URLTaskDelivery::Mode::Delegate;
+    const auto mode
+        = completionHandler ? detail::URLTaskDelivery::Mode::Accumulate : detail::URLTaskDelivery::Mode::Delegate;
 
     std::lock_guard lock(mutex_);
-    std::shared_ptr<NSURLSessionDataTask> task(new NSURLSessionDataTask(nextTaskIdentifier(),
-        invalidated_ ? nullptr : shared_from_this(), request ? request->copy() : nullptr, sent->copy(), timeout,
-        std::move(completionHandler)));
+    std::shared_ptr<NSURLSessionDataTask> task(
+        new NSURLSessionDataTask(nextTaskIdentifier(), invalidated_ ? nullptr : shared_from_this(),
+            request ? request->copy() : nullptr, sent->copy(), timeout, std::move(completionHandler)));
     task->delivery_ = detail::URLTaskDelivery::create(task, delegateQueue_, mode);
     task->delivery_->trace().markAt(detail::LoadTrace::Mark::Made, made);
     task->delivery_->trace().mark(detail::LoadTrace::Mark::TaskMade);
@@ -112,22 +113,23 @@ void NSURLSession::getTasksWithCompletionHandler(GetTasksCompletionHandler compl
 {
     if (!completionHandler)
         return;
-    delegateQueue_->addOperationWithBlock([self = shared_from_this(), completionHandler = std::move(completionHandler)] {
-        std::vector<std::shared_ptr<NSURLSessionDataTask>> dataTasks;
-        {
-            std::lock_guard lock(self->mutex_);
-            for (const auto& [identifier, task] : self->tasks_) {
-                const auto state = task->state();
-                if (state == NSURLSessionTaskStateRunning || state == NSURLSessionTaskStateSuspended)
-                    dataTasks.push_back(std::static_pointer_cast<NSURLSessionDataTask>(task));
+    delegateQueue_->addOperationWithBlock(
+        [self = shared_from_this(), completionHandler = std::move(completionHandler)] {
+            std::vector<std::shared_ptr<NSURLSessionDataTask>> dataTasks;
+            {
+                std::lock_guard lock(self->mutex_);
+                for (const auto& [identifier, task] : self->tasks_) {
+                    const auto state = task->state();
+                    if (state == NSURLSessionTaskStateRunning || state == NSURLSessionTaskStateSuspended)
+                        dataTasks.push_back(std::static_pointer_cast<NSURLSessionDataTask>(task));
+                }
             }
-        }
-        try {
-            completionHandler(std::move(dataTasks), {}, {});
-        } catch (...) {
-            reportUncaughtException(std::current_exception());
-        }
-    });
+            try {
+                completionHandler(std::move(dataTasks), {}, {});
+            } catch (...) {
+                reportUncaughtException(std::current_exception());
+            }
+        });
 }
 
 void NSURLSession::taskDidComplete(unsigned long taskIdentifier)

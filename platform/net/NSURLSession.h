@@ -42,8 +42,10 @@ public:
         std::vector<std::shared_ptr<NSURLSessionTask>> uploadTasks,
         std::vector<std::shared_ptr<NSURLSessionTask>> downloadTasks)>;
 
-    static std::shared_ptr<NSURLSession> sessionWithConfiguration(std::shared_ptr<NSURLSessionConfiguration> configuration,
-        std::shared_ptr<NSURLSessionDelegate> delegate = nullptr, std::shared_ptr<NSOperationQueue> delegateQueue = nullptr);
+    static std::shared_ptr<NSURLSession> sessionWithConfiguration(std::shared_ptr<NSURLSessionConfiguration>
+                                                                      configuration,
+        std::shared_ptr<NSURLSessionDelegate> delegate = nullptr,
+        std::shared_ptr<NSOperationQueue> delegateQueue = nullptr);
 
     ~NSURLSession();
     NSURLSession(const NSURLSession&) = delete;
@@ -73,8 +75,8 @@ public:
 private:
     friend class NSURLSessionTask;
 
-    NSURLSession(std::shared_ptr<NSURLSessionConfiguration> configuration, std::shared_ptr<NSURLSessionDelegate> delegate,
-        std::shared_ptr<NSOperationQueue> delegateQueue);
+    NSURLSession(std::shared_ptr<NSURLSessionConfiguration> configuration,
+        std::shared_ptr<NSURLSessionDelegate> delegate, std::shared_ptr<NSOperationQueue> delegateQueue);
     void taskDidComplete(unsigned long taskIdentifier);
     void tellDelegateOfInvalidationIfDue();
 

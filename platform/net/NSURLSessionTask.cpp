@@ -88,8 +88,7 @@ void NSURLSessionTask::resume()
                 transfer_ = transfer = std::move(created).value();
                 if (delivery_->deliversOnMainQueue())
                     transfer->setReadOnMainLoop();
-            }
-            else
+            } else
                 failure = created.error();
         }
     }
@@ -146,18 +145,19 @@ void NSURLSessionTask::deliverResponse(std::shared_ptr<NSHTTPURLResponse> respon
     if (!askDelegate)
         return;
     // The delegate may answer later and from any thread; only its first answer counts.
-    auto decide = [delivery = std::weak_ptr<detail::URLTaskDelivery>(delivery_), task = weak_from_this(),
-                      decided = std::make_shared<std::atomic<bool>>(false)](NSURLSessionResponseDisposition disposition) {
-        if (decided->exchange(true))
-            return;
-        if (disposition != NSURLSessionResponseAllow) {
-            if (const auto refused = task.lock())
-                refused->cancelAfterResponse();
-            return;
-        }
-        if (const auto mailbox = delivery.lock())
-            mailbox->continueAfterResponse();
-    };
+    auto decide
+        = [delivery = std::weak_ptr<detail::URLTaskDelivery>(delivery_), task = weak_from_this(),
+              decided = std::make_shared<std::atomic<bool>>(false)](NSURLSessionResponseDisposition disposition) {
+              if (decided->exchange(true))
+                  return;
+              if (disposition != NSURLSessionResponseAllow) {
+                  if (const auto refused = task.lock())
+                      refused->cancelAfterResponse();
+                  return;
+              }
+              if (const auto mailbox = delivery.lock())
+                  mailbox->continueAfterResponse();
+          };
     const auto delegate = session ? std::dynamic_pointer_cast<NSURLSessionDataDelegate>(session->delegate()) : nullptr;
     if (!delegate) {
         decide(NSURLSessionResponseAllow);
@@ -165,7 +165,8 @@ void NSURLSessionTask::deliverResponse(std::shared_ptr<NSHTTPURLResponse> respon
     }
     // Sessions make data tasks only.
     const auto dataTask = std::static_pointer_cast<NSURLSessionDataTask>(shared_from_this());
-    callOut([&] { delegate->URLSessionDataTaskDidReceiveResponseCompletionHandler(session, dataTask, response, decide); });
+    callOut(
+        [&] { delegate->URLSessionDataTaskDidReceiveResponseCompletionHandler(session, dataTask, response, decide); });
 }
 
 void NSURLSessionTask::deliverData(const std::string& data)

@@ -2,8 +2,8 @@
 
 #include "platform/dispatch/LiveObjects.h"
 #include "platform/net/CurlEngine.h"
-#include "platform/net/NSURLError.h"
 #include "platform/net/NSURL.h"
+#include "platform/net/NSURLError.h"
 #include "platform/net/NSURLRequest.h"
 #include "platform/net/URLLoadingTrace.h"
 

@@ -27,18 +27,19 @@ void TimedLoad::cancelTimer()
 void TimedLoad::armTimer(std::weak_ptr<TimedLoad> load, std::weak_ptr<CurlTransfer> transfer,
     std::shared_ptr<const std::string> failingURL, double interval, std::uint64_t activitySeen)
 {
-    const RunLoop::TimerId id = RunLoop::main().postAfter(interval, [load, transfer, failingURL, interval, activitySeen] {
-        const auto timed = load.lock();
-        if (!timed || timed->isCompleted())
-            return;
-        const auto running = transfer.lock();
-        if (running && running->activityCount() != activitySeen) {
-            armTimer(load, transfer, failingURL, interval, running->activityCount());
-            return;
-        }
-        if (timed->completeWithError(makeURLError(NSURLErrorTimedOut, *failingURL)) && running)
-            CurlEngine::shared().abort(running);
-    });
+    const RunLoop::TimerId id
+        = RunLoop::main().postAfter(interval, [load, transfer, failingURL, interval, activitySeen] {
+              const auto timed = load.lock();
+              if (!timed || timed->isCompleted())
+                  return;
+              const auto running = transfer.lock();
+              if (running && running->activityCount() != activitySeen) {
+                  armTimer(load, transfer, failingURL, interval, running->activityCount());
+                  return;
+              }
+              if (timed->completeWithError(makeURLError(NSURLErrorTimedOut, *failingURL)) && running)
+                  CurlEngine::shared().abort(running);
+          });
     if (const auto timed = load.lock()) {
         // Held across the test so that a completion that comes meanwhile either finds the id here
         // to cancel or is seen by the test.

@@ -22,15 +22,9 @@ std::atomic<bool>& traceSwitch()
 
 } // namespace
 
-bool URLLoadingTrace::isEnabled()
-{
-    return traceSwitch().load(std::memory_order_relaxed);
-}
+bool URLLoadingTrace::isEnabled() { return traceSwitch().load(std::memory_order_relaxed); }
 
-void URLLoadingTrace::setEnabled(bool enabled)
-{
-    traceSwitch().store(enabled, std::memory_order_relaxed);
-}
+void URLLoadingTrace::setEnabled(bool enabled) { traceSwitch().store(enabled, std::memory_order_relaxed); }
 
 namespace detail {
 

@@ -18,7 +18,6 @@ namespace {
 thread_local int batchesOpen = 0;
 thread_local std::vector<std::shared_ptr<URLTaskDelivery>> drainsAtBatchEnd;
 
-
 // Mailboxes of tasks made inside an application, so an ending process's tasks can be abandoned.
 LiveObjects<URLTaskDelivery>& ownedMailboxes()
 {
@@ -77,7 +76,8 @@ std::shared_ptr<URLTaskDelivery> URLTaskDelivery::create(std::weak_ptr<NSURLSess
     return mailbox;
 }
 
-URLTaskDelivery::URLTaskDelivery(std::weak_ptr<NSURLSessionTask> task, std::shared_ptr<NSOperationQueue> queue, Mode mode)
+URLTaskDelivery::URLTaskDelivery(std::weak_ptr<NSURLSessionTask> task, std::shared_ptr<NSOperationQueue> queue,
+    Mode mode)
     : task_(std::move(task))
     , queue_(std::move(queue))
     , mode_(mode)
@@ -191,10 +191,7 @@ bool URLTaskDelivery::completeWithError(NSError error)
     return true;
 }
 
-bool URLTaskDelivery::deliversOnMainQueue() const
-{
-    return queue_ == NSOperationQueue::mainQueue();
-}
+bool URLTaskDelivery::deliversOnMainQueue() const { return queue_ == NSOperationQueue::mainQueue(); }
 
 bool URLTaskDelivery::isCompleted() const
 {

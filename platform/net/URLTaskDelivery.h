@@ -49,7 +49,9 @@ class NSOperationQueue;
 
 namespace platform::detail {
 
-class URLTaskDelivery : public TransferObserver, public TimedLoad, public std::enable_shared_from_this<URLTaskDelivery> {
+class URLTaskDelivery : public TransferObserver,
+                        public TimedLoad,
+                        public std::enable_shared_from_this<URLTaskDelivery> {
 public:
     enum class Mode { Delegate, Accumulate };
 

@@ -35,10 +35,7 @@ bool isTokenCharacter(char c)
     return std::string_view("()<>@,;:\\\"/[]?={}").find(c) == std::string_view::npos;
 }
 
-bool isToken(std::string_view text)
-{
-    return !text.empty() && std::all_of(text.begin(), text.end(), isTokenCharacter);
-}
+bool isToken(std::string_view text) { return !text.empty() && std::all_of(text.begin(), text.end(), isTokenCharacter); }
 
 // Whether the text after a comma of a joined Set-Cookie field starts a new cookie ("name=..."),
 // rather than continuing an Expires date ("Wed, 21 Oct 2015 ...").
@@ -67,8 +64,9 @@ std::vector<std::string_view> splitJoinedSetCookie(std::string_view field)
 
 bool isIPAddress(std::string_view host)
 {
-    return host.find(':') != std::string_view::npos
-        || std::all_of(host.begin(), host.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
+    return host.find(':') != std::string_view::npos || std::all_of(host.begin(), host.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) || c == '.';
+    });
 }
 
 bool domainMatches(std::string_view host, std::string_view domain)
@@ -111,8 +109,9 @@ std::shared_ptr<NSHTTPCookie> parseSetCookie(std::string_view text, const NSURL&
         semicolon = next;
         const std::size_t attributeEquals = attribute.find('=');
         const std::string key = lowerCase(trim(attribute.substr(0, attributeEquals)));
-        const std::string_view value
-            = attributeEquals == std::string_view::npos ? std::string_view() : trim(attribute.substr(attributeEquals + 1));
+        const std::string_view value = attributeEquals == std::string_view::npos
+            ? std::string_view()
+            : trim(attribute.substr(attributeEquals + 1));
         if (key == "domain" && !value.empty()) {
             std::string domain = lowerCase(value);
             if (domain.front() == '.')
@@ -154,8 +153,9 @@ std::shared_ptr<NSHTTPCookie> NSHTTPCookie::cookieWithProperties(Properties prop
     return std::shared_ptr<NSHTTPCookie>(new NSHTTPCookie(std::move(properties)));
 }
 
-std::vector<std::shared_ptr<NSHTTPCookie>> NSHTTPCookie::cookiesWithResponseHeaderFields(
-    const HTTPHeaderFields& headerFields, const std::shared_ptr<NSURL>& URL)
+std::vector<std::shared_ptr<NSHTTPCookie>> NSHTTPCookie::cookiesWithResponseHeaderFields(const HTTPHeaderFields&
+                                                                                             headerFields,
+    const std::shared_ptr<NSURL>& URL)
 {
     std::vector<std::shared_ptr<NSHTTPCookie>> cookies;
     const auto field = headerFields.find("Set-Cookie");
@@ -190,7 +190,8 @@ bool NSHTTPCookie::matchesURL(const NSURL& URL) const
     if (host.empty())
         return false;
     const std::string& domain = properties_.domain;
-    const bool domainOK = domain.front() == '.' ? domainMatches(host, std::string_view(domain).substr(1)) : host == domain;
+    const bool domainOK
+        = domain.front() == '.' ? domainMatches(host, std::string_view(domain).substr(1)) : host == domain;
     if (!domainOK)
         return false;
     if (properties_.secure && lowerCase(URL.scheme().value_or("")) != "https")

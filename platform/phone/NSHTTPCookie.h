@@ -38,8 +38,9 @@ public:
     // Every well-formed cookie of the Set-Cookie fields (also when several arrived joined with
     // ", "), with the response's URL filling in a missing domain and path; malformed ones are
     // skipped, and so are ones whose Domain does not cover the URL's host.
-    static std::vector<std::shared_ptr<NSHTTPCookie>> cookiesWithResponseHeaderFields(
-        const HTTPHeaderFields& headerFields, const std::shared_ptr<NSURL>& URL);
+    static std::vector<std::shared_ptr<NSHTTPCookie>> cookiesWithResponseHeaderFields(const HTTPHeaderFields&
+                                                                                          headerFields,
+        const std::shared_ptr<NSURL>& URL);
     // {"Cookie": "a=1; b=2"}, or no fields for no cookies.
     static HTTPHeaderFields requestHeaderFieldsWithCookies(const std::vector<std::shared_ptr<NSHTTPCookie>>& cookies);
 

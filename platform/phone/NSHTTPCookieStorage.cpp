@@ -9,7 +9,8 @@ namespace platform {
 
 std::shared_ptr<NSHTTPCookieStorage> NSHTTPCookieStorage::sharedHTTPCookieStorage()
 {
-    return ApplicationContext::current()->shared<NSHTTPCookieStorage>([] { return std::shared_ptr<NSHTTPCookieStorage>(new NSHTTPCookieStorage()); });
+    return ApplicationContext::current()->shared<NSHTTPCookieStorage>(
+        [] { return std::shared_ptr<NSHTTPCookieStorage>(new NSHTTPCookieStorage()); });
 }
 
 void NSHTTPCookieStorage::dropExpiredLocked(double now) const

@@ -1,13 +1,14 @@
 #include "platform/phone/NSURLCache.h"
 
-#include "platform/net/NSURL.h"
 #include "platform/foundation/ApplicationContext.h"
+#include "platform/net/NSURL.h"
 
 namespace platform {
 
 std::shared_ptr<NSURLCache> NSURLCache::sharedURLCache()
 {
-    return ApplicationContext::current()->shared<NSURLCache>([] { return std::shared_ptr<NSURLCache>(new NSURLCache()); });
+    return ApplicationContext::current()->shared<NSURLCache>(
+        [] { return std::shared_ptr<NSURLCache>(new NSURLCache()); });
 }
 
 std::optional<std::string> NSURLCache::keyFor(const NSURLRequest& request)

@@ -54,7 +54,7 @@ private:
         NSCachedURLResponse cached;
     };
     mutable std::mutex mutex_;
-    std::list<Entry> entries_;  // oldest first
+    std::list<Entry> entries_; // oldest first
     std::size_t memoryCapacity_ = 4 * 1024 * 1024;
     std::size_t usage_ = 0;
 };

@@ -37,7 +37,8 @@ Result<std::shared_ptr<SimulatedPhone>> SimulatedPhone::create(std::filesystem::
     Device::setCurrent(phone->device_);
     currentPhone() = phone;
     // The hook holds the phone weakly: a phone that has gone leaves the exit to do nothing more.
-    setProcessExitHook([weak = std::weak_ptr<SimulatedPhone>(phone)](ProcessEnd, int) { applicationAskedToExit(weak); });
+    setProcessExitHook(
+        [weak = std::weak_ptr<SimulatedPhone>(phone)](ProcessEnd, int) { applicationAskedToExit(weak); });
     NSRouteUncaughtExceptionsToApplications();
     return phone;
 }
@@ -187,7 +188,8 @@ std::shared_ptr<SimulatedPhone::Running> SimulatedPhone::startProcess(const std:
     Result<std::filesystem::path> sandbox = device_->installApplication(bundleIdentifier);
     if (!sandbox.hasValue())
         return nullptr;
-    Result<std::shared_ptr<ApplicationContext>> context = ApplicationContext::create(sandbox.value(), application->bundle);
+    Result<std::shared_ptr<ApplicationContext>> context
+        = ApplicationContext::create(sandbox.value(), application->bundle);
     if (!context.hasValue())
         return nullptr;
     auto process = std::make_shared<Running>();

@@ -31,7 +31,8 @@ class UIWindow;
 // Keys of the launch options given to `applicationDidFinishLaunchingWithOptions` when another
 // application's URL started the application.
 inline constexpr char UIApplicationLaunchOptionsURLKey[] = "UIApplicationLaunchOptionsURLKey";
-inline constexpr char UIApplicationLaunchOptionsSourceApplicationKey[] = "UIApplicationLaunchOptionsSourceApplicationKey";
+inline constexpr char UIApplicationLaunchOptionsSourceApplicationKey[]
+    = "UIApplicationLaunchOptionsSourceApplicationKey";
 
 class UIApplicationDelegate {
 public:

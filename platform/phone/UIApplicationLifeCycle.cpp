@@ -28,8 +28,7 @@ void runApplicationCode(Call&& call)
 } // namespace
 
 void UIApplication::runLifeCycleStep(DelegateHook hook, const char* notification,
-    std::optional<UIApplicationState> stateBefore, std::optional<UIApplicationState> stateAfter,
-    ClaimWindows claim)
+    std::optional<UIApplicationState> stateBefore, std::optional<UIApplicationState> stateAfter, ClaimWindows claim)
 {
     const auto self = sharedAs<UIApplication>();
     const auto context = context_.lock();
@@ -57,7 +56,8 @@ bool UIApplication::finishLaunching(const nlohmann::json& launchOptions)
     state_ = UIApplicationStateInactive;
     bool answer = true;
     if (const auto appDelegate = delegate())
-        runApplicationCode([&] { answer = appDelegate->applicationDidFinishLaunchingWithOptions(self, launchOptions); });
+        runApplicationCode(
+            [&] { answer = appDelegate->applicationDidFinishLaunchingWithOptions(self, launchOptions); });
     runApplicationCode([&] {
         context->notificationCenter()->postNotificationName(UIApplicationDidFinishLaunchingNotification, self,
             launchOptions.empty() ? nlohmann::json() : launchOptions);
@@ -66,7 +66,8 @@ bool UIApplication::finishLaunching(const nlohmann::json& launchOptions)
     return answer;
 }
 
-void UIApplication::deliverOpenURL(const std::shared_ptr<NSURL>& url, const std::optional<std::string>& sourceApplication)
+void UIApplication::deliverOpenURL(const std::shared_ptr<NSURL>& url,
+    const std::optional<std::string>& sourceApplication)
 {
     const auto self = sharedAs<UIApplication>();
     const auto context = context_.lock();

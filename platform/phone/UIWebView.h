@@ -76,7 +76,8 @@ public:
     }
     virtual void webViewDidStartLoad(const std::shared_ptr<UIWebView>& /*webView*/) { }
     virtual void webViewDidFinishLoad(const std::shared_ptr<UIWebView>& /*webView*/) { }
-    virtual void webViewDidFailLoadWithError(const std::shared_ptr<UIWebView>& /*webView*/, const NSError& /*error*/) { }
+    virtual void webViewDidFailLoadWithError(const std::shared_ptr<UIWebView>& /*webView*/, const NSError& /*error*/) {
+    }
 };
 
 class UIWebView : public UIView {
@@ -165,7 +166,10 @@ private:
     void fail(const std::shared_ptr<Navigation>& navigation, const NSError& error);
     // Ends the pending load, if any, with -999.
     void cancelPending();
-    bool isPending(const Navigation& navigation) const { return pending_ && pending_->identifier == navigation.identifier; }
+    bool isPending(const Navigation& navigation) const
+    {
+        return pending_ && pending_->identifier == navigation.identifier;
+    }
     bool askDelegate(const std::shared_ptr<NSURLRequest>& request, UIWebViewNavigationType type);
     void navigateInHistory(long index, UIWebViewNavigationType type, HistoryStep step);
     // UIWebViewRendering.cpp: lays the shown page's plain form out in the scroll view.

@@ -34,8 +34,9 @@ constexpr int maximumRedirects = 16;
 // One session for every web view: its replies come on the main queue, where the views live.
 const std::shared_ptr<NSURLSession>& webSession()
 {
-    static const std::shared_ptr<NSURLSession> session = NSURLSession::sessionWithConfiguration(
-        NSURLSessionConfiguration::defaultSessionConfiguration(), nullptr, NSOperationQueue::mainQueue());
+    static const std::shared_ptr<NSURLSession> session
+        = NSURLSession::sessionWithConfiguration(NSURLSessionConfiguration::defaultSessionConfiguration(), nullptr,
+            NSOperationQueue::mainQueue());
     return session;
 }
 
@@ -52,7 +53,10 @@ std::string schemeOf(const NSURLRequest& request)
 
 bool isFetchedScheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
 
-bool isShownScheme(const std::string& scheme) { return isFetchedScheme(scheme) || scheme == "about" || scheme == "file"; }
+bool isShownScheme(const std::string& scheme)
+{
+    return isFetchedScheme(scheme) || scheme == "about" || scheme == "file";
+}
 
 std::string failingAddress(const NSURLRequest& request)
 {
@@ -157,7 +161,8 @@ void UIWebView::fetch(const std::shared_ptr<Navigation>& navigation)
         }
         std::ostringstream bytes;
         bytes << file.rdbuf();
-        later([navigation, text = bytes.str()](UIWebView& view) { view.commit(navigation, text, navigation->request); });
+        later(
+            [navigation, text = bytes.str()](UIWebView& view) { view.commit(navigation, text, navigation->request); });
         return;
     }
     if (deviceIsOffline()) {
@@ -170,9 +175,8 @@ void UIWebView::fetch(const std::shared_ptr<Navigation>& navigation)
     const auto policy = request->cachePolicy();
     if (policy == NSURLRequestReturnCacheDataElseLoad || policy == NSURLRequestReturnCacheDataDontLoad) {
         if (auto cached = NSURLCache::sharedURLCache()->cachedResponseForRequest(*request)) {
-            later([navigation, data = std::move(cached->data)](UIWebView& view) {
-                view.commit(navigation, data, navigation->request);
-            });
+            later([navigation, data = std::move(cached->data)](
+                      UIWebView& view) { view.commit(navigation, data, navigation->request); });
             return;
         }
         if (policy == NSURLRequestReturnCacheDataDontLoad) {
@@ -195,8 +199,9 @@ void UIWebView::fetch(const std::shared_ptr<Navigation>& navigation)
     }
     // The reply finds the view again through a weak reference: a view that has gone hears nothing.
     navigation->task = webSession()->dataTaskWithRequest(sent,
-        [weak = std::weak_ptr(sharedAs<UIWebView>()), identifier = navigation->identifier](
-            std::optional<std::string> data, std::shared_ptr<NSHTTPURLResponse> response, std::optional<NSError> error) {
+        [weak = std::weak_ptr(sharedAs<UIWebView>()),
+            identifier = navigation->identifier](std::optional<std::string> data,
+            std::shared_ptr<NSHTTPURLResponse> response, std::optional<NSError> error) {
             if (const auto self = weak.lock())
                 self->didReceiveReply(identifier, std::move(data), std::move(response), std::move(error));
         });
@@ -220,8 +225,8 @@ void UIWebView::didReceiveReply(unsigned long identifier, std::optional<std::str
         return;
     }
     const auto url = navigation->request->URL();
-    NSHTTPCookieStorage::sharedHTTPCookieStorage()->setCookies(
-        NSHTTPCookie::cookiesWithResponseHeaderFields(response->allHeaderFields(), url), url, url);
+    NSHTTPCookieStorage::sharedHTTPCookieStorage()
+        ->setCookies(NSHTTPCookie::cookiesWithResponseHeaderFields(response->allHeaderFields(), url), url, url);
 
     const long status = response->statusCode();
     const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;

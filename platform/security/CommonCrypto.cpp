@@ -62,7 +62,8 @@ private:
 } // namespace
 
 struct CCCryptor {
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context { EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free };
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context { EVP_CIPHER_CTX_new(),
+        &EVP_CIPHER_CTX_free };
     CCOperation op = kCCEncrypt;
     bool padding = false;
     // Bytes taken in and not yet written out (OpenSSL holds back a partial block, and with padding
@@ -200,7 +201,8 @@ CCCryptorStatus CCCrypt(CCOperation op, CCAlgorithm alg, CCOptions options, cons
     if (status != kCCSuccess)
         return status;
     std::size_t finished = 0;
-    status = CCCryptorFinal(cryptor, static_cast<unsigned char*>(dataOut) + updated, dataOutAvailable - updated, &finished);
+    status = CCCryptorFinal(cryptor, static_cast<unsigned char*>(dataOut) + updated, dataOutAvailable - updated,
+        &finished);
     if (status != kCCSuccess)
         return status;
     *dataOutMoved = updated + finished;

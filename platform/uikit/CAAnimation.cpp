@@ -4,7 +4,7 @@ namespace platform {
 
 namespace {
 constexpr double defaultDuration = 0.25;
-}
+} // namespace
 
 std::shared_ptr<CAAnimation> CAAnimation::animation() { return std::shared_ptr<CAAnimation>(new CAAnimation()); }
 

@@ -24,10 +24,7 @@ void CALayer::setPosition(CGPoint position)
     frame_.origin = { position.x - frame_.size.width / 2, position.y - frame_.size.height / 2 };
 }
 
-void CALayer::addSublayer(const std::shared_ptr<CALayer>& layer)
-{
-    insertSublayer(layer, sublayers_.size());
-}
+void CALayer::addSublayer(const std::shared_ptr<CALayer>& layer) { insertSublayer(layer, sublayers_.size()); }
 
 void CALayer::insertSublayer(const std::shared_ptr<CALayer>& layer, std::size_t atIndex)
 {

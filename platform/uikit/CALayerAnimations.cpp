@@ -19,7 +19,10 @@ void CALayer::addAnimation(const std::shared_ptr<CAAnimation>& animation, const 
     registry.sealGroup(group);
 }
 
-void CALayer::removeAnimationForKey(const std::string& key) { UIAnimationRegistry::shared().removeAnimation(*this, key); }
+void CALayer::removeAnimationForKey(const std::string& key)
+{
+    UIAnimationRegistry::shared().removeAnimation(*this, key);
+}
 
 void CALayer::removeAllAnimations() { UIAnimationRegistry::shared().removeAllAnimations(*this); }
 

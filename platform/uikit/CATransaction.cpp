@@ -15,10 +15,16 @@ void CATransaction::setCompletionBlock(std::function<void()> block)
 
 double CATransaction::animationDuration() { return UIAnimationRegistry::shared().transactionDuration(); }
 
-void CATransaction::setAnimationDuration(double seconds) { UIAnimationRegistry::shared().setTransactionDuration(seconds); }
+void CATransaction::setAnimationDuration(double seconds)
+{
+    UIAnimationRegistry::shared().setTransactionDuration(seconds);
+}
 
 bool CATransaction::disableActions() { return UIAnimationRegistry::shared().transactionDisablesActions(); }
 
-void CATransaction::setDisableActions(bool disable) { UIAnimationRegistry::shared().setTransactionDisablesActions(disable); }
+void CATransaction::setDisableActions(bool disable)
+{
+    UIAnimationRegistry::shared().setTransactionDisablesActions(disable);
+}
 
 } // namespace platform

@@ -25,7 +25,10 @@ void CGContext::strokePath(const CGPath& path, CGFloat lineWidth)
     target_.append(DrawPath { path, std::nullopt, strokeColor_, lineWidth });
 }
 
-void CGContext::fillPath(const CGPath& path) { target_.append(DrawPath { path, fillColor_, std::nullopt, lineWidth_ }); }
+void CGContext::fillPath(const CGPath& path)
+{
+    target_.append(DrawPath { path, fillColor_, std::nullopt, lineWidth_ });
+}
 
 void CGContext::strokeCurrentPath()
 {
@@ -123,8 +126,8 @@ void CGContextAddRect(CGContextRef context, const CGRect& rect)
         context->currentPath().addRect(rect);
 }
 
-void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle,
-    CGFloat endAngle, int clockwise)
+void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle, CGFloat endAngle,
+    int clockwise)
 {
     // The platform's flag names "clockwise" in flipped (y-up) coordinates; in the view's own
     // y-down coordinates it is the other way round.

@@ -68,8 +68,8 @@ void CGContextFillEllipseInRect(CGContextRef context, const CGRect& rect);
 void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y);
 void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y);
 void CGContextAddRect(CGContextRef context, const CGRect& rect);
-void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle,
-    CGFloat endAngle, int clockwise);
+void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle, CGFloat endAngle,
+    int clockwise);
 void CGContextClosePath(CGContextRef context);
 void CGContextStrokePath(CGContextRef context);
 void CGContextFillPath(CGContextRef context);

@@ -36,10 +36,7 @@ CGFloat CGRectGetMaxY(const CGRect& rect) { return CGRectGetMinY(rect) + CGRectG
 
 bool CGRectIsNull(const CGRect& rect) { return std::isinf(rect.origin.x) || std::isinf(rect.origin.y); }
 
-bool CGRectIsEmpty(const CGRect& rect)
-{
-    return CGRectIsNull(rect) || rect.size.width == 0 || rect.size.height == 0;
-}
+bool CGRectIsEmpty(const CGRect& rect) { return CGRectIsNull(rect) || rect.size.width == 0 || rect.size.height == 0; }
 
 bool CGRectContainsPoint(const CGRect& rect, CGPoint point)
 {
@@ -150,6 +147,9 @@ std::string NSStringFromUIEdgeInsets(const UIEdgeInsets& insets)
 std::ostream& operator<<(std::ostream& out, const CGPoint& point) { return out << NSStringFromCGPoint(point); }
 std::ostream& operator<<(std::ostream& out, const CGSize& size) { return out << NSStringFromCGSize(size); }
 std::ostream& operator<<(std::ostream& out, const CGRect& rect) { return out << NSStringFromCGRect(rect); }
-std::ostream& operator<<(std::ostream& out, const UIEdgeInsets& insets) { return out << NSStringFromUIEdgeInsets(insets); }
+std::ostream& operator<<(std::ostream& out, const UIEdgeInsets& insets)
+{
+    return out << NSStringFromUIEdgeInsets(insets);
+}
 
 } // namespace platform

@@ -46,7 +46,10 @@ inline constexpr CGFloat CGFLOAT_MAX_VALUE = 3.40282347e+38;
 
 inline CGPoint CGPointMake(CGFloat x, CGFloat y) { return { x, y }; }
 inline CGSize CGSizeMake(CGFloat width, CGFloat height) { return { width, height }; }
-inline CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat width, CGFloat height) { return { { x, y }, { width, height } }; }
+inline CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat width, CGFloat height)
+{
+    return { { x, y }, { width, height } };
+}
 inline UIEdgeInsets UIEdgeInsetsMake(CGFloat top, CGFloat left, CGFloat bottom, CGFloat right)
 {
     return { top, left, bottom, right };

@@ -29,7 +29,8 @@ std::optional<PixelSize> pngSize(std::string_view bytes)
 
 std::optional<PixelSize> jpegSize(std::string_view bytes)
 {
-    if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF || static_cast<unsigned char>(bytes[1]) != 0xD8)
+    if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF
+        || static_cast<unsigned char>(bytes[1]) != 0xD8)
         return std::nullopt;
     std::size_t at = 2;
     while (at + 4 <= bytes.size()) {
@@ -47,7 +48,8 @@ std::optional<PixelSize> jpegSize(std::string_view bytes)
         const std::uint32_t length = bigEndian(bytes, at + 2, 2);
         if (length < 2)
             return std::nullopt;
-        const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool startOfFrame
+            = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (startOfFrame) {
             if (at + 9 > bytes.size())
                 return std::nullopt;

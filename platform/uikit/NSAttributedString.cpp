@@ -1,7 +1,7 @@
 #include "platform/uikit/NSAttributedString.h"
 
-#include "platform/uikit/NSStringDrawing.h"
 #include "platform/uikit/CodePoints.h"
+#include "platform/uikit/NSStringDrawing.h"
 
 #include <algorithm>
 
@@ -56,8 +56,9 @@ CGRect NSAttributedString::boundingRectWithSize(CGSize size, unsigned options) c
 std::pair<std::size_t, std::size_t> NSAttributedString::codePointSpan(NSRange range) const
 {
     const std::size_t first = detail::codePointIndexAtUtf16Offset(codePoints_, range.location);
-    const unsigned long end
-        = range.location > static_cast<unsigned long>(-1) - range.length ? static_cast<unsigned long>(-1) : range.location + range.length;
+    const unsigned long end = range.location > static_cast<unsigned long>(-1) - range.length
+        ? static_cast<unsigned long>(-1)
+        : range.location + range.length;
     const std::size_t last = detail::codePointIndexAtUtf16Offset(codePoints_, end);
     return { first, std::max(first, last) };
 }

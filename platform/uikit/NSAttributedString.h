@@ -7,8 +7,8 @@
 //   NSMutableAttributedString text("共 12 单");
 //   text.addAttributes({ .foregroundColor = UIColor::rgb255(232, 76, 61) }, NSMakeRange(2, 2));
 
-#include "platform/uikit/NSParagraphStyle.h"
 #include "platform/foundation/NSRange.h"
+#include "platform/uikit/NSParagraphStyle.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
 

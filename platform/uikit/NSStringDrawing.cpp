@@ -109,7 +109,8 @@ CGSize sizeWithFont(const std::string& text, const UIFont& font)
     return ceilSize(TextLayout::layout(text, { font, std::nullopt }, options).size);
 }
 
-CGSize sizeWithFont(const std::string& text, const UIFont& font, CGSize constrainedToSize, NSLineBreakMode lineBreakMode)
+CGSize sizeWithFont(const std::string& text, const UIFont& font, CGSize constrainedToSize,
+    NSLineBreakMode lineBreakMode)
 {
     TextLayout::Options options;
     options.width = constrainedToSize.width > 0 ? constrainedToSize.width : CGFLOAT_MAX_VALUE;

@@ -1,8 +1,8 @@
 #include "platform/uikit/TextLayout.h"
 
-#include "platform/uikit/NSAttributedString.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/uikit/CodePoints.h"
+#include "platform/uikit/NSAttributedString.h"
 
 #include <algorithm>
 
@@ -184,17 +184,17 @@ TextLayoutLine makeLine(const GlyphLine& glyphs, const TextStyle& emptyStyle, bo
 
 bool TextLayout::isCJK(char32_t c)
 {
-    return (c >= 0x2E80 && c <= 0x2FDF)     // radicals
-        || (c >= 0x3000 && c <= 0x303F)     // CJK symbols and punctuation
-        || (c >= 0x3040 && c <= 0x30FF)     // kana
-        || (c >= 0x3100 && c <= 0x31FF)     // bopomofo, kana extensions
-        || (c >= 0x3400 && c <= 0x4DBF)     // extension A
-        || (c >= 0x4E00 && c <= 0x9FFF)     // unified ideographs
-        || (c >= 0xAC00 && c <= 0xD7AF)     // hangul
-        || (c >= 0xF900 && c <= 0xFAFF)     // compatibility ideographs
-        || (c >= 0xFE30 && c <= 0xFE4F)     // compatibility forms
-        || (c >= 0xFF00 && c <= 0xFFEF)     // full-width forms
-        || (c >= 0x20000 && c <= 0x3FFFF);  // supplementary ideographs
+    return (c >= 0x2E80 && c <= 0x2FDF) // radicals
+        || (c >= 0x3000 && c <= 0x303F) // CJK symbols and punctuation
+        || (c >= 0x3040 && c <= 0x30FF) // kana
+        || (c >= 0x3100 && c <= 0x31FF) // bopomofo, kana extensions
+        || (c >= 0x3400 && c <= 0x4DBF) // extension A
+        || (c >= 0x4E00 && c <= 0x9FFF) // unified ideographs
+        || (c >= 0xAC00 && c <= 0xD7AF) // hangul
+        || (c >= 0xF900 && c <= 0xFAFF) // compatibility ideographs
+        || (c >= 0xFE30 && c <= 0xFE4F) // compatibility forms
+        || (c >= 0xFF00 && c <= 0xFFEF) // full-width forms
+        || (c >= 0x20000 && c <= 0x3FFFF); // supplementary ideographs
 }
 
 TextLayoutResult TextLayout::layout(const std::u32string& text, const std::vector<TextStyle>& styles,

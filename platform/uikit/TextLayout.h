@@ -76,7 +76,8 @@ public:
         bool withoutLeading = false;
     };
 
-    static TextLayoutResult layout(const std::u32string& text, const std::vector<TextStyle>& styles, const Options& options);
+    static TextLayoutResult layout(const std::u32string& text, const std::vector<TextStyle>& styles,
+        const Options& options);
     static TextLayoutResult layout(const std::string& text, const TextStyle& style, const Options& options);
     // Attributes missing from a run take `base`.
     static TextLayoutResult layout(const NSAttributedString& text, const TextStyle& base, const Options& options);

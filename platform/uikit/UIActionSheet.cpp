@@ -115,11 +115,12 @@ void UIActionSheet::build(const CGRect& area)
     for (long i = 0; i < numberOfButtons(); ++i) {
         auto button = UIButton::buttonWithType(UIButtonTypeCustom);
         button->setTitle(buttonTitles_[static_cast<std::size_t>(i)], UIControlStateNormal);
-        const UIColor color = i == destructiveButtonIndex_ ? UIColor::rgb255(255, 59, 48) : UIColor::rgb255(0, 122, 255);
+        const UIColor color
+            = i == destructiveButtonIndex_ ? UIColor::rgb255(255, 59, 48) : UIColor::rgb255(0, 122, 255);
         button->setTitleColor(color, UIControlStateNormal);
         button->setTitleColor(color.colorWithAlphaComponent(0.2), UIControlStateHighlighted);
-        button->titleLabel()->setFont(i == cancelButtonIndex_ ? UIFont::boldSystemFontOfSize(20)
-                                                              : UIFont::systemFontOfSize(20));
+        button->titleLabel()->setFont(
+            i == cancelButtonIndex_ ? UIFont::boldSystemFontOfSize(20) : UIFont::systemFontOfSize(20));
         button->setBackgroundColor(UIColor::whiteColor());
         button->addTarget(
             [weakSheet, i](const std::shared_ptr<UIControl>&) {

@@ -80,8 +80,8 @@ void UIActivityIndicatorView::layoutSubviews()
     const CGRect b = bounds();
     arc_->setFrame(b);
     const CGFloat radius = std::min(b.size.width, b.size.height) / 2 - 2;
-    arc_->setPath(UIBezierPath::bezierPathWithArcCenter({ b.size.width / 2, b.size.height / 2 }, std::max<CGFloat>(radius, 0),
-        -M_PI / 2, -M_PI / 2 + 5 * M_PI / 3, true)
+    arc_->setPath(UIBezierPath::bezierPathWithArcCenter({ b.size.width / 2, b.size.height / 2 },
+        std::max<CGFloat>(radius, 0), -M_PI / 2, -M_PI / 2 + 5 * M_PI / 3, true)
                       .CGPath());
     arc_->setStrokeColor(color());
 }

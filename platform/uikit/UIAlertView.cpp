@@ -172,8 +172,8 @@ void UIAlertView::build()
         button->setTitle(buttonTitles_[static_cast<std::size_t>(i)], UIControlStateNormal);
         button->setTitleColor(UIColor::rgb255(0, 122, 255), UIControlStateNormal);
         button->setTitleColor(UIColor::rgb255(0, 122, 255).colorWithAlphaComponent(0.2), UIControlStateHighlighted);
-        button->titleLabel()->setFont(i == cancelButtonIndex_ ? UIFont::boldSystemFontOfSize(17)
-                                                              : UIFont::systemFontOfSize(17));
+        button->titleLabel()->setFont(
+            i == cancelButtonIndex_ ? UIFont::boldSystemFontOfSize(17) : UIFont::systemFontOfSize(17));
         button->addTarget(
             [weakAlert, i](const std::shared_ptr<UIControl>&) {
                 if (auto alert = weakAlert.lock())

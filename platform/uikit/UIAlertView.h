@@ -30,7 +30,9 @@ class UIDimmingView;
 class UIAlertViewDelegate {
 public:
     virtual ~UIAlertViewDelegate() = default;
-    virtual void alertViewClickedButtonAtIndex(const std::shared_ptr<UIAlertView>& /*alertView*/, long /*buttonIndex*/) { }
+    virtual void alertViewClickedButtonAtIndex(const std::shared_ptr<UIAlertView>& /*alertView*/, long /*buttonIndex*/)
+    {
+    }
     virtual void willPresentAlertView(const std::shared_ptr<UIAlertView>& /*alertView*/) { }
     virtual void didPresentAlertView(const std::shared_ptr<UIAlertView>& /*alertView*/) { }
     virtual void alertViewWillDismissWithButtonIndex(const std::shared_ptr<UIAlertView>& /*alertView*/,

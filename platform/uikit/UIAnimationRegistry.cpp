@@ -42,7 +42,7 @@ struct UIAnimationRegistry::Transaction {
 
 namespace {
 constexpr double defaultTransactionDuration = 0.25;
-}
+} // namespace
 
 UIAnimationRegistry& UIAnimationRegistry::shared()
 {

@@ -57,11 +57,12 @@ public:
     using Action = std::function<void(const std::shared_ptr<UIBarButtonItem>& sender)>;
 
     static std::shared_ptr<UIBarButtonItem> createWithCustomView(std::shared_ptr<UIView> customView);
-    static std::shared_ptr<UIBarButtonItem> createWithTitle(std::optional<std::string> title, UIBarButtonItemStyle style,
-        Action action);
+    static std::shared_ptr<UIBarButtonItem> createWithTitle(std::optional<std::string> title,
+        UIBarButtonItemStyle style, Action action);
     static std::shared_ptr<UIBarButtonItem> createWithImage(std::shared_ptr<const UIImage> image,
         UIBarButtonItemStyle style, Action action);
-    static std::shared_ptr<UIBarButtonItem> createWithBarButtonSystemItem(UIBarButtonSystemItem systemItem, Action action);
+    static std::shared_ptr<UIBarButtonItem> createWithBarButtonSystemItem(UIBarButtonSystemItem systemItem,
+        Action action);
     // An action that calls `method` on `target` while the target lives.
     template <class T>
     static Action targetAction(const std::shared_ptr<T>& target, void (T::*method)())

@@ -27,8 +27,8 @@ UIBezierPath UIBezierPath::bezierPathWithRoundedRect(const CGRect& rect, CGFloat
     return path;
 }
 
-UIBezierPath UIBezierPath::bezierPathWithArcCenter(CGPoint center, CGFloat radius, CGFloat startAngle,
-    CGFloat endAngle, bool clockwise)
+UIBezierPath UIBezierPath::bezierPathWithArcCenter(CGPoint center, CGFloat radius, CGFloat startAngle, CGFloat endAngle,
+    bool clockwise)
 {
     UIBezierPath path;
     path.path_.addArc(center, radius, startAngle, endAngle, clockwise);

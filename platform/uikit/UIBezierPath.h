@@ -13,8 +13,8 @@ public:
     static UIBezierPath bezierPathWithRect(const CGRect& rect);
     static UIBezierPath bezierPathWithOvalInRect(const CGRect& rect);
     static UIBezierPath bezierPathWithRoundedRect(const CGRect& rect, CGFloat cornerRadius);
-    static UIBezierPath bezierPathWithArcCenter(CGPoint center, CGFloat radius, CGFloat startAngle,
-        CGFloat endAngle, bool clockwise);
+    static UIBezierPath bezierPathWithArcCenter(CGPoint center, CGFloat radius, CGFloat startAngle, CGFloat endAngle,
+        bool clockwise);
 
     void moveToPoint(CGPoint point) { path_.moveToPoint(point); }
     void addLineToPoint(CGPoint point) { path_.addLineToPoint(point); }

@@ -161,8 +161,8 @@ CGSize UIButton::imageSizeWithin(CGSize space) const
     CGSize size = image->size();
     if (size.width <= 0 || size.height <= 0)
         return CGSizeZero;
-    const CGFloat fit = std::min({ 1.0, space.width > 0 ? space.width / size.width : 0.0,
-        space.height > 0 ? space.height / size.height : 0.0 });
+    const CGFloat fit = std::min(
+        { 1.0, space.width > 0 ? space.width / size.width : 0.0, space.height > 0 ? space.height / size.height : 0.0 });
     return { size.width * std::max<CGFloat>(fit, 0), size.height * std::max<CGFloat>(fit, 0) };
 }
 

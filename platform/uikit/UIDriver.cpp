@@ -7,6 +7,7 @@
 #include "platform/uikit/UIAnimationRegistry.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIDriverWalk.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIKeyInput.h"
 #include "platform/uikit/UINavigationBar.h"
@@ -14,7 +15,6 @@
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITouch.h"
 #include "platform/uikit/UIWindow.h"
-#include "platform/uikit/UIDriverWalk.h"
 
 #include <algorithm>
 
@@ -78,9 +78,8 @@ std::vector<std::shared_ptr<UIView>> UIDriver::findViewsByText(const std::string
     // The innermost: a view whose own subview shows the same text gives way to it.
     std::vector<std::shared_ptr<UIView>> innermost;
     for (const auto& view : found) {
-        const bool hasInner = std::any_of(found.begin(), found.end(), [&](const auto& other) {
-            return other != view && other->isDescendantOfView(view);
-        });
+        const bool hasInner = std::any_of(found.begin(), found.end(),
+            [&](const auto& other) { return other != view && other->isDescendantOfView(view); });
         if (!hasInner)
             innermost.push_back(view);
     }

@@ -109,8 +109,8 @@ void describeOwnProperties(const UIView& view, nlohmann::json& node)
     }
     if (auto* scrollView = dynamic_cast<const UIScrollView*>(&view)) {
         node["contentOffset"] = { { "x", scrollView->contentOffset().x }, { "y", scrollView->contentOffset().y } };
-        node["contentSize"] = { { "width", scrollView->contentSize().width },
-            { "height", scrollView->contentSize().height } };
+        node["contentSize"]
+            = { { "width", scrollView->contentSize().width }, { "height", scrollView->contentSize().height } };
     }
 }
 
@@ -209,9 +209,10 @@ nlohmann::json UIDriver::describeScreen(Hidden hidden) const
         nlohmann::json buttons = nlohmann::json::array();
         for (long i = 0; i < sheet->numberOfButtons(); ++i)
             buttons.push_back(sheet->buttonTitleAtIndex(i).value_or(""));
-        screen["actionSheet"] = { { "title", sheet->title() ? nlohmann::json(*sheet->title()) : nlohmann::json(nullptr) },
-            { "buttons", buttons }, { "cancelButtonIndex", sheet->cancelButtonIndex() },
-            { "destructiveButtonIndex", sheet->destructiveButtonIndex() } };
+        screen["actionSheet"]
+            = { { "title", sheet->title() ? nlohmann::json(*sheet->title()) : nlohmann::json(nullptr) },
+                  { "buttons", buttons }, { "cancelButtonIndex", sheet->cancelButtonIndex() },
+                  { "destructiveButtonIndex", sheet->destructiveButtonIndex() } };
     } else {
         screen["actionSheet"] = nullptr;
     }

@@ -1,8 +1,8 @@
 #include "platform/uikit/UIImage.h"
 
 #include "platform/uikit/CGContext.h"
-#include "platform/uikit/UIImageCatalog.h"
 #include "platform/uikit/ImageHeader.h"
+#include "platform/uikit/UIImageCatalog.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "platform/uikit/UIImageCatalog.h"
 
-#include "platform/uikit/UIImage.h"
 #include "platform/uikit/ImageHeader.h"
+#include "platform/uikit/UIImage.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -13,7 +13,8 @@
 
 namespace platform {
 
-void UIImagePickerControllerDelegate::imagePickerControllerDidCancel(const std::shared_ptr<UIImagePickerController>& picker)
+void UIImagePickerControllerDelegate::imagePickerControllerDidCancel(
+    const std::shared_ptr<UIImagePickerController>& picker)
 {
     if (picker)
         picker->dismissViewControllerAnimated(true, nullptr);
@@ -51,7 +52,8 @@ Bitmap UIImagePickerController::generatedPicture(long width, long height)
     const long cy = height / 4;
     for (long y = cy - radius; y <= cy + radius; ++y)
         for (long x = cx - radius; x <= cx + radius; ++x)
-            if (x >= 0 && y >= 0 && x < width && y < height && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius)
+            if (x >= 0 && y >= 0 && x < width && y < height
+                && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius)
                 picture.setPixel(x, y, { 250, 210, 60, 255 });
     return picture;
 }
@@ -77,13 +79,15 @@ void UIImagePickerController::viewDidLoad()
     shutterButton_->layer().setCornerRadius(33);
     shutterButton_->setTitle("拍摄", UIControlStateNormal);
     shutterButton_->setTitleColor(UIColor::blackColor(), UIControlStateNormal);
-    shutterButton_->addTarget(sharedAs<UIImagePickerController>(), &UIImagePickerController::takePicture, UIControlEventTouchUpInside);
+    shutterButton_->addTarget(sharedAs<UIImagePickerController>(), &UIImagePickerController::takePicture,
+        UIControlEventTouchUpInside);
     view()->addSubview(shutterButton_);
 
     cancelButton_ = UIButton::create(CGRectMake(10, bounds.size.height - 70, 60, 44));
     cancelButton_->setTitle("取消", UIControlStateNormal);
     cancelButton_->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
-    cancelButton_->addTarget(sharedAs<UIImagePickerController>(), &UIImagePickerController::cancelPicking, UIControlEventTouchUpInside);
+    cancelButton_->addTarget(sharedAs<UIImagePickerController>(), &UIImagePickerController::cancelPicking,
+        UIControlEventTouchUpInside);
     view()->addSubview(cancelButton_);
 
     const auto device = Device::current();
@@ -129,7 +133,8 @@ void UIImagePickerController::pickingEnded(PhotoPickResult result)
     if (!listener)
         return;
     const auto& photo = result.photos.front();
-    listener->imagePickerControllerDidFinishPickingMediaWithInfo(self, { photo.mediaType, UIImage::imageWithBitmap(photo.image) });
+    listener->imagePickerControllerDidFinishPickingMediaWithInfo(self,
+        { photo.mediaType, UIImage::imageWithBitmap(photo.image) });
 }
 
 } // namespace platform

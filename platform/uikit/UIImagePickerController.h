@@ -39,7 +39,8 @@ struct UIImagePickerMediaInfo {
 class UIImagePickerControllerDelegate {
 public:
     virtual ~UIImagePickerControllerDelegate() = default;
-    virtual void imagePickerControllerDidFinishPickingMediaWithInfo(const std::shared_ptr<UIImagePickerController>& /*picker*/,
+    virtual void imagePickerControllerDidFinishPickingMediaWithInfo(const std::shared_ptr<
+                                                                        UIImagePickerController>& /*picker*/,
         const UIImagePickerMediaInfo& /*info*/)
     {
     }

@@ -6,8 +6,8 @@
 
 #include "platform/device/Device.h"
 #include "platform/device/JPEGImageCodec.h"
-#include "platform/device/PhotoAlbum.h"
 #include "platform/device/PNGImageCodec.h"
+#include "platform/device/PhotoAlbum.h"
 #include "platform/uikit/UIImage.h"
 
 namespace platform {
@@ -43,7 +43,8 @@ std::optional<Bitmap> UIImageBitmap(const std::shared_ptr<const UIImage>& image)
     return std::nullopt;
 }
 
-std::optional<std::string> UIImageJPEGRepresentation(const std::shared_ptr<const UIImage>& image, double compressionQuality)
+std::optional<std::string> UIImageJPEGRepresentation(const std::shared_ptr<const UIImage>& image,
+    double compressionQuality)
 {
     const auto bitmap = UIImageBitmap(image);
     if (!bitmap || bitmap->isEmpty())
@@ -69,7 +70,8 @@ void UIImageWriteToSavedPhotosAlbum(const std::shared_ptr<const UIImage>& image,
     std::function<void(std::optional<NSError> error)> completion)
 {
     // An image without pixels reaches the album as an empty bitmap, which it refuses as invalid.
-    Device::current()->photoAlbum().writeImageToSavedPhotosAlbum(UIImageBitmap(image).value_or(Bitmap()), std::move(completion));
+    Device::current()->photoAlbum().writeImageToSavedPhotosAlbum(UIImageBitmap(image).value_or(Bitmap()),
+        std::move(completion));
 }
 
 } // namespace platform

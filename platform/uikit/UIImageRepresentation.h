@@ -22,7 +22,8 @@ class UIImage;
 std::optional<Bitmap> UIImageBitmap(const std::shared_ptr<const UIImage>& image);
 // JPEG bytes at the quality (0 smallest, 1 best; clamped); nothing for no image or one whose
 // pixels cannot be read.
-std::optional<std::string> UIImageJPEGRepresentation(const std::shared_ptr<const UIImage>& image, double compressionQuality);
+std::optional<std::string> UIImageJPEGRepresentation(const std::shared_ptr<const UIImage>& image,
+    double compressionQuality);
 // PNG bytes of the image's pixels; nothing as for JPEG.
 std::optional<std::string> UIImagePNGRepresentation(const std::shared_ptr<const UIImage>& image);
 // Saves the image to the current device's photo album; `completion` hears, on the main queue,

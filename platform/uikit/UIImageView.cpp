@@ -52,7 +52,8 @@ void UIImageView::setHighlighted(bool highlighted)
 void UIImageView::setAnimationImages(std::vector<std::shared_ptr<const UIImage>> images)
 {
     animationImages_ = std::move(images);
-    animationImages_.erase(std::remove(animationImages_.begin(), animationImages_.end(), nullptr), animationImages_.end());
+    animationImages_.erase(std::remove(animationImages_.begin(), animationImages_.end(), nullptr),
+        animationImages_.end());
     if (animationImages_.empty())
         animating_ = false;
     setNeedsDisplay();
@@ -118,7 +119,9 @@ CGRect UIImageView::imageRectForBounds(const CGRect& bounds) const
         return CGRectZero;
     const CGSize is = image->size();
     const CGSize bs = bounds.size;
-    auto at = [&](CGFloat x, CGFloat y) { return CGRectMake(bounds.origin.x + x, bounds.origin.y + y, is.width, is.height); };
+    auto at = [&](CGFloat x, CGFloat y) {
+        return CGRectMake(bounds.origin.x + x, bounds.origin.y + y, is.width, is.height);
+    };
     switch (contentMode()) {
     case UIViewContentModeScaleToFill:
     case UIViewContentModeRedraw:

@@ -106,10 +106,11 @@ TextLayout::Options UILabel::layoutOptions(CGFloat width, CGFloat height, long l
     options.lineBreakMode = lineBreakMode_;
     // One line never wraps: it is cut as the line-break mode says; several lines wrap by words
     // (or characters in character-wrapping mode).
-    options.wraps = lines != 1 || lineBreakMode_ == NSLineBreakByWordWrapping || lineBreakMode_ == NSLineBreakByCharWrapping;
+    options.wraps
+        = lines != 1 || lineBreakMode_ == NSLineBreakByWordWrapping || lineBreakMode_ == NSLineBreakByCharWrapping;
     options.alignment = textAlignment_ == NSTextAlignmentCenter ? NSTextAlignmentCenter
-        : textAlignment_ == NSTextAlignmentRight               ? NSTextAlignmentRight
-                                                               : NSTextAlignmentLeft;
+        : textAlignment_ == NSTextAlignmentRight                ? NSTextAlignmentRight
+                                                                : NSTextAlignmentLeft;
     if (attributedText_ && attributedText_->length() > 0) {
         if (auto paragraph = attributedText_->attributesAtIndex(0).paragraphStyle)
             options.lineSpacing = paragraph->lineSpacing;

@@ -123,7 +123,8 @@ std::shared_ptr<UIView> UINavigationBar::viewForItem(const std::shared_ptr<UIBar
 {
     if (item->customView())
         return item->customView();
-    if (item->systemItem() == UIBarButtonSystemItemFixedSpace || item->systemItem() == UIBarButtonSystemItemFlexibleSpace)
+    if (item->systemItem() == UIBarButtonSystemItemFixedSpace
+        || item->systemItem() == UIBarButtonSystemItemFlexibleSpace)
         return nullptr;
     auto button = UIButton::buttonWithType(UIButtonTypeCustom);
     button->setTitle(item->title(), UIControlStateNormal);
@@ -132,8 +133,8 @@ std::shared_ptr<UIView> UINavigationBar::viewForItem(const std::shared_ptr<UIBar
     button->setTitleColor(color, UIControlStateNormal);
     button->setTitleColor(color.colorWithAlphaComponent(0.2), UIControlStateHighlighted);
     button->setEnabled(item->isEnabled());
-    button->titleLabel()->setFont(item->style() == UIBarButtonItemStyleDone ? UIFont::boldSystemFontOfSize(17)
-                                                                           : UIFont::systemFontOfSize(17));
+    button->titleLabel()->setFont(
+        item->style() == UIBarButtonItemStyleDone ? UIFont::boldSystemFontOfSize(17) : UIFont::systemFontOfSize(17));
     std::weak_ptr<UIBarButtonItem> weakItem = item;
     button->addTarget(
         [weakItem](const std::shared_ptr<UIControl>&) {

@@ -68,7 +68,10 @@ public:
     const std::shared_ptr<const UIImage>& backIndicatorImage() const { return backIndicatorImage_; }
     void setBackIndicatorImage(std::shared_ptr<const UIImage> image);
     const std::shared_ptr<const UIImage>& backIndicatorTransitionMaskImage() const { return backIndicatorMask_; }
-    void setBackIndicatorTransitionMaskImage(std::shared_ptr<const UIImage> image) { backIndicatorMask_ = std::move(image); }
+    void setBackIndicatorTransitionMaskImage(std::shared_ptr<const UIImage> image)
+    {
+        backIndicatorMask_ = std::move(image);
+    }
 
     std::shared_ptr<UINavigationBarDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<UINavigationBarDelegate> delegate) { delegate_ = std::move(delegate); }

@@ -23,7 +23,7 @@ struct UINavigationController::Transition {
 
 namespace {
 constexpr const char* transitionKey = "navigationTransition";
-}
+} // namespace
 
 std::shared_ptr<UINavigationController> UINavigationController::create(
     const std::shared_ptr<UIViewController>& rootViewController)
@@ -87,8 +87,8 @@ std::shared_ptr<UIViewController> UINavigationController::popViewControllerAnima
     return popped.empty() ? nullptr : popped.back();
 }
 
-std::vector<std::shared_ptr<UIViewController>> UINavigationController::popToViewController(
-    const std::shared_ptr<UIViewController>& viewController, bool animated)
+std::vector<std::shared_ptr<UIViewController>> UINavigationController::
+    popToViewController(const std::shared_ptr<UIViewController>& viewController, bool animated)
 {
     auto it = std::find(stack_.begin(), stack_.end(), viewController);
     if (!viewController || it == stack_.end())
@@ -280,8 +280,7 @@ void UINavigationController::layoutBarAndTop()
     if (!isViewLoaded())
         return;
     const CGRect bounds = view()->bounds();
-    navigationBar_->setFrame(
-        CGRectMake(0, UIScreen::statusBarHeight, bounds.size.width, UINavigationBar::barHeight));
+    navigationBar_->setFrame(CGRectMake(0, UIScreen::statusBarHeight, bounds.size.width, UINavigationBar::barHeight));
     if (auto top = topViewController(); top && top->isViewLoaded() && top->view()->superview() == view())
         top->view()->setFrame(contentFrameForViewController(*top));
 }

@@ -34,11 +34,13 @@ class UINavigationController;
 class UINavigationControllerDelegate {
 public:
     virtual ~UINavigationControllerDelegate() = default;
-    virtual void navigationControllerWillShowViewController(const std::shared_ptr<UINavigationController>& /*controller*/,
+    virtual void navigationControllerWillShowViewController(const std::shared_ptr<
+                                                                UINavigationController>& /*controller*/,
         const std::shared_ptr<UIViewController>& /*viewController*/, bool /*animated*/)
     {
     }
-    virtual void navigationControllerDidShowViewController(const std::shared_ptr<UINavigationController>& /*controller*/,
+    virtual void navigationControllerDidShowViewController(const std::shared_ptr<
+                                                               UINavigationController>& /*controller*/,
         const std::shared_ptr<UIViewController>& /*viewController*/, bool /*animated*/)
     {
     }
@@ -57,8 +59,9 @@ public:
     // Null when only the root is left.
     virtual std::shared_ptr<UIViewController> popViewControllerAnimated(bool animated);
     // The controllers popped, bottom to top; empty when `viewController` is not in the stack.
-    virtual std::vector<std::shared_ptr<UIViewController>> popToViewController(
-        const std::shared_ptr<UIViewController>& viewController, bool animated);
+    virtual std::vector<std::shared_ptr<UIViewController>> popToViewController(const std::shared_ptr<UIViewController>&
+                                                                                   viewController,
+        bool animated);
     virtual std::vector<std::shared_ptr<UIViewController>> popToRootViewControllerAnimated(bool animated);
     virtual void setViewControllers(std::vector<std::shared_ptr<UIViewController>> viewControllers, bool animated);
 

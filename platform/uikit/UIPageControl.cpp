@@ -78,7 +78,8 @@ void UIPageControl::drawRect(const CGRect&)
         return;
     CGContext* context = UIGraphicsGetCurrentContext();
     for (long i = 0; i < numberOfPages_; ++i) {
-        CGContextSetFillColorWithColor(context, i == currentPage_ ? currentPageIndicatorTintColor() : pageIndicatorTintColor());
+        CGContextSetFillColorWithColor(context,
+            i == currentPage_ ? currentPageIndicatorTintColor() : pageIndicatorTintColor());
         CGContextFillEllipseInRect(context, rectForDot(i));
     }
 }

@@ -158,12 +158,14 @@ void UIScrollView::setZoomScale(CGFloat scale, bool) { setZoomScale(scale); }
 
 bool UIScrollView::scrollsHorizontally() const
 {
-    return alwaysBounceHorizontal_ || contentSize_.width + contentInset_.left + contentInset_.right > bounds().size.width;
+    return alwaysBounceHorizontal_
+        || contentSize_.width + contentInset_.left + contentInset_.right > bounds().size.width;
 }
 
 bool UIScrollView::scrollsVertically() const
 {
-    return alwaysBounceVertical_ || contentSize_.height + contentInset_.top + contentInset_.bottom > bounds().size.height;
+    return alwaysBounceVertical_
+        || contentSize_.height + contentInset_.top + contentInset_.bottom > bounds().size.height;
 }
 
 CGPoint UIScrollView::draggedOffset(CGPoint raw, CGPoint current) const
@@ -279,7 +281,8 @@ void UIScrollView::stepMotion()
         return;
     }
     const double eased = t * t * (3 - 2 * t);
-    applyContentOffset(motionFrom_ + CGPoint { (motionTo_.x - motionFrom_.x) * eased, (motionTo_.y - motionFrom_.y) * eased });
+    applyContentOffset(
+        motionFrom_ + CGPoint { (motionTo_.x - motionFrom_.x) * eased, (motionTo_.y - motionFrom_.y) * eased });
     if (generation != motionGeneration_)
         return;
     std::weak_ptr<UIScrollView> weak = self;

@@ -30,11 +30,13 @@ public:
     virtual void scrollViewDidScroll(const std::shared_ptr<UIScrollView>& /*scrollView*/) { }
     virtual void scrollViewWillBeginDragging(const std::shared_ptr<UIScrollView>& /*scrollView*/) { }
     // The delegate may change where the content comes to rest (not when paging).
-    virtual void scrollViewWillEndDragging(const std::shared_ptr<UIScrollView>& /*scrollView*/, CGPoint /*withVelocity*/,
-        CGPoint* /*targetContentOffset*/)
+    virtual void scrollViewWillEndDragging(const std::shared_ptr<UIScrollView>& /*scrollView*/,
+        CGPoint /*withVelocity*/, CGPoint* /*targetContentOffset*/)
     {
     }
-    virtual void scrollViewDidEndDragging(const std::shared_ptr<UIScrollView>& /*scrollView*/, bool /*willDecelerate*/) { }
+    virtual void scrollViewDidEndDragging(const std::shared_ptr<UIScrollView>& /*scrollView*/, bool /*willDecelerate*/)
+    {
+    }
     virtual void scrollViewWillBeginDecelerating(const std::shared_ptr<UIScrollView>& /*scrollView*/) { }
     virtual void scrollViewDidEndDecelerating(const std::shared_ptr<UIScrollView>& /*scrollView*/) { }
     virtual void scrollViewDidEndScrollingAnimation(const std::shared_ptr<UIScrollView>& /*scrollView*/) { }

@@ -79,8 +79,8 @@ void UITabBarButton::layoutSubviews()
     titleLabel_->setFrame(CGRectMake(0, titleTop, width, titleHeight));
     const CGFloat textWidth = badgeLabel_->sizeThatFits({ CGFLOAT_MAX_VALUE, badgeHeight }).width;
     const CGFloat badgeWidth = std::max(badgeHeight, textWidth + 10);
-    badgeLabel_->setFrame(CGRectMake(
-        std::min(CGRectGetMaxX(imageFrame) - 6, width - badgeWidth), imageTop - 2, badgeWidth, badgeHeight));
+    badgeLabel_->setFrame(
+        CGRectMake(std::min(CGRectGetMaxX(imageFrame) - 6, width - badgeWidth), imageTop - 2, badgeWidth, badgeHeight));
 }
 
 std::shared_ptr<UITabBar> UITabBar::create(const CGRect& frame)

@@ -169,8 +169,8 @@ void UITabBarController::tabBarItemsDidChange()
 
 CGRect UITabBarController::contentFrameForViewController(const UIViewController& viewController) const
 {
-    const CGRect bounds = isViewLoaded() ? const_cast<UITabBarController*>(this)->view()->bounds()
-                                         : UIScreen::mainScreen().bounds();
+    const CGRect bounds
+        = isViewLoaded() ? const_cast<UITabBarController*>(this)->view()->bounds() : UIScreen::mainScreen().bounds();
     if (dynamic_cast<const UINavigationController*>(&viewController) || tabBar_->isHidden())
         return bounds;
     const bool underBottom = (viewController.edgesForExtendedLayout() & UIRectEdgeBottom)
@@ -185,8 +185,7 @@ void UITabBarController::layoutChildren()
     if (!isViewLoaded())
         return;
     const CGRect bounds = view()->bounds();
-    tabBar_->setFrame(
-        CGRectMake(0, bounds.size.height - UITabBar::barHeight, bounds.size.width, UITabBar::barHeight));
+    tabBar_->setFrame(CGRectMake(0, bounds.size.height - UITabBar::barHeight, bounds.size.width, UITabBar::barHeight));
     const auto selected = selectedViewController();
     if (!selected || !selected->isViewLoaded() || selected->view()->superview() != view())
         return;
@@ -217,7 +216,8 @@ std::vector<std::shared_ptr<UIViewController>> UITabBarController::childViewCont
     return {};
 }
 
-void UITabBarController::tabBarDidSelectItem(const std::shared_ptr<UITabBar>&, const std::shared_ptr<UITabBarItem>& item)
+void UITabBarController::tabBarDidSelectItem(const std::shared_ptr<UITabBar>&,
+    const std::shared_ptr<UITabBarItem>& item)
 {
     const auto self = sharedAs<UITabBarController>();
     auto it = std::find_if(viewControllers_.begin(), viewControllers_.end(),

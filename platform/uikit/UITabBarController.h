@@ -68,7 +68,8 @@ public:
 
     void loadView() override;
     void viewWillLayoutSubviews() override;
-    void tabBarDidSelectItem(const std::shared_ptr<UITabBar>& tabBar, const std::shared_ptr<UITabBarItem>& item) override;
+    void tabBarDidSelectItem(const std::shared_ptr<UITabBar>& tabBar,
+        const std::shared_ptr<UITabBarItem>& item) override;
 
 protected:
     UITabBarController() = default;

@@ -62,16 +62,19 @@ class UITableViewDataSource {
 public:
     virtual ~UITableViewDataSource() = default;
     virtual long tableViewNumberOfRowsInSection(const std::shared_ptr<UITableView>& tableView, long section) = 0;
-    virtual std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(const std::shared_ptr<UITableView>& tableView,
+    virtual std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(const std::shared_ptr<UITableView>&
+                                                                                tableView,
         const NSIndexPath& indexPath)
         = 0;
     virtual long numberOfSectionsInTableView(const std::shared_ptr<UITableView>& /*tableView*/) { return 1; }
-    virtual std::optional<std::string> tableViewTitleForHeaderInSection(const std::shared_ptr<UITableView>& /*tableView*/,
+    virtual std::optional<std::string> tableViewTitleForHeaderInSection(const std::shared_ptr<
+                                                                            UITableView>& /*tableView*/,
         long /*section*/)
     {
         return std::nullopt;
     }
-    virtual std::optional<std::string> tableViewTitleForFooterInSection(const std::shared_ptr<UITableView>& /*tableView*/,
+    virtual std::optional<std::string> tableViewTitleForFooterInSection(const std::shared_ptr<
+                                                                            UITableView>& /*tableView*/,
         long /*section*/)
     {
         return std::nullopt;
@@ -111,7 +114,8 @@ public:
     {
     }
     // The row to select instead (null: none); the tapped row by default.
-    virtual std::optional<NSIndexPath> tableViewWillSelectRowAtIndexPath(const std::shared_ptr<UITableView>& /*tableView*/,
+    virtual std::optional<NSIndexPath> tableViewWillSelectRowAtIndexPath(const std::shared_ptr<
+                                                                             UITableView>& /*tableView*/,
         const NSIndexPath& indexPath)
     {
         return indexPath;
@@ -181,7 +185,8 @@ public:
     // The header or footer view on screen for a section, or null.
     std::shared_ptr<UIView> headerViewForSection(long section);
     std::shared_ptr<UIView> footerViewForSection(long section);
-    void scrollToRowAtIndexPath(const NSIndexPath& indexPath, UITableViewScrollPosition atScrollPosition, bool animated);
+    void scrollToRowAtIndexPath(const NSIndexPath& indexPath, UITableViewScrollPosition atScrollPosition,
+        bool animated);
 
     std::optional<NSIndexPath> indexPathForSelectedRow() const { return selected_; }
     void selectRowAtIndexPath(const std::optional<NSIndexPath>& indexPath, bool animated,

@@ -240,7 +240,8 @@ void UITableViewCell::layoutStandardLabels(const CGRect& content)
     case UITableViewCellStyleValue1: {
         const CGSize detail = detailTextLabel_->sizeThatFits({ right - x, height });
         const CGFloat detailWidth = std::min(detail.width, std::max<CGFloat>(0, right - x));
-        detailTextLabel_->setFrame(CGRectMake(right - detailWidth, (height - detail.height) / 2, detailWidth, detail.height));
+        detailTextLabel_->setFrame(
+            CGRectMake(right - detailWidth, (height - detail.height) / 2, detailWidth, detail.height));
         const CGFloat textWidth = std::min(text.width, std::max<CGFloat>(0, right - detailWidth - 10 - x));
         textLabel_->setFrame(CGRectMake(x, (height - text.height) / 2, textWidth, text.height));
         break;
@@ -254,7 +255,8 @@ void UITableViewCell::layoutStandardLabels(const CGRect& content)
         break;
     }
     case UITableViewCellStyleSubtitle: {
-        const CGSize detail = detailTextLabel_->text().empty() ? CGSizeZero : detailTextLabel_->sizeThatFits({ right - x, height });
+        const CGSize detail
+            = detailTextLabel_->text().empty() ? CGSizeZero : detailTextLabel_->sizeThatFits({ right - x, height });
         const CGFloat top = (height - text.height - detail.height) / 2;
         textLabel_->setFrame(CGRectMake(x, top, std::max<CGFloat>(0, right - x), text.height));
         detailTextLabel_->setFrame(CGRectMake(x, top + text.height, std::max<CGFloat>(0, right - x), detail.height));
@@ -310,8 +312,8 @@ void UITableViewCell::touchesEnded(const UITouchSet& touches, const std::shared_
     const auto self = sharedAs<UITableViewCell>();
     touchTracking_ = false;
     setHighlighted(false);
-    if (auto table = table_.lock(); table && !touches.empty()
-        && CGRectContainsPoint(bounds(), touches.front()->locationInView(self)))
+    if (auto table = table_.lock();
+        table && !touches.empty() && CGRectContainsPoint(bounds(), touches.front()->locationInView(self)))
         table->didTapCell(self);
 }
 

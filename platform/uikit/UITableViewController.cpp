@@ -53,8 +53,9 @@ void UITableViewController::viewWillAppear(bool animated)
 
 long UITableViewController::tableViewNumberOfRowsInSection(const std::shared_ptr<UITableView>&, long) { return 0; }
 
-std::shared_ptr<UITableViewCell> UITableViewController::tableViewCellForRowAtIndexPath(
-    const std::shared_ptr<UITableView>&, const NSIndexPath&)
+std::shared_ptr<UITableViewCell> UITableViewController::tableViewCellForRowAtIndexPath(const std::shared_ptr<
+                                                                                           UITableView>&,
+    const NSIndexPath&)
 {
     return UITableViewCell::create(UITableViewCellStyleDefault, std::nullopt);
 }

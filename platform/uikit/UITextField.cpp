@@ -2,9 +2,9 @@
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSStringUTF16.h"
+#include "platform/uikit/CodePoints.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITouch.h"
-#include "platform/uikit/CodePoints.h"
 
 namespace platform {
 
@@ -104,10 +104,7 @@ CGRect UITextField::textRectForBounds(const CGRect& bounds) const
     return bounds;
 }
 
-void UITextField::layoutSubviews()
-{
-    displayLabel_->setFrame(textRectForBounds(bounds()));
-}
+void UITextField::layoutSubviews() { displayLabel_->setFrame(textRectForBounds(bounds())); }
 
 bool UITextField::canBecomeFirstResponder()
 {
@@ -149,8 +146,8 @@ void UITextField::didResignFirstResponder()
 
 void UITextField::touchesEnded(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event)
 {
-    const bool inside = isTracking() && !touches.empty()
-        && isInsideForTracking(touches.front()->locationInView(sharedAs<UIView>()));
+    const bool inside
+        = isTracking() && !touches.empty() && isInsideForTracking(touches.front()->locationInView(sharedAs<UIView>()));
     UIControl::touchesEnded(touches, event);
     if (inside && !isFirstResponder())
         becomeFirstResponder();

@@ -2,9 +2,9 @@
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSStringUTF16.h"
+#include "platform/uikit/CodePoints.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITouch.h"
-#include "platform/uikit/CodePoints.h"
 
 #include <algorithm>
 
@@ -84,8 +84,8 @@ void UITextView::updateDisplay()
 
 void UITextView::layoutSubviews()
 {
-    const CGFloat width = std::max<CGFloat>(
-        0, bounds().size.width - textContainerInset_.left - textContainerInset_.right - 2 * lineFragmentPadding);
+    const CGFloat width = std::max<CGFloat>(0,
+        bounds().size.width - textContainerInset_.left - textContainerInset_.right - 2 * lineFragmentPadding);
     const CGSize textSize = textLabel_->sizeThatFits({ width, CGFLOAT_MAX_VALUE });
     textLabel_->setFrame(CGRectMake(textContainerInset_.left + lineFragmentPadding, textContainerInset_.top, width,
         std::max(textSize.height, font_.lineHeight())));

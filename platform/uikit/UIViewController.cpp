@@ -88,7 +88,7 @@ void UIViewController::viewDidAppear(bool animated)
     // The hook may replace itself while it runs; call a copy.
     const ViewDidAppearHook hook = viewDidAppearHook();
     if (hook)
-        hook(*this, animated, [] { });
+        hook(*this, animated, [] {});
 }
 
 void UIViewController::viewWillDisappear(bool) { }
@@ -167,7 +167,8 @@ void UIViewController::viewWillMoveToWindow(const std::shared_ptr<UIWindow>& new
     if (viewMoves_ > 0)
         return;
     const auto parent = parentViewController();
-    if (!parent || !parent->shouldAutomaticallyForwardAppearanceMethods() || parent->appearance_ != Appearance::Appeared)
+    if (!parent || !parent->shouldAutomaticallyForwardAppearanceMethods()
+        || parent->appearance_ != Appearance::Appeared)
         return;
     const bool shown = appearance_ == Appearance::Appeared || appearance_ == Appearance::Appearing;
     if (newWindow && !shown) {

@@ -106,7 +106,8 @@ void UIView::insertSubview(const std::shared_ptr<UIView>& view, long atIndex)
     insertSubviewAt(view, atIndex < 0 ? 0 : static_cast<std::size_t>(atIndex));
 }
 
-void UIView::insertSubviewAboveSubview(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& siblingSubview)
+void UIView::insertSubviewAboveSubview(const std::shared_ptr<UIView>& view,
+    const std::shared_ptr<UIView>& siblingSubview)
 {
     auto it = std::find(subviews_.begin(), subviews_.end(), siblingSubview);
     if (it == subviews_.end())
@@ -114,7 +115,8 @@ void UIView::insertSubviewAboveSubview(const std::shared_ptr<UIView>& view, cons
     insertSubviewAt(view, static_cast<std::size_t>(it - subviews_.begin()) + 1);
 }
 
-void UIView::insertSubviewBelowSubview(const std::shared_ptr<UIView>& view, const std::shared_ptr<UIView>& siblingSubview)
+void UIView::insertSubviewBelowSubview(const std::shared_ptr<UIView>& view,
+    const std::shared_ptr<UIView>& siblingSubview)
 {
     auto it = std::find(subviews_.begin(), subviews_.end(), siblingSubview);
     if (it == subviews_.end())

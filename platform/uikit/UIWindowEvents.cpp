@@ -96,7 +96,8 @@ void UIWindow::sendEvent(const std::shared_ptr<UIEvent>& event)
         if (touch->phase() == UITouchPhaseBegan && !touch->view()) {
             const auto hit = hitTest(touch->locationInView(nullptr), event);
             touch->setView(hit);
-            touch->setGestureRecognizers(hit ? recognizersFor(hit) : std::vector<std::weak_ptr<UIGestureRecognizer>> {});
+            touch->setGestureRecognizers(
+                hit ? recognizersFor(hit) : std::vector<std::weak_ptr<UIGestureRecognizer>> {});
         }
         if (auto view = touch->view())
             views.push_back(view);

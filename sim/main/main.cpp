@@ -105,8 +105,8 @@ int main(int argc, char** argv)
     if (simulator.backend())
         std::printf("  fieldlark-backend (in-process): control port http://127.0.0.1:%u/control/health\n",
             simulator.backendEndpoints().ports.control);
-    std::printf("  device directory: %s\n", (options.deviceDirectory.empty()
-        ? sim::Simulator::defaultDeviceDirectory() : options.deviceDirectory).c_str());
+    std::printf("  device directory: %s\n",
+        (options.deviceDirectory.empty() ? sim::Simulator::defaultDeviceDirectory() : options.deviceDirectory).c_str());
     std::printf("Press Ctrl-C to stop.\n");
     std::fflush(stdout);
 

@@ -3,12 +3,12 @@
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSStringUTF16.h"
 #include "platform/phone/UIApplication.h"
-#include "src/KWApi/KWApiNewsObject.h"
-#include "src/KWApi/SendMessageToKWReq.h"
 #include "src/KWApi/KWApiInterfaceDelegate.h"
+#include "src/KWApi/KWApiNewsObject.h"
 #include "src/KWApi/KWBaseReq.h"
 #include "src/KWApi/KWBaseResp.h"
 #include "src/KWApi/KWCallObserver.h"
+#include "src/KWApi/SendMessageToKWReq.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ bool kwShareContentFits(const KWApiObject* content)
     if (!news || !news->url())
         return false;
     const auto& preview = news->previewImageData();
-    return kwShareTextFits(news->title(), kKWShareMaxTitle) && kwShareTextFits(news->description(), kKWShareMaxDescription)
+    return kwShareTextFits(news->title(), kKWShareMaxTitle)
+        && kwShareTextFits(news->description(), kKWShareMaxDescription)
         && (!preview || preview->size() <= kKWShareMaxPreviewBytes)
         && platform::NSString::length(news->url()->absoluteString()) <= kKWShareMaxUrl;
 }
@@ -103,10 +104,7 @@ bool KWApiInterface::handleOpenURL(const std::shared_ptr<platform::NSURL>& url,
     return false;
 }
 
-int KWApiInterface::sendReq(const std::shared_ptr<KWBaseReq>& req)
-{
-    return kwShare(req, KWShareDestination::Friend);
-}
+int KWApiInterface::sendReq(const std::shared_ptr<KWBaseReq>& req) { return kwShare(req, KWShareDestination::Friend); }
 
 int KWApiInterface::SendReqToOrchard(const std::shared_ptr<KWBaseReq>& req)
 {

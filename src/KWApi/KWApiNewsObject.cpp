@@ -1,7 +1,8 @@
 #include "src/KWApi/KWApiNewsObject.h"
 
 std::shared_ptr<KWApiNewsObject> KWApiNewsObject::objectWithURL(std::shared_ptr<platform::NSURL> url,
-    std::optional<std::string> title, std::optional<std::string> description, std::optional<std::string> previewImageData)
+    std::optional<std::string> title, std::optional<std::string> description,
+    std::optional<std::string> previewImageData)
 {
     std::shared_ptr<KWApiNewsObject> object(new KWApiNewsObject());
     object->url_ = std::move(url);

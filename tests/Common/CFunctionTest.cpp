@@ -283,7 +283,8 @@ TEST(CFunctionTexts, DigestAndIdentifiers)
     const auto second = CFunction::appUUID();
     EXPECT_EQ(first.size(), 32u);
     EXPECT_EQ(first.find('-'), std::string::npos);
-    EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }));
+    EXPECT_TRUE(
+        std::all_of(first.begin(), first.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }));
     EXPECT_NE(first, second);
 }
 
@@ -302,7 +303,8 @@ TEST_F(UtilitiesTest, ShareLinkCarriesTheStoredPromoterCodeOrStaysAsItIs)
         const char* shared;
     } cases[] = {
         { "link without a query", "8827301", link, "http://m.qihuai.test/promote/index.html?tgId=8827301" },
-        { "link with a query", "8827301", link + "?from=app", "http://m.qihuai.test/promote/index.html?from=app&tgId=8827301" },
+        { "link with a query", "8827301", link + "?from=app",
+            "http://m.qihuai.test/promote/index.html?from=app&tgId=8827301" },
         { "code stored as a number", 42, link, "http://m.qihuai.test/promote/index.html?tgId=42" },
     };
     for (const auto& c : cases) {

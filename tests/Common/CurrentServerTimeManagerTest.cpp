@@ -93,12 +93,14 @@ TEST_F(ServerTimeTest, TwoUsersKeepSeparateRecordsWrittenThroughAtOnce)
 TEST_F(ServerTimeTest, AnEntryOfTheWrongKindReadsAsNoTime)
 {
     bind("damaged_record");
-    defaults()->setObject(nlohmann::json { { "currentServerTime", 1765526400000 }, { "lastRequestTime", nlohmann::json::array() } },
+    defaults()->setObject(nlohmann::json { { "currentServerTime", 1765526400000 },
+                              { "lastRequestTime", nlohmann::json::array() } },
         "damaged_record");
     EXPECT_EQ(times->getCurrentServerTime(), "0");
     EXPECT_EQ(times->getDeliveryLastRequestTime(), "0");
     times->setMessageLastRequestTime("7");
     EXPECT_EQ(times->getMessageLastRequestTime(), "7");
     EXPECT_EQ(defaults()->dictionaryForKey("damaged_record")->value("currentServerTime", nlohmann::json()),
-        1765526400000) << "other entries are left as they are";
+        1765526400000)
+        << "other entries are left as they are";
 }

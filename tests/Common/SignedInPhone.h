@@ -42,7 +42,8 @@ public:
     // The window fading notices show in; none unless a test gives one.
     std::shared_ptr<platform::UIWindow> window;
 
-    std::shared_ptr<KPLoginClientService> service = KPLoginClientService::initWithCustomInfo(KPLoginCustomInfo::create());
+    std::shared_ptr<KPLoginClientService> service
+        = KPLoginClientService::initWithCustomInfo(KPLoginCustomInfo::create());
 };
 
 class SignedInPhone {
@@ -98,7 +99,10 @@ public:
     }
 
     // The running application's process (its sandbox, user defaults and shared instances).
-    std::shared_ptr<platform::ApplicationContext> applicationContext() const { return phone_->applicationContext(bundleIdentifier); }
+    std::shared_ptr<platform::ApplicationContext> applicationContext() const
+    {
+        return phone_->applicationContext(bundleIdentifier);
+    }
     const std::shared_ptr<SignedInDelegate>& delegate() const { return delegate_; }
     const std::shared_ptr<platform::SimulatedPhone>& phone() const { return phone_; }
 
@@ -107,7 +111,8 @@ public:
     // Points the service hosts of this phone's configuration file at the given addresses.
     void writeServiceConfig(const nlohmann::json& hosts) const
     {
-        std::ofstream(directory_.path() / "device" / ServiceConfig::configFileName) << nlohmann::json { { "hosts", hosts } }.dump();
+        std::ofstream(directory_.path() / "device" / ServiceConfig::configFileName)
+            << nlohmann::json { { "hosts", hosts } }.dump();
     }
 
 private:

@@ -127,7 +127,10 @@ public:
     }
 
     // Runs the main loop until `predicate` holds, for work the stores hand to a background queue.
-    static bool waitUntil(const std::function<bool()>& predicate) { return platform::RunLoop::main().runUntil(predicate, 10); }
+    static bool waitUntil(const std::function<bool()>& predicate)
+    {
+        return platform::RunLoop::main().runUntil(predicate, 10);
+    }
 
     // `seconds` since 1970 written as the stores read it, in the device's time zone.
     static std::string timeText(double seconds, const char* format = "yyyy-MM-dd HH:mm")
@@ -144,8 +147,8 @@ public:
     // stores a row of a waybill in it. Whatever `check` does to the closed store, the database
     // file stays as the case left it and the row stored before stays.
     template <class Row>
-    static void forEachClosedStore(const std::string& pin, const std::string& account, const std::function<void()>& open,
-        const std::function<void(const std::string& waybill)>& storeRow,
+    static void forEachClosedStore(const std::string& pin, const std::string& account,
+        const std::function<void()>& open, const std::function<void(const std::string& waybill)>& storeRow,
         const std::function<void(const std::string& storedBefore)>& check)
     {
         const std::string storedBefore = "stored-before-closing";
@@ -157,28 +160,32 @@ public:
             bool hasRowBefore;
         };
         const Case cases[] = {
-            { "never opened", [](StorePhone&) { }, {}, false },
-            { "opened with no account", [&](StorePhone& phone) {
-                 phone.signIn(pin, std::nullopt);
-                 open();
-             },
+            { "never opened", [](StorePhone&) {}, {}, false },
+            { "opened with no account",
+                [&](StorePhone& phone) {
+                    phone.signIn(pin, std::nullopt);
+                    open();
+                },
                 {}, false },
-            { "opened with an empty account", [&](StorePhone& phone) {
-                 phone.signIn(pin, "");
-                 open();
-             },
+            { "opened with an empty account",
+                [&](StorePhone& phone) {
+                    phone.signIn(pin, "");
+                    open();
+                },
                 {}, false },
-            { "opened over a file that is not SQLite", [&](StorePhone& phone) {
-                 phone.writeDatabaseFile(kNotADatabase);
-                 open();
-             },
+            { "opened over a file that is not SQLite",
+                [&](StorePhone& phone) {
+                    phone.writeDatabaseFile(kNotADatabase);
+                    open();
+                },
                 kNotADatabase, false },
-            { "opened again after the user signed out", [&](StorePhone& phone) {
-                 open();
-                 storeRow(storedBefore);
-                 phone.signIn(std::nullopt, std::nullopt);
-                 open();
-             },
+            { "opened again after the user signed out",
+                [&](StorePhone& phone) {
+                    open();
+                    storeRow(storedBefore);
+                    phone.signIn(std::nullopt, std::nullopt);
+                    open();
+                },
                 {}, true },
         };
         for (const Case& c : cases) {

@@ -42,7 +42,8 @@ public:
     void fieldlarkLogout() override { }
     void showUnreadMessage(long) override { }
 
-    std::shared_ptr<KPLoginClientService> service = KPLoginClientService::initWithCustomInfo(KPLoginCustomInfo::create());
+    std::shared_ptr<KPLoginClientService> service
+        = KPLoginClientService::initWithCustomInfo(KPLoginCustomInfo::create());
     std::shared_ptr<platform::UIWindow> window;
 };
 

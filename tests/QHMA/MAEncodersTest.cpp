@@ -163,7 +163,8 @@ TEST(MADESTest, TheKeyIsItsFirstEightBytesZeroFilled)
     // (DES leaves the lowest bit of each key byte out, so the changed byte differs above it.)
     EXPECT_NE(MADES::doEncryptWithString("李春花", kMAPinKey), MADES::doEncryptWithString("李春花", "3C5E7A9D"));
     // A short key is filled with zero bytes rather than read past its end.
-    EXPECT_EQ(MADES::doEncryptWithString("text", "abc"), MADES::doEncryptWithString("text", std::string("abc\0\0\0\0\0", 8)));
+    EXPECT_EQ(MADES::doEncryptWithString("text", "abc"),
+        MADES::doEncryptWithString("text", std::string("abc\0\0\0\0\0", 8)));
     EXPECT_TRUE(MADES::doEncryptWithString("text", ""));
 
     const auto enciphered = MADES::doEncryptWithString("李春花 promoter", kMAPinKey).value();

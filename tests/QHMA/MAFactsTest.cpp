@@ -64,7 +64,7 @@ TEST_F(MAFactsTest, TheNetworkTypeFollowsTheRadioAndTheSystem)
         NetworkState state;
         std::string type;
     };
-    NetworkState both;   // Wi-Fi and an LTE cell at once
+    NetworkState both; // Wi-Fi and an LTE cell at once
     const Case cases[] = {
         { "LTE", "8.1.2", NetworkState::cellular(CTRadioAccessTechnologyLTE), "4G" },
         { "EDGE", "8.1.2", NetworkState::cellular(CTRadioAccessTechnologyEdge), "2G" },
@@ -79,10 +79,11 @@ TEST_F(MAFactsTest, TheNetworkTypeFollowsTheRadioAndTheSystem)
         { "transient cellular below 7.0", "6.1",
             maFactsWithFlags(wwan | kSCNetworkReachabilityFlagsTransientConnection, CTRadioAccessTechnologyLTE), "3G" },
         { "transient but connection required", "6.1",
-            maFactsWithFlags(wwan | kSCNetworkReachabilityFlagsTransientConnection
-                | kSCNetworkReachabilityFlagsConnectionRequired),
+            maFactsWithFlags(
+                wwan | kSCNetworkReachabilityFlagsTransientConnection | kSCNetworkReachabilityFlagsConnectionRequired),
             "2G" },
-        { "connection required", "8.1.2", maFactsWithFlags(reachable | kSCNetworkReachabilityFlagsConnectionRequired), "" },
+        { "connection required", "8.1.2", maFactsWithFlags(reachable | kSCNetworkReachabilityFlagsConnectionRequired),
+            "" },
         { "on demand", "8.1.2",
             maFactsWithFlags(reachable | kSCNetworkReachabilityFlagsConnectionRequired
                 | kSCNetworkReachabilityFlagsConnectionOnDemand),
@@ -185,8 +186,8 @@ TEST_F(MAFactsTest, StrategiesLoadFromTheKeptAnswerWithDefaults)
     };
     const Case cases[] = {
         { "nothing kept", std::nullopt, 20, 60, true, "0.0" },
-        { "all texts", nlohmann::json { { "wifiSz", "50" }, { "g3Int", "120" }, { "ret", "1" }, { "v", "2.1" } }, 50, 120,
-            true, "2.1" },
+        { "all texts", nlohmann::json { { "wifiSz", "50" }, { "g3Int", "120" }, { "ret", "1" }, { "v", "2.1" } }, 50,
+            120, true, "2.1" },
         { "switched off", nlohmann::json { { "ret", "0" } }, 20, 60, false, "0.0" },
         { "loading accepts only 1", nlohmann::json { { "ret", "2" } }, 20, 60, false, "0.0" },
         { "numbers are ignored", nlohmann::json { { "wifiSz", 50 }, { "ret", 0 }, { "v", 3 } }, 20, 60, true, "0.0" },

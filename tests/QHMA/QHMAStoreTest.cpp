@@ -24,10 +24,11 @@ protected:
         qhmaSetNetwork(platform::NetworkState::wifi());
         launch = std::make_unique<QHMALaunch>(sandbox.path());
         analytics = QHMA::sharedMA();
-        analytics->setBatchHandlerForTesting([this](const std::string& table, const std::vector<QHMAStoredEvent>& events) {
-            std::lock_guard lock(batchesMutex);
-            batches.emplace_back(table, events);
-        });
+        analytics->setBatchHandlerForTesting(
+            [this](const std::string& table, const std::vector<QHMAStoredEvent>& events) {
+                std::lock_guard lock(batchesMutex);
+                batches.emplace_back(table, events);
+            });
     }
 
     ~QHMAStoreTest() override
@@ -45,8 +46,9 @@ protected:
             for (int i = 0; i < count; ++i) {
                 const std::string data = R"({"n":")" + std::to_string(i) + R"("})";
                 if (table == QHMA::kPerformancePVTable)
-                    EXPECT_TRUE(db.executeUpdate("insert into performancepv (type, occurTime, data) values ('pv', ?, ?)",
-                        { 1767225000LL, data }));
+                    EXPECT_TRUE(
+                        db.executeUpdate("insert into performancepv (type, occurTime, data) values ('pv', ?, ?)",
+                            { 1767225000LL, data }));
                 else
                     EXPECT_TRUE(db.executeUpdate("insert into networkabnormal (occurTime, data) values (?, ?)",
                         { 1767225000LL, data }));

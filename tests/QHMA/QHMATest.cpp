@@ -16,7 +16,7 @@ namespace {
 
 using namespace fieldlark::test;
 
-constexpr double kQHMATestStart = 1767225600.0;   // 2026-01-01 00:00 UTC
+constexpr double kQHMATestStart = 1767225600.0; // 2026-01-01 00:00 UTC
 
 // One launch of an application on Wi-Fi with the main loop's virtual clock at kQHMATestStart;
 // `relaunch` ends it and starts the next on the same sandbox.
@@ -42,7 +42,10 @@ protected:
         launch = std::make_unique<QHMALaunch>(sandbox.path());
     }
 
-    static std::string defaultsText(const std::string& key) { return MAUtils::getUserDefaultValueWithKey(key).value_or("absent"); }
+    static std::string defaultsText(const std::string& key)
+    {
+        return MAUtils::getUserDefaultValueWithKey(key).value_or("absent");
+    }
 
     static std::shared_ptr<QHMAPVObject> pageView(const std::string& page)
     {
@@ -107,8 +110,9 @@ TEST_F(QHMATest, TheLaunchSettingsAreKeptAndEveryCallObserved)
     EXPECT_FALSE(analytics->appVersionBuild());
     EXPECT_FALSE(analytics->appVersionCode());
     EXPECT_FALSE(QHMA::getDebugMode());
-    EXPECT_EQ(observed, (std::vector<std::string> { "setAppVersionBundle:", "setDebugMode:", "startAppID:",
-                            "setAppOsPlant:", "setAppChannel:", "setAppVersionBuild:" }));
+    EXPECT_EQ(observed,
+        (std::vector<std::string> { "setAppVersionBundle:", "setDebugMode:", "startAppID:", "setAppOsPlant:",
+            "setAppChannel:", "setAppVersionBuild:" }));
     EXPECT_EQ(analytics->operateQueue()->name(), "com.qh.opqueue.MA");
     EXPECT_EQ(analytics->startupOperateQueue()->name(), "com.qh.startupopqueue.MA");
     EXPECT_EQ(analytics->networkQueue()->name(), "com.qh.queue.MA");
@@ -161,17 +165,17 @@ TEST_F(QHMATest, PageViewsAreNumberedInCallOrderAndStoredWithTheirSession)
         EXPECT_EQ(rows[i].occurTime, 1767225600);
         EXPECT_EQ(rows[i].data["seq"], std::to_string(i + 1));
     }
-    EXPECT_EQ(qhmaKeys(rows[0].data), (std::vector<std::string> { "ctm", "ctp", "fst", "nty", "pid", "pin", "pst", "seq",
-                                          "typ", "vct", "vts" }));
+    EXPECT_EQ(qhmaKeys(rows[0].data),
+        (std::vector<std::string> { "ctm", "ctp", "fst", "nty", "pid", "pin", "pst", "seq", "typ", "vct", "vts" }));
     EXPECT_EQ(rows[0].data["pid"], "t0N9aeHHoivmiep34CXuhP==");
     EXPECT_EQ(rows[0].data["ctm"], "1767225600000");
     EXPECT_EQ(rows[0].data["nty"], "WIFI");
     EXPECT_EQ(rows[0].data["vts"], "1");
     EXPECT_EQ(rows[0].data["fst"], "1767225600000");
     EXPECT_EQ(rows[3].type, "cl");
-    EXPECT_EQ(rows[3].data, (nlohmann::json { { "typ", "cl" }, { "ctp", "home" }, { "cls", "QHcountry_i_201507214|7" },
-                                { "tar", "cuxiao" }, { "seq", "3" }, { "ctm", "1767225600000" }, { "vts", "1" },
-                                { "nty", "WIFI" } }));
+    EXPECT_EQ(rows[3].data,
+        (nlohmann::json { { "typ", "cl" }, { "ctp", "home" }, { "cls", "QHcountry_i_201507214|7" }, { "tar", "cuxiao" },
+            { "seq", "3" }, { "ctm", "1767225600000" }, { "vts", "1" }, { "nty", "WIFI" } }));
     EXPECT_EQ(QHMA::sharedMA()->sendChecksForTesting() >= 1, true);
 }
 
@@ -194,7 +198,8 @@ TEST_F(QHMATest, DroppedAndEmptyReportsStillCountPageViews)
     qhmaDrain();
     const auto rows = qhmaStoredRows();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(qhmaKeys(rows[0].data), (std::vector<std::string> { "ctm", "fst", "nty", "pst", "seq", "typ", "vct", "vts" }));
+    EXPECT_EQ(qhmaKeys(rows[0].data),
+        (std::vector<std::string> { "ctm", "fst", "nty", "pst", "seq", "typ", "vct", "vts" }));
     EXPECT_EQ(rows[0].data["seq"], "3");
 }
 
@@ -261,8 +266,9 @@ TEST_F(QHMATest, CampaignDataMergesAndOnlyItsCampaignFieldsAreKept)
     EXPECT_EQ(campaign.ads, "s");
     EXPECT_EQ(campaign.preSession, "");
     EXPECT_FALSE(campaign.reserveData);
-    EXPECT_EQ(campaign.dictionary(), (nlohmann::json { { "usc", "qq" }, { "ucp", "" }, { "umd", "" }, { "utr", "" },
-                                         { "adk", "k" }, { "ads", "s" }, { "psn", "" }, { "psq", "" } }));
+    EXPECT_EQ(campaign.dictionary(),
+        (nlohmann::json { { "usc", "qq" }, { "ucp", "" }, { "umd", "" }, { "utr", "" }, { "adk", "k" }, { "ads", "s" },
+            { "psn", "" }, { "psq", "" } }));
 
     QHMA::setUTM({ { "usc", "qq" }, { "pre_session", "abc|3" }, { "channel", "c2" } });
     QHMA::sendPagePv(pageView("home"), nullptr);
@@ -307,7 +313,8 @@ TEST_F(QHMATest, WebPagesReadTheCampaignParametersExactly)
         { "pre_app", "HL0731_201506|1.0.0|IOS 8.1.2" } };
     EXPECT_EQ(parsed.value(), expected);
 
-    parsed = platform::NSJSONSerialization::JSONObjectWithData(qhmaTestReadLiteral(webView->evaluatedScripts()[1], prefix));
+    parsed = platform::NSJSONSerialization::JSONObjectWithData(
+        qhmaTestReadLiteral(webView->evaluatedScripts()[1], prefix));
     ASSERT_TRUE(parsed.hasValue());
     EXPECT_EQ(parsed.value()["refer"], "(null)");
     EXPECT_EQ(parsed.value()["pin"], "(null)");
@@ -326,8 +333,8 @@ TEST_F(QHMATest, RecordsGiveTheirDictionaryForms)
     EXPECT_EQ(form["lon"], "(null)");
     EXPECT_EQ(form["ldt"], "");
     EXPECT_EQ(form.size(), 14u);
-    EXPECT_EQ(QHMA::getSafeDictionary(form), (nlohmann::json { { "typ", "pv" }, { "ctp", "home" }, { "ref", "3" },
-                                                 { "pin", "p" } }));
+    EXPECT_EQ(QHMA::getSafeDictionary(form),
+        (nlohmann::json { { "typ", "pv" }, { "ctp", "home" }, { "ref", "3" }, { "pin", "p" } }));
 
     const auto click = QHMAClObject::initWihtDictionary({ { "cls", "QHcountry_i_201507214|7" }, { "tar", "cuxiao" } });
     EXPECT_EQ(click->clstagID, "QHcountry_i_201507214|7");

@@ -96,11 +96,13 @@ inline std::vector<QHMAStoredRow> qhmaStoredRows(const std::string& table = QHMA
         return rows;
     const bool performance = table == QHMA::kPerformancePVTable;
     queue->inDatabase([&](MAFMDatabase& db) {
-        const auto result = db.executeQuery(performance ? "SELECT id, type, occurTime, data FROM performancepv ORDER BY id"
-                                                        : "SELECT id, '', occurTime, data FROM networkabnormal ORDER BY id");
+        const auto result
+            = db.executeQuery(performance ? "SELECT id, type, occurTime, data FROM performancepv ORDER BY id"
+                                          : "SELECT id, '', occurTime, data FROM networkabnormal ORDER BY id");
         ASSERT_TRUE(result);
         while (result->next()) {
-            auto parsed = platform::NSJSONSerialization::JSONObjectWithData(result->stringForColumnIndex(3).value_or(""));
+            auto parsed
+                = platform::NSJSONSerialization::JSONObjectWithData(result->stringForColumnIndex(3).value_or(""));
             rows.push_back({ result->longLongIntForColumnIndex(0), result->stringForColumnIndex(1).value_or(""),
                 result->longLongIntForColumnIndex(2), parsed.hasValue() ? parsed.value() : nlohmann::json() });
         }

@@ -77,7 +77,6 @@ protected:
     // Runs the library's queues until none has work left.
     void settle() { fieldlark::test::qhmaSettleQueues(); }
 
-
     void activate()
     {
         platform::NSNotificationCenter::defaultCenter()->postNotificationName(
@@ -96,7 +95,8 @@ protected:
 
     void strategy(int type, const nlohmann::json& answer)
     {
-        ASSERT_TRUE(control("POST", "/control/analytics/strategy", { { "type", type }, { "answer", answer } }).value("ok", false));
+        ASSERT_TRUE(control("POST", "/control/analytics/strategy", { { "type", type }, { "answer", answer } })
+                        .value("ok", false));
     }
 
     void fault(nlohmann::json fault)
@@ -104,9 +104,15 @@ protected:
         ASSERT_TRUE(control("POST", "/control/faults", fault).value("ok", false)) << fault.dump();
     }
 
-    nlohmann::json uploads(uint64_t since = 0) { return control("GET", "/control/analytics/uploads?since=" + std::to_string(since))["uploads"]; }
+    nlohmann::json uploads(uint64_t since = 0)
+    {
+        return control("GET", "/control/analytics/uploads?since=" + std::to_string(since))["uploads"];
+    }
 
-    nlohmann::json events(const std::string& table) { return control("GET", "/control/analytics/events?table=" + table)["events"]; }
+    nlohmann::json events(const std::string& table)
+    {
+        return control("GET", "/control/analytics/events?table=" + table)["events"];
+    }
 
     std::vector<std::string> strategyBodies(const std::string& path)
     {
@@ -172,7 +178,8 @@ TEST_F(QHMAUploadTest, StrategyAnswersApplyOnlyWithATextCodeOfZero)
         qhma->updateStrategyWithString(c.answer, 1);
         EXPECT_EQ(qhma->performancePVStrategy()->sendMinLinesWifi(), c.wifiSz);
         EXPECT_EQ(qhma->performancePVStrategy()->isSendEnabled(), c.enabled);
-        EXPECT_EQ(MAUtils::getUserDefaultValueWithKey(QHMA::kPerformanceStrategyKey).value_or("") == c.answer, c.applied);
+        EXPECT_EQ(MAUtils::getUserDefaultValueWithKey(QHMA::kPerformanceStrategyKey).value_or("") == c.answer,
+            c.applied);
         relaunch();
         EXPECT_EQ(QHMA::sharedMA()->performancePVStrategy()->isSendEnabled(), c.enabledAfterRelaunch);
     }

@@ -2,12 +2,12 @@
 
 #include "app/APBaseNavigationController.h"
 #include "app/UIViewControllerAPSafeTransition.h"
-#include "tests/support/FreshApplicationContext.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
+#include "tests/support/FreshApplicationContext.h"
 
 using namespace platform;
 
@@ -46,10 +46,7 @@ protected:
             RunLoop::main().advance(UINavigationController::transitionDuration);
     }
 
-    std::shared_ptr<UIViewController> screen()
-    {
-        return UIViewController::create();
-    }
+    std::shared_ptr<UIViewController> screen() { return UIViewController::create(); }
 
     std::shared_ptr<UIViewController> root;
     std::shared_ptr<APBaseNavigationController> navigation;

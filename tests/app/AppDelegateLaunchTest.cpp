@@ -5,10 +5,10 @@
 #include "QHMA/QHMA.h"
 #include "app/APBaseNavigationController.h"
 #include "app/LoginVC.h"
-#include "login/KPLoginTGTInfo.h"
-#include "modules/tasks/HomePageTableVC.h"
 #include "login/KPLoginClientService.h"
 #include "login/KPLoginCustomInfo.h"
+#include "login/KPLoginTGTInfo.h"
+#include "modules/tasks/HomePageTableVC.h"
 #include "natter/NTApi.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/phone/UIApplication.h"
@@ -174,7 +174,8 @@ TEST_F(LaunchTest, TheTabsCarryTheirTitlesAndImagesOnceTheTabBarsViewLoads)
         EXPECT_EQ(item->image()->renderingMode(), platform::UIImageRenderingModeAlwaysOriginal);
         EXPECT_EQ(item->selectedImage()->renderingMode(), platform::UIImageRenderingModeAlwaysOriginal);
     }
-    EXPECT_EQ(std::static_pointer_cast<platform::UIViewController>(tabs->homeNavController()), tabs->viewControllers()[0]);
+    EXPECT_EQ(std::static_pointer_cast<platform::UIViewController>(tabs->homeNavController()),
+        tabs->viewControllers()[0]);
     EXPECT_EQ(std::static_pointer_cast<platform::UIViewController>(tabs->messageNav()), tabs->viewControllers()[2]);
     EXPECT_EQ(std::static_pointer_cast<platform::UIViewController>(tabs->homePageVC()),
         std::static_pointer_cast<platform::UINavigationController>(tabs->viewControllers()[0])->topViewController());

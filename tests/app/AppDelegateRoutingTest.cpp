@@ -17,10 +17,7 @@ namespace {
 
 enum class Entry { TwoArguments, FourArguments };
 
-std::string natterURL(const std::string& rest)
-{
-    return std::string(ServiceConfig::natterAppID) + "://" + rest;
-}
+std::string natterURL(const std::string& rest) { return std::string(ServiceConfig::natterAppID) + "://" + rest; }
 
 std::string kwURL(const std::string& rest)
 {
@@ -43,7 +40,8 @@ protected:
     {
         inApp([&] {
             NTApi::setCallObserverForTesting([log = natterCalls](std::string_view call) { log->emplace_back(call); });
-            KWApiInterface::setCallObserverForTesting([log = kwCalls](std::string_view call) { log->emplace_back(call); });
+            KWApiInterface::setCallObserverForTesting(
+                [log = kwCalls](std::string_view call) { log->emplace_back(call); });
         });
     }
 
@@ -78,13 +76,14 @@ TEST_F(RoutingTest, EachAddressGoesToItsLibraryAndTheRightAnswerComesBack)
             std::string("zodoruz") + ServiceConfig::kwAppID + "://nothing", true, false, true },
         { "shopping application, two arguments", Entry::TwoArguments, "openApp.qhMobile://back?from=mall", true, false,
             false },
-        { "shopping application, four arguments", Entry::FourArguments, "openApp.qhMobile://back?from=mall", true, false,
-            true },
+        { "shopping application, four arguments", Entry::FourArguments, "openApp.qhMobile://back?from=mall", true,
+            false, true },
     };
     // Launching registered the Natter id, which the Natter answers are checked against.
     ASSERT_EQ(NTApi::appID(), ServiceConfig::natterAppID);
     observeLibraries();
-    const auto handed = [](const std::string& url) { return std::vector<std::string> { "handleOpenURL:delegate: " + url }; };
+    const auto handed
+        = [](const std::string& url) { return std::vector<std::string> { "handleOpenURL:delegate: " + url }; };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         natterCalls->clear();
@@ -118,7 +117,8 @@ TEST_F(RoutingTest, OnlyASuccessfulNatterResponseTellsTheSharingScreens)
     // What the sharing screens observe.
     auto heard = std::make_shared<long>(0);
     platform::NSNotificationCenter::defaultCenter()->addObserver(
-        heard, [heard](const platform::NSNotification&) { ++*heard; }, std::string(NatterShareSuccess::notificationName));
+        heard, [heard](const platform::NSNotification&) { ++*heard; },
+        std::string(NatterShareSuccess::notificationName));
 
     // Natter's own answer, through the library.
     EXPECT_TRUE(open(Entry::FourArguments, natterURL("oauth?code=abc")));

@@ -2,18 +2,17 @@
 
 #include "Common/CurrentServerTimeManager.h"
 #include "Common/stores/MessageManager.h"
+#include "Common/widgets/BadgeView.h"
 #include "Common/widgets/QHNavTabBar.h"
+#include "app/APBaseNavigationController.h"
 #include "login/KPLoginClientService.h"
 #include "login/KPLoginTGTInfo.h"
 #include "modules/promoter/profile/MineVC.h"
-#include "platform/uikit/UIActionSheet.h"
-#include "app/APBaseNavigationController.h"
 #include "modules/tasks/DeliveryVC.h"
 #include "modules/tasks/MsgVC.h"
 #include "modules/tasks/PickupVC.h"
-#include "Common/widgets/BadgeView.h"
-#include "Common/widgets/QHNavTabBar.h"
 #include "platform/libs/CMNavBarNotificationView.h"
+#include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIDriver.h"
 #include "platform/uikit/UITabBarItem.h"
 #include "platform/uikit/UIWindow.h"
@@ -88,7 +87,8 @@ TEST_F(SessionTest, LogoutShowsTheLoginScreenAndTheNextLoginShowsTheHomeTab)
     EXPECT_EQ(app->window()->rootViewController(), std::static_pointer_cast<platform::UIViewController>(app->rootVC()));
     EXPECT_EQ(app->rootVC()->selectedIndex(), 0u);
     EXPECT_TRUE(MessageManager::sharedMessageManager()->isPolling());
-    EXPECT_EQ(MessageManager::sharedMessageManager()->appDelegate(), std::static_pointer_cast<AppDelegateInterface>(app));
+    EXPECT_EQ(MessageManager::sharedMessageManager()->appDelegate(),
+        std::static_pointer_cast<AppDelegateInterface>(app));
     EXPECT_EQ(CurrentServerTimeManager::sharedCurrentServerTimeManager()->userPin(), "demo_promoter");
 
     for (unsigned long selected : { 3ul, 2ul, 1ul }) {
@@ -106,12 +106,14 @@ TEST_F(SessionTest, LogoutShowsTheLoginScreenAndTheNextLoginShowsTheHomeTab)
         ASSERT_FALSE(platform::UIActionSheet::visibleSheets().empty());
         const auto sheet = platform::UIActionSheet::visibleSheets().back();
         sheet->clickButtonAtIndex(sheet->firstOtherButtonIndex());
-        EXPECT_EQ(app->window()->rootViewController(), std::static_pointer_cast<platform::UIViewController>(app->loginNav()));
+        EXPECT_EQ(app->window()->rootViewController(),
+            std::static_pointer_cast<platform::UIViewController>(app->loginNav()));
         EXPECT_FALSE(MessageManager::sharedMessageManager()->isPolling());
         EXPECT_FALSE(messagesBadge());
 
         loginAsDemoPromoter();
-        EXPECT_EQ(app->window()->rootViewController(), std::static_pointer_cast<platform::UIViewController>(app->rootVC()));
+        EXPECT_EQ(app->window()->rootViewController(),
+            std::static_pointer_cast<platform::UIViewController>(app->rootVC()));
         EXPECT_EQ(app->rootVC()->selectedIndex(), 0u);
         // The tabs and their screens are kept across logout and login.
         EXPECT_EQ(app->rootVC()->viewControllers(), screens);
@@ -124,7 +126,8 @@ TEST_F(SessionTest, OnlyTheTwoKnownRootChoicesChangeTheWindow)
     ASSERT_TRUE(app);
     for (long choice : { 0L, 3L, -1L }) {
         app->setRootViewController(choice);
-        EXPECT_EQ(app->window()->rootViewController(), std::static_pointer_cast<platform::UIViewController>(app->loginNav()));
+        EXPECT_EQ(app->window()->rootViewController(),
+            std::static_pointer_cast<platform::UIViewController>(app->loginNav()));
     }
     app->setRootViewController(AppDelegate::rootMainTabBar);
     EXPECT_EQ(app->window()->rootViewController(), std::static_pointer_cast<platform::UIViewController>(app->rootVC()));
@@ -177,7 +180,8 @@ TEST_F(SessionTest, APickupBannerIsNotRaisedOverThePickupScreen)
     auto pickup = std::dynamic_pointer_cast<PickupVC>(app->rootVC()->homeNavController()->topViewController());
     ASSERT_TRUE(pickup);
     const auto pendingBadge = [&] {
-        return std::dynamic_pointer_cast<BadgeView>(pickup->navTabBar()->tabBar()->viewWithTag(QHNavTabBar::badgeTagBase));
+        return std::dynamic_pointer_cast<BadgeView>(
+            pickup->navTabBar()->tabBar()->viewWithTag(QHNavTabBar::badgeTagBase));
     };
     // The screen's badges come from the store; a visible "7" shows they were set again.
     pickup->showPickupBadgeNume("7");

@@ -2,10 +2,10 @@
 
 // The application installed on a simulated phone whose services are an in-process
 // fieldlark-backend: the update host through the configuration file in the device directory, the
-// login library's hosts through the platform's host map (as the login tests set them). The main run loop runs on a virtual
-// clock; the alerts and the bar appearance start empty, and so does the neighbouring libraries' state
-// at every launch, since each launch is a fresh process. Every call each launch's start-up
-// makes into the neighbouring libraries is written, in order, into `neighbourCalls`.
+// login library's hosts through the platform's host map (as the login tests set them). The main run loop runs on a
+// virtual clock; the alerts and the bar appearance start empty, and so does the neighbouring libraries' state at every
+// launch, since each launch is a fresh process. Every call each launch's start-up makes into the neighbouring libraries
+// is written, in order, into `neighbourCalls`.
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,8 @@
 #include "app/MainTabBarVC.h"
 #include "backend/account/AccountRole.h"
 #include "backend/account/AccountService.h"
-#include "backend/monitoring/MonitoringRecords.h"
 #include "backend/core/RequestLog.h"
+#include "backend/monitoring/MonitoringRecords.h"
 #include "login/KPLoginEndpoints.h"
 #include "natter/NTApi.h"
 #include "platform/dispatch/NSOperationQueue.h"
@@ -60,18 +60,18 @@ protected:
         auto made = platform::SimulatedPhone::create(folder.path() / "device");
         ASSERT_TRUE(made.hasValue());
         phone = made.value();
-        std::ofstream(folder.path() / "device" / ServiceConfig::configFileName)
-            << nlohmann::json { { "hosts",
-                   { { "update", "http://127.0.0.1:" + std::to_string(ports_.update) },
-                       { "updateManifest", manifestBase() } } } }
-                   .dump();
+        std::ofstream(folder.path() / "device" / ServiceConfig::configFileName) << nlohmann::json {
+            { "hosts",
+                { { "update", "http://127.0.0.1:" + std::to_string(ports_.update) },
+                    { "updateManifest", manifestBase() } } }
+        }.dump();
         ASSERT_TRUE(phone->installApplication(observedApplication()).hasValue());
     }
 
     void TearDown() override
     {
-        platform::RunLoop::main().runUntil(
-            [] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; }, 10);
+        platform::RunLoop::main()
+            .runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; }, 10);
         phone.reset();
         platform::ApplicationContext::setCurrent(nullptr);
         platform::setProcessExitHook(nullptr);
@@ -112,7 +112,8 @@ protected:
     std::shared_ptr<AppDelegate> launch()
     {
         EXPECT_TRUE(phone->launchApplication(FieldlarkApplication::bundleIdentifier));
-        app = std::dynamic_pointer_cast<AppDelegate>(phone->applicationDelegate(FieldlarkApplication::bundleIdentifier));
+        app = std::dynamic_pointer_cast<AppDelegate>(
+            phone->applicationDelegate(FieldlarkApplication::bundleIdentifier));
         EXPECT_TRUE(app);
         return app;
     }

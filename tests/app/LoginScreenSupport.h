@@ -36,12 +36,12 @@ protected:
         if (HasFatalFailure())
             return;
         const auto base = [](uint16_t port) { return "http://127.0.0.1:" + std::to_string(port); };
-        std::ofstream(folder.path() / "device" / ServiceConfig::configFileName)
-            << nlohmann::json { { "hosts",
-                   { { "delivery", base(ports_.delivery) }, { "gateway", base(ports_.gateway) },
-                       { "fieldTools", base(ports_.fieldTools) }, { "update", base(ports_.update) },
-                       { "updateManifest", manifestBase() } } } }
-                   .dump();
+        std::ofstream(folder.path() / "device" / ServiceConfig::configFileName) << nlohmann::json {
+            { "hosts",
+                { { "delivery", base(ports_.delivery) }, { "gateway", base(ports_.gateway) },
+                    { "fieldTools", base(ports_.fieldTools) }, { "update", base(ports_.update) },
+                    { "updateManifest", manifestBase() } } }
+        }.dump();
         launch();
         ASSERT_TRUE(app);
         screen = std::dynamic_pointer_cast<LoginVC>(app->loginNav()->topViewController());
@@ -57,10 +57,7 @@ protected:
         AppFixture::TearDown();
     }
 
-    std::shared_ptr<platform::NSUserDefaults> defaults() const
-    {
-        return appContext()->userDefaults();
-    }
+    std::shared_ptr<platform::NSUserDefaults> defaults() const { return appContext()->userDefaults(); }
     std::optional<std::string> stored(const std::string& key) const { return defaults()->stringForKey(key); }
 
     // Taps the field, empties it and types the text, as a person would.
@@ -85,7 +82,8 @@ protected:
 
     bool showsTabs() const
     {
-        return app->window()->rootViewController() == std::static_pointer_cast<platform::UIViewController>(app->rootVC());
+        return app->window()->rootViewController()
+            == std::static_pointer_cast<platform::UIViewController>(app->rootVC());
     }
     // The tab bar's button titled `title`.
     std::shared_ptr<platform::UIView> tabButton(const std::string& title) const

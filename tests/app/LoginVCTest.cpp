@@ -10,11 +10,11 @@
 #include "Common/CurrentServerTimeManager.h"
 #include "app/APBaseNavigationController.h"
 #include "app/LoginVC.h"
-#include "login/codec/KPLoginBase64.h"
 #include "login/KPLoginClientService.h"
-#include "login/codec/KPLoginCryptHelper.h"
 #include "login/KPLoginSSKeychainHelper.h"
 #include "login/KPLoginTGTInfo.h"
+#include "login/codec/KPLoginBase64.h"
+#include "login/codec/KPLoginCryptHelper.h"
 #include "platform/device/SSKeychain.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/libs/MBProgressHUD.h"
@@ -25,11 +25,11 @@
 #include "platform/uikit/UIWindow.h"
 #include "tests/app/LoginScreenSupport.h"
 
-using fieldlark::test::LoginScreenTest;
-using fieldlark::test::kWrongPasswordMessage;
+using fieldlark::test::kHudFade;
 using fieldlark::test::kNotPromoterMessage;
 using fieldlark::test::kPause;
-using fieldlark::test::kHudFade;
+using fieldlark::test::kWrongPasswordMessage;
+using fieldlark::test::LoginScreenTest;
 
 TEST_F(LoginScreenTest, FirstStartShowsEmptyFieldsTheSwitchOffAndTheRememberRow)
 {
@@ -219,10 +219,12 @@ TEST_F(LoginScreenTest, TheRoleChecksReplyDecidesAdmission)
             "否" },
         { "role text 0", { { "code", 0 }, { "msg", "零" }, { "data", { { "isCountrySpreaderRole", "0" } } } }, false,
             "零" },
-        { "role text YES", { { "code", 0 }, { "data", { { "isCountrySpreaderRole", "YES" }, { "currentServerTime", "7" } } } },
-            true, nullptr },
-        { "role number 1", { { "code", 0 }, { "data", { { "isCountrySpreaderRole", 1 }, { "currentServerTime", 8 } } } },
-            true, nullptr },
+        { "role text YES",
+            { { "code", 0 }, { "data", { { "isCountrySpreaderRole", "YES" }, { "currentServerTime", "7" } } } }, true,
+            nullptr },
+        { "role number 1",
+            { { "code", 0 }, { "data", { { "isCountrySpreaderRole", 1 }, { "currentServerTime", 8 } } } }, true,
+            nullptr },
         { "role text +007", { { "code", "0" }, { "data", { { "isCountrySpreaderRole", " +007" } } } }, true, nullptr },
     };
     for (const auto& c : cases) {
@@ -280,7 +282,8 @@ TEST_F(LoginScreenTest, ARememberedPasswordComesBackAfterLogoutAndIsDeletedWhenS
     EXPECT_EQ(screen->keepPasswordBtn()->imageForState(platform::UIControlStateNormal)->name(), "hook");
 
     logInAs("demo_promoter", "fieldlark123");
-    EXPECT_EQ(platform::SSKeychain::passwordForService(LoginVC::passwordKeychainService(), LoginVC::passwordKeychainAccount),
+    EXPECT_EQ(platform::SSKeychain::passwordForService(LoginVC::passwordKeychainService(),
+                  LoginVC::passwordKeychainAccount),
         "fieldlark123");
     EXPECT_EQ(stored("fieldlarkpassword"), std::nullopt) << "never in the user defaults";
     EXPECT_EQ(userDefaultsFileText().find("fieldlark123"), std::string::npos);
@@ -292,15 +295,15 @@ TEST_F(LoginScreenTest, ARememberedPasswordComesBackAfterLogoutAndIsDeletedWhenS
     // Switched off: the password is deleted at once, and a login with the switch off keeps none.
     ASSERT_TRUE(driver->tapText("记住密码")) << driver->lastError();
     EXPECT_EQ(stored("keeppassword"), "0");
-    EXPECT_FALSE(platform::SSKeychain::passwordForService(LoginVC::passwordKeychainService(),
-        LoginVC::passwordKeychainAccount));
+    EXPECT_FALSE(
+        platform::SSKeychain::passwordForService(LoginVC::passwordKeychainService(), LoginVC::passwordKeychainAccount));
     tapLogin();
     ASSERT_TRUE(runUntil([&] { return showsTabs(); })) << driver->describeScreen().dump();
     logOut();
     EXPECT_EQ(screen->userNameTF()->text(), "demo_promoter");
     EXPECT_TRUE(screen->pwTF()->text().empty());
-    EXPECT_FALSE(platform::SSKeychain::passwordForService(LoginVC::passwordKeychainService(),
-        LoginVC::passwordKeychainAccount));
+    EXPECT_FALSE(
+        platform::SSKeychain::passwordForService(LoginVC::passwordKeychainService(), LoginVC::passwordKeychainAccount));
     EXPECT_EQ(userDefaultsFileText().find("fieldlark123"), std::string::npos);
 }
 
@@ -409,7 +412,8 @@ TEST_F(LoginScreenTest, APasswordLeftInTheUserDefaultsMovesToTheKeychainOrIsDrop
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::SSKeychain::deletePasswordForService(LoginVC::passwordKeychainService(), LoginVC::passwordKeychainAccount);
+        platform::SSKeychain::deletePasswordForService(LoginVC::passwordKeychainService(),
+            LoginVC::passwordKeychainAccount);
         defaults()->setObject("old-secret", "fieldlarkpassword");
         defaults()->setObject(c.keep, "keeppassword");
         defaults()->synchronize();

@@ -49,10 +49,7 @@ inline std::string formBody(const Fields& fields)
     return body;
 }
 
-inline nlohmann::json parseJson(const std::string& text)
-{
-    return nlohmann::json::parse(text, nullptr, false);
-}
+inline nlohmann::json parseJson(const std::string& text) { return nlohmann::json::parse(text, nullptr, false); }
 
 struct SignedIn {
     std::string account;
@@ -65,9 +62,9 @@ class BackendFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static std::atomic<int> counter{0};
-        dir_ = std::filesystem::temp_directory_path() /
-               ("fieldlark-backend-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        static std::atomic<int> counter { 0 };
+        dir_ = std::filesystem::temp_directory_path()
+            / ("fieldlark-backend-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(dir_);
         BackendServer::Options options;
         options.dataDir = dir_;
@@ -97,12 +94,12 @@ protected:
     }
 
     nlohmann::json control(const std::string& method, const std::string& path,
-                           const nlohmann::json& body = nlohmann::json::object()) const
+        const nlohmann::json& body = nlohmann::json::object()) const
     {
         auto c = client(ports_.control);
         httplib::Result res = method == "GET" ? c->Get(path)
-                            : method == "DELETE" ? c->Delete(path)
-                                                 : c->Post(path, body.dump(), "application/json");
+            : method == "DELETE"              ? c->Delete(path)
+                                              : c->Post(path, body.dump(), "application/json");
         if (!res)
             return nlohmann::json();
         return parseJson(res->body);
@@ -117,13 +114,13 @@ protected:
         s.account = account;
         s.pin = reply.value("pin", "");
         s.tgt = reply.value("tgt", "");
-        s.accountId = reply.value("id", int64_t{0});
+        s.accountId = reply.value("id", int64_t { 0 });
         return s;
     }
 
     httplib::Headers ticketHeaders(const SignedIn& s, bool withWsKey = true) const
     {
-        httplib::Headers h{{"pin", escape(s.pin)}, {"tgt", s.tgt}};
+        httplib::Headers h { { "pin", escape(s.pin) }, { "tgt", s.tgt } };
         if (withWsKey)
             h.emplace("wsKey", s.tgt);
         return h;
@@ -133,24 +130,25 @@ protected:
     // escaped once as `qhAccount` and again by the form encoding.
     httplib::Result formCall(const std::string& name, const SignedIn& s, Fields own = {}) const
     {
-        Fields fields = {{"qhAccount", escape(s.pin)}, {"clientVersion", "1.0.0"}, {"client", "iOS"},
-                         {"remoteIp", "192.168.1.23"}};
+        Fields fields = { { "qhAccount", escape(s.pin) }, { "clientVersion", "1.0.0" }, { "client", "iOS" },
+            { "remoteIp", "192.168.1.23" } };
         fields.insert(fields.end(), own.begin(), own.end());
-        return client(ports_.delivery)->Post("/pzt/" + name, ticketHeaders(s), formBody(fields),
-                                             "application/x-www-form-urlencoded; charset=utf-8");
+        return client(ports_.delivery)
+            ->Post("/pzt/" + name, ticketHeaders(s), formBody(fields),
+                "application/x-www-form-urlencoded; charset=utf-8");
     }
 
     httplib::Result gatewayCall(const SignedIn& s, const std::string& service, const std::string& method,
-                                const std::string& param, const std::string& appId = "4416") const
+        const std::string& param, const std::string& appId = "4416") const
     {
-        const Fields fields = {{"appId", appId}, {"client", "iOS"}, {"osVersion", "8.1"},
-                               {"clientVersion", "1.0.0"}, {"appName", "FieldlarkManager"},
-                               {"networkType", "wifi"}, {"clientIp", ""}, {"area", "8"},
-                               {"uuid", "0123456789ABCDEF0123456789ABCDEF"}, {"passportAppId", "123"},
-                               {"service", service}, {"method", method}, {"alias", "pzt_china"},
-                               {"param", param}};
-        return client(ports_.gateway)->Post("/mvc/rpxHttpGWP", ticketHeaders(s), formBody(fields),
-                                            "application/x-www-form-urlencoded; charset=utf-8");
+        const Fields fields
+            = { { "appId", appId }, { "client", "iOS" }, { "osVersion", "8.1" }, { "clientVersion", "1.0.0" },
+                  { "appName", "FieldlarkManager" }, { "networkType", "wifi" }, { "clientIp", "" }, { "area", "8" },
+                  { "uuid", "0123456789ABCDEF0123456789ABCDEF" }, { "passportAppId", "123" }, { "service", service },
+                  { "method", method }, { "alias", "pzt_china" }, { "param", param } };
+        return client(ports_.gateway)
+            ->Post("/mvc/rpxHttpGWP", ticketHeaders(s), formBody(fields),
+                "application/x-www-form-urlencoded; charset=utf-8");
     }
 
     std::filesystem::path dir_;
@@ -158,4 +156,4 @@ protected:
     BackendServer::Ports ports_;
 };
 
-}  // namespace backend::testing
+} // namespace backend::testing

@@ -18,9 +18,9 @@ public:
     explicit LineClient(uint16_t port, int timeoutMs = 5000)
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        timeval tv{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+        timeval tv { timeoutMs / 1000, (timeoutMs % 1000) * 1000 };
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        sockaddr_in addr{};
+        sockaddr_in addr {};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(port);
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -71,11 +71,11 @@ private:
 };
 
 inline std::string registrationLine(const std::string& registerId, const std::string& deviceId,
-                                    const char* optType = "1")
+    const char* optType = "1")
 {
-    return std::string("{,\"registerId\":\"") + registerId +
-           "\",\"registerAppId\":\"com.qh.hvk.fieldlarkmgr\",\"socketOptType\":\"" + optType +
-           "\",\"os\":\"iOS\",\"deviceId\":\"" + deviceId + "\"}\n";
+    return std::string("{,\"registerId\":\"") + registerId
+        + "\",\"registerAppId\":\"com.qh.hvk.fieldlarkmgr\",\"socketOptType\":\"" + optType
+        + "\",\"os\":\"iOS\",\"deviceId\":\"" + deviceId + "\"}\n";
 }
 
-}  // namespace backend::testing
+} // namespace backend::testing

@@ -38,9 +38,9 @@ TEST(KPLoginCustomInfoHelperTest, IPv4TextsInNetworkByteOrder)
     const uint32_t address = KPLoginCustomInfoHelper::getIntFromIP4("192.168.1.23");
     EXPECT_EQ(ntohl(address), 0xC0A80117u);
     EXPECT_EQ(KPLoginCustomInfoHelper::getIP4FromInt(address), "192.168.1.23");
-    for (const std::optional<std::string>& bad : { std::optional<std::string>(), std::optional<std::string>(""),
-             std::optional<std::string>("1.2.3"), std::optional<std::string>("256.1.1.1"),
-             std::optional<std::string>("host") }) {
+    for (const std::optional<std::string>& bad :
+        { std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("1.2.3"),
+            std::optional<std::string>("256.1.1.1"), std::optional<std::string>("host") }) {
         SCOPED_TRACE(bad.value_or("(absent)"));
         EXPECT_EQ(KPLoginCustomInfoHelper::getIntFromIP4(bad), 0u);
     }

@@ -12,17 +12,18 @@
 
 #include "backend/account/AccountRole.h"
 #include "backend/core/RequestLog.h"
+#include "harness/LoginEngineSupport.h"
 #include "login/KPLoginEndpoints.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/net/NetworkHostMap.h"
 #include "tests/backend/BackendFixture.h"
-#include "harness/LoginEngineSupport.h"
 
 namespace LoginEngineSupport {
 
 // The login endpoint as the engine addresses it in production, and its plain-HTTP form.
 inline const std::string kHttpsLogin = KPLoginEndpoints::loginURL(false);
-inline const std::string kHttpLogin = std::string("http://") + KPLoginEndpoints::kLoginHost + KPLoginEndpoints::kLoginPath;
+inline const std::string kHttpLogin
+    = std::string("http://") + KPLoginEndpoints::kLoginHost + KPLoginEndpoints::kLoginPath;
 
 class LoginBackendFixture : public backend::testing::BackendFixture {
 protected:

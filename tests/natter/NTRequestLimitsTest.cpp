@@ -53,47 +53,70 @@ TEST(NTRequestLimitsTest, EachLimitHoldsAtItsEdgeAndFailsOnePast)
         std::function<void(SendMessageToNTReq&)> change;
         bool passes;
     } cases[] = {
-        { "the web page message as the screens send it", [](SendMessageToNTReq&) { }, true },
+        { "the web page message as the screens send it", [](SendMessageToNTReq&) {}, true },
         { "title of 512", [](SendMessageToNTReq& r) { r.message()->setTitle(std::string(512, 'a')); }, true },
         { "title of 513", [](SendMessageToNTReq& r) { r.message()->setTitle(std::string(513, 'a')); }, false },
-        { "title of 257 wide characters", [&](SendMessageToNTReq& r) {
-             std::string t;
-             for (int i = 0; i < 257; ++i)
-                 t += wide;
-             r.message()->setTitle(t);
-         }, false },
-        { "description of 1024", [](SendMessageToNTReq& r) { r.message()->setDescription(std::string(1024, 'd')); }, true },
-        { "description of 1025", [](SendMessageToNTReq& r) { r.message()->setDescription(std::string(1025, 'd')); }, false },
-        { "no title or description", [](SendMessageToNTReq& r) {
-             r.message()->setTitle(std::nullopt);
-             r.message()->setDescription(std::nullopt);
-         }, true },
-        { "thumb of 32768 bytes", [](SendMessageToNTReq& r) { r.message()->setThumbData(ntLimitsThumbOfSize(32768)); }, true },
-        { "thumb of 32769 bytes", [](SendMessageToNTReq& r) { r.message()->setThumbData(ntLimitsThumbOfSize(32769)); }, false },
-        { "thumb that is not an image", [](SendMessageToNTReq& r) { r.message()->setThumbData(std::string(100, 'x')); }, false },
+        { "title of 257 wide characters",
+            [&](SendMessageToNTReq& r) {
+                std::string t;
+                for (int i = 0; i < 257; ++i)
+                    t += wide;
+                r.message()->setTitle(t);
+            },
+            false },
+        { "description of 1024", [](SendMessageToNTReq& r) { r.message()->setDescription(std::string(1024, 'd')); },
+            true },
+        { "description of 1025", [](SendMessageToNTReq& r) { r.message()->setDescription(std::string(1025, 'd')); },
+            false },
+        { "no title or description",
+            [](SendMessageToNTReq& r) {
+                r.message()->setTitle(std::nullopt);
+                r.message()->setDescription(std::nullopt);
+            },
+            true },
+        { "thumb of 32768 bytes", [](SendMessageToNTReq& r) { r.message()->setThumbData(ntLimitsThumbOfSize(32768)); },
+            true },
+        { "thumb of 32769 bytes", [](SendMessageToNTReq& r) { r.message()->setThumbData(ntLimitsThumbOfSize(32769)); },
+            false },
+        { "thumb that is not an image", [](SendMessageToNTReq& r) { r.message()->setThumbData(std::string(100, 'x')); },
+            false },
         { "no thumb", [](SendMessageToNTReq& r) { r.message()->setThumbData(std::nullopt); }, true },
         { "no media object", [](SendMessageToNTReq& r) { r.message()->setMediaObject(nullptr); }, false },
-        { "page without an address", [](SendMessageToNTReq& r) {
-             std::static_pointer_cast<NTWebpageObject>(r.message()->mediaObject())->setWebpageUrl(std::nullopt);
-         }, false },
-        { "page with an empty address", [](SendMessageToNTReq& r) {
-             std::static_pointer_cast<NTWebpageObject>(r.message()->mediaObject())->setWebpageUrl(std::string());
-         }, true },
-        { "address of 10240", [](SendMessageToNTReq& r) {
-             std::static_pointer_cast<NTWebpageObject>(r.message()->mediaObject())->setWebpageUrl(std::string(10240, 'u'));
-         }, true },
-        { "address of 10241", [](SendMessageToNTReq& r) {
-             std::static_pointer_cast<NTWebpageObject>(r.message()->mediaObject())->setWebpageUrl(std::string(10241, 'u'));
-         }, false },
+        { "page without an address",
+            [](SendMessageToNTReq& r) {
+                std::static_pointer_cast<NTWebpageObject>(r.message()->mediaObject())->setWebpageUrl(std::nullopt);
+            },
+            false },
+        { "page with an empty address",
+            [](SendMessageToNTReq& r) {
+                std::static_pointer_cast<NTWebpageObject>(r.message()->mediaObject())->setWebpageUrl(std::string());
+            },
+            true },
+        { "address of 10240",
+            [](SendMessageToNTReq& r) {
+                std::static_pointer_cast<NTWebpageObject>(r.message()->mediaObject())
+                    ->setWebpageUrl(std::string(10240, 'u'));
+            },
+            true },
+        { "address of 10241",
+            [](SendMessageToNTReq& r) {
+                std::static_pointer_cast<NTWebpageObject>(r.message()->mediaObject())
+                    ->setWebpageUrl(std::string(10241, 'u'));
+            },
+            false },
         { "no message", [](SendMessageToNTReq& r) { r.setMessage(nullptr); }, false },
-        { "text request with a text", [](SendMessageToNTReq& r) {
-             r.setBText(true);
-             r.setText(std::string(10240, 't'));
-         }, true },
-        { "text request with an empty text", [](SendMessageToNTReq& r) {
-             r.setBText(true);
-             r.setText(std::string());
-         }, false },
+        { "text request with a text",
+            [](SendMessageToNTReq& r) {
+                r.setBText(true);
+                r.setText(std::string(10240, 't'));
+            },
+            true },
+        { "text request with an empty text",
+            [](SendMessageToNTReq& r) {
+                r.setBText(true);
+                r.setText(std::string());
+            },
+            false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -23,7 +23,8 @@ std::uint32_t at32(const std::string& bytes, std::size_t at)
 
 std::uint16_t at16(const std::string& bytes, std::size_t at)
 {
-    return static_cast<std::uint16_t>((static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]));
+    return static_cast<std::uint16_t>(
+        (static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]));
 }
 
 std::string be32(std::uint32_t value)
@@ -34,7 +35,10 @@ std::string be32(std::uint32_t value)
     return out;
 }
 
-std::string be16(std::uint16_t value) { return std::string { static_cast<char>(value >> 8), static_cast<char>(value & 0xFF) }; }
+std::string be16(std::uint16_t value)
+{
+    return std::string { static_cast<char>(value >> 8), static_cast<char>(value & 0xFF) };
+}
 
 // A collection of one face with the given tables (tag, data), the data unaligned on purpose.
 std::string collection(const std::vector<std::pair<std::string, std::string>>& tables)
@@ -60,7 +64,8 @@ TEST(FontFileTest, AFaceIsRebuiltWithItsTablesIntactOnFourByteBoundaries)
     EXPECT_EQ(at16(*font, 6), 32) << "search range: 16 times the largest power of two not above 3";
     EXPECT_EQ(at16(*font, 8), 1);
     EXPECT_EQ(at16(*font, 10), 16);
-    const std::pair<const char*, const char*> expected[] = { { "head", "abcde" }, { "FFTM", "xyz" }, { "name", "0123456789" } };
+    const std::pair<const char*, const char*> expected[]
+        = { { "head", "abcde" }, { "FFTM", "xyz" }, { "name", "0123456789" } };
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(expected[i].first);
         const std::size_t record = 12 + 16 * i;
@@ -87,7 +92,9 @@ TEST(FontFileTest, MalformedFilesGiveNoFont)
         { "cut inside a table record", good.substr(0, 36), 0 },
         { "a table beyond the end", good.substr(0, good.size() - 2), 0 },
         { "a face offset beyond the end", "ttcf" + be32(0x00010000) + be32(1) + be32(9999), 0 },
-        { "no tables", "ttcf" + be32(0x00010000) + be32(1) + be32(16) + be32(0x00010000) + be16(0) + be16(0) + be16(0) + be16(0), 0 },
+        { "no tables",
+            "ttcf" + be32(0x00010000) + be32(1) + be32(16) + be32(0x00010000) + be16(0) + be16(0) + be16(0) + be16(0),
+            0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

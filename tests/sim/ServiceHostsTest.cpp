@@ -67,7 +67,8 @@ TEST_F(ServiceHostsTest, ABadDescriptionSaysWhatIsWrong)
         { "no retailer pages", R"({"delivery": 18080, "gateway": 18081, "fieldTools": 18082, "update": 18083,
             "updateTls": 18443, "push": 2000, "control": 18090, "account": 18084, "accountTls": 18444, "monitor": 18085})",
             "\"retailerPages\"" },
-        { "an analytics port as text", std::string("{") + allPorts + R"(, "analyticsData": "18088"})", "\"analyticsData\"" },
+        { "an analytics port as text", std::string("{") + allPorts + R"(, "analyticsData": "18088"})",
+            "\"analyticsData\"" },
         { "a CA file that is no path", std::string("{") + allPorts + R"(, "caFile": 5})", "\"caFile\"" },
     };
     for (const auto& c : cases) {

@@ -121,7 +121,8 @@ TEST_F(SimulatorControlTest, BadRequestsGetAClearErrorAndLeaveThePhoneAsItWas)
         { "an alert button with no alert", "/api/alert", R"({"button": 0})", 409 },
         { "an alert button that is no index", "/api/alert", R"({"button": 1.5})", 400 },
         { "an unknown life-cycle action", "/api/app", R"({"action": "explode"})", 400 },
-        { "an application not installed", "/api/app", R"({"action": "launch", "bundleIdentifier": "no.such.app"})", 404 },
+        { "an application not installed", "/api/app", R"({"action": "launch", "bundleIdentifier": "no.such.app"})",
+            404 },
         { "a URL nobody opens", "/api/openurl", R"({"url": "nobody-knows-this://x"})", 409 },
         { "a URL that is no text", "/api/openurl", R"({"url": 7})", 400 },
         { "a pull with no list on screen", "/api/pull", R"({"direction": "down"})", 404 },
@@ -241,7 +242,8 @@ TEST_F(SimulatorControlTest, ThePageItsFontAndTheLogsAreServed)
 TEST_F(SimulatorControlTest, AnImageOnScreenIsServedAsPNG)
 {
     const auto current = screen();
-    const auto* imageView = findInScreen(current, [](const json& node) { return node.value("class", "") == "UIImageView"; });
+    const auto* imageView
+        = findInScreen(current, [](const json& node) { return node.value("class", "") == "UIImageView"; });
     ASSERT_TRUE(imageView);
     ASSERT_TRUE((*imageView)["draw"].is_array() && !(*imageView)["draw"].empty());
     const auto& drawn = (*imageView)["draw"][0];
@@ -340,7 +342,8 @@ TEST_F(SimulatorControlTest, GoingAwayEndsTheStreamAndAnswersOrDropsTheCallsInFl
         return result ? result->status : -1;
     });
     simulator_.reset();
-    ASSERT_EQ(stream.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the stream ends with the simulator";
+    ASSERT_EQ(stream.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+        << "the stream ends with the simulator";
     ASSERT_EQ(tap.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the call is answered or cut off";
     const int status = tap.get();
     EXPECT_TRUE(status == 200 || status == -1) << status;
@@ -350,7 +353,8 @@ TEST_F(SimulatorControlTest, AURLOfNoApplicationGoesToTheSystemHandlers)
 {
     const auto reply = post("/api/openurl", { { "url", "https://www.fieldlark.test/help" } });
     EXPECT_EQ(reply.status, 200) << reply.body;
-    EXPECT_EQ(screen()["application"]["state"], "active") << "the browser records the address and the application stays";
+    EXPECT_EQ(screen()["application"]["state"], "active")
+        << "the browser records the address and the application stays";
 }
 
 // The stand-in's list, opened through its navigation bar: a transition, then a table.
@@ -361,7 +365,8 @@ protected:
         SimulatorFixture::SetUp();
         ASSERT_EQ(post("/api/tap", { { "text", StandInListTitle } }).status, 200);
         const auto shown = screen();
-        const auto* table = findInScreen(shown, [](const json& node) { return node.value("class", "") == "UITableView"; });
+        const auto* table
+            = findInScreen(shown, [](const json& node) { return node.value("class", "") == "UITableView"; });
         ASSERT_TRUE(table) << "the list is on screen once the push has settled";
         tableId_ = idOf(table);
     }

@@ -16,7 +16,8 @@ protected:
 
     json crashUploads()
     {
-        return call("GET", "/api/backend/requests?path=/crash/ios/handleException").json.value("requests", json::array());
+        return call("GET", "/api/backend/requests?path=/crash/ios/handleException")
+            .json.value("requests", json::array());
     }
 };
 
@@ -45,7 +46,8 @@ TEST_F(SimulatorCrashTest, ACrashEndsTheApplicationAndTheNextLaunchUploadsTheRep
     ASSERT_TRUE(upload) << "the report reached the field-tools service";
     EXPECT_EQ(crashUploads().size(), 1u);
     const std::string body = upload->value("rawBody", "");
-    EXPECT_NE(body.find(" Exception name：NSGenericException\n Exception reason：按钮点击越界\n"), std::string::npos) << body;
+    EXPECT_NE(body.find(" Exception name：NSGenericException\n Exception reason：按钮点击越界\n"), std::string::npos)
+        << body;
     EXPECT_NE(body.find("&deviceScreen=320_568"), std::string::npos) << body;
 }
 

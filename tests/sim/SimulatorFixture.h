@@ -30,7 +30,8 @@ struct Reply {
 };
 
 // The first node (depth first) of a screen tree that the predicate accepts.
-inline const nlohmann::json* findNode(const nlohmann::json& node, const std::function<bool(const nlohmann::json&)>& accept)
+inline const nlohmann::json* findNode(const nlohmann::json& node,
+    const std::function<bool(const nlohmann::json&)>& accept)
 {
     if (!node.is_object())
         return nullptr;
@@ -44,7 +45,8 @@ inline const nlohmann::json* findNode(const nlohmann::json& node, const std::fun
 }
 
 // The first node of the screen's windows that the predicate accepts; it points into `screen`.
-inline const nlohmann::json* findInScreen(const nlohmann::json& screen, const std::function<bool(const nlohmann::json&)>& accept)
+inline const nlohmann::json* findInScreen(const nlohmann::json& screen,
+    const std::function<bool(const nlohmann::json&)>& accept)
 {
     const auto windows = screen.find("windows");
     if (windows == screen.end() || !windows->is_array())
@@ -89,8 +91,8 @@ protected:
         auto answer = std::async(std::launch::async, [port, method, path, body] {
             httplib::Client client("127.0.0.1", port);
             client.set_read_timeout(120);
-            auto result = method == "GET" ? client.Get(path.c_str())
-                                          : client.Post(path.c_str(), body, "application/json");
+            auto result
+                = method == "GET" ? client.Get(path.c_str()) : client.Post(path.c_str(), body, "application/json");
             Reply reply;
             if (!result)
                 return reply;
@@ -100,13 +102,14 @@ protected:
             reply.json = nlohmann::json::parse(result->body, nullptr, false);
             return reply;
         });
-        const bool answered = platform::RunLoop::main().runUntil(
-            [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 120);
+        const bool answered
+            = platform::RunLoop::main()
+                  .runUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 120);
         EXPECT_TRUE(answered) << method << " " << path << " got no answer";
         if (!answered) {
             // The helper thread holds only copies; let it finish with the loop still turning.
-            platform::RunLoop::main().runUntil(
-                [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 120);
+            platform::RunLoop::main()
+                .runUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 120);
         }
         return answer.get();
     }
@@ -121,7 +124,8 @@ protected:
     }
 
     // Reads the screen until the predicate holds, for changes that wait on the network.
-    std::optional<nlohmann::json> screenWhen(const std::function<bool(const nlohmann::json&)>& predicate, double seconds)
+    std::optional<nlohmann::json> screenWhen(const std::function<bool(const nlohmann::json&)>& predicate,
+        double seconds)
     {
         const double deadline = platform::RunLoop::main().monotonicNow() + seconds;
         do {

@@ -20,10 +20,10 @@ protected:
     {
         // A person's own overrides, and the opposite switch, left by an earlier start.
         std::filesystem::create_directories(options.deviceDirectory);
-        std::ofstream(options.deviceDirectory / ServiceConfig::configFileName)
-            << json { { "hosts", { { "promotion", "http://127.0.0.1:9" } } },
-                   { "developer", { { "deliveryAndPickup", !GetParam() }, { "other", 1 } } } }
-                   .dump();
+        std::ofstream(options.deviceDirectory / ServiceConfig::configFileName) << json {
+            { "hosts", { { "promotion", "http://127.0.0.1:9" } } },
+            { "developer", { { "deliveryAndPickup", !GetParam() }, { "other", 1 } } }
+        }.dump();
         options.deliveryAndPickup = GetParam();
     }
 

@@ -22,8 +22,8 @@ struct KWShareParts {
 
 std::shared_ptr<KWBaseReq> kwShareRequest(const KWShareParts& parts)
 {
-    auto news = KWApiNewsObject::objectWithURL(platform::NSURL::URLWithString(parts.url), parts.title, parts.description,
-        parts.preview);
+    auto news = KWApiNewsObject::objectWithURL(platform::NSURL::URLWithString(parts.url), parts.title,
+        parts.description, parts.preview);
     return SendMessageToKWReq::reqWithContent(news);
 }
 
@@ -38,7 +38,7 @@ TEST(KWShareTest, SharesAreCheckedBeforeAnythingIsKept)
         std::function<void(KWShareParts&)> change;
         int answer;
     } cases[] = {
-        { "a goods share", [](KWShareParts&) { }, 1 },
+        { "a goods share", [](KWShareParts&) {}, 1 },
         { "title of 128", [](KWShareParts& p) { p.title = std::string(128, 't'); }, 1 },
         { "title of 129", [](KWShareParts& p) { p.title = std::string(129, 't'); }, 5 },
         { "description of 512", [](KWShareParts& p) { p.description = std::string(512, 'd'); }, 1 },

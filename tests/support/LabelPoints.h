@@ -14,7 +14,8 @@
 namespace fieldlark::test {
 
 // `offset` counts code points into `fragment`.
-inline platform::CGPoint pointOfLabelFragment(platform::UILabel& label, const std::string& fragment, std::size_t offset = 0)
+inline platform::CGPoint pointOfLabelFragment(platform::UILabel& label, const std::string& fragment,
+    std::size_t offset = 0)
 {
     for (const platform::TextLayoutLine& line : label.lines()) {
         const auto at = line.text.find(fragment);

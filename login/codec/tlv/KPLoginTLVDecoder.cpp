@@ -14,8 +14,21 @@ KPLoginTLVDecoder::KPLoginTLVDecoder(std::span<const uint8_t> data)
 bool KPLoginTLVDecoder::isAnswerType(int16_t type)
 {
     switch (type) {
-    case 0x03: case 0x0a: case 0x0e: case 0x0f: case 0x10: case 0x11: case 0x15: case 0x17:
-    case 0x1b: case 0x1d: case 0x1e: case 0x21: case 0x22: case 0x26: case 0x32:
+    case 0x03:
+    case 0x0a:
+    case 0x0e:
+    case 0x0f:
+    case 0x10:
+    case 0x11:
+    case 0x15:
+    case 0x17:
+    case 0x1b:
+    case 0x1d:
+    case 0x1e:
+    case 0x21:
+    case 0x22:
+    case 0x26:
+    case 0x32:
         return true;
     default:
         return false;
@@ -25,15 +38,29 @@ bool KPLoginTLVDecoder::isAnswerType(int16_t type)
 bool KPLoginTLVDecoder::isRequestType(int16_t type)
 {
     switch (type) {
-    case 0x02: case 0x04: case 0x08: case 0x0a: case 0x10: case 0x11: case 0x12: case 0x13:
-    case 0x14: case 0x17: case 0x18: case 0x19: case 0x1a: case 0x1c: case 0x20: case 0x24:
+    case 0x02:
+    case 0x04:
+    case 0x08:
+    case 0x0a:
+    case 0x10:
+    case 0x11:
+    case 0x12:
+    case 0x13:
+    case 0x14:
+    case 0x17:
+    case 0x18:
+    case 0x19:
+    case 0x1a:
+    case 0x1c:
+    case 0x20:
+    case 0x24:
         return true;
     default:
         return false;
     }
 }
 
-template<typename Visit>
+template <typename Visit>
 std::optional<KPLoginTLVHeader> KPLoginTLVDecoder::walk(bool (*accepts)(int16_t), Visit&& visit)
 {
     atLoc_ = 0;
@@ -60,9 +87,8 @@ std::optional<KPLoginTLVHeader> KPLoginTLVDecoder::walk(bool (*accepts)(int16_t)
 std::optional<KPLoginResponseInfo> KPLoginTLVDecoder::getResponseInfo()
 {
     KPLoginResponseInfo responseInfo;
-    std::optional<KPLoginTLVHeader> header = walk(&isAnswerType, [&](const KPLoginTLVBase& tlv) {
-        tlv.copyToResponseInfo(responseInfo);
-    });
+    std::optional<KPLoginTLVHeader> header
+        = walk(&isAnswerType, [&](const KPLoginTLVBase& tlv) { tlv.copyToResponseInfo(responseInfo); });
     if (!header)
         return std::nullopt;
     responseInfo.setStatus(header->status());

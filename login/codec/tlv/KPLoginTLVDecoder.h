@@ -25,8 +25,8 @@
 #include "login/codec/Forward.h"
 #include "login/codec/KPLoginByteBuffer.h"
 #include "login/codec/KPLoginResponseInfo.h"
-#include "login/codec/tlv/KPLoginTLVHeader.h"
 #include "login/codec/KPLoginTLVInfo.h"
+#include "login/codec/tlv/KPLoginTLVHeader.h"
 
 // What the service reads from a request frame.
 struct KPLoginDecodedRequest {
@@ -56,7 +56,7 @@ public:
 private:
     // Walks the frame from the start, handing each accepted and well-formed TLV to visit in
     // order. Answers the header, or nothing when the frame is refused.
-    template<typename Visit>
+    template <typename Visit>
     std::optional<KPLoginTLVHeader> walk(bool (*accepts)(int16_t), Visit&& visit);
 
     KPLoginByteBuffer buffer_;

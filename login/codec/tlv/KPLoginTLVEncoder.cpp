@@ -1,9 +1,9 @@
 #include "login/codec/tlv/KPLoginTLVEncoder.h"
 
+#include "login/codec/KPLoginTLVInfo.h"
 #include "login/codec/tlv/KPLoginTLVBase.h"
 #include "login/codec/tlv/KPLoginTLVFactory.h"
 #include "login/codec/tlv/KPLoginTLVHeader.h"
-#include "login/codec/KPLoginTLVInfo.h"
 
 KPLoginTLVEncoder::KPLoginTLVEncoder(std::shared_ptr<KPLoginTLVInfo> tlvInfo)
     : tlvInfo_(std::move(tlvInfo))
@@ -33,14 +33,12 @@ void KPLoginTLVEncoder::pushTLV(int16_t type)
     tlv->encodeWithBuffer(buffer_);
 }
 
-void KPLoginTLVEncoder::patchHeader(int16_t mainCmd, int16_t subCmd)
-{
-    patchFrameHeader(buffer_, mainCmd, subCmd);
-}
+void KPLoginTLVEncoder::patchHeader(int16_t mainCmd, int16_t subCmd) { patchFrameHeader(buffer_, mainCmd, subCmd); }
 
 void KPLoginTLVEncoder::patchFrameHeader(KPLoginByteBuffer& buffer, int16_t mainCmd, int16_t subCmd)
 {
-    buffer.replaceWithInt16(static_cast<int16_t>(static_cast<uint16_t>(buffer.getLength())), KPLoginTLVHeader::kLenOffset);
+    buffer.replaceWithInt16(static_cast<int16_t>(static_cast<uint16_t>(buffer.getLength())),
+        KPLoginTLVHeader::kLenOffset);
     buffer.replaceWithInt16(mainCmd, KPLoginTLVHeader::kMainCmdOffset);
     buffer.replaceWithInt16(subCmd, KPLoginTLVHeader::kSubCmdOffset);
 }

@@ -1,5 +1,13 @@
 #include "login/codec/tlv/KPLoginTLVFactory.h"
 
+#include "login/codec/tlv/KPLoginTLVHeader.h"
+#include "login/codec/tlv/account/KPLoginTLV0x10.h"
+#include "login/codec/tlv/account/KPLoginTLV0x11.h"
+#include "login/codec/tlv/account/KPLoginTLV0x12.h"
+#include "login/codec/tlv/account/KPLoginTLV0x15.h"
+#include "login/codec/tlv/account/KPLoginTLV0x16.h"
+#include "login/codec/tlv/account/KPLoginTLV0x17.h"
+#include "login/codec/tlv/account/KPLoginTLV0x1e.h"
 #include "login/codec/tlv/account/KPLoginTLV0x2.h"
 #include "login/codec/tlv/account/KPLoginTLV0x3.h"
 #include "login/codec/tlv/account/KPLoginTLV0x4.h"
@@ -7,33 +15,22 @@
 #include "login/codec/tlv/account/KPLoginTLV0xa.h"
 #include "login/codec/tlv/account/KPLoginTLV0xe.h"
 #include "login/codec/tlv/account/KPLoginTLV0xf.h"
-#include "login/codec/tlv/account/KPLoginTLV0x10.h"
-#include "login/codec/tlv/account/KPLoginTLV0x11.h"
-#include "login/codec/tlv/account/KPLoginTLV0x12.h"
 #include "login/codec/tlv/operations/KPLoginTLV0x13.h"
 #include "login/codec/tlv/operations/KPLoginTLV0x14.h"
-#include "login/codec/tlv/account/KPLoginTLV0x15.h"
-#include "login/codec/tlv/account/KPLoginTLV0x16.h"
-#include "login/codec/tlv/account/KPLoginTLV0x17.h"
 #include "login/codec/tlv/operations/KPLoginTLV0x18.h"
 #include "login/codec/tlv/operations/KPLoginTLV0x19.h"
 #include "login/codec/tlv/operations/KPLoginTLV0x1a.h"
 #include "login/codec/tlv/operations/KPLoginTLV0x1b.h"
 #include "login/codec/tlv/operations/KPLoginTLV0x1c.h"
 #include "login/codec/tlv/operations/KPLoginTLV0x1d.h"
-#include "login/codec/tlv/account/KPLoginTLV0x1e.h"
 #include "login/codec/tlv/operations/KPLoginTLV0x20.h"
 #include "login/codec/tlv/operations/KPLoginTLV0x21.h"
 #include "login/codec/tlv/operations/KPLoginTLV0x22.h"
 #include "login/codec/tlv/operations/KPLoginTLV0x24.h"
 #include "login/codec/tlv/operations/KPLoginTLV0x26.h"
 #include "login/codec/tlv/operations/KPLoginTLV0x32.h"
-#include "login/codec/tlv/KPLoginTLVHeader.h"
 
-std::unique_ptr<KPLoginTLVHeader> KPLoginTLVFactory::tlvHeader()
-{
-    return std::make_unique<KPLoginTLVHeader>();
-}
+std::unique_ptr<KPLoginTLVHeader> KPLoginTLVFactory::tlvHeader() { return std::make_unique<KPLoginTLVHeader>(); }
 
 std::unique_ptr<KPLoginTLVBase> KPLoginTLVFactory::tlvWithType(int16_t type)
 {

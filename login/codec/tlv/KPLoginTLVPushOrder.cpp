@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "login/codec/tlv/KPLoginTLVEncoder.h"
 #include "login/codec/KPLoginTLVInfo.h"
+#include "login/codec/tlv/KPLoginTLVEncoder.h"
 
 namespace {
 
@@ -45,10 +45,7 @@ const std::vector<Command>& commandTable()
 
 } // namespace
 
-std::span<const KPLoginTLVPushOrder::Command> KPLoginTLVPushOrder::commands()
-{
-    return commandTable();
-}
+std::span<const KPLoginTLVPushOrder::Command> KPLoginTLVPushOrder::commands() { return commandTable(); }
 
 const KPLoginTLVPushOrder::Command* KPLoginTLVPushOrder::commandForServiceType(int32_t serviceType)
 {

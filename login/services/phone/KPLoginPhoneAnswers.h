@@ -19,7 +19,8 @@ void answerPhoneLogin(const std::shared_ptr<KPLoginClientService>& facade, const
 {
     if (reply.status() != 0)
         return KPLoginCommand::deliverFailed<Protocol>(facade, slot, failed, reply);
-    KPLoginCommand::answerLoginSuccess<Protocol>(facade, reply, slot, error, [&] { savePhoneLogin(*facade, reply); },
+    KPLoginCommand::answerLoginSuccess<Protocol>(
+        facade, reply, slot, error, [&] { savePhoneLogin(*facade, reply); },
         [success](Protocol& d) { (d.*success)(); });
 }
 
@@ -31,7 +32,8 @@ void answerCodeSent(const std::shared_ptr<KPLoginClientService>& facade, const K
 {
     const int32_t expire = reply.messagePwdExpireTime();
     if (reply.status() == 0)
-        return KPLoginCommand::deliver<Protocol>(facade, slot, [success, expire](Protocol& d) { (d.*success)(expire); });
+        return KPLoginCommand::deliver<Protocol>(facade, slot,
+            [success, expire](Protocol& d) { (d.*success)(expire); });
     KPLoginCommand::deliver<Protocol>(facade, slot,
         [failed, status = int(reply.status()), message = KPLoginCommand::text(reply.errorMessage()), expire,
             limit = reply.limitTime()](Protocol& d) { (d.*failed)(status, message, expire, limit); });

@@ -1,6 +1,7 @@
 #include "login/services/phone/KPLoginService0x4x1.h"
 
-void KPLoginService0x4x1::onResponse(const std::shared_ptr<KPLoginClientService>& facade, const KPLoginResponseInfo& reply)
+void KPLoginService0x4x1::onResponse(const std::shared_ptr<KPLoginClientService>& facade,
+    const KPLoginResponseInfo& reply)
 {
     using P = KPLoginGetMessagePasswordProtocol;
     constexpr auto slot = &KPLoginClientService::getMessagePasswordDelegate;

@@ -2,7 +2,8 @@
 
 #include "login/services/phone/KPLoginPhoneAnswers.h"
 
-void KPLoginService0x4x2::onResponse(const std::shared_ptr<KPLoginClientService>& facade, const KPLoginResponseInfo& reply)
+void KPLoginService0x4x2::onResponse(const std::shared_ptr<KPLoginClientService>& facade,
+    const KPLoginResponseInfo& reply)
 {
     using P = KPLoginRegisterPhoneProtocol;
     KPLoginPhoneAnswers::answerPhoneLogin<P>(facade, reply, &KPLoginClientService::registerPhoneDelegate,

@@ -2,7 +2,8 @@
 
 #include "login/services/phone/KPLoginPhoneAnswers.h"
 
-void KPLoginService0x4x4::onResponse(const std::shared_ptr<KPLoginClientService>& facade, const KPLoginResponseInfo& reply)
+void KPLoginService0x4x4::onResponse(const std::shared_ptr<KPLoginClientService>& facade,
+    const KPLoginResponseInfo& reply)
 {
     using P = KPLoginGetMessageCodeProtocol;
     KPLoginPhoneAnswers::answerCodeSent<P>(facade, reply, &KPLoginClientService::getMessageCodeDelegate,

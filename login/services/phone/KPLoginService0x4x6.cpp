@@ -2,7 +2,8 @@
 
 #include "login/services/phone/KPLoginPhoneAnswers.h"
 
-void KPLoginService0x4x6::onResponse(const std::shared_ptr<KPLoginClientService>& facade, const KPLoginResponseInfo& reply)
+void KPLoginService0x4x6::onResponse(const std::shared_ptr<KPLoginClientService>& facade,
+    const KPLoginResponseInfo& reply)
 {
     using P = KPLoginSetPasswordProtocol;
     KPLoginPhoneAnswers::answerPhoneLogin<P>(facade, reply, &KPLoginClientService::setPasswordDelegate,

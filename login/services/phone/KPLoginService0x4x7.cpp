@@ -2,7 +2,8 @@
 
 #include "login/services/phone/KPLoginPhoneAnswers.h"
 
-void KPLoginService0x4x7::onResponse(const std::shared_ptr<KPLoginClientService>& facade, const KPLoginResponseInfo& reply)
+void KPLoginService0x4x7::onResponse(const std::shared_ptr<KPLoginClientService>& facade,
+    const KPLoginResponseInfo& reply)
 {
     using P = KPLoginUnbindPhoneProtocol;
     KPLoginPhoneAnswers::answerCodeSent<P>(facade, reply, &KPLoginClientService::unbindPhoneDelegate,

@@ -2,7 +2,8 @@
 
 #include "login/services/qrcode/KPLoginQRCodeAnswers.h"
 
-void KPLoginService0x7x3::onResponse(const std::shared_ptr<KPLoginClientService>& facade, const KPLoginResponseInfo& reply)
+void KPLoginService0x7x3::onResponse(const std::shared_ptr<KPLoginClientService>& facade,
+    const KPLoginResponseInfo& reply)
 {
     using P = KPLoginQRCodeKeyProtocol;
     constexpr auto slot = &KPLoginClientService::qrCodeKeyDelegate;
@@ -11,9 +12,8 @@ void KPLoginService0x7x3::onResponse(const std::shared_ptr<KPLoginClientService>
             KPLoginQRCodeAnswers::TipsRule::ByErrorCode);
     }
     deliver<P>(facade, slot,
-        [tips = text(reply.tips()), buttonTips = text(reply.buttionTips()), type = int(reply.type())](P& d) {
-            d.onQRCodeKeyScannedSuccess(tips, buttonTips, type);
-        });
+        [tips = text(reply.tips()), buttonTips = text(reply.buttionTips()), type = int(reply.type())](
+            P& d) { d.onQRCodeKeyScannedSuccess(tips, buttonTips, type); });
 }
 
 void KPLoginService0x7x3::onError(const std::shared_ptr<KPLoginClientService>& facade, const platform::NSError& error)

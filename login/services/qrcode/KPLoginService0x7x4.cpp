@@ -2,7 +2,8 @@
 
 #include "login/services/qrcode/KPLoginQRCodeAnswers.h"
 
-void KPLoginService0x7x4::onResponse(const std::shared_ptr<KPLoginClientService>& facade, const KPLoginResponseInfo& reply)
+void KPLoginService0x7x4::onResponse(const std::shared_ptr<KPLoginClientService>& facade,
+    const KPLoginResponseInfo& reply)
 {
     using P = KPLoginQRCodeConfirmLoginProtocol;
     constexpr auto slot = &KPLoginClientService::qrCodeConfirmLoginDelegate;

@@ -2,7 +2,8 @@
 
 #include "login/services/qrcode/KPLoginQRCodeAnswers.h"
 
-void KPLoginService0x7x6::onResponse(const std::shared_ptr<KPLoginClientService>& facade, const KPLoginResponseInfo& reply)
+void KPLoginService0x7x6::onResponse(const std::shared_ptr<KPLoginClientService>& facade,
+    const KPLoginResponseInfo& reply)
 {
     using P = KPLoginQRCodeCancelLoginProtocol;
     constexpr auto slot = &KPLoginClientService::qrCodeCancelLoginDelegate;

@@ -2,12 +2,13 @@
 
 #include "login/services/social/KPLoginSocialLogin.h"
 
-void KPLoginService0x5x1::onResponse(const std::shared_ptr<KPLoginClientService>& facade, const KPLoginResponseInfo& reply)
+void KPLoginService0x5x1::onResponse(const std::shared_ptr<KPLoginClientService>& facade,
+    const KPLoginResponseInfo& reply)
 {
     using P = KPLoginQHNTLoginProtocol;
-    KPLoginSocialLogin::answerJumpBindLogin<P>(facade, reply, KPLoginSocialLogin::JumpBindLogin<P> {
-        &KPLoginClientService::qhntLoginDelegate, &P::onQHNTLoginSuccess,
-        &P::onQHNTLoginFailed, &P::onQHNTJumpBind, &P::onQHNTLoginError });
+    KPLoginSocialLogin::answerJumpBindLogin<P>(facade, reply,
+        KPLoginSocialLogin::JumpBindLogin<P> { &KPLoginClientService::qhntLoginDelegate, &P::onQHNTLoginSuccess,
+            &P::onQHNTLoginFailed, &P::onQHNTJumpBind, &P::onQHNTLoginError });
 }
 
 void KPLoginService0x5x1::onError(const std::shared_ptr<KPLoginClientService>& facade, const platform::NSError& error)

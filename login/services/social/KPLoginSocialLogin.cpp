@@ -33,9 +33,6 @@ void saveTokenSet(const KPLoginResponseInfo& reply)
         reply.openID(), reply.scope());
 }
 
-bool keepsTokenSetOnRefusal(int status)
-{
-    return status == 34 || status == 36;
-}
+bool keepsTokenSetOnRefusal(int status) { return status == 34 || status == 36; }
 
 } // namespace KPLoginSocialLogin

@@ -64,7 +64,8 @@ void answerJumpBindLogin(const std::shared_ptr<KPLoginClientService>& facade, co
                 Protocol& d) { (d.*method)(token, url); });
     }
     if (status == 0) {
-        return C::answerLoginSuccess<Protocol>(facade, reply, methods.slot, methods.error,
+        return C::answerLoginSuccess<Protocol>(
+            facade, reply, methods.slot, methods.error,
             [&] { saveSocialLogin(*facade, reply, TokenSetPlaces::FacadeAndKeychain); },
             [method = methods.success](Protocol& d) { (d.*method)(); });
     }
@@ -80,7 +81,8 @@ void answerTypedLogin(const std::shared_ptr<KPLoginClientService>& facade, const
     using C = KPLoginCommand;
     const int status = reply.status();
     if (status == 0) {
-        return C::answerLoginSuccess<Protocol>(facade, reply, methods.slot, methods.error,
+        return C::answerLoginSuccess<Protocol>(
+            facade, reply, methods.slot, methods.error,
             [&] { saveSocialLogin(*facade, reply, TokenSetPlaces::FacadeAndKeychain); },
             [method = methods.success, userInfo = C::text(reply.userInfo()), type = int(reply.unionType())](
                 Protocol& d) { (d.*method)(userInfo, type); });

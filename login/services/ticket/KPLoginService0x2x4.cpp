@@ -2,12 +2,14 @@
 
 #include "login/KPLoginError.h"
 
-std::shared_ptr<KPLoginService0x2x4> KPLoginService0x2x4::initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo, int16_t cmd, int16_t subCmd)
+std::shared_ptr<KPLoginService0x2x4> KPLoginService0x2x4::initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo,
+    int16_t cmd, int16_t subCmd)
 {
     return make<KPLoginService0x2x4>(std::move(tlvInfo), cmd, subCmd, kServiceType);
 }
 
-void KPLoginService0x2x4::onResponse(const std::shared_ptr<KPLoginClientService>& facade, const KPLoginResponseInfo& reply)
+void KPLoginService0x2x4::onResponse(const std::shared_ptr<KPLoginClientService>& facade,
+    const KPLoginResponseInfo& reply)
 {
     using P = KPLoginQuickLoginProtocol;
     if (reply.status() == 0 && carriesLogin(reply)) {
@@ -18,7 +20,8 @@ void KPLoginService0x2x4::onResponse(const std::shared_ptr<KPLoginClientService>
         onError(facade, KPLoginError::errorWithCode(KPLoginErrorBadAnswer));
     } else {
         deliver<P>(facade, &KPLoginClientService::quickLoginDelegate,
-            [status = reply.status(), message = text(reply.errorMessage())](P& d) { d.onQuickLoginFailed(status, message); });
+            [status = reply.status(), message = text(reply.errorMessage())](
+                P& d) { d.onQuickLoginFailed(status, message); });
     }
 }
 

@@ -2,12 +2,14 @@
 
 #include "login/KPLoginError.h"
 
-std::shared_ptr<KPLoginService0x2x5> KPLoginService0x2x5::initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo, int16_t cmd, int16_t subCmd)
+std::shared_ptr<KPLoginService0x2x5> KPLoginService0x2x5::initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo,
+    int16_t cmd, int16_t subCmd)
 {
     return make<KPLoginService0x2x5>(std::move(tlvInfo), cmd, subCmd, kServiceType);
 }
 
-void KPLoginService0x2x5::onResponse(const std::shared_ptr<KPLoginClientService>& facade, const KPLoginResponseInfo& reply)
+void KPLoginService0x2x5::onResponse(const std::shared_ptr<KPLoginClientService>& facade,
+    const KPLoginResponseInfo& reply)
 {
     using P = KPLoginVerifyProtocol;
     constexpr auto slot = &KPLoginClientService::verifyDelegate;
@@ -29,7 +31,8 @@ void KPLoginService0x2x5::onResponse(const std::shared_ptr<KPLoginClientService>
             sendRefusalWithText(d, &P::onVerifyFailed, reply);
         });
     case 8:
-        return deliver<P>(facade, slot, [limit = reply.limitTime(), message](P& d) { d.verifyLimitTime(limit, message); });
+        return deliver<P>(facade, slot,
+            [limit = reply.limitTime(), message](P& d) { d.verifyLimitTime(limit, message); });
     case 18:
         return deliver<P>(facade, slot, [message](P& d) { d.verifyRequestAuthCodeTooFast(message); });
     default:

@@ -15,7 +15,8 @@ class KPLoginService0x2x5 : public KPLoginCommand {
 public:
     static constexpr int32_t kServiceType = 37;
 
-    static std::shared_ptr<KPLoginService0x2x5> initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo, int16_t cmd, int16_t subCmd);
+    static std::shared_ptr<KPLoginService0x2x5> initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo,
+        int16_t cmd, int16_t subCmd);
 
 protected:
     using KPLoginCommand::KPLoginCommand;

@@ -2,12 +2,14 @@
 
 #include "login/KPLoginError.h"
 
-std::shared_ptr<KPLoginService0x2x6> KPLoginService0x2x6::initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo, int16_t cmd, int16_t subCmd)
+std::shared_ptr<KPLoginService0x2x6> KPLoginService0x2x6::initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo,
+    int16_t cmd, int16_t subCmd)
 {
     return make<KPLoginService0x2x6>(std::move(tlvInfo), cmd, subCmd, kServiceType);
 }
 
-void KPLoginService0x2x6::onResponse(const std::shared_ptr<KPLoginClientService>& facade, const KPLoginResponseInfo& reply)
+void KPLoginService0x2x6::onResponse(const std::shared_ptr<KPLoginClientService>& facade,
+    const KPLoginResponseInfo& reply)
 {
     using P = KPLoginVerificationProtocol;
     constexpr auto slot = &KPLoginClientService::verificationDelegate;

@@ -15,7 +15,8 @@ class KPLoginService0x2x7 : public KPLoginCommand {
 public:
     static constexpr int32_t kServiceType = 39;
 
-    static std::shared_ptr<KPLoginService0x2x7> initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo, int16_t cmd, int16_t subCmd);
+    static std::shared_ptr<KPLoginService0x2x7> initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo,
+        int16_t cmd, int16_t subCmd);
     // The answer handling both captcha refreshes share, on the slot given.
     template <class Protocol>
     static void answerRefresh(const std::shared_ptr<KPLoginClientService>& facade,
@@ -42,9 +43,9 @@ void KPLoginService0x2x7::answerRefresh(const std::shared_ptr<KPLoginClientServi
             const platform::NSError error = KPLoginError::errorWithCode(KPLoginErrorBadAnswer);
             return deliver<Protocol>(facade, slot, [error](Protocol& d) { d.onRefreshAuthCodeError(error); });
         }
-        return deliver<Protocol>(facade, slot, [key = text(reply.encryptKey()), picture = *reply.picData()](Protocol& d) {
-            d.onRefreshAuthCodeSuccessWithEncryptKey(key, picture);
-        });
+        return deliver<Protocol>(facade, slot,
+            [key = text(reply.encryptKey()), picture = *reply.picData()](
+                Protocol& d) { d.onRefreshAuthCodeSuccessWithEncryptKey(key, picture); });
     }
     deliver<Protocol>(facade, slot, [status, message](Protocol& d) { d.onRefreshAuthCodeFailed(status, message); });
 }

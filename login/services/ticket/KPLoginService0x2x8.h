@@ -9,7 +9,8 @@ class KPLoginService0x2x8 : public KPLoginCommand {
 public:
     static constexpr int32_t kServiceType = 40;
 
-    static std::shared_ptr<KPLoginService0x2x8> initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo, int16_t cmd, int16_t subCmd);
+    static std::shared_ptr<KPLoginService0x2x8> initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo,
+        int16_t cmd, int16_t subCmd);
 
 protected:
     using KPLoginCommand::KPLoginCommand;

@@ -2,18 +2,20 @@
 
 #include <limits>
 
+#include "login/KPLoginError.h"
 #include "login/codec/KPLoginBase64.h"
 #include "login/codec/KPLoginByteBuffer.h"
-#include "login/KPLoginError.h"
-#include "login/codec/tlv/KPLoginTLVEncoder.h"
 #include "login/codec/KPLoginTLVInfo.h"
+#include "login/codec/tlv/KPLoginTLVEncoder.h"
 
-std::shared_ptr<KPLoginService0x2x9> KPLoginService0x2x9::initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo, int16_t cmd, int16_t subCmd)
+std::shared_ptr<KPLoginService0x2x9> KPLoginService0x2x9::initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo,
+    int16_t cmd, int16_t subCmd)
 {
     return make<KPLoginService0x2x9>(std::move(tlvInfo), cmd, subCmd, kServiceType);
 }
 
-std::optional<std::string> KPLoginService0x2x9::jumpKey(const std::string& pin, int16_t appID, const KPLoginBytes& token)
+std::optional<std::string> KPLoginService0x2x9::jumpKey(const std::string& pin, int16_t appID,
+    const KPLoginBytes& token)
 {
     constexpr size_t kMaxLength = std::numeric_limits<uint16_t>::max();
     if (pin.size() > kMaxLength || token.size() > kMaxLength)
@@ -45,7 +47,8 @@ void KPLoginService0x2x9::encodeTLVS(KPLoginTLVEncoder& encoder)
     KPLoginCommand::encodeTLVS(encoder);
 }
 
-void KPLoginService0x2x9::onResponse(const std::shared_ptr<KPLoginClientService>& facade, const KPLoginResponseInfo& reply)
+void KPLoginService0x2x9::onResponse(const std::shared_ptr<KPLoginClientService>& facade,
+    const KPLoginResponseInfo& reply)
 {
     using P = KPLoginJumpTokenProtocol;
     constexpr auto slot = &KPLoginClientService::jumpTokenDelegate;

@@ -21,7 +21,8 @@ class KPLoginService0x2x9 : public KPLoginCommand {
 public:
     static constexpr int32_t kServiceType = 41;
 
-    static std::shared_ptr<KPLoginService0x2x9> initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo, int16_t cmd, int16_t subCmd);
+    static std::shared_ptr<KPLoginService0x2x9> initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo,
+        int16_t cmd, int16_t subCmd);
     // The jump key; nothing when the pin or the token is too long for its 16-bit length.
     static std::optional<std::string> jumpKey(const std::string& pin, int16_t appID, const KPLoginBytes& token);
     // "https" within the first five characters becomes "http"; any other address stays.

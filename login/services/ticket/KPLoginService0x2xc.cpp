@@ -2,12 +2,14 @@
 
 #include "login/KPLoginError.h"
 
-std::shared_ptr<KPLoginService0x2xc> KPLoginService0x2xc::initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo, int16_t cmd, int16_t subCmd)
+std::shared_ptr<KPLoginService0x2xc> KPLoginService0x2xc::initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo,
+    int16_t cmd, int16_t subCmd)
 {
     return make<KPLoginService0x2xc>(std::move(tlvInfo), cmd, subCmd, kServiceType);
 }
 
-void KPLoginService0x2xc::onResponse(const std::shared_ptr<KPLoginClientService>& facade, const KPLoginResponseInfo& reply)
+void KPLoginService0x2xc::onResponse(const std::shared_ptr<KPLoginClientService>& facade,
+    const KPLoginResponseInfo& reply)
 {
     using P = KPLoginH5BackToAppProtocol;
     constexpr auto slot = &KPLoginClientService::h5BackToAppDelegate;

@@ -2,12 +2,14 @@
 
 #include "login/KPLoginError.h"
 
-std::shared_ptr<KPLoginService0x3x2> KPLoginService0x3x2::initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo, int16_t cmd, int16_t subCmd)
+std::shared_ptr<KPLoginService0x3x2> KPLoginService0x3x2::initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo,
+    int16_t cmd, int16_t subCmd)
 {
     return make<KPLoginService0x3x2>(std::move(tlvInfo), cmd, subCmd, kServiceType);
 }
 
-void KPLoginService0x3x2::onResponse(const std::shared_ptr<KPLoginClientService>& facade, const KPLoginResponseInfo& reply)
+void KPLoginService0x3x2::onResponse(const std::shared_ptr<KPLoginClientService>& facade,
+    const KPLoginResponseInfo& reply)
 {
     using P = KPLoginRefreshTGTProtocol;
     constexpr auto slot = &KPLoginClientService::refreshTGTDelegate;

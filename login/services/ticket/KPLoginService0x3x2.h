@@ -11,7 +11,8 @@ class KPLoginService0x3x2 : public KPLoginCommand {
 public:
     static constexpr int32_t kServiceType = 50;
 
-    static std::shared_ptr<KPLoginService0x3x2> initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo, int16_t cmd, int16_t subCmd);
+    static std::shared_ptr<KPLoginService0x3x2> initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo,
+        int16_t cmd, int16_t subCmd);
 
 protected:
     using KPLoginCommand::KPLoginCommand;

@@ -3,7 +3,8 @@
 #include "login/KPLoginSharedTLVInfo.h"
 #include "login/codec/tlv/KPLoginTLVEncoder.h"
 
-std::shared_ptr<KPLoginService0x3x3> KPLoginService0x3x3::initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo, int16_t cmd, int16_t subCmd)
+std::shared_ptr<KPLoginService0x3x3> KPLoginService0x3x3::initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo,
+    int16_t cmd, int16_t subCmd)
 {
     return make<KPLoginService0x3x3>(std::move(tlvInfo), cmd, subCmd, kServiceType);
 }

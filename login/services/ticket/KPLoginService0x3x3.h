@@ -13,7 +13,8 @@ class KPLoginService0x3x3 : public KPLoginCommand {
 public:
     static constexpr int32_t kServiceType = 51;
 
-    static std::shared_ptr<KPLoginService0x3x3> initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo, int16_t cmd, int16_t subCmd);
+    static std::shared_ptr<KPLoginService0x3x3> initWithTLVInfo(std::shared_ptr<KPLoginSharedTLVInfo> tlvInfo,
+        int16_t cmd, int16_t subCmd);
 
 protected:
     using KPLoginCommand::KPLoginCommand;

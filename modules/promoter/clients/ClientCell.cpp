@@ -9,7 +9,8 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
 
-std::shared_ptr<ClientCell> ClientCell::create(platform::UITableViewCellStyle style, std::optional<std::string> reuseIdentifier)
+std::shared_ptr<ClientCell> ClientCell::create(platform::UITableViewCellStyle style,
+    std::optional<std::string> reuseIdentifier)
 {
     std::shared_ptr<ClientCell> cell(new ClientCell());
     cell->initWithStyle(style, std::move(reuseIdentifier));
@@ -40,7 +41,8 @@ void ClientCell::initWithStyle(platform::UITableViewCellStyle style, std::option
 
 void ClientCell::setClientCellTitle(const std::string& title) { titleLab_->setText(title); }
 
-void ClientCell::setClientCellNumber(const std::string& number, const std::string& imageName, platform::CGFloat fontSize, bool isEnd)
+void ClientCell::setClientCellNumber(const std::string& number, const std::string& imageName,
+    platform::CGFloat fontSize, bool isEnd)
 {
     // A reused cell may still be counting toward the figure it showed before.
     UILabelNumberAnimation::cancelNumberAnimation(*numberLab_);
@@ -53,7 +55,8 @@ void ClientCell::setClientCellNumber(const std::string& number, const std::strin
         numberLab_->setFont(platform::UIFont::systemFontOfSize(fontSize));
     }
     const platform::CGFloat width = frame().size.width;
-    bottomLine_->setFrame(isEnd ? platform::CGRect { 0, rowHeight - 0.5, width, 0.5 } : platform::CGRect { 25, rowHeight - 0.5, width - 25, 0.5 });
+    bottomLine_->setFrame(isEnd ? platform::CGRect { 0, rowHeight - 0.5, width, 0.5 }
+                                : platform::CGRect { 25, rowHeight - 0.5, width - 25, 0.5 });
     numberLab_->setText(number);
     iconImage_->setImage(platform::UIImage::imageNamed(imageName));
 }

@@ -34,7 +34,8 @@ public:
     // -[ClientCell setClientCellTitle:]
     void setClientCellTitle(const std::string& title);
     // -[ClientCell setClientCellNumber:imageNmae:fontSize:isEnd:]
-    void setClientCellNumber(const std::string& number, const std::string& imageName, platform::CGFloat fontSize, bool isEnd);
+    void setClientCellNumber(const std::string& number, const std::string& imageName, platform::CGFloat fontSize,
+        bool isEnd);
 
     const std::shared_ptr<platform::UIImageView>& iconImage() const { return iconImage_; }
     const std::shared_ptr<platform::UILabel>& titleLab() const { return titleLab_; }

@@ -1,12 +1,12 @@
 #include "modules/promoter/clients/ClientDetailVC.h"
 
 #include "Common/CFunction.h"
+#include "Common/categories/NSDateBBExtensions.h"
+#include "Common/categories/YRSafeCategory.h"
 #include "Common/models/ClientDetailModel.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/ScreenRequest.h"
-#include "Common/categories/NSDateBBExtensions.h"
 #include "Common/net/VcNetManager.h"
-#include "Common/categories/YRSafeCategory.h"
 #include "modules/promoter/clients/ClientDetailCell.h"
 #include "modules/promoter/shared/ClientTimeView.h"
 #include "platform/libs/UIScrollViewMJRefresh.h"
@@ -77,8 +77,9 @@ void ClientDetailVC::addClientDetailList()
     const platform::CGFloat screenWidth = platform::UIScreen::mainScreen().bounds().size.width;
     detailTableView_ = makeList({ 0, 0, bounds.size.width, listHeight(bounds.size.height) }, sharedAs<ClientDetailVC>(),
         sharedAs<ClientDetailVC>());
-    const platform::CGFloat captionWidth
-        = CFunction::getTextSize(std::string(kClientDetailFirstCaption), platform::UIFont::systemFontOfSize(12), { 10000, 12 }).width;
+    const platform::CGFloat captionWidth = CFunction::getTextSize(std::string(kClientDetailFirstCaption),
+        platform::UIFont::systemFontOfSize(12), { 10000, 12 })
+                                               .width;
     customerIcon_ = platform::UIImageView::create({ (screenWidth - captionWidth) / 2 - 28, 13, 15, 15 });
     customerIcon_->setImage(platform::UIImage::imageNamed("clitent_customer_icon"));
     const auto band = makeTotalBand(detailTableView_->frame().size.width, customerIcon_);
@@ -198,8 +199,9 @@ long ClientDetailVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platfo
     return static_cast<long>(detailArray_.size());
 }
 
-std::shared_ptr<platform::UITableViewCell> ClientDetailVC::tableViewCellForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
+std::shared_ptr<platform::UITableViewCell> ClientDetailVC::
+    tableViewCellForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath)
 {
     auto cell = CommissionScreens::dequeueCell<ClientDetailCell>(tableView, ClientDetailCell::reuseIdentifier);
     const long row = indexPath.row();
@@ -210,7 +212,8 @@ std::shared_ptr<platform::UITableViewCell> ClientDetailVC::tableViewCellForRowAt
     return cell;
 }
 
-std::optional<platform::CGFloat> ClientDetailVC::tableViewHeightForRowAtIndexPath(const std::shared_ptr<platform::UITableView>&,
+std::optional<platform::CGFloat> ClientDetailVC::tableViewHeightForRowAtIndexPath(const std::shared_ptr<
+                                                                                      platform::UITableView>&,
     const platform::NSIndexPath&)
 {
     return ClientDetailCell::rowHeight;

@@ -1,14 +1,14 @@
 #include "modules/promoter/clients/ClientTableVC.h"
 
+#include "Common/categories/YRSafeCategory.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/HVKReplyEnvelope.h"
 #include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
-#include "Common/categories/YRSafeCategory.h"
 #include "modules/promoter/clients/ClientCell.h"
 #include "modules/promoter/clients/ClientDetailVC.h"
-#include "modules/promoter/shared/CommissionScreens.h"
 #include "modules/promoter/clients/ExperienceVC.h"
+#include "modules/promoter/shared/CommissionScreens.h"
 #include "platform/foundation/NSStringNumbers.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
@@ -123,8 +123,9 @@ long ClientTableVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platfor
     return static_cast<long>(titleArray_.size());
 }
 
-std::shared_ptr<platform::UITableViewCell> ClientTableVC::tableViewCellForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
+std::shared_ptr<platform::UITableViewCell> ClientTableVC::
+    tableViewCellForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath)
 {
     auto cell = CommissionScreens::dequeueCell<ClientCell>(tableView, ClientCell::reuseIdentifier);
     const long row = indexPath.row();
@@ -137,8 +138,9 @@ std::shared_ptr<platform::UITableViewCell> ClientTableVC::tableViewCellForRowAtI
     return cell;
 }
 
-std::optional<platform::CGFloat> ClientTableVC::tableViewHeightForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>&, const platform::NSIndexPath&)
+std::optional<platform::CGFloat> ClientTableVC::tableViewHeightForRowAtIndexPath(const std::shared_ptr<
+                                                                                     platform::UITableView>&,
+    const platform::NSIndexPath&)
 {
     return ClientCell::rowHeight;
 }

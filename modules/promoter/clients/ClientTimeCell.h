@@ -11,7 +11,7 @@
 namespace platform {
 class UIImageView;
 class UILabel;
-}
+} // namespace platform
 
 class ClientTimeCell : public platform::UITableViewCell {
 public:

@@ -55,7 +55,8 @@ void ExperienceVC::viewWillAppear(bool animated)
 void ExperienceVC::addBackgroundView()
 {
     const auto screen = platform::UIScreen::mainScreen().bounds().size;
-    backgroundSV_ = platform::UIScrollView::create({ 0, 0, screen.width, CommissionScreens::listHeight(screen.height) });
+    backgroundSV_
+        = platform::UIScrollView::create({ 0, 0, screen.width, CommissionScreens::listHeight(screen.height) });
     backgroundSV_->setBackgroundColor(platform::UIColor::clearColor());
     view()->addSubview(backgroundSV_);
     addContentView();
@@ -79,7 +80,8 @@ void ExperienceVC::addContentView()
         auto heading = label({ 20, bottom + gap, textWidth, 15 }, 15, brandRed());
         heading->setText(section.heading);
         contentView_->addSubview(heading);
-        const platform::CGFloat height = CFunction::getTextSize(std::string(section.text), textFont, { textWidth, 10000 }).height;
+        const platform::CGFloat height
+            = CFunction::getTextSize(std::string(section.text), textFont, { textWidth, 10000 }).height;
         auto text = label({ 20, platform::CGRectGetMaxY(heading->frame()) + 10, textWidth, height }, 14, grey(64));
         text->setNumberOfLines(0);
         text->setText(section.text);
@@ -91,5 +93,6 @@ void ExperienceVC::addContentView()
     frame.size.height = bottom + 30;
     contentView_->setFrame(frame);
     contentView_->addSubview(filledView({ 0, 0, width, 0.5 }, grey(204)));
-    backgroundSV_->setContentSize({ backgroundSV_->frame().size.width, platform::CGRectGetMaxY(contentView_->frame()) });
+    backgroundSV_->setContentSize(
+        { backgroundSV_->frame().size.width, platform::CGRectGetMaxY(contentView_->frame()) });
 }

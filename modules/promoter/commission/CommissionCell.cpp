@@ -14,10 +14,7 @@ namespace {
 
 platform::CGFloat commissionCellScreenWidth() { return platform::UIScreen::mainScreen().bounds().size.width; }
 
-bool commissionCellIsFallback(const std::string& text)
-{
-    return text.starts_with("加") || text.starts_with("暂");
-}
+bool commissionCellIsFallback(const std::string& text) { return text.starts_with("加") || text.starts_with("暂"); }
 
 } // namespace
 
@@ -75,8 +72,8 @@ void CommissionCell::setCommissionCellNumber(const std::string& number, const st
         _numberLab->setFrame({ 58, 51, width - 85, 50 });
     }
     const platform::CGFloat cellWidth = frame().size.width;
-    _bottomLine->setFrame(isEnd ? platform::CGRect { 0, 139.5, cellWidth, 0.5 }
-                                : platform::CGRect { 15, 139.5, cellWidth - 15, 0.5 });
+    _bottomLine->setFrame(
+        isEnd ? platform::CGRect { 0, 139.5, cellWidth, 0.5 } : platform::CGRect { 15, 139.5, cellWidth - 15, 0.5 });
     _numberLab->setText(number);
     _iconImage->setImage(platform::UIImage::imageNamed(imageNmae));
 }

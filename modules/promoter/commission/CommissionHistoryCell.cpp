@@ -19,7 +19,8 @@ std::shared_ptr<CommissionHistoryCell> CommissionHistoryCell::create(platform::U
     return cell;
 }
 
-void CommissionHistoryCell::initWithStyle(platform::UITableViewCellStyle style, std::optional<std::string> reuseIdentifier)
+void CommissionHistoryCell::initWithStyle(platform::UITableViewCellStyle style,
+    std::optional<std::string> reuseIdentifier)
 {
     platform::UITableViewCell::initWithStyle(style, std::move(reuseIdentifier));
     using namespace CommissionScreens;
@@ -65,7 +66,8 @@ void CommissionHistoryCell::initWithStyle(platform::UITableViewCellStyle style, 
     look.firstY = 17;
     look.step = 17;
     look.captionColor = grey(204);
-    const auto values = addCaptionedValues(_detailView, { "佣金金额:", "税      金:", "实发金额:", "状      态:" }, look);
+    const auto values
+        = addCaptionedValues(_detailView, { "佣金金额:", "税      金:", "实发金额:", "状      态:" }, look);
     _moneyLab = values[0];
     _taxLab = values[1];
     _actualLab = values[2];

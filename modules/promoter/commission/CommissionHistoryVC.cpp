@@ -1,17 +1,17 @@
 #include "modules/promoter/commission/CommissionHistoryVC.h"
 
 #include "Common/CFunction.h"
+#include "Common/categories/YRSafeCategory.h"
 #include "Common/models/CommissionHistoryModel.h"
 #include "Common/models/CommissionItem.h"
-#include "Common/widgets/CustomAlertView.h"
-#include "Common/net/DeliveryNetAPI.h"
 #include "Common/models/FeeVosModel.h"
+#include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/HVKReplyEnvelope.h"
 #include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
-#include "Common/categories/YRSafeCategory.h"
-#include "modules/promoter/shared/CommissionScreens.h"
+#include "Common/widgets/CustomAlertView.h"
 #include "modules/promoter/profile/CompanyDetailVC.h"
+#include "modules/promoter/shared/CommissionScreens.h"
 #include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSStringFormat.h"
@@ -70,8 +70,9 @@ void CommissionHistoryVC::initItemArray()
 void CommissionHistoryVC::addClientDetailList()
 {
     const auto bounds = view()->bounds();
-    _detailTableView = CommissionScreens::makeList({ 0, 0, bounds.size.width, CommissionScreens::listHeight(bounds.size.height) },
-        sharedAs<CommissionHistoryVC>(), sharedAs<CommissionHistoryVC>());
+    _detailTableView
+        = CommissionScreens::makeList({ 0, 0, bounds.size.width, CommissionScreens::listHeight(bounds.size.height) },
+            sharedAs<CommissionHistoryVC>(), sharedAs<CommissionHistoryVC>());
     view()->addSubview(_detailTableView);
 }
 
@@ -85,14 +86,16 @@ void CommissionHistoryVC::firstLoadData()
         return;
     }
     loadDataWithMonth(_dataArray[index].historyMonth,
-        platform::bindWeak(sharedAs<CommissionHistoryVC>(), &CommissionHistoryVC::refreshStoredMonthWithIndex, index), [] {});
+        platform::bindWeak(sharedAs<CommissionHistoryVC>(), &CommissionHistoryVC::refreshStoredMonthWithIndex, index),
+        [] {});
 }
 
 void CommissionHistoryVC::loadDataWithMonth(const std::string& month, std::function<void()> successBlock,
     std::function<void()> failBlock)
 {
     ++loadingMonths_;
-    ScreenRequest::send(*_vcNetManager, DeliveryNetAPI::getConfirmedFeeByStationCode(CommissionScreens::stationCode(), month),
+    ScreenRequest::send(*_vcNetManager,
+        DeliveryNetAPI::getConfirmedFeeByStationCode(CommissionScreens::stationCode(), month),
         sharedAs<CommissionHistoryVC>(), &CommissionHistoryVC::handleMonthReply, month, std::move(successBlock),
         std::move(failBlock));
 }
@@ -153,7 +156,8 @@ std::optional<CommissionHistorySummary> CommissionHistoryVC::handleAllDataWithAr
         CommissionScreens::money(net), sheets.front()->state() > 30 ? "已发放" : "未发放" };
 }
 
-void CommissionHistoryVC::refreshCommissionHistoryCellWithIndex(long index, const std::optional<CommissionHistorySummary>& data)
+void CommissionHistoryVC::refreshCommissionHistoryCellWithIndex(long index,
+    const std::optional<CommissionHistorySummary>& data)
 {
     if (index < 0 || index >= static_cast<long>(_dataArray.size()))
         return;
@@ -204,8 +208,8 @@ void CommissionHistoryVC::pushCompanyDetailVc(long index)
     const auto& month = record.historyMonth;
     const auto dash = month.find('-');
     if (dash != std::string::npos && dash > 0 && dash + 1 < month.size())
-        company->setTitle(platform::NSString::stringWithFormat("%i月佣金明细",
-            YRSafeCategory::intValueSafe(month.substr(dash + 1))));
+        company->setTitle(
+            platform::NSString::stringWithFormat("%i月佣金明细", YRSafeCategory::intValueSafe(month.substr(dash + 1))));
     company->setCompanyArray(record.objectList.value_or(Sheets {}));
     if (auto navigation = navigationController())
         navigation->pushViewController(company, true);
@@ -221,7 +225,8 @@ long CommissionHistoryVC::indexOfMonth(const std::string& month) const
 
 bool CommissionHistoryVC::isExpanded(long index) const
 {
-    return index >= 0 && index < static_cast<long>(_itemArray.size()) && _itemArray[static_cast<std::size_t>(index)]->isShow();
+    return index >= 0 && index < static_cast<long>(_itemArray.size())
+        && _itemArray[static_cast<std::size_t>(index)]->isShow();
 }
 
 long CommissionHistoryVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platform::UITableView>&, long)
@@ -229,8 +234,9 @@ long CommissionHistoryVC::tableViewNumberOfRowsInSection(const std::shared_ptr<p
     return static_cast<long>(_dataArray.size());
 }
 
-std::shared_ptr<platform::UITableViewCell> CommissionHistoryVC::tableViewCellForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
+std::shared_ptr<platform::UITableViewCell> CommissionHistoryVC::
+    tableViewCellForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath)
 {
     auto cell = CommissionScreens::dequeueCell<CommissionHistoryCell>(tableView, "CommissionHistoryCell");
     cell->setDelegate(sharedAs<CommissionHistoryVC>());
@@ -250,8 +256,9 @@ std::shared_ptr<platform::UITableViewCell> CommissionHistoryVC::tableViewCellFor
     return cell;
 }
 
-std::optional<platform::CGFloat> CommissionHistoryVC::tableViewHeightForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>&, const platform::NSIndexPath& indexPath)
+std::optional<platform::CGFloat> CommissionHistoryVC::tableViewHeightForRowAtIndexPath(const std::shared_ptr<
+                                                                                           platform::UITableView>&,
+    const platform::NSIndexPath& indexPath)
 {
     return isExpanded(indexPath.row()) ? 149 : 54;
 }

@@ -48,7 +48,8 @@ public:
     void initItemArray();
     void addClientDetailList();
     void firstLoadData();
-    void loadDataWithMonth(const std::string& month, std::function<void()> successBlock, std::function<void()> failBlock);
+    void loadDataWithMonth(const std::string& month, std::function<void()> successBlock,
+        std::function<void()> failBlock);
     // What a month's reply does (stores under `month`).
     void handleMonthReply(const std::string& month, const std::function<void()>& successBlock,
         const std::function<void()>& failBlock, const std::optional<nlohmann::json>& reply);
@@ -70,9 +71,11 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     long tableViewNumberOfRowsInSection(const std::shared_ptr<platform::UITableView>& tableView, long section) override;
-    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(
-        const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath) override;
-    std::optional<platform::CGFloat> tableViewHeightForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(const std::shared_ptr<
+                                                                                  platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath) override;
+    std::optional<platform::CGFloat> tableViewHeightForRowAtIndexPath(const std::shared_ptr<platform::UITableView>&
+                                                                          tableView,
         const platform::NSIndexPath& indexPath) override;
 
 protected:

@@ -1,14 +1,14 @@
 #include "modules/promoter/commission/CommissionTableView.h"
 
+#include "Common/categories/YRSafeCategory.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
-#include "Common/categories/YRSafeCategory.h"
 #include "modules/promoter/commission/CommissionCell.h"
 #include "modules/promoter/commission/CommissionHistoryVC.h"
-#include "modules/promoter/shared/CommissionScreens.h"
-#include "modules/promoter/profile/HelpVC.h"
 #include "modules/promoter/commission/MonthVC.h"
+#include "modules/promoter/profile/HelpVC.h"
+#include "modules/promoter/shared/CommissionScreens.h"
 #include "platform/foundation/NSStringFormat.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
@@ -163,8 +163,9 @@ long CommissionTableView::tableViewNumberOfRowsInSection(const std::shared_ptr<p
     return static_cast<long>(_titleArray.size());
 }
 
-std::shared_ptr<platform::UITableViewCell> CommissionTableView::tableViewCellForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
+std::shared_ptr<platform::UITableViewCell> CommissionTableView::
+    tableViewCellForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath)
 {
     auto cell = CommissionScreens::dequeueCell<CommissionCell>(tableView, "commissionCell");
     const long row = indexPath.row();
@@ -175,8 +176,9 @@ std::shared_ptr<platform::UITableViewCell> CommissionTableView::tableViewCellFor
     return cell;
 }
 
-std::optional<platform::CGFloat> CommissionTableView::tableViewHeightForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>&, const platform::NSIndexPath&)
+std::optional<platform::CGFloat> CommissionTableView::tableViewHeightForRowAtIndexPath(const std::shared_ptr<
+                                                                                           platform::UITableView>&,
+    const platform::NSIndexPath&)
 {
     return 140;
 }

@@ -7,7 +7,8 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScreen.h"
 
-std::shared_ptr<MonthCell> MonthCell::create(platform::UITableViewCellStyle style, std::optional<std::string> reuseIdentifier)
+std::shared_ptr<MonthCell> MonthCell::create(platform::UITableViewCellStyle style,
+    std::optional<std::string> reuseIdentifier)
 {
     std::shared_ptr<MonthCell> cell(new MonthCell());
     cell->initWithStyle(style, std::move(reuseIdentifier));

@@ -12,7 +12,7 @@
 class CommissionMonthModel;
 namespace platform {
 class UILabel;
-}
+} // namespace platform
 
 class MonthCell : public platform::UITableViewCell {
 public:

@@ -29,7 +29,8 @@ void MonthDetailCell::initWithStyle(platform::UITableViewCellStyle style, std::o
     contentView()->addSubview(filledView({ 15, 76.5, screenWidth - 15, 0.5 }, grey(204)));
 }
 
-void MonthDetailCell::setMonthDetailOrder(const std::string& order, const std::string& money, const std::string& commission)
+void MonthDetailCell::setMonthDetailOrder(const std::string& order, const std::string& money,
+    const std::string& commission)
 {
     _orderLab->setText(order);
     _moneyLab->setText(money);

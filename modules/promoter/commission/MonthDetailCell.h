@@ -10,7 +10,7 @@
 
 namespace platform {
 class UILabel;
-}
+} // namespace platform
 
 class MonthDetailCell : public platform::UITableViewCell {
 public:

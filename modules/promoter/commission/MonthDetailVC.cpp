@@ -8,9 +8,9 @@
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
+#include "modules/promoter/commission/MonthDetailCell.h"
 #include "modules/promoter/shared/ClientTimeView.h"
 #include "modules/promoter/shared/CommissionScreens.h"
-#include "modules/promoter/commission/MonthDetailCell.h"
 #include "platform/foundation/NSStringFormat.h"
 #include "platform/libs/MTLJSONAdapter.h"
 #include "platform/libs/UIScrollViewMJRefresh.h"
@@ -100,8 +100,8 @@ void MonthDetailVC::addCategoryView()
 {
     const auto bounds = view()->bounds();
     _timeListView = CommissionScreens::addChoiceList(view(),
-        { 0, 0, bounds.size.width, CommissionScreens::listHeight(bounds.size.height) }, sharedAs<MonthDetailVC>(), _timeArray,
-        selectType_);
+        { 0, 0, bounds.size.width, CommissionScreens::listHeight(bounds.size.height) }, sharedAs<MonthDetailVC>(),
+        _timeArray, selectType_);
 }
 
 void MonthDetailVC::addNavViewWithTitle(const std::string& title)
@@ -154,7 +154,8 @@ void MonthDetailVC::setTotalMoneyByIndex(long index)
 void MonthDetailVC::refreshNavView()
 {
     const std::string name = selectType_ >= 0 && selectType_ < kMonthDetailTypeCount ? _timeArray[selectType_] : "";
-    const platform::CGFloat w = CFunction::getTextSize(name, CommissionScreens::dropDownTitleFont(), { 10000, 44 }).width;
+    const platform::CGFloat w
+        = CFunction::getTextSize(name, CommissionScreens::dropDownTitleFont(), { 10000, 44 }).width;
     const platform::CGFloat screenWidth = platform::UIScreen::mainScreen().bounds().size.width;
     _menuIV->setFrame({ (screenWidth - w) / 2 - 28, 13, 15, 15 });
     CommissionScreens::layoutDropDownTitle(_navTitle, name, view()->bounds().size.width);
@@ -184,8 +185,9 @@ long MonthDetailVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platfor
     return static_cast<long>(_monthDetailArray.size());
 }
 
-std::shared_ptr<platform::UITableViewCell> MonthDetailVC::tableViewCellForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
+std::shared_ptr<platform::UITableViewCell> MonthDetailVC::
+    tableViewCellForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath)
 {
     auto cell = CommissionScreens::dequeueCell<MonthDetailCell>(tableView, "MonthDetailCell");
     const auto row = static_cast<std::size_t>(indexPath.row());
@@ -197,8 +199,9 @@ std::shared_ptr<platform::UITableViewCell> MonthDetailVC::tableViewCellForRowAtI
     return cell;
 }
 
-std::optional<platform::CGFloat> MonthDetailVC::tableViewHeightForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>&, const platform::NSIndexPath&)
+std::optional<platform::CGFloat> MonthDetailVC::tableViewHeightForRowAtIndexPath(const std::shared_ptr<
+                                                                                     platform::UITableView>&,
+    const platform::NSIndexPath&)
 {
     return 77;
 }

@@ -17,10 +17,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "modules/promoter/commission/CommissionMonthRows.h"
 #include "modules/promoter/shared/ClientTimeViewDelegate.h"
 #include "modules/promoter/shared/CommissionPager.h"
 #include "modules/promoter/shared/CommissionScreens.h"
-#include "modules/promoter/commission/CommissionMonthRows.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
 
@@ -58,7 +58,10 @@ public:
     void headerRereshing();
     void loadMoreData();
 
-    const std::vector<std::shared_ptr<CommissionMonthDetailModel>>& monthDetailArray() const { return _monthDetailArray; }
+    const std::vector<std::shared_ptr<CommissionMonthDetailModel>>& monthDetailArray() const
+    {
+        return _monthDetailArray;
+    }
     const CommissionPager& pager() const { return pager_; }
     const std::shared_ptr<VcNetManager>& vcNetManger() const { return _vcNetManager; }
     const std::shared_ptr<platform::UITableView>& detailTableView() const { return _detailTableView; }
@@ -73,9 +76,11 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     long tableViewNumberOfRowsInSection(const std::shared_ptr<platform::UITableView>& tableView, long section) override;
-    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(
-        const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath) override;
-    std::optional<platform::CGFloat> tableViewHeightForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(const std::shared_ptr<
+                                                                                  platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath) override;
+    std::optional<platform::CGFloat> tableViewHeightForRowAtIndexPath(const std::shared_ptr<platform::UITableView>&
+                                                                          tableView,
         const platform::NSIndexPath& indexPath) override;
 
 protected:

@@ -1,14 +1,14 @@
 #include "modules/promoter/commission/MonthVC.h"
 
+#include "Common/categories/YRSafeCategory.h"
 #include "Common/models/CommissionMonthModel.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/HVKReplyEnvelope.h"
 #include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
-#include "Common/categories/YRSafeCategory.h"
-#include "modules/promoter/shared/CommissionScreens.h"
 #include "modules/promoter/commission/MonthCell.h"
 #include "modules/promoter/commission/MonthDetailVC.h"
+#include "modules/promoter/shared/CommissionScreens.h"
 #include "platform/foundation/NSStringFormat.h"
 #include "platform/libs/MTLJSONAdapter.h"
 #include "platform/uikit/UINavigationController.h"
@@ -62,8 +62,9 @@ void MonthVC::viewWillAppear(bool animated)
 void MonthVC::addMonthList()
 {
     const auto bounds = view()->bounds();
-    _monthTableView = CommissionScreens::makeList({ 0, 0, bounds.size.width, CommissionScreens::listHeight(bounds.size.height) },
-        sharedAs<MonthVC>(), sharedAs<MonthVC>());
+    _monthTableView
+        = CommissionScreens::makeList({ 0, 0, bounds.size.width, CommissionScreens::listHeight(bounds.size.height) },
+            sharedAs<MonthVC>(), sharedAs<MonthVC>());
     auto header = platform::UIView::create({ 0, 0, _monthTableView->frame().size.width, 10 });
     header->setBackgroundColor(platform::UIColor::clearColor());
     _monthTableView->setTableHeaderView(header);
@@ -78,8 +79,9 @@ void MonthVC::initDataArray()
 
 void MonthVC::loadData()
 {
-    ScreenRequest::send(*_vcNetManager, DeliveryNetAPI::getUnconfirmFeeSum(CommissionScreens::stationCode(), "CURRENTMONTH"),
-        sharedAs<MonthVC>(), &MonthVC::handleMonthReply);
+    ScreenRequest::send(*_vcNetManager,
+        DeliveryNetAPI::getUnconfirmFeeSum(CommissionScreens::stationCode(), "CURRENTMONTH"), sharedAs<MonthVC>(),
+        &MonthVC::handleMonthReply);
 }
 
 void MonthVC::handleMonthReply(const std::optional<nlohmann::json>& reply)
@@ -112,8 +114,9 @@ long MonthVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platform::UIT
     return static_cast<long>(_monthArray->size());
 }
 
-std::shared_ptr<platform::UITableViewCell> MonthVC::tableViewCellForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
+std::shared_ptr<platform::UITableViewCell> MonthVC::
+    tableViewCellForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath)
 {
     auto cell = CommissionScreens::dequeueCell<MonthCell>(tableView, "MonthCell");
     const auto row = static_cast<std::size_t>(indexPath.row());
@@ -124,7 +127,8 @@ std::shared_ptr<platform::UITableViewCell> MonthVC::tableViewCellForRowAtIndexPa
     return cell;
 }
 
-std::optional<platform::CGFloat> MonthVC::tableViewHeightForRowAtIndexPath(const std::shared_ptr<platform::UITableView>&,
+std::optional<platform::CGFloat> MonthVC::tableViewHeightForRowAtIndexPath(const std::shared_ptr<
+                                                                               platform::UITableView>&,
     const platform::NSIndexPath&)
 {
     return 140;

@@ -22,7 +22,8 @@ void OrderDetailCell::initWithStyle(platform::UITableViewCellStyle style, std::o
     look.valueX = cellWidth - 165;
     look.valueColor = grey(204);
     look.valueAlignment = platform::NSTextAlignmentRight;
-    const auto values = addCaptionedValues(contentView(), { "订  单 号:", "商品金额:", "提       成:", "费用类型:" }, look);
+    const auto values
+        = addCaptionedValues(contentView(), { "订  单 号:", "商品金额:", "提       成:", "费用类型:" }, look);
     _orderLab = values[0];
     _moneyLab = values[1];
     _commissionLab = values[2];

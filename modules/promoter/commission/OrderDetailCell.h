@@ -11,7 +11,7 @@
 
 namespace platform {
 class UILabel;
-}
+} // namespace platform
 
 class OrderDetailCell : public platform::UITableViewCell {
 public:

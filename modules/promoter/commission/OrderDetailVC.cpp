@@ -1,14 +1,14 @@
 #include "modules/promoter/commission/OrderDetailVC.h"
 
-#include "Common/models/BusinessTypeName.h"
 #include "Common/CFunction.h"
+#include "Common/models/BusinessTypeName.h"
 #include "Common/models/CommissionHistoryModel.h"
+#include "Common/models/OrderDetailModel.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/ScreenRequest.h"
-#include "Common/models/OrderDetailModel.h"
 #include "Common/net/VcNetManager.h"
-#include "modules/promoter/shared/CommissionScreens.h"
 #include "modules/promoter/commission/OrderDetailCell.h"
+#include "modules/promoter/shared/CommissionScreens.h"
 #include "platform/foundation/NSStringFormat.h"
 #include "platform/libs/MTLJSONAdapter.h"
 #include "platform/libs/UIScrollViewMJRefresh.h"
@@ -111,8 +111,9 @@ long OrderDetailVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platfor
     return static_cast<long>(_dataArray.size());
 }
 
-std::shared_ptr<platform::UITableViewCell> OrderDetailVC::tableViewCellForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
+std::shared_ptr<platform::UITableViewCell> OrderDetailVC::
+    tableViewCellForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath)
 {
     auto cell = CommissionScreens::dequeueCell<OrderDetailCell>(tableView, "OrderDetailCell");
     const auto row = static_cast<std::size_t>(indexPath.row());
@@ -124,8 +125,9 @@ std::shared_ptr<platform::UITableViewCell> OrderDetailVC::tableViewCellForRowAtI
     return cell;
 }
 
-std::optional<platform::CGFloat> OrderDetailVC::tableViewHeightForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>&, const platform::NSIndexPath&)
+std::optional<platform::CGFloat> OrderDetailVC::tableViewHeightForRowAtIndexPath(const std::shared_ptr<
+                                                                                     platform::UITableView>&,
+    const platform::NSIndexPath&)
 {
     return 99;
 }

@@ -47,7 +47,8 @@ void ActListCell::updateCellWithModel(const std::shared_ptr<PromotionModel>& mod
     row_ = row;
     const auto& address = model ? model->imageUrl() : std::nullopt;
     platform::UIImageViewWebCache::sd_setImageWithURL(bgImageView_,
-        address ? platform::NSURL::URLWithString(*address) : nullptr, platform::UIImage::imageNamed("default_act_list_img"));
+        address ? platform::NSURL::URLWithString(*address) : nullptr,
+        platform::UIImage::imageNamed("default_act_list_img"));
     // The name is data: shown as it is, never read as a format.
     nameLabel_->setText(model ? model->promotionName().value_or("") : "");
 }

@@ -1,18 +1,18 @@
 #include "modules/promoter/lists/ActListTableVC.h"
 
 #include "Common/CFunction.h"
-#include "Common/widgets/CustomAlertView.h"
+#include "Common/categories/UIViewControllerHVK.h"
+#include "Common/categories/YRSafeCategory.h"
+#include "Common/models/PromotionModel.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/HVKReplyEnvelope.h"
 #include "Common/net/ScreenRequest.h"
-#include "Common/models/PromotionModel.h"
-#include "Common/categories/UIViewControllerHVK.h"
 #include "Common/net/VcNetManager.h"
-#include "Common/categories/YRSafeCategory.h"
+#include "Common/widgets/CustomAlertView.h"
+#include "modules/promoter/HomeEntries.h"
 #include "modules/promoter/lists/ActListCell.h"
 #include "modules/promoter/shared/CommissionScreens.h"
 #include "modules/promoter/web/PublicWebViewVC.h"
-#include "modules/promoter/HomeEntries.h"
 #include "platform/libs/MTLJSONAdapter.h"
 #include "platform/libs/UIScrollViewMJRefresh.h"
 #include "platform/uikit/UITableView.h"
@@ -53,7 +53,8 @@ void ActListTableVC::viewDidLoad()
     table->setSeparatorStyle(platform::UITableViewCellSeparatorStyleNone);
     dataArray_.clear();
     vcNetManger_ = VcNetManager::initWithVc(sharedAs<ActListTableVC>());
-    platform::UIScrollViewMJRefresh::addHeaderWithTarget(table, sharedAs<ActListTableVC>(), &ActListTableVC::headerRereshing);
+    platform::UIScrollViewMJRefresh::addHeaderWithTarget(table, sharedAs<ActListTableVC>(),
+        &ActListTableVC::headerRereshing);
     headerRereshing();
 }
 
@@ -65,12 +66,11 @@ void ActListTableVC::viewWillAppear(bool animated)
 
 void ActListTableVC::headerRereshing()
 {
-    loadDataSuccessBlock(
-        platform::bindWeak(sharedAs<ActListTableVC>(),
-            [](ActListTableVC& self) {
-                if (self.isViewLoaded())
-                    self.tableView()->reloadData();
-            }),
+    loadDataSuccessBlock(platform::bindWeak(sharedAs<ActListTableVC>(),
+                             [](ActListTableVC& self) {
+                                 if (self.isViewLoaded())
+                                     self.tableView()->reloadData();
+                             }),
         [] { CustomAlertView::showAlertMessage("加载失败", nullptr); });
     platform::UIScrollViewMJRefresh::headerEndRefreshing(tableView());
 }
@@ -108,7 +108,8 @@ std::vector<std::shared_ptr<PromotionModel>> ActListTableVC::entriesOfReply(cons
         if (!slot.is_object())
             continue;
         // A slot of no size is switched off; a missing size is not "0".
-        if (YRSafeCategory::stringForKeySafe(slot, "width") == "0" || YRSafeCategory::stringForKeySafe(slot, "height") == "0")
+        if (YRSafeCategory::stringForKeySafe(slot, "width") == "0"
+            || YRSafeCategory::stringForKeySafe(slot, "height") == "0")
             continue;
         const auto materials = YRSafeCategory::arrayForKeySafe(slot, "materials");
         if (!materials || materials->empty())
@@ -124,8 +125,9 @@ long ActListTableVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platfo
     return static_cast<long>(dataArray_.size());
 }
 
-std::shared_ptr<platform::UITableViewCell> ActListTableVC::tableViewCellForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
+std::shared_ptr<platform::UITableViewCell> ActListTableVC::
+    tableViewCellForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath)
 {
     auto cell = ActListCell::cellForTableView(tableView);
     const long row = indexPath.row();
@@ -134,14 +136,15 @@ std::shared_ptr<platform::UITableViewCell> ActListTableVC::tableViewCellForRowAt
     return cell;
 }
 
-std::optional<platform::CGFloat> ActListTableVC::tableViewHeightForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>&, const platform::NSIndexPath&)
+std::optional<platform::CGFloat> ActListTableVC::tableViewHeightForRowAtIndexPath(const std::shared_ptr<
+                                                                                      platform::UITableView>&,
+    const platform::NSIndexPath&)
 {
     return ActListCell::height();
 }
 
-void ActListTableVC::tableViewDidSelectRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>&, const platform::NSIndexPath& indexPath)
+void ActListTableVC::tableViewDidSelectRowAtIndexPath(const std::shared_ptr<platform::UITableView>&,
+    const platform::NSIndexPath& indexPath)
 {
     const long row = indexPath.row();
     if (row < 0 || static_cast<std::size_t>(row) >= dataArray_.size())

@@ -70,7 +70,8 @@ HotListCell::Half HotListCell::makeHalf(platform::CGFloat x, platform::CGFloat w
 {
     using namespace CommissionScreens;
     Half half;
-    half.view = filledView({ x, kHotListCellMargin, width, height() - kHotListCellMargin }, platform::UIColor::whiteColor());
+    half.view
+        = filledView({ x, kHotListCellMargin, width, height() - kHotListCellMargin }, platform::UIColor::whiteColor());
     const platform::CGFloat side = std::min(kHotListCellPictureSide, width - 10);
     half.image = platform::UIImageView::create({ (width - side) / 2, 8, side, side });
     half.view->addSubview(half.image);
@@ -78,7 +79,8 @@ HotListCell::Half HotListCell::makeHalf(platform::CGFloat x, platform::CGFloat w
     half.view->addSubview(half.name);
     half.price = label({ 10, 184, width - 70, 18 }, 15, brandRed());
     half.view->addSubview(half.price);
-    half.discount = label({ width - 55, 185.5, 45, 15 }, 12, platform::UIColor::whiteColor(), platform::NSTextAlignmentCenter);
+    half.discount
+        = label({ width - 55, 185.5, 45, 15 }, 12, platform::UIColor::whiteColor(), platform::NSTextAlignmentCenter);
     half.discount->setBackgroundColor(brandRed());
     half.view->addSubview(half.discount);
     half.button = platform::UIButton::buttonWithType(platform::UIButtonTypeCustom);
@@ -105,7 +107,8 @@ void HotListCell::fillHalf(const Half& half, const std::shared_ptr<HotModel>& mo
         return;
     const auto& address = model->imageUrl();
     platform::UIImageViewWebCache::sd_setImageWithURL(half.image,
-        address ? platform::NSURL::URLWithString(*address) : nullptr, platform::UIImage::imageNamed("street_defaultitem"));
+        address ? platform::NSURL::URLWithString(*address) : nullptr,
+        platform::UIImage::imageNamed("street_defaultitem"));
     // The name is data: shown as it is, never read as a format.
     half.name->setText(model->wareName().value_or(""));
     half.price->setText(platform::NSString::stringWithFormat("￥%0.2f", static_cast<double>(model->qhPrice())));

@@ -1,12 +1,12 @@
 #include "modules/promoter/lists/HotListTableVC.h"
 
 #include "Common/CFunction.h"
+#include "Common/categories/UIViewControllerHVK.h"
 #include "Common/models/HotModel.h"
 #include "Common/models/ShareModel.h"
-#include "Common/categories/UIViewControllerHVK.h"
+#include "modules/promoter/HomeEntries.h"
 #include "modules/promoter/shared/CommissionScreens.h"
 #include "modules/promoter/web/PublicWebViewVC.h"
-#include "modules/promoter/HomeEntries.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UITableView.h"
 
@@ -46,8 +46,9 @@ long HotListTableVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platfo
     return static_cast<long>((dataArray_->size() + 1) / 2);
 }
 
-std::shared_ptr<platform::UITableViewCell> HotListTableVC::tableViewCellForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
+std::shared_ptr<platform::UITableViewCell> HotListTableVC::
+    tableViewCellForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath)
 {
     auto cell = HotListCell::cellForTableView(tableView);
     cell->setDelegate(std::static_pointer_cast<HotListCellDelegate>(sharedAs<HotListTableVC>()));
@@ -56,8 +57,9 @@ std::shared_ptr<platform::UITableViewCell> HotListTableVC::tableViewCellForRowAt
     return cell;
 }
 
-std::optional<platform::CGFloat> HotListTableVC::tableViewHeightForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>&, const platform::NSIndexPath&)
+std::optional<platform::CGFloat> HotListTableVC::tableViewHeightForRowAtIndexPath(const std::shared_ptr<
+                                                                                      platform::UITableView>&,
+    const platform::NSIndexPath&)
 {
     return HotListCell::height();
 }
@@ -88,7 +90,8 @@ void HotListTableVC::goWebViewWithModel(const std::shared_ptr<HotModel>& model, 
     // The picture shown, when its row is on screen.
     std::shared_ptr<const platform::UIImage> shown;
     if (isViewLoaded()) {
-        const auto cell = std::dynamic_pointer_cast<HotListCell>(tableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(index / 2, 0)));
+        const auto cell = std::dynamic_pointer_cast<HotListCell>(
+            tableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(index / 2, 0)));
         if (cell)
             shown = (index % 2 == 0 ? cell->leftImageView() : cell->rightImageView())->image();
     }

@@ -23,22 +23,27 @@ void AboutVC::viewDidLoad()
     const auto width = ProfileStyle::screenWidth();
     view()->setBackgroundColor(platform::UIColor::whiteColor());
 
-    logoView_ = platform::UIImageView::create(CGRectMake((width - 100) / 2, ProfileStyle::systemIsAtLeast8() ? 37 : 101, 100, 100));
+    logoView_ = platform::UIImageView::create(
+        CGRectMake((width - 100) / 2, ProfileStyle::systemIsAtLeast8() ? 37 : 101, 100, 100));
     logoView_->setImage(platform::UIImage::imageNamed("about_logo"));
     view()->addSubview(logoView_);
 
-    const auto version = platform::NSBundle::mainBundle()->objectForInfoDictionaryKey(platform::kCFBundleShortVersionStringKey);
-    const std::string versionText = version && version->is_string() ? version->get<std::string>() : std::string("(null)");
-    versionLabel_ = ProfileStyle::label(CGRectMake(0, CGRectGetMaxY(logoView_->frame()) + 6, width, 13), "V" + versionText + "版", 13,
-        ProfileStyle::grey(64));
+    const auto version
+        = platform::NSBundle::mainBundle()->objectForInfoDictionaryKey(platform::kCFBundleShortVersionStringKey);
+    const std::string versionText
+        = version && version->is_string() ? version->get<std::string>() : std::string("(null)");
+    versionLabel_ = ProfileStyle::label(CGRectMake(0, CGRectGetMaxY(logoView_->frame()) + 6, width, 13),
+        "V" + versionText + "版", 13, ProfileStyle::grey(64));
     versionLabel_->setTextAlignment(platform::NSTextAlignmentCenter);
     view()->addSubview(versionLabel_);
 
-    qrCodeView_ = platform::UIImageView::create(CGRectMake((width - 156) / 2, CGRectGetMaxY(versionLabel_->frame()) + 24, 156, 156));
+    qrCodeView_ = platform::UIImageView::create(
+        CGRectMake((width - 156) / 2, CGRectGetMaxY(versionLabel_->frame()) + 24, 156, 156));
     qrCodeView_->setImage(platform::UIImage::imageNamed("about_qrcode"));
     view()->addSubview(qrCodeView_);
 
-    hintLabel_ = ProfileStyle::label(CGRectMake(0, CGRectGetMaxY(qrCodeView_->frame()) + 10, width, 35), "", 12, ProfileStyle::grey(64));
+    hintLabel_ = ProfileStyle::label(CGRectMake(0, CGRectGetMaxY(qrCodeView_->frame()) + 10, width, 35), "", 12,
+        ProfileStyle::grey(64));
     hintLabel_->setTextAlignment(platform::NSTextAlignmentCenter);
     hintLabel_->setNumberOfLines(2);
     platform::NSMutableAttributedString hint("扫描二维码\n也可给其他人下载禾岭通哦！",

@@ -10,7 +10,7 @@
 namespace platform {
 class UIImageView;
 class UILabel;
-}
+} // namespace platform
 
 class AboutVC : public platform::UIViewController {
 public:

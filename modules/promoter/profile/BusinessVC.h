@@ -43,8 +43,8 @@ protected:
 
 private:
     // One section under `above`: the icon, the heading (of that height) and the wrapped body.
-    std::shared_ptr<platform::UIView> addSection(const std::shared_ptr<platform::UIView>& above, const std::string& heading,
-        platform::CGFloat headingHeight, const std::string& body);
+    std::shared_ptr<platform::UIView> addSection(const std::shared_ptr<platform::UIView>& above,
+        const std::string& heading, platform::CGFloat headingHeight, const std::string& body);
 
     std::shared_ptr<platform::UIScrollView> _backgroundSV;
     std::shared_ptr<platform::UIView> _headerView;

@@ -1,9 +1,9 @@
 #include "modules/promoter/profile/CompanyDetailCell.h"
 
 #include "Common/CFunction.h"
-#include "Common/models/CommissionHistoryModel.h"
 #include "Common/categories/NSDateBBExtensions.h"
 #include "Common/categories/YRSafeCategory.h"
+#include "Common/models/CommissionHistoryModel.h"
 #include "modules/promoter/shared/CommissionScreens.h"
 #include "platform/foundation/NSStringFormat.h"
 #include "platform/uikit/UIImage.h"
@@ -40,7 +40,8 @@ void CompanyDetailCell::initWithStyle(platform::UITableViewCellStyle style, std:
     look.step = 17;
     look.captionColor = grey(175);
     look.valueColor = grey(175);
-    const auto values = addCaptionedValues(contentView(), { "结算单号:", "金      额:", "状      态:", "操作时间:" }, look);
+    const auto values
+        = addCaptionedValues(contentView(), { "结算单号:", "金      额:", "状      态:", "操作时间:" }, look);
     _orderLab = values[0];
     _moneyLab = values[1];
     _stateLab = values[2];

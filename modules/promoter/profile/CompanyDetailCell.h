@@ -12,7 +12,7 @@
 class CommissionHistoryModel;
 namespace platform {
 class UILabel;
-}
+} // namespace platform
 
 class CompanyDetailCell : public platform::UITableViewCell {
 public:

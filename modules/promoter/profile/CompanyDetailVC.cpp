@@ -1,8 +1,8 @@
 #include "modules/promoter/profile/CompanyDetailVC.h"
 
-#include "modules/promoter/shared/CommissionScreens.h"
-#include "modules/promoter/profile/CompanyDetailCell.h"
 #include "modules/promoter/commission/OrderDetailVC.h"
+#include "modules/promoter/profile/CompanyDetailCell.h"
+#include "modules/promoter/shared/CommissionScreens.h"
 #include "platform/uikit/UINavigationController.h"
 
 std::shared_ptr<CompanyDetailVC> CompanyDetailVC::create()
@@ -28,8 +28,9 @@ void CompanyDetailVC::viewWillAppear(bool animated)
 void CompanyDetailVC::addClientDetailList()
 {
     const auto bounds = view()->bounds();
-    _companyTableView = CommissionScreens::makeList({ 0, 0, bounds.size.width, CommissionScreens::listHeight(bounds.size.height) },
-        sharedAs<CompanyDetailVC>(), sharedAs<CompanyDetailVC>());
+    _companyTableView
+        = CommissionScreens::makeList({ 0, 0, bounds.size.width, CommissionScreens::listHeight(bounds.size.height) },
+            sharedAs<CompanyDetailVC>(), sharedAs<CompanyDetailVC>());
     auto header = platform::UIView::create({ 0, 0, _companyTableView->frame().size.width, 10 });
     header->setBackgroundColor(platform::UIColor::clearColor());
     _companyTableView->setTableHeaderView(header);
@@ -41,8 +42,9 @@ long CompanyDetailVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platf
     return static_cast<long>(_companyArray.size());
 }
 
-std::shared_ptr<platform::UITableViewCell> CompanyDetailVC::tableViewCellForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
+std::shared_ptr<platform::UITableViewCell> CompanyDetailVC::
+    tableViewCellForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath)
 {
     auto cell = CommissionScreens::dequeueCell<CompanyDetailCell>(tableView, "CompanyDetailCell");
     const auto row = static_cast<std::size_t>(indexPath.row());
@@ -51,8 +53,9 @@ std::shared_ptr<platform::UITableViewCell> CompanyDetailVC::tableViewCellForRowA
     return cell;
 }
 
-std::optional<platform::CGFloat> CompanyDetailVC::tableViewHeightForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>&, const platform::NSIndexPath&)
+std::optional<platform::CGFloat> CompanyDetailVC::tableViewHeightForRowAtIndexPath(const std::shared_ptr<
+                                                                                       platform::UITableView>&,
+    const platform::NSIndexPath&)
 {
     return 128;
 }

@@ -22,7 +22,8 @@ void ContractCell::loadLayout()
 {
     const auto width = frame().size.width;
     const auto caption = [&](platform::CGFloat y, platform::CGFloat height, const char* text, double fontSize) {
-        auto made = ProfileStyle::label(CGRectMake(15, y, width - 30, height), text, fontSize, platform::UIColor::blackColor());
+        auto made = ProfileStyle::label(CGRectMake(15, y, width - 30, height), text, fontSize,
+            platform::UIColor::blackColor());
         contentView()->addSubview(made);
         return made;
     };

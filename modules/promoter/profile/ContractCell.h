@@ -14,7 +14,7 @@ class ContractModel;
 
 namespace platform {
 class UILabel;
-}
+} // namespace platform
 
 class ContractCell : public platform::UITableViewCell {
 public:

@@ -1,12 +1,12 @@
 #include "modules/promoter/profile/ContractTableVC.h"
 
+#include "Common/categories/YRSafeCategory.h"
 #include "Common/models/ContractModel.h"
-#include "Common/widgets/CustomAlertView.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/HVKReplyEnvelope.h"
 #include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
-#include "Common/categories/YRSafeCategory.h"
+#include "Common/widgets/CustomAlertView.h"
 #include "modules/promoter/profile/ContractCell.h"
 #include "modules/promoter/profile/ProfileStyle.h"
 #include "platform/libs/MTLJSONAdapter.h"
@@ -46,7 +46,8 @@ void ContractTableVC::viewWillAppear(bool animated)
 
 void ContractTableVC::addHitView()
 {
-    _hitLab = ProfileStyle::label(CGRectMake(0, 200, ProfileStyle::screenWidth(), 20), noContractHint, 14, ProfileStyle::grey(129));
+    _hitLab = ProfileStyle::label(CGRectMake(0, 200, ProfileStyle::screenWidth(), 20), noContractHint, 14,
+        ProfileStyle::grey(129));
     _hitLab->setTextAlignment(platform::NSTextAlignmentCenter);
     _hitLab->setHidden(true);
     view()->addSubview(_hitLab);
@@ -54,7 +55,8 @@ void ContractTableVC::addHitView()
 
 void ContractTableVC::asynRequestContractData()
 {
-    ScreenRequest::send(*_vcNetManger, DeliveryNetAPI::getContractInfo(), sharedAs<ContractTableVC>(), &ContractTableVC::handleContractReply);
+    ScreenRequest::send(*_vcNetManger, DeliveryNetAPI::getContractInfo(), sharedAs<ContractTableVC>(),
+        &ContractTableVC::handleContractReply);
 }
 
 void ContractTableVC::handleContractReply(const std::optional<nlohmann::json>& reply)
@@ -62,7 +64,7 @@ void ContractTableVC::handleContractReply(const std::optional<nlohmann::json>& r
     // No envelope is no answer about contracts: saying there are none would be wrong.
     const auto code = HVKReplyEnvelope::code(reply);
     if (!code) {
-        CustomAlertView::showAlertMessage(loadFailedNotice, [](bool) { });
+        CustomAlertView::showAlertMessage(loadFailedNotice, [](bool) {});
         return;
     }
     if (*code != 0) {
@@ -88,8 +90,9 @@ long ContractTableVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platf
     return static_cast<long>(_contractArray.size());
 }
 
-std::shared_ptr<platform::UITableViewCell> ContractTableVC::tableViewCellForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
+std::shared_ptr<platform::UITableViewCell> ContractTableVC::
+    tableViewCellForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath)
 {
     auto cell = std::dynamic_pointer_cast<ContractCell>(tableView->dequeueReusableCellWithIdentifier("Cell"));
     if (!cell) {
@@ -101,7 +104,8 @@ std::shared_ptr<platform::UITableViewCell> ContractTableVC::tableViewCellForRowA
     return cell;
 }
 
-std::optional<platform::CGFloat> ContractTableVC::tableViewHeightForRowAtIndexPath(const std::shared_ptr<platform::UITableView>&,
+std::optional<platform::CGFloat> ContractTableVC::tableViewHeightForRowAtIndexPath(const std::shared_ptr<
+                                                                                       platform::UITableView>&,
     const platform::NSIndexPath&)
 {
     return ContractCell::cardHeight;

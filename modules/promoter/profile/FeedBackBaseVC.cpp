@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "Common/CFunction.h"
-#include "Common/widgets/QHActionSheet.h"
 #include "Common/categories/UIAlertViewBlock.h"
+#include "Common/widgets/QHActionSheet.h"
 #include "platform/device/AVCaptureDevice.h"
 #include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/NSData.h"
@@ -52,7 +52,8 @@ bool FeedBackBaseVC::checkCameraVisitPermission()
         return false;
     }
     if (status == platform::AVAuthorizationStatusRestricted
-        || !platform::UIImagePickerController::isSourceTypeAvailable(platform::UIImagePickerControllerSourceTypeCamera)) {
+        || !platform::UIImagePickerController::isSourceTypeAvailable(
+            platform::UIImagePickerControllerSourceTypeCamera)) {
         UIAlertViewBlock::showWithTitle("提示", std::string(cameraRestrictedMessage), "知道了");
         return false;
     }
@@ -65,25 +66,30 @@ void FeedBackBaseVC::openCamera()
         return;
     auto picker = platform::UIImagePickerController::create();
     picker->setSourceType(platform::UIImagePickerControllerSourceTypeCamera);
-    picker->setDelegate(std::static_pointer_cast<platform::UIImagePickerControllerDelegate>(sharedAs<FeedBackBaseVC>()));
+    picker->setDelegate(
+        std::static_pointer_cast<platform::UIImagePickerControllerDelegate>(sharedAs<FeedBackBaseVC>()));
     presentViewController(picker, true, nullptr);
 }
 
 void FeedBackBaseVC::openPhotoAlbum()
 {
     auto picker = platform::QBImagePickerController::create();
-    picker->setDelegate(std::static_pointer_cast<platform::QBImagePickerControllerDelegate>(sharedAs<FeedBackBaseVC>()));
+    picker->setDelegate(
+        std::static_pointer_cast<platform::QBImagePickerControllerDelegate>(sharedAs<FeedBackBaseVC>()));
     picker->setAllowsMultipleSelection(pickerConfig_->allowsMultipleSelection());
     picker->setFilterType(pickerConfig_->filterType());
     picker->setLimitsMinimumNumberOfSelection(pickerConfig_->limitsMinimumNumberOfSelection());
     picker->setLimitsMaximumNumberOfSelection(pickerConfig_->limitsMaximumNumberOfSelection());
-    picker->setMinimumNumberOfSelection(static_cast<unsigned long>(std::max(0, pickerConfig_->minimumNumberOfSelection())));
-    picker->setMaximumNumberOfSelection(static_cast<unsigned long>(std::max(0, pickerConfig_->maximumNumberOfSelection())));
+    picker->setMinimumNumberOfSelection(
+        static_cast<unsigned long>(std::max(0, pickerConfig_->minimumNumberOfSelection())));
+    picker->setMaximumNumberOfSelection(
+        static_cast<unsigned long>(std::max(0, pickerConfig_->maximumNumberOfSelection())));
     presentViewController(platform::UINavigationController::create(picker), true, nullptr);
 }
 
-void FeedBackBaseVC::imagePickerControllerDidFinishPickingMediaWithInfo(
-    const std::shared_ptr<platform::UIImagePickerController>& picker, const platform::UIImagePickerMediaInfo& info)
+void FeedBackBaseVC::imagePickerControllerDidFinishPickingMediaWithInfo(const std::shared_ptr<
+                                                                            platform::UIImagePickerController>& picker,
+    const platform::UIImagePickerMediaInfo& info)
 {
     if (info.mediaType != platform::kUTTypeImage)
         return;
@@ -92,10 +98,13 @@ void FeedBackBaseVC::imagePickerControllerDidFinishPickingMediaWithInfo(
         picker->dismissViewControllerAnimated(true, nullptr);
 }
 
-void FeedBackBaseVC::qbImagePickerControllerDidFinishPickingMediaWithInfo(
-    const std::shared_ptr<platform::QBImagePickerController>& picker, const std::vector<platform::QBImagePickerMediaInfo>& info)
+void FeedBackBaseVC::qbImagePickerControllerDidFinishPickingMediaWithInfo(const std::shared_ptr<
+                                                                              platform::QBImagePickerController>&
+                                                                              picker,
+    const std::vector<platform::QBImagePickerMediaInfo>& info)
 {
-    const std::size_t count = pickerConfig_->allowsMultipleSelection() ? info.size() : std::min<std::size_t>(info.size(), 1);
+    const std::size_t count
+        = pickerConfig_->allowsMultipleSelection() ? info.size() : std::min<std::size_t>(info.size(), 1);
     for (std::size_t i = 0; i < count; ++i) {
         if (info[i].mediaType == platform::ALAssetTypePhoto)
             saveImageToTempPath(info[i].image, 0.7f);
@@ -110,20 +119,24 @@ void FeedBackBaseVC::qbImagePickerControllerDidCancel(const std::shared_ptr<plat
         picker->dismissViewControllerAnimated(true, nullptr);
 }
 
-std::optional<std::string> FeedBackBaseVC::qbImagePickerControllerDescriptionForNumberOfPhotos(
-    const std::shared_ptr<platform::QBImagePickerController>&, unsigned long numberOfPhotos)
+std::optional<std::string> FeedBackBaseVC::
+    qbImagePickerControllerDescriptionForNumberOfPhotos(const std::shared_ptr<platform::QBImagePickerController>&,
+        unsigned long numberOfPhotos)
 {
     return "照片" + std::to_string(numberOfPhotos) + "张";
 }
 
-std::optional<std::string> FeedBackBaseVC::qbImagePickerControllerDescriptionForNumberOfVideos(
-    const std::shared_ptr<platform::QBImagePickerController>&, unsigned long numberOfVideos)
+std::optional<std::string> FeedBackBaseVC::
+    qbImagePickerControllerDescriptionForNumberOfVideos(const std::shared_ptr<platform::QBImagePickerController>&,
+        unsigned long numberOfVideos)
 {
     return "视频" + std::to_string(numberOfVideos) + "个";
 }
 
-std::optional<std::string> FeedBackBaseVC::qbImagePickerControllerDescriptionForNumberOfPhotosNumberOfVideos(
-    const std::shared_ptr<platform::QBImagePickerController>&, unsigned long numberOfPhotos, unsigned long numberOfVideos)
+std::optional<std::string> FeedBackBaseVC::
+    qbImagePickerControllerDescriptionForNumberOfPhotosNumberOfVideos(const std::shared_ptr<
+                                                                          platform::QBImagePickerController>&,
+        unsigned long numberOfPhotos, unsigned long numberOfVideos)
 {
     return "照片" + std::to_string(numberOfPhotos) + "张、视频" + std::to_string(numberOfVideos) + "个";
 }
@@ -141,7 +154,8 @@ std::optional<std::filesystem::path> FeedBackBaseVC::qbPickerControllerSaveImage
     return folder;
 }
 
-bool FeedBackBaseVC::saveImageToTempPath(const std::shared_ptr<const platform::UIImage>& image, float compressionQuality)
+bool FeedBackBaseVC::saveImageToTempPath(const std::shared_ptr<const platform::UIImage>& image,
+    float compressionQuality)
 {
     const auto folder = qbPickerControllerSaveImagePath();
     if (!folder)
@@ -152,7 +166,8 @@ bool FeedBackBaseVC::saveImageToTempPath(const std::shared_ptr<const platform::U
     const double scale = pickerConfig_->saveImageScale();
     const long width = std::max(1L, std::lround(static_cast<double>(bitmap->width()) * scale));
     const long height = std::max(1L, std::lround(static_cast<double>(bitmap->height()) * scale));
-    const auto scaled = platform::UIImage::imageWithBitmap(bitmap->scaledTo(width, height, platform::ScalingFilter::Bilinear));
+    const auto scaled
+        = platform::UIImage::imageWithBitmap(bitmap->scaledTo(width, height, platform::ScalingFilter::Bilinear));
     const auto jpeg = platform::UIImageJPEGRepresentation(scaled, compressionQuality);
     if (!jpeg)
         return false;

@@ -43,9 +43,11 @@ public:
     void openPhotoAlbum();
 
     // The pickers' delegate calls.
-    void imagePickerControllerDidFinishPickingMediaWithInfo(const std::shared_ptr<platform::UIImagePickerController>& picker,
+    void imagePickerControllerDidFinishPickingMediaWithInfo(const std::shared_ptr<platform::UIImagePickerController>&
+                                                                picker,
         const platform::UIImagePickerMediaInfo& info) override;
-    void qbImagePickerControllerDidFinishPickingMediaWithInfo(const std::shared_ptr<platform::QBImagePickerController>& picker,
+    void qbImagePickerControllerDidFinishPickingMediaWithInfo(const std::shared_ptr<platform::QBImagePickerController>&
+                                                                  picker,
         const std::vector<platform::QBImagePickerMediaInfo>& info) override;
     void qbImagePickerControllerDidCancel(const std::shared_ptr<platform::QBImagePickerController>& picker) override;
     std::optional<std::string> qbImagePickerControllerDescriptionForNumberOfPhotos(

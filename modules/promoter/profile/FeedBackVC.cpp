@@ -1,10 +1,10 @@
 #include "modules/promoter/profile/FeedBackVC.h"
 
-#include "Common/widgets/CustomAlertView.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/HVKReplyEnvelope.h"
 #include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
+#include "Common/widgets/CustomAlertView.h"
 #include "modules/promoter/profile/ImagePreViewController.h"
 #include "modules/promoter/profile/ProfileStyle.h"
 #include "platform/foundation/NSStringUTF16.h"
@@ -51,19 +51,19 @@ void FeedBackVC::loadView()
     textView_->setFont(platform::UIFont::systemFontOfSize(15));
     root->addSubview(textView_);
 
-    placeholderLabel_ = ProfileStyle::label(CGRectMake(16, 131, width - 32, 20), "请输入您的意见或建议，我们会尽快处理", 14,
-        ProfileStyle::grey(180));
+    placeholderLabel_ = ProfileStyle::label(CGRectMake(16, 131, width - 32, 20), "请输入您的意见或建议，我们会尽快处理",
+        14, ProfileStyle::grey(180));
     placeholderLabel_->setTextAlignment(platform::NSTextAlignmentCenter);
     placeholderLabel_->setUserInteractionEnabled(false);
     root->addSubview(placeholderLabel_);
 
     const std::shared_ptr<FeedBackVC> self = sharedAs<FeedBackVC>();
-    void (FeedBackVC::*const actions[])() = { &FeedBackVC::choosePhoto0, &FeedBackVC::choosePhoto1, &FeedBackVC::choosePhoto2,
-        &FeedBackVC::choosePhoto3 };
+    void (FeedBackVC::*const actions[])() = { &FeedBackVC::choosePhoto0, &FeedBackVC::choosePhoto1,
+        &FeedBackVC::choosePhoto2, &FeedBackVC::choosePhoto3 };
     slots_.clear();
     for (int slot = 0; slot < 4; ++slot) {
-        auto button = platform::UIButton::create(
-            CGRectMake(10 + slot * (feedBackSlotSide + feedBackSlotGap), 72 + 150 + 15, feedBackSlotSide, feedBackSlotSide));
+        auto button = platform::UIButton::create(CGRectMake(10 + slot * (feedBackSlotSide + feedBackSlotGap),
+            72 + 150 + 15, feedBackSlotSide, feedBackSlotSide));
         button->setTag(addSlotTag);
         button->setImage(platform::UIImage::imageNamed("share_add_pic_icon"), platform::UIControlStateNormal);
         button->setHidden(slot != 0);
@@ -114,7 +114,8 @@ void FeedBackVC::initRightBtn()
     sendButton_->setFrame(CGRectMake(0, 0, 35, 35));
     sendButton_->setBackgroundColor(platform::UIColor::clearColor());
     sendButton_->setImage(platform::UIImage::imageNamed("sendmessage_up_button"), platform::UIControlStateNormal);
-    sendButton_->setImage(platform::UIImage::imageNamed("sendmessage_down_button"), platform::UIControlStateHighlighted);
+    sendButton_->setImage(platform::UIImage::imageNamed("sendmessage_down_button"),
+        platform::UIControlStateHighlighted);
     sendButton_->addTarget(sharedAs<FeedBackVC>(), &FeedBackVC::sendMsgBtnClick, platform::UIControlEventTouchUpInside);
     navigationItem()->setRightBarButtonItem(platform::UIBarButtonItem::createWithCustomView(sendButton_));
 }
@@ -123,17 +124,18 @@ void FeedBackVC::sendMsgBtnClick()
 {
     const auto text = textView_->text();
     if (text.empty()) {
-        CustomAlertView::showAlertMessage(emptyTextNotice, [](bool) { });
+        CustomAlertView::showAlertMessage(emptyTextNotice, [](bool) {});
         return;
     }
-    ScreenRequest::send(*_vcNetManger, DeliveryNetAPI::submitFeedBackByConent(text, std::string("2")), sharedAs<FeedBackVC>(), &FeedBackVC::handleSubmitReply);
+    ScreenRequest::send(*_vcNetManger, DeliveryNetAPI::submitFeedBackByConent(text, std::string("2")),
+        sharedAs<FeedBackVC>(), &FeedBackVC::handleSubmitReply);
 }
 
 void FeedBackVC::handleSubmitReply(const std::optional<nlohmann::json>& reply)
 {
     // No reply, or one without a zero code, is no success.
     if (HVKReplyEnvelope::isSuccess(reply))
-        CustomAlertView::showAlertMessage(sentNotice, [](bool) { });
+        CustomAlertView::showAlertMessage(sentNotice, [](bool) {});
 }
 
 void FeedBackVC::choosePhoto(int slot)
@@ -190,15 +192,16 @@ void FeedBackVC::textViewDidChange(const std::shared_ptr<platform::UITextView>& 
     placeholderLabel_->setHidden(!textView->text().empty());
 }
 
-bool FeedBackVC::textView(const std::shared_ptr<platform::UITextView>& textView, platform::NSRange shouldChangeTextInRange,
-    const std::string& replacementText)
+bool FeedBackVC::textView(const std::shared_ptr<platform::UITextView>& textView,
+    platform::NSRange shouldChangeTextInRange, const std::string& replacementText)
 {
     if (replacementText == "\n") {
         textView->resignFirstResponder();
         return false;
     }
     // The range counts UTF-16 units, as the limit does; a range outside the text changes nothing.
-    const auto result = platform::NSString::stringByReplacingCharactersInRange(textView->text(), shouldChangeTextInRange, replacementText);
+    const auto result = platform::NSString::stringByReplacingCharactersInRange(textView->text(),
+        shouldChangeTextInRange, replacementText);
     if (!result || platform::NSString::length(*result) > maximumTextLength)
         return false;
     placeholderLabel_->setHidden(!result->empty());

@@ -13,7 +13,9 @@
 namespace {
 
 constexpr char kHelpQuestion[] = "推广员佣金计算规则是怎样的？";
-constexpr char kHelpAnswer[] = "推广员佣金 = 月度成功销售（代客下单或推广链接注册用户下单）且完成配送的实物类商品（不包含游戏点卡、手机充值卡、彩票或礼品卡等虚拟类产品）订单金额的2%";
+constexpr char kHelpAnswer[] = "推广员佣金 = "
+                               "月度成功销售（代客下单或推广链接注册用户下单）且完成配送的实物类商品（不包含游戏点卡、"
+                               "手机充值卡、彩票或礼品卡等虚拟类产品）订单金额的2%";
 constexpr char kHelpNote[] = "7天退货订单，不计入推广员销售佣金。";
 
 std::shared_ptr<platform::UIView> helpDot(platform::CGFloat y, const platform::UIColor& color)

@@ -14,8 +14,8 @@ void ImagePreViewController::viewDidLoad()
 {
     setTitle("图片预览");
     view()->setBackgroundColor(platform::UIColor::blackColor());
-    auto note = ProfileStyle::label(platform::CGRectMake(0, 180, ProfileStyle::screenWidth(), 20), "最多可添加4张图片", 15,
-        platform::UIColor::whiteColor());
+    auto note = ProfileStyle::label(platform::CGRectMake(0, 180, ProfileStyle::screenWidth(), 20), "最多可添加4张图片",
+        15, platform::UIColor::whiteColor());
     note->setTextAlignment(platform::NSTextAlignmentCenter);
     view()->addSubview(note);
 }

@@ -7,7 +7,8 @@
 
 using platform::CGRectMake;
 
-std::shared_ptr<MineCell> MineCell::create(platform::UITableViewCellStyle style, std::optional<std::string> reuseIdentifier)
+std::shared_ptr<MineCell> MineCell::create(platform::UITableViewCellStyle style,
+    std::optional<std::string> reuseIdentifier)
 {
     std::shared_ptr<MineCell> cell(new MineCell());
     cell->initWithStyle(style, std::move(reuseIdentifier));

@@ -17,7 +17,8 @@ class UILabel;
 class MineCell : public platform::UITableViewCell {
 public:
     // -[MineCell initWithStyle:reuseIdentifier:]
-    static std::shared_ptr<MineCell> create(platform::UITableViewCellStyle style, std::optional<std::string> reuseIdentifier);
+    static std::shared_ptr<MineCell> create(platform::UITableViewCellStyle style,
+        std::optional<std::string> reuseIdentifier);
 
     void setMineCellWithTitle(const std::string& title, const std::string& iconImage, bool isTop, bool isEnd);
 

@@ -1,22 +1,22 @@
 #include "modules/promoter/profile/MineVC.h"
 
-#include "Common/models/PersonInfoModel.h"
 #include "Common/AppDelegateInterface.h"
 #include "Common/CFunction.h"
+#include "Common/models/PersonInfoModel.h"
+#include "Common/net/DeliveryNetAPI.h"
+#include "Common/net/NetHUDView.h"
+#include "Common/net/ScreenRequest.h"
+#include "Common/net/VcNetManager.h"
 #include "Common/update/CheckUpdateClient.h"
 #include "Common/widgets/CustomAlertView.h"
-#include "Common/net/DeliveryNetAPI.h"
-#include "Common/net/ScreenRequest.h"
-#include "Common/net/NetHUDView.h"
-#include "Common/net/VcNetManager.h"
 #include "modules/promoter/profile/AboutVC.h"
 #include "modules/promoter/profile/BusinessVC.h"
 #include "modules/promoter/profile/ContractTableVC.h"
 #include "modules/promoter/profile/FeedBackVC.h"
-#include "modules/promoter/web/LinkTableVC.h"
 #include "modules/promoter/profile/MineCell.h"
 #include "modules/promoter/profile/MyInfoTableVC.h"
 #include "modules/promoter/profile/ProfileStyle.h"
+#include "modules/promoter/web/LinkTableVC.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/libs/MBProgressHUD.h"
 #include "platform/uikit/CALayer.h"
@@ -31,10 +31,7 @@ using platform::CGRectMake;
 
 namespace {
 
-platform::UIColor mineLogoutRed()
-{
-    return platform::UIColor::rgb255(232, 76, 61);
-}
+platform::UIColor mineLogoutRed() { return platform::UIColor::rgb255(232, 76, 61); }
 
 } // namespace
 
@@ -93,11 +90,12 @@ void MineVC::addTableView()
     auto banner = platform::UIImageView::create(header->bounds());
     banner->setImage(platform::UIImage::imageNamed("top_banner"));
     header->addSubview(banner);
-    _userNameLab = ProfileStyle::label(CGRectMake((width - 200) / 2, 150, 200, 18), "", 18, platform::UIColor::whiteColor());
+    _userNameLab
+        = ProfileStyle::label(CGRectMake((width - 200) / 2, 150, 200, 18), "", 18, platform::UIColor::whiteColor());
     _userNameLab->setTextAlignment(platform::NSTextAlignmentCenter);
     header->addSubview(_userNameLab);
-    _cooperationNameLab = ProfileStyle::label(CGRectMake(0, CGRectGetMaxY(_userNameLab->frame()) + 7, width, 14), "", 14,
-        platform::UIColor::whiteColor());
+    _cooperationNameLab = ProfileStyle::label(CGRectMake(0, CGRectGetMaxY(_userNameLab->frame()) + 7, width, 14), "",
+        14, platform::UIColor::whiteColor());
     _cooperationNameLab->setTextAlignment(platform::NSTextAlignmentCenter);
     header->addSubview(_cooperationNameLab);
     tableView_->setTableHeaderView(header);
@@ -145,7 +143,8 @@ void MineVC::viewWillDisappear(bool animated)
 
 void MineVC::asynRequestloadData()
 {
-    ScreenRequest::send(*_vcNetManger, DeliveryNetAPI::getPersonInfo(), sharedAs<MineVC>(), &MineVC::handlePersonInfoReply);
+    ScreenRequest::send(*_vcNetManger, DeliveryNetAPI::getPersonInfo(), sharedAs<MineVC>(),
+        &MineVC::handlePersonInfoReply);
 }
 
 void MineVC::handlePersonInfoReply(const std::optional<nlohmann::json>& reply)
@@ -165,35 +164,17 @@ void MineVC::pushHidingBottomBar(const std::shared_ptr<platform::UIViewControlle
         navigation->pushViewController(screen, true);
 }
 
-void MineVC::toMyInfo()
-{
-    pushHidingBottomBar(MyInfoTableVC::create());
-}
+void MineVC::toMyInfo() { pushHidingBottomBar(MyInfoTableVC::create()); }
 
-void MineVC::toOnline()
-{
-    pushHidingBottomBar(LinkTableVC::create());
-}
+void MineVC::toOnline() { pushHidingBottomBar(LinkTableVC::create()); }
 
-void MineVC::toMyContract()
-{
-    pushHidingBottomBar(ContractTableVC::create());
-}
+void MineVC::toMyContract() { pushHidingBottomBar(ContractTableVC::create()); }
 
-void MineVC::toIntroduce()
-{
-    pushHidingBottomBar(BusinessVC::create());
-}
+void MineVC::toIntroduce() { pushHidingBottomBar(BusinessVC::create()); }
 
-void MineVC::toFeedBack()
-{
-    pushHidingBottomBar(FeedBackVC::create());
-}
+void MineVC::toFeedBack() { pushHidingBottomBar(FeedBackVC::create()); }
 
-void MineVC::toDownload()
-{
-    pushHidingBottomBar(AboutVC::create());
-}
+void MineVC::toDownload() { pushHidingBottomBar(AboutVC::create()); }
 
 void MineVC::toUpdate()
 {
@@ -206,15 +187,12 @@ void MineVC::toUpdate()
     _updateClient->checkUpdate();
 }
 
-void MineVC::closeHudView()
-{
-    _mbHud->hide(true);
-}
+void MineVC::closeHudView() { _mbHud->hide(true); }
 
 void MineVC::checkUpdateFinishedWithMsg(const std::string& msg)
 {
     if (!CFunction::isEmptyForStr(nlohmann::json(msg)))
-        CustomAlertView::showAlertMessage(msg, [](bool) { });
+        CustomAlertView::showAlertMessage(msg, [](bool) {});
 }
 
 namespace {
@@ -241,10 +219,7 @@ MineAction mineActionNamed(const std::string& name)
 
 } // namespace
 
-bool MineVC::respondsToAction(const std::string& action) const
-{
-    return mineActionNamed(action) != nullptr;
-}
+bool MineVC::respondsToAction(const std::string& action) const { return mineActionNamed(action) != nullptr; }
 
 void MineVC::performAction(const std::string& action)
 {
@@ -252,24 +227,22 @@ void MineVC::performAction(const std::string& action)
         (this->*method)();
 }
 
-void MineVC::logOutBtnClickedDown()
-{
-    logOutButton_->setBackgroundColor(platform::UIColor::rgb255(192, 60, 47));
-}
+void MineVC::logOutBtnClickedDown() { logOutButton_->setBackgroundColor(platform::UIColor::rgb255(192, 60, 47)); }
 
 void MineVC::logOutBtnClicked()
 {
     logOutButton_->setBackgroundColor(mineLogoutRed());
     auto sheet = platform::UIActionSheet::create(std::nullopt,
-        std::static_pointer_cast<platform::UIActionSheetDelegate>(sharedAs<MineVC>()), std::string("取消"), std::nullopt,
-        { "退出登录" });
+        std::static_pointer_cast<platform::UIActionSheetDelegate>(sharedAs<MineVC>()), std::string("取消"),
+        std::nullopt, { "退出登录" });
     sheet->setActionSheetStyle(platform::UIActionSheetStyleBlackTranslucent);
     const auto appDelegate = AppDelegateInterface::shared();
     auto window = appDelegate ? appDelegate->applicationWindow() : nullptr;
     sheet->showInView(window ? window : platform::UIWindow::keyWindow());
 }
 
-void MineVC::actionSheetClickedButtonAtIndex(const std::shared_ptr<platform::UIActionSheet>& actionSheet, long buttonIndex)
+void MineVC::actionSheetClickedButtonAtIndex(const std::shared_ptr<platform::UIActionSheet>& actionSheet,
+    long buttonIndex)
 {
     if (!actionSheet || buttonIndex != actionSheet->firstOtherButtonIndex())
         return;
@@ -289,8 +262,9 @@ long MineVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platform::UITa
     return static_cast<long>(_sectionsArray[section].size());
 }
 
-std::shared_ptr<platform::UITableViewCell> MineVC::tableViewCellForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
+std::shared_ptr<platform::UITableViewCell> MineVC::tableViewCellForRowAtIndexPath(const std::shared_ptr<
+                                                                                      platform::UITableView>& tableView,
+    const platform::NSIndexPath& indexPath)
 {
     auto cell = std::dynamic_pointer_cast<MineCell>(tableView->dequeueReusableCellWithIdentifier("MineCell"));
     if (!cell) {
@@ -311,12 +285,15 @@ std::optional<platform::CGFloat> MineVC::tableViewHeightForRowAtIndexPath(const 
     return 44;
 }
 
-std::optional<platform::CGFloat> MineVC::tableViewHeightForHeaderInSection(const std::shared_ptr<platform::UITableView>&, long)
+std::optional<platform::CGFloat> MineVC::tableViewHeightForHeaderInSection(const std::shared_ptr<
+                                                                               platform::UITableView>&,
+    long)
 {
     return 13;
 }
 
-std::shared_ptr<platform::UIView> MineVC::tableViewViewForHeaderInSection(const std::shared_ptr<platform::UITableView>&, long)
+std::shared_ptr<platform::UIView> MineVC::tableViewViewForHeaderInSection(const std::shared_ptr<platform::UITableView>&,
+    long)
 {
     auto header = platform::UIView::create();
     header->setBackgroundColor(platform::UIColor::clearColor());

@@ -76,19 +76,24 @@ public:
     // UITableViewDataSource, UITableViewDelegate
     long numberOfSectionsInTableView(const std::shared_ptr<platform::UITableView>& tableView) override;
     long tableViewNumberOfRowsInSection(const std::shared_ptr<platform::UITableView>& tableView, long section) override;
-    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(
-        const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath) override;
-    std::optional<platform::CGFloat> tableViewHeightForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(const std::shared_ptr<
+                                                                                  platform::UITableView>& tableView,
         const platform::NSIndexPath& indexPath) override;
-    std::optional<platform::CGFloat> tableViewHeightForHeaderInSection(const std::shared_ptr<platform::UITableView>& tableView,
+    std::optional<platform::CGFloat> tableViewHeightForRowAtIndexPath(const std::shared_ptr<platform::UITableView>&
+                                                                          tableView,
+        const platform::NSIndexPath& indexPath) override;
+    std::optional<platform::CGFloat> tableViewHeightForHeaderInSection(const std::shared_ptr<platform::UITableView>&
+                                                                           tableView,
         long section) override;
-    std::shared_ptr<platform::UIView> tableViewViewForHeaderInSection(const std::shared_ptr<platform::UITableView>& tableView,
+    std::shared_ptr<platform::UIView> tableViewViewForHeaderInSection(const std::shared_ptr<platform::UITableView>&
+                                                                          tableView,
         long section) override;
     void tableViewDidSelectRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
         const platform::NSIndexPath& indexPath) override;
 
     // UIActionSheetDelegate
-    void actionSheetClickedButtonAtIndex(const std::shared_ptr<platform::UIActionSheet>& actionSheet, long buttonIndex) override;
+    void actionSheetClickedButtonAtIndex(const std::shared_ptr<platform::UIActionSheet>& actionSheet,
+        long buttonIndex) override;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

@@ -1,7 +1,7 @@
 #include "modules/promoter/profile/MyInfoTableVC.h"
 
-#include "Common/models/PersonInfoModel.h"
 #include "Common/CFunction.h"
+#include "Common/models/PersonInfoModel.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/ScreenRequest.h"
 #include "Common/net/VcNetManager.h"
@@ -23,10 +23,7 @@ namespace {
 constexpr long myInfoFirstPromotionTag = 100;
 constexpr long myInfoFirstDeliveryTag = 200;
 
-platform::UIColor myInfoLineColour()
-{
-    return platform::UIColor::rgb255(222, 227, 228);
-}
+platform::UIColor myInfoLineColour() { return platform::UIColor::rgb255(222, 227, 228); }
 
 std::shared_ptr<platform::UILabel> myInfoCaption(const platform::CGRect& frame, const std::string& text)
 {
@@ -91,7 +88,8 @@ void MyInfoTableVC::addHeaderView()
     _headerView->setBackgroundColor(platform::UIColor::whiteColor());
     _backgroundSV->addSubview(_headerView);
     const auto add = [&](const std::shared_ptr<platform::UIView>& view) { _headerView->addSubview(view); };
-    const auto rowLine = [&](platform::CGFloat y) { add(ProfileStyle::line(CGRectMake(15, y, width - 15, 0.5), myInfoLineColour())); };
+    const auto rowLine
+        = [&](platform::CGFloat y) { add(ProfileStyle::line(CGRectMake(15, y, width - 15, 0.5), myInfoLineColour())); };
 
     add(ProfileStyle::line(CGRectMake(0, 0, width, 0.5), myInfoLineColour()));
     // Row 1: the avatar, 90 high.
@@ -146,23 +144,26 @@ void MyInfoTableVC::addBottomView()
     _popularizeViewBG->addSubview(myInfoCaption(CGRectMake(15, 15, 200, 14), "推广区域:"));
     _bottomView->addSubview(_popularizeViewBG);
 
-    _deliveryViewBG = platform::UIView::create(CGRectMake(0, CGRectGetMaxY(_popularizeViewBG->frame()) + 30, width, 100));
+    _deliveryViewBG
+        = platform::UIView::create(CGRectMake(0, CGRectGetMaxY(_popularizeViewBG->frame()) + 30, width, 100));
     _deliveryViewBG->setBackgroundColor(platform::UIColor::whiteColor());
     _deliveryViewBG->addSubview(myInfoCaption(CGRectMake(15, 15, 200, 14), "配送区域:"));
     _bottomView->addSubview(_deliveryViewBG);
 
     _bottomView->addSubview(ProfileStyle::line(CGRectMake(0, 0, width, 0.5), myInfoLineColour()));
-    _bottomMiddleLine = ProfileStyle::line(
-        CGRectMake(15, CGRectGetMaxY(_popularizeViewBG->frame()) + 15, _popularizeViewBG->frame().size.width - 15, 0.5),
+    _bottomMiddleLine = ProfileStyle::line(CGRectMake(15, CGRectGetMaxY(_popularizeViewBG->frame()) + 15,
+                                               _popularizeViewBG->frame().size.width - 15, 0.5),
         myInfoLineColour());
     _bottomView->addSubview(_bottomMiddleLine);
-    _bottomEndLine = ProfileStyle::line(CGRectMake(0, _bottomView->frame().size.height - 0.5, width, 0.5), myInfoLineColour());
+    _bottomEndLine
+        = ProfileStyle::line(CGRectMake(0, _bottomView->frame().size.height - 0.5, width, 0.5), myInfoLineColour());
     _bottomView->addSubview(_bottomEndLine);
 }
 
 void MyInfoTableVC::asynRequestloadData()
 {
-    ScreenRequest::send(*_vcNetManger, DeliveryNetAPI::getPersonInfo(), sharedAs<MyInfoTableVC>(), &MyInfoTableVC::handlePersonInfoReply);
+    ScreenRequest::send(*_vcNetManger, DeliveryNetAPI::getPersonInfo(), sharedAs<MyInfoTableVC>(),
+        &MyInfoTableVC::handlePersonInfoReply);
 }
 
 void MyInfoTableVC::handlePersonInfoReply(const std::optional<nlohmann::json>& reply)
@@ -183,17 +184,21 @@ void MyInfoTableVC::handlePersonInfoReply(const std::optional<nlohmann::json>& r
 
 void MyInfoTableVC::asynRequestloadCooperationNumImageWith(const std::string& cooperationCode)
 {
-    const auto url = platform::NSURL::URLWithString(DeliveryNetAPI::getCooperationNumImageURLWithCooperationCode(cooperationCode));
-    platform::UIImageViewWebCache::sd_setImageWithURL(_cooperationNumIV, url, nullptr, platform::SDWebImageProgressiveDownload,
-        [](std::shared_ptr<const platform::UIImage> image, std::optional<platform::NSError> error, platform::SDImageCacheType,
-            std::shared_ptr<platform::NSURL> imageURL) {
-            platform::NSLog("error=%@,image=%@,imageURL=%@", error ? error->localizedDescription() : std::string("(null)"),
-                image ? std::string("<UIImage>") : std::string("(null)"), imageURL ? imageURL->absoluteString() : std::string("(null)"));
+    const auto url
+        = platform::NSURL::URLWithString(DeliveryNetAPI::getCooperationNumImageURLWithCooperationCode(cooperationCode));
+    platform::UIImageViewWebCache::sd_setImageWithURL(_cooperationNumIV, url, nullptr,
+        platform::SDWebImageProgressiveDownload,
+        [](std::shared_ptr<const platform::UIImage> image, std::optional<platform::NSError> error,
+            platform::SDImageCacheType, std::shared_ptr<platform::NSURL> imageURL) {
+            platform::NSLog("error=%@,image=%@,imageURL=%@",
+                error ? error->localizedDescription() : std::string("(null)"),
+                image ? std::string("<UIImage>") : std::string("(null)"),
+                imageURL ? imageURL->absoluteString() : std::string("(null)"));
         });
 }
 
-platform::CGFloat MyInfoTableVC::layOutAreas(const std::shared_ptr<platform::UIView>& block, const std::vector<std::string>& areas,
-    long firstTag)
+platform::CGFloat MyInfoTableVC::layOutAreas(const std::shared_ptr<platform::UIView>& block,
+    const std::vector<std::string>& areas, long firstTag)
 {
     const auto font = platform::UIFont::systemFontOfSize(12);
     const auto width = block->frame().size.width - 20;
@@ -242,7 +247,8 @@ void MyInfoTableVC::refreshView()
     auto bottomFrame = _bottomView->frame();
     bottomFrame.size.height = CGRectGetMaxY(deliveryFrame);
     _bottomView->setFrame(bottomFrame);
-    _bottomMiddleLine->setFrame(CGRectMake(15, CGRectGetMaxY(promotionFrame) + 7.5, promotionFrame.size.width - 15, 0.5));
+    _bottomMiddleLine->setFrame(
+        CGRectMake(15, CGRectGetMaxY(promotionFrame) + 7.5, promotionFrame.size.width - 15, 0.5));
     _bottomEndLine->setFrame(CGRectMake(0, bottomFrame.size.height - 0.5, bottomFrame.size.width, 0.5));
     _backgroundSV->setContentSize({ _backgroundSV->frame().size.width, CGRectGetMaxY(bottomFrame) });
 }

@@ -13,15 +13,9 @@
 
 namespace ProfileStyle {
 
-platform::CGFloat screenWidth()
-{
-    return platform::UIScreen::mainScreen().bounds().size.width;
-}
+platform::CGFloat screenWidth() { return platform::UIScreen::mainScreen().bounds().size.width; }
 
-platform::CGFloat screenHeight()
-{
-    return platform::UIScreen::mainScreen().bounds().size.height;
-}
+platform::CGFloat screenHeight() { return platform::UIScreen::mainScreen().bounds().size.height; }
 
 bool systemIsAtLeast8()
 {
@@ -30,10 +24,7 @@ bool systemIsAtLeast8()
     return std::atoi(version.c_str()) >= 8;
 }
 
-platform::UIColor grey(int level)
-{
-    return platform::UIColor::rgb255(level, level, level);
-}
+platform::UIColor grey(int level) { return platform::UIColor::rgb255(level, level, level); }
 
 std::shared_ptr<platform::UILabel> label(const platform::CGRect& frame, const std::string& text, double fontSize,
     const platform::UIColor& colour)

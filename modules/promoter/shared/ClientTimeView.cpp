@@ -22,7 +22,8 @@ void ClientTimeView::addClientTypeList()
 {
     const auto size = frame().size;
     const auto self = std::static_pointer_cast<ClientTimeView>(shared_from_this());
-    _timeTableView = CommissionScreens::makeList({ 0, 0, size.width, CommissionScreens::listHeight(size.height) }, self, self);
+    _timeTableView
+        = CommissionScreens::makeList({ 0, 0, size.width, CommissionScreens::listHeight(size.height) }, self, self);
     addSubview(_timeTableView);
 }
 
@@ -38,8 +39,9 @@ long ClientTimeView::tableViewNumberOfRowsInSection(const std::shared_ptr<platfo
     return static_cast<long>(timeArray_.size());
 }
 
-std::shared_ptr<platform::UITableViewCell> ClientTimeView::tableViewCellForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
+std::shared_ptr<platform::UITableViewCell> ClientTimeView::
+    tableViewCellForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath)
 {
     auto cell = CommissionScreens::dequeueCell<ClientTimeCell>(tableView, "ClientTimeCell");
     const auto row = indexPath.row();
@@ -50,8 +52,9 @@ std::shared_ptr<platform::UITableViewCell> ClientTimeView::tableViewCellForRowAt
     return cell;
 }
 
-std::optional<platform::CGFloat> ClientTimeView::tableViewHeightForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>&, const platform::NSIndexPath&)
+std::optional<platform::CGFloat> ClientTimeView::tableViewHeightForRowAtIndexPath(const std::shared_ptr<
+                                                                                      platform::UITableView>&,
+    const platform::NSIndexPath&)
 {
     return 44;
 }
@@ -62,7 +65,8 @@ void ClientTimeView::tableViewDidSelectRowAtIndexPath(const std::shared_ptr<plat
     // Calling the delegate may change this view; keep it alive until the end.
     const auto protector = shared_from_this();
     if (_selectIndexPath) {
-        if (auto marked = std::dynamic_pointer_cast<ClientTimeCell>(tableView->cellForRowAtIndexPath(*_selectIndexPath)))
+        if (auto marked
+            = std::dynamic_pointer_cast<ClientTimeCell>(tableView->cellForRowAtIndexPath(*_selectIndexPath)))
             marked->showCheckView(false);
     }
     if (auto tapped = std::dynamic_pointer_cast<ClientTimeCell>(tableView->cellForRowAtIndexPath(indexPath)))

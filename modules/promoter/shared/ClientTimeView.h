@@ -38,9 +38,11 @@ public:
     const std::optional<platform::NSIndexPath>& selectIndexPath() const { return _selectIndexPath; }
 
     long tableViewNumberOfRowsInSection(const std::shared_ptr<platform::UITableView>& tableView, long section) override;
-    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(
-        const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath) override;
-    std::optional<platform::CGFloat> tableViewHeightForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(const std::shared_ptr<
+                                                                                  platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath) override;
+    std::optional<platform::CGFloat> tableViewHeightForRowAtIndexPath(const std::shared_ptr<platform::UITableView>&
+                                                                          tableView,
         const platform::NSIndexPath& indexPath) override;
     void tableViewDidSelectRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
         const platform::NSIndexPath& indexPath) override;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "Common/net/HVKReplyEnvelope.h"
 #include "Common/categories/YRSafeCategory.h"
+#include "Common/net/HVKReplyEnvelope.h"
 #include "platform/libs/UIScrollViewMJRefresh.h"
 
 namespace {

@@ -43,7 +43,7 @@
 
 namespace platform {
 class UIScrollView;
-}
+} // namespace platform
 
 class CommissionPager {
 public:
@@ -60,7 +60,7 @@ public:
         long page = 1;
         long previousPage = 0;
         std::uint64_t generation = 0;
-        std::uint64_t serial = 0;  // among the requests of the same refresh control
+        std::uint64_t serial = 0; // among the requests of the same refresh control
     };
 
     struct Outcome {

@@ -2,15 +2,15 @@
 
 #include <cstdlib>
 
+#include "Common/CFunction.h"
 #include "Common/models/QHMAModel.h"
-#include "modules/promoter/shared/ClientTimeView.h"
-#include "modules/promoter/shared/ClientTimeViewDelegate.h"
 #include "QHMA/QHMA.h"
 #include "QHMA/QHMAPVObject.h"
+#include "modules/promoter/shared/ClientTimeView.h"
+#include "modules/promoter/shared/ClientTimeViewDelegate.h"
 #include "platform/foundation/NSStringFormat.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/UIDevice.h"
-#include "Common/CFunction.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIFont.h"
@@ -113,8 +113,8 @@ DropDownTitle addDropDownTitle(platform::UIViewController& screen, const std::st
 
     const platform::CGFloat width = screen.view()->bounds().size.width;
     auto titleView = platform::UIView::create({ 0, 0, width, 44 });
-    titleView->setAutoresizingMask(platform::UIViewAutoresizingFlexibleLeftMargin | platform::UIViewAutoresizingFlexibleWidth
-        | platform::UIViewAutoresizingFlexibleRightMargin);
+    titleView->setAutoresizingMask(platform::UIViewAutoresizingFlexibleLeftMargin
+        | platform::UIViewAutoresizingFlexibleWidth | platform::UIViewAutoresizingFlexibleRightMargin);
     titleView->setAutoresizesSubviews(true);
     DropDownTitle title;
     title.label = platform::UILabel::create({ 0, 0, width, 44 });
@@ -155,8 +155,9 @@ void layoutDropDownTitle(const DropDownTitle& title, const std::string& name, pl
     }
 }
 
-std::shared_ptr<ClientTimeView> addChoiceList(const std::shared_ptr<platform::UIView>& into, const platform::CGRect& frame,
-    const std::shared_ptr<ClientTimeViewDelegate>& delegate, const std::vector<std::string>& choices, long selected)
+std::shared_ptr<ClientTimeView> addChoiceList(const std::shared_ptr<platform::UIView>& into,
+    const platform::CGRect& frame, const std::shared_ptr<ClientTimeViewDelegate>& delegate,
+    const std::vector<std::string>& choices, long selected)
 {
     auto list = ClientTimeView::create(frame);
     list->setHidden(true);

@@ -98,8 +98,9 @@ DropDownTitle addDropDownTitle(const std::shared_ptr<Screen>& screen, const std:
 void layoutDropDownTitle(const DropDownTitle& title, const std::string& name, platform::CGFloat viewWidth);
 // The choice list the title drops down: hidden at first, over `frame` of the screen's view, the
 // choice `selected` checked; it tells `delegate` (held weakly) what is chosen.
-std::shared_ptr<ClientTimeView> addChoiceList(const std::shared_ptr<platform::UIView>& into, const platform::CGRect& frame,
-    const std::shared_ptr<ClientTimeViewDelegate>& delegate, const std::vector<std::string>& choices, long selected);
+std::shared_ptr<ClientTimeView> addChoiceList(const std::shared_ptr<platform::UIView>& into,
+    const platform::CGRect& frame, const std::shared_ptr<ClientTimeViewDelegate>& delegate,
+    const std::vector<std::string>& choices, long selected);
 // Shows or hides the choice list; the arrow points up while it is open, down while it is closed.
 void setDropDownOpen(const DropDownTitle& title, const std::shared_ptr<ClientTimeView>& list, bool open);
 // Helvetica-Bold 16.

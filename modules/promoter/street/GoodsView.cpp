@@ -48,12 +48,14 @@ void GoodsView::setGoodsDataWithModel(const std::shared_ptr<StreetItem>& model)
     if (!model)
         return;
     const auto& picture = model->image();
-    platform::UIImageViewWebCache::sd_setImageWithURL(goodsIV_, picture ? platform::NSURL::URLWithString(*picture) : nullptr,
+    platform::UIImageViewWebCache::sd_setImageWithURL(goodsIV_,
+        picture ? platform::NSURL::URLWithString(*picture) : nullptr,
         platform::UIImage::imageNamed("street_defaultitem"));
     // The name is data: shown as it is, never read as a format.
     nameLab_->setText(model->wareName().value_or(""));
     priceLab_->setText(platform::NSString::stringWithFormat("￥ %0.2f", static_cast<double>(model->qhPrice())));
-    disView_->setDiscountText(model->mPrice() == 0 ? std::string("0") : CFunction::showDiscontWith(model->qhPrice(), model->mPrice()));
+    disView_->setDiscountText(
+        model->mPrice() == 0 ? std::string("0") : CFunction::showDiscontWith(model->qhPrice(), model->mPrice()));
     // Right-aligned on the badge's first right edge, whatever its new width.
     auto badge = disView_->frame();
     badge.origin.x = platform::CGRectGetMaxX(oldDisViewFrame_) - badge.size.width;

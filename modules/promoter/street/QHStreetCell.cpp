@@ -63,7 +63,8 @@ void QHStreetCell::setStreetCellWithData(const std::shared_ptr<StreetModel>& mod
         return;
     const auto& banner = model->iconUrl();
     const auto& placeholder = model->placeholderImageName();
-    platform::UIImageViewWebCache::sd_setImageWithURL(headerIV_, banner ? platform::NSURL::URLWithString(*banner) : nullptr,
+    platform::UIImageViewWebCache::sd_setImageWithURL(headerIV_,
+        banner ? platform::NSURL::URLWithString(*banner) : nullptr,
         placeholder ? platform::UIImage::imageNamed(*placeholder) : nullptr);
     const platform::CGFloat width = tileWidth();
     const platform::CGFloat height = tileHeight();

@@ -1,15 +1,15 @@
 #include "modules/promoter/street/QHStreetListVC.h"
 
 #include "Common/CFunction.h"
+#include "Common/models/StreetItem.h"
+#include "Common/models/StreetKindModel.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/HVKReplyEnvelope.h"
 #include "Common/net/ScreenRequest.h"
-#include "Common/models/StreetItem.h"
-#include "Common/models/StreetKindModel.h"
 #include "Common/net/VcNetManager.h"
+#include "modules/promoter/HomeEntries.h"
 #include "modules/promoter/shared/CommissionScreens.h"
 #include "modules/promoter/web/PublicWebViewVC.h"
-#include "modules/promoter/HomeEntries.h"
 #include "platform/libs/UIScrollViewMJRefresh.h"
 #include "platform/uikit/UIColor.h"
 
@@ -47,11 +47,14 @@ void QHStreetListVC::viewWillAppear(bool animated)
 void QHStreetListVC::addGoodsTableView()
 {
     const auto bounds = view()->bounds();
-    goodsTableView_ = CommissionScreens::makeList({ 0, 0, bounds.size.width, CommissionScreens::listHeight(bounds.size.height) },
-        sharedAs<QHStreetListVC>(), sharedAs<QHStreetListVC>());
+    goodsTableView_
+        = CommissionScreens::makeList({ 0, 0, bounds.size.width, CommissionScreens::listHeight(bounds.size.height) },
+            sharedAs<QHStreetListVC>(), sharedAs<QHStreetListVC>());
     view()->addSubview(goodsTableView_);
-    platform::UIScrollViewMJRefresh::addHeaderWithTarget(goodsTableView_, sharedAs<QHStreetListVC>(), &QHStreetListVC::headerRereshing);
-    platform::UIScrollViewMJRefresh::addFooterWithTarget(goodsTableView_, sharedAs<QHStreetListVC>(), &QHStreetListVC::footerRereshing);
+    platform::UIScrollViewMJRefresh::addHeaderWithTarget(goodsTableView_, sharedAs<QHStreetListVC>(),
+        &QHStreetListVC::headerRereshing);
+    platform::UIScrollViewMJRefresh::addFooterWithTarget(goodsTableView_, sharedAs<QHStreetListVC>(),
+        &QHStreetListVC::footerRereshing);
 }
 
 void QHStreetListVC::loadGoodsRequest(bool nextPage)
@@ -64,8 +67,8 @@ void QHStreetListVC::loadGoodsRequest(bool nextPage)
         return currentModel_ ? ((*currentModel_).*field)().value_or("") : std::string();
     };
     ScreenRequest::send(*vcNetManger_,
-        DeliveryNetAPI::getQHStreetListWithStartPage(static_cast<int>(ticket.page), pageSize, id(&StreetKindModel::cid1s),
-            id(&StreetKindModel::cid2s), id(&StreetKindModel::cid3s)),
+        DeliveryNetAPI::getQHStreetListWithStartPage(static_cast<int>(ticket.page), pageSize,
+            id(&StreetKindModel::cid1s), id(&StreetKindModel::cid2s), id(&StreetKindModel::cid3s)),
         sharedAs<QHStreetListVC>(), &QHStreetListVC::handleGoodsReply, ticket);
 }
 
@@ -110,12 +113,15 @@ long QHStreetListVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platfo
     return getStreetLineNum();
 }
 
-std::shared_ptr<platform::UITableViewCell> QHStreetListVC::tableViewCellForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
+std::shared_ptr<platform::UITableViewCell> QHStreetListVC::
+    tableViewCellForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<StreetGoodsCell>(tableView->dequeueReusableCellWithIdentifier(StreetGoodsCell::reuseIdentifier));
+    auto cell = std::dynamic_pointer_cast<StreetGoodsCell>(
+        tableView->dequeueReusableCellWithIdentifier(StreetGoodsCell::reuseIdentifier));
     if (!cell) {
-        cell = StreetGoodsCell::create(platform::UITableViewCellStyleDefault, std::string(StreetGoodsCell::reuseIdentifier));
+        cell = StreetGoodsCell::create(platform::UITableViewCellStyleDefault,
+            std::string(StreetGoodsCell::reuseIdentifier));
         cell->setDelegate(std::static_pointer_cast<StreetGoodsCellDelegate>(sharedAs<QHStreetListVC>()));
     }
     const long row = indexPath.row();
@@ -128,8 +134,9 @@ std::shared_ptr<platform::UITableViewCell> QHStreetListVC::tableViewCellForRowAt
     return cell;
 }
 
-std::optional<platform::CGFloat> QHStreetListVC::tableViewHeightForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>&, const platform::NSIndexPath&)
+std::optional<platform::CGFloat> QHStreetListVC::tableViewHeightForRowAtIndexPath(const std::shared_ptr<
+                                                                                      platform::UITableView>&,
+    const platform::NSIndexPath&)
 {
     return StreetGoodsCell::rowHeight;
 }

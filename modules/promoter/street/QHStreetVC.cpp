@@ -1,23 +1,20 @@
 #include "modules/promoter/street/QHStreetVC.h"
 
 #include "Common/CFunction.h"
+#include "Common/categories/UIViewControllerHVK.h"
+#include "Common/categories/YRSafeCategory.h"
+#include "Common/models/StreetKindModel.h"
+#include "Common/models/StreetModel.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/HVKReplyEnvelope.h"
 #include "Common/net/ScreenRequest.h"
-#include "Common/models/StreetKindModel.h"
-#include "Common/models/StreetModel.h"
-#include "Common/categories/UIViewControllerHVK.h"
 #include "Common/net/VcNetManager.h"
-#include "Common/categories/YRSafeCategory.h"
 #include "modules/promoter/shared/CommissionScreens.h"
 #include "modules/promoter/street/QHStreetListVC.h"
 #include "platform/libs/MTLJSONAdapter.h"
 #include "platform/uikit/UINavigationController.h"
 
-std::shared_ptr<QHStreetVC> QHStreetVC::create()
-{
-    return std::shared_ptr<QHStreetVC>(new QHStreetVC());
-}
+std::shared_ptr<QHStreetVC> QHStreetVC::create() { return std::shared_ptr<QHStreetVC>(new QHStreetVC()); }
 
 QHStreetVC::~QHStreetVC()
 {
@@ -46,8 +43,9 @@ void QHStreetVC::viewWillAppear(bool animated)
 void QHStreetVC::addStreetTableView()
 {
     const auto bounds = view()->bounds();
-    streetTableView_ = CommissionScreens::makeList({ 0, 0, bounds.size.width, CommissionScreens::listHeight(bounds.size.height) },
-        sharedAs<QHStreetVC>(), sharedAs<QHStreetVC>());
+    streetTableView_
+        = CommissionScreens::makeList({ 0, 0, bounds.size.width, CommissionScreens::listHeight(bounds.size.height) },
+            sharedAs<QHStreetVC>(), sharedAs<QHStreetVC>());
     view()->addSubview(streetTableView_);
 }
 
@@ -55,7 +53,8 @@ void QHStreetVC::loadStreetRequest()
 {
     if (!vcNetManger_)
         view();
-    ScreenRequest::send(*vcNetManger_, DeliveryNetAPI::getQHStreetCategory(), sharedAs<QHStreetVC>(), &QHStreetVC::handleStreetReply);
+    ScreenRequest::send(*vcNetManger_, DeliveryNetAPI::getQHStreetCategory(), sharedAs<QHStreetVC>(),
+        &QHStreetVC::handleStreetReply);
 }
 
 void QHStreetVC::handleStreetReply(const std::optional<nlohmann::json>& reply)
@@ -105,10 +104,12 @@ long QHStreetVC::tableViewNumberOfRowsInSection(const std::shared_ptr<platform::
     return static_cast<long>(streetArray_.size());
 }
 
-std::shared_ptr<platform::UITableViewCell> QHStreetVC::tableViewCellForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>& tableView, const platform::NSIndexPath& indexPath)
+std::shared_ptr<platform::UITableViewCell> QHStreetVC::
+    tableViewCellForRowAtIndexPath(const std::shared_ptr<platform::UITableView>& tableView,
+        const platform::NSIndexPath& indexPath)
 {
-    auto cell = std::dynamic_pointer_cast<QHStreetCell>(tableView->dequeueReusableCellWithIdentifier(QHStreetCell::reuseIdentifier));
+    auto cell = std::dynamic_pointer_cast<QHStreetCell>(
+        tableView->dequeueReusableCellWithIdentifier(QHStreetCell::reuseIdentifier));
     if (!cell) {
         cell = QHStreetCell::create(platform::UITableViewCellStyleDefault, std::string(QHStreetCell::reuseIdentifier));
         cell->setDelegate(std::static_pointer_cast<QHStreetCellDelegate>(sharedAs<QHStreetVC>()));
@@ -119,8 +120,9 @@ std::shared_ptr<platform::UITableViewCell> QHStreetVC::tableViewCellForRowAtInde
     return cell;
 }
 
-std::optional<platform::CGFloat> QHStreetVC::tableViewHeightForRowAtIndexPath(
-    const std::shared_ptr<platform::UITableView>&, const platform::NSIndexPath& indexPath)
+std::optional<platform::CGFloat> QHStreetVC::tableViewHeightForRowAtIndexPath(const std::shared_ptr<
+                                                                                  platform::UITableView>&,
+    const platform::NSIndexPath& indexPath)
 {
     const long row = indexPath.row();
     if (row < 0 || static_cast<std::size_t>(row) >= streetArray_.size())

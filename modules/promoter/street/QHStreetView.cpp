@@ -17,8 +17,9 @@ std::shared_ptr<QHStreetView> QHStreetView::create(const platform::CGRect& frame
     return tile;
 }
 
-void QHStreetView::setStreetViewTitle(const std::optional<std::string>& /*title*/, const std::optional<std::string>& imageUrl)
+void QHStreetView::setStreetViewTitle(const std::optional<std::string>& /*title*/,
+    const std::optional<std::string>& imageUrl)
 {
-    platform::UIImageViewWebCache::sd_setImageWithURL(iconIV_, imageUrl ? platform::NSURL::URLWithString(*imageUrl) : nullptr,
-        platform::UIImage::imageNamed("user_icon"));
+    platform::UIImageViewWebCache::sd_setImageWithURL(iconIV_,
+        imageUrl ? platform::NSURL::URLWithString(*imageUrl) : nullptr, platform::UIImage::imageNamed("user_icon"));
 }

@@ -31,7 +31,8 @@ void ExchequerWebViewVC::viewDidLoad()
     if (const auto application = AppDelegateInterface::shared())
         _loginService = application->loginService();
     if (const auto text = WebPageJump::tokenText(urlString_); text && !text->empty() && _loginService) {
-        _loginService->setJumpTokenDelegate(std::static_pointer_cast<KPLoginJumpTokenProtocol>(sharedAs<ExchequerWebViewVC>()));
+        _loginService->setJumpTokenDelegate(
+            std::static_pointer_cast<KPLoginJumpTokenProtocol>(sharedAs<ExchequerWebViewVC>()));
         awaitingJumpToken_ = true;
         _loginService->requestJumpToken(*text);
     }
@@ -51,7 +52,8 @@ void ExchequerWebViewVC::asynExchequer()
                 return;
             const auto code = reply->find("code");
             const bool succeeded = code != reply->end()
-                && ((code->is_number_integer() && code->get<long>() == 0) || (code->is_string() && code->get<std::string>() == "0"));
+                && ((code->is_number_integer() && code->get<long>() == 0)
+                    || (code->is_string() && code->get<std::string>() == "0"));
             if (!succeeded)
                 return;
             if (const auto data = reply->find("data"); data != reply->end() && data->is_object())
@@ -75,10 +77,7 @@ void ExchequerWebViewVC::onJumpTokenFailed(int /*status*/, const std::string& /*
     awaitingJumpToken_ = false;
 }
 
-void ExchequerWebViewVC::onJumpTokenError(const platform::NSError& /*error*/)
-{
-    awaitingJumpToken_ = false;
-}
+void ExchequerWebViewVC::onJumpTokenError(const platform::NSError& /*error*/) { awaitingJumpToken_ = false; }
 
 void ExchequerWebViewVC::webViewDidStartLoad(const std::shared_ptr<platform::UIWebView>& webView)
 {
@@ -90,13 +89,10 @@ void ExchequerWebViewVC::webViewDidFinishLoad(const std::shared_ptr<platform::UI
     WebPageJump::showLoadState(*this, indicatorView_, webView, WebPageJump::LoadState::Finished);
 }
 
-void ExchequerWebViewVC::webViewDidFailLoadWithError(const std::shared_ptr<platform::UIWebView>& webView, const platform::NSError& /*error*/)
+void ExchequerWebViewVC::webViewDidFailLoadWithError(const std::shared_ptr<platform::UIWebView>& webView,
+    const platform::NSError& /*error*/)
 {
     WebPageJump::showLoadState(*this, indicatorView_, webView, WebPageJump::LoadState::Failed);
 }
 
-void ExchequerWebViewVC::initIndicatorView()
-{
-    indicatorView_ = WebPageJump::addIndicator(view());
-}
-
+void ExchequerWebViewVC::initIndicatorView() { indicatorView_ = WebPageJump::addIndicator(view()); }

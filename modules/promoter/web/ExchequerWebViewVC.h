@@ -21,7 +21,7 @@ class VcNetManager;
 
 namespace platform {
 class UIActivityIndicatorView;
-}
+} // namespace platform
 
 class ExchequerWebViewVC : public platform::UIViewController,
                            public platform::UIWebViewDelegate,
@@ -42,7 +42,8 @@ public:
 
     void webViewDidStartLoad(const std::shared_ptr<platform::UIWebView>& webView) override;
     void webViewDidFinishLoad(const std::shared_ptr<platform::UIWebView>& webView) override;
-    void webViewDidFailLoadWithError(const std::shared_ptr<platform::UIWebView>& webView, const platform::NSError& error) override;
+    void webViewDidFailLoadWithError(const std::shared_ptr<platform::UIWebView>& webView,
+        const platform::NSError& error) override;
 
     void onJumpTokenSuccess(const std::string& token, const std::string& url) override;
     void onJumpTokenFailed(int status, const std::string& errorMessage) override;

@@ -1,15 +1,15 @@
 #include "modules/promoter/web/LinkTableVC.h"
 
-#include "Common/widgets/CustomAlertView.h"
+#include "Common/categories/NSStringQRCode.h"
+#include "Common/categories/UIViewControllerHVK.h"
+#include "Common/categories/YRSafeCategory.h"
 #include "Common/net/DeliveryNetAPI.h"
 #include "Common/net/HVKReplyEnvelope.h"
 #include "Common/net/ScreenRequest.h"
-#include "Common/categories/NSStringQRCode.h"
-#include "Common/categories/UIViewControllerHVK.h"
 #include "Common/net/VcNetManager.h"
-#include "Common/categories/YRSafeCategory.h"
-#include "modules/promoter/web/NatterShareSuccess.h"
+#include "Common/widgets/CustomAlertView.h"
 #include "modules/promoter/profile/ProfileStyle.h"
+#include "modules/promoter/web/NatterShareSuccess.h"
 #include "modules/promoter/web/ShareTargets.h"
 #include "platform/device/UIPasteboard.h"
 #include "platform/dispatch/WeakCallback.h"
@@ -40,20 +40,19 @@ constexpr platform::CGFloat kLinkQRSize = 129;
 platform::UIColor linkBrandRed() { return platform::UIColor::rgb255(232, 76, 61); }
 
 // A link worth a QR image or a save: more than one character.
-bool linkIsLongEnough(const std::optional<std::string>& link)
-{
-    return link && platform::NSString::length(*link) > 1;
-}
+bool linkIsLongEnough(const std::optional<std::string>& link) { return link && platform::NSString::length(*link) > 1; }
 
 bool linkIsBlank(const std::optional<std::string>& link)
 {
     return !link
-        || platform::NSString::stringByTrimmingCharactersInSet(*link, platform::NSCharacterSet::whitespaceAndNewlineCharacterSet())
+        || platform::NSString::stringByTrimmingCharactersInSet(*link,
+            platform::NSCharacterSet::whitespaceAndNewlineCharacterSet())
                .empty();
 }
 
 // The copy and save buttons: brand-red outline, red while pressed.
-std::shared_ptr<platform::UIButton> linkOutlinedButton(const platform::CGRect& frame, const std::string& title, long tag)
+std::shared_ptr<platform::UIButton> linkOutlinedButton(const platform::CGRect& frame, const std::string& title,
+    long tag)
 {
     auto button = platform::UIButton::buttonWithType(platform::UIButtonTypeCustom);
     button->setFrame(frame);
@@ -69,8 +68,8 @@ std::shared_ptr<platform::UIButton> linkOutlinedButton(const platform::CGRect& f
     return button;
 }
 
-constexpr platform::UIControlEvents kLinkReleaseEvents
-    = platform::UIControlEventTouchDragExit | platform::UIControlEventTouchCancel | platform::UIControlEventValueChanged;
+constexpr platform::UIControlEvents kLinkReleaseEvents = platform::UIControlEventTouchDragExit
+    | platform::UIControlEventTouchCancel | platform::UIControlEventValueChanged;
 
 } // namespace
 
@@ -129,7 +128,9 @@ void LinkTableVC::addShareArea(const std::shared_ptr<platform::UIView>& panel, p
     area->addSubview(label);
     const auto self = sharedAs<LinkTableVC>();
     for (std::size_t i = 0; i < ShareTargets::targets.size(); ++i) {
-        auto tile = ShareButton::create({ 20 + 75 * static_cast<platform::CGFloat>(i), platform::CGRectGetMaxY(label->frame()) + 15, 60, 75 }, { 53, 53 });
+        auto tile = ShareButton::create({ 20 + 75 * static_cast<platform::CGFloat>(i),
+                                            platform::CGRectGetMaxY(label->frame()) + 15, 60, 75 },
+            { 53, 53 });
         tile->setShareViewImage(ShareTargets::targets[i].tileIcon, "");
         tile->setShareViewText(ShareTargets::targets[i].tileTitle);
         tile->setTag(static_cast<long>(i) + 1);
@@ -153,7 +154,8 @@ void LinkTableVC::addPhoneShareView()
     auto linkArea = platform::UIView::create({ 0, 0, w, 62 });
     auto header = ProfileStyle::label({ 15, 15, 150, 12 }, "推广链接 (手机访问) :", 14, grey(64));
     linkArea->addSubview(header);
-    _phoneLinkLab = ProfileStyle::label({ 15, platform::CGRectGetMaxY(header->frame()) + 3, w - 78, 16 }, "", 14, grey(129));
+    _phoneLinkLab
+        = ProfileStyle::label({ 15, platform::CGRectGetMaxY(header->frame()) + 3, w - 78, 16 }, "", 14, grey(129));
     linkArea->addSubview(_phoneLinkLab);
     auto copy = linkOutlinedButton({ w - 60, (62 - 23) / 2.0, 45, 23 }, "复制", phoneCopyTag);
     copy->addTarget(self, &LinkTableVC::clickedCopyBtnDown, platform::UIControlEventTouchDown);
@@ -173,8 +175,8 @@ void LinkTableVC::addPhoneShareView()
     save->addTarget(self, &LinkTableVC::clickedSaveDragBtn, kLinkReleaseEvents);
     save->addTarget(self, &LinkTableVC::clickedSaveBtn, platform::UIControlEventTouchUpInside);
     qrArea->addSubview(save);
-    _qrcodeIV = platform::UIImageView::create(
-        { (ProfileStyle::screenWidth() - kLinkQRSize) / 2, platform::CGRectGetMaxY(scan->frame()) + 20, kLinkQRSize, kLinkQRSize });
+    _qrcodeIV = platform::UIImageView::create({ (ProfileStyle::screenWidth() - kLinkQRSize) / 2,
+        platform::CGRectGetMaxY(scan->frame()) + 20, kLinkQRSize, kLinkQRSize });
     _qrcodeIV->setBackgroundColor(platform::UIColor::clearColor());
     qrArea->addSubview(_qrcodeIV);
     _phoneLinkView->addSubview(qrArea);
@@ -195,7 +197,8 @@ void LinkTableVC::addPCShareView()
     auto linkArea = platform::UIView::create({ 0, 0, w, 55 });
     auto header = ProfileStyle::label({ 15, 10, 150, 14 }, "推广链接 (电脑访问) :", 14, grey(64));
     linkArea->addSubview(header);
-    _pcLinkLab = ProfileStyle::label({ 15, platform::CGRectGetMaxY(header->frame()) + 3, w - 78, 16 }, "", 14, grey(129));
+    _pcLinkLab
+        = ProfileStyle::label({ 15, platform::CGRectGetMaxY(header->frame()) + 3, w - 78, 16 }, "", 14, grey(129));
     linkArea->addSubview(_pcLinkLab);
     auto copy = linkOutlinedButton({ w - 60, (55 - 23) / 2.0, 45, 23 }, "复制", pcCopyTag);
     copy->addTarget(self, &LinkTableVC::clickedCopyBtnDown, platform::UIControlEventTouchDown);
@@ -211,7 +214,8 @@ void LinkTableVC::addPCShareView()
 
 void LinkTableVC::asynRequestLinkData()
 {
-    ScreenRequest::send(*_vcNetManger, DeliveryNetAPI::getPromotion(), sharedAs<LinkTableVC>(), &LinkTableVC::handleLinkReply);
+    ScreenRequest::send(*_vcNetManger, DeliveryNetAPI::getPromotion(), sharedAs<LinkTableVC>(),
+        &LinkTableVC::handleLinkReply);
 }
 
 void LinkTableVC::handleLinkReply(const std::optional<nlohmann::json>& reply)
@@ -292,7 +296,9 @@ void LinkTableVC::clickedShareButton(const std::shared_ptr<ShareButton>& button)
     const auto area = button ? button->superview() : nullptr;
     const long areaTag = area ? area->tag() : 0;
     const bool phone = areaTag == phoneShareAreaTag;
-    const std::optional<std::string> link = phone ? _phoneShareURL : areaTag == pcShareAreaTag ? _pcShareURL : std::nullopt;
+    const std::optional<std::string> link = phone ? _phoneShareURL
+        : areaTag == pcShareAreaTag               ? _pcShareURL
+                                                  : std::nullopt;
     // Neither a missing nor a blank link is sent anywhere.
     if ((!phone && areaTag != pcShareAreaTag) || linkIsBlank(link)) {
         CustomAlertView::showAlertMessage("分享链接不能为空", {});

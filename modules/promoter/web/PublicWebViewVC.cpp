@@ -2,14 +2,15 @@
 
 #include "Common/AppDelegateInterface.h"
 #include "Common/CFunction.h"
-#include "Common/net/ServiceConfig.h"
-#include "Common/models/ShareModel.h"
 #include "Common/categories/UIImageTool.h"
 #include "Common/categories/UIViewControllerHVK.h"
-#include "login/KPLoginClientService.h"
+#include "Common/models/ShareModel.h"
+#include "Common/net/ServiceConfig.h"
 #include "Common/widgets/CustomAlertView.h"
 #include "Common/widgets/MyButton.h"
 #include "Common/widgets/QHPopUpButton.h"
+#include "QHMA/QHMA.h"
+#include "login/KPLoginClientService.h"
 #include "modules/promoter/web/NatterShareSuccess.h"
 #include "modules/promoter/web/ShareTargets.h"
 #include "modules/promoter/web/WebPageJump.h"
@@ -24,7 +25,6 @@
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
-#include "QHMA/QHMA.h"
 
 namespace {
 
@@ -42,10 +42,7 @@ std::shared_ptr<PublicWebViewVC> PublicWebViewVC::create()
     return controller;
 }
 
-PublicWebViewVC::~PublicWebViewVC()
-{
-    platform::NSNotificationCenter::defaultCenter()->removeObserver(this);
-}
+PublicWebViewVC::~PublicWebViewVC() { platform::NSNotificationCenter::defaultCenter()->removeObserver(this); }
 
 void PublicWebViewVC::viewDidLoad()
 {
@@ -91,7 +88,8 @@ void PublicWebViewVC::requestJumpToken()
     if (!text || text->empty() || !_loginService)
         return;
     // The facade has one delegate slot: this screen takes it right before it asks.
-    _loginService->setJumpTokenDelegate(std::static_pointer_cast<KPLoginJumpTokenProtocol>(sharedAs<PublicWebViewVC>()));
+    _loginService->setJumpTokenDelegate(
+        std::static_pointer_cast<KPLoginJumpTokenProtocol>(sharedAs<PublicWebViewVC>()));
     awaitingJumpToken_ = true;
     _loginService->requestJumpToken(*text);
     _isFirstRun = true;
@@ -131,10 +129,7 @@ void PublicWebViewVC::onJumpTokenFailed(int /*status*/, const std::string& /*err
     awaitingJumpToken_ = false;
 }
 
-void PublicWebViewVC::onJumpTokenError(const platform::NSError& /*error*/)
-{
-    awaitingJumpToken_ = false;
-}
+void PublicWebViewVC::onJumpTokenError(const platform::NSError& /*error*/) { awaitingJumpToken_ = false; }
 
 bool PublicWebViewVC::webViewShouldStartLoadWithRequest(const std::shared_ptr<platform::UIWebView>& /*webView*/,
     const std::shared_ptr<platform::NSURLRequest>& request, platform::UIWebViewNavigationType /*navigationType*/)
@@ -183,7 +178,8 @@ void PublicWebViewVC::webViewDidFinishLoad(const std::shared_ptr<platform::UIWeb
     WebPageJump::showLoadState(*this, indicatorView_, webView, WebPageJump::LoadState::Finished);
 }
 
-void PublicWebViewVC::webViewDidFailLoadWithError(const std::shared_ptr<platform::UIWebView>& webView, const platform::NSError& /*error*/)
+void PublicWebViewVC::webViewDidFailLoadWithError(const std::shared_ptr<platform::UIWebView>& webView,
+    const platform::NSError& /*error*/)
 {
     WebPageJump::showLoadState(*this, indicatorView_, webView, WebPageJump::LoadState::Failed);
 }
@@ -192,7 +188,8 @@ void PublicWebViewVC::addNavLeftAndRightBtn()
 {
     UIViewControllerHVK::setLeftBarItemWithAction(sharedAs<PublicWebViewVC>(),
         [](platform::UIViewController& controller) { static_cast<PublicWebViewVC&>(controller).backVC(); });
-    if (const auto back = std::dynamic_pointer_cast<platform::UIButton>(navigationItem()->leftBarButtonItem()->customView()))
+    if (const auto back
+        = std::dynamic_pointer_cast<platform::UIButton>(navigationItem()->leftBarButtonItem()->customView()))
         back->setImageEdgeInsets({ 10, 0, 10, 20 });
 
     shareBtn_ = platform::UIButton::buttonWithType(platform::UIButtonTypeCustom);
@@ -202,7 +199,8 @@ void PublicWebViewVC::addNavLeftAndRightBtn()
     shareBtn_->setTitleColor(platform::UIColor::whiteColor(), platform::UIControlStateNormal);
     shareBtn_->titleLabel()->setFont(platform::UIFont::systemFontOfSize(15));
     shareBtn_->setHidden(true);
-    shareBtn_->addTarget(sharedAs<PublicWebViewVC>(), &PublicWebViewVC::shareBtnClick, platform::UIControlEventTouchUpInside);
+    shareBtn_->addTarget(sharedAs<PublicWebViewVC>(), &PublicWebViewVC::shareBtnClick,
+        platform::UIControlEventTouchUpInside);
     navigationItem()->setRightBarButtonItem(platform::UIBarButtonItem::createWithCustomView(shareBtn_));
 }
 
@@ -326,10 +324,7 @@ void PublicWebViewVC::showSuccessAlert()
     ShareTargets::showSuccessAlertView();
 }
 
-void PublicWebViewVC::initIndicatorView()
-{
-    indicatorView_ = WebPageJump::addIndicator(view());
-}
+void PublicWebViewVC::initIndicatorView() { indicatorView_ = WebPageJump::addIndicator(view()); }
 
 void PublicWebViewVC::transitionImg()
 {

@@ -31,7 +31,7 @@ class ShareModel;
 namespace platform {
 class UIActivityIndicatorView;
 class UIButton;
-}
+} // namespace platform
 
 class PublicWebViewVC : public platform::UIViewController,
                         public platform::UIWebViewDelegate,
@@ -70,10 +70,12 @@ public:
 
     // UIWebViewDelegate
     bool webViewShouldStartLoadWithRequest(const std::shared_ptr<platform::UIWebView>& webView,
-        const std::shared_ptr<platform::NSURLRequest>& request, platform::UIWebViewNavigationType navigationType) override;
+        const std::shared_ptr<platform::NSURLRequest>& request,
+        platform::UIWebViewNavigationType navigationType) override;
     void webViewDidStartLoad(const std::shared_ptr<platform::UIWebView>& webView) override;
     void webViewDidFinishLoad(const std::shared_ptr<platform::UIWebView>& webView) override;
-    void webViewDidFailLoadWithError(const std::shared_ptr<platform::UIWebView>& webView, const platform::NSError& error) override;
+    void webViewDidFailLoadWithError(const std::shared_ptr<platform::UIWebView>& webView,
+        const platform::NSError& error) override;
 
     // KPLoginJumpTokenProtocol: only the answer to this screen's own outstanding request is used.
     void onJumpTokenSuccess(const std::string& token, const std::string& url) override;

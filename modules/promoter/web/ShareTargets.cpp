@@ -127,7 +127,8 @@ void ShareTargets::handleSendResult(int code)
 void ShareTargets::handleNTResultWith(bool sent)
 {
     if (!sent)
-        platform::UIAlertView::create(std::string("error"), std::string("调用失败"), {}, std::string("取消"), {})->show();
+        platform::UIAlertView::create(std::string("error"), std::string("调用失败"), {}, std::string("取消"), {})
+            ->show();
 }
 
 void ShareTargets::showSuccessAlertView()

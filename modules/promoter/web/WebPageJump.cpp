@@ -35,13 +35,15 @@ void registerUserAgent()
     const auto probe = platform::UIWebView::create(platform::CGRectZero);
     const std::string agent = probe->stringByEvaluatingJavaScriptFromString("navigator.userAgent");
     const std::string value = agent.starts_with(userAgentPrefix) ? agent : std::string(userAgentPrefix) + " " + agent;
-    platform::NSUserDefaults::standardUserDefaults()->registerDefaults({ { "UserAgent", value }, { "User-Agent", value } });
+    platform::NSUserDefaults::standardUserDefaults()->registerDefaults(
+        { { "UserAgent", value }, { "User-Agent", value } });
 }
 
 std::shared_ptr<platform::UIWebView> addWebView(const std::shared_ptr<platform::UIView>& container)
 {
     auto webView = platform::UIWebView::create(container->bounds());
-    webView->setAutoresizingMask(platform::UIViewAutoresizingFlexibleWidth | platform::UIViewAutoresizingFlexibleHeight);
+    webView->setAutoresizingMask(
+        platform::UIViewAutoresizingFlexibleWidth | platform::UIViewAutoresizingFlexibleHeight);
     webView->setScalesPageToFit(true);
     container->addSubview(webView);
     return webView;
@@ -73,7 +75,8 @@ void showIndicator(const std::shared_ptr<platform::UIActivityIndicatorView>& ind
     }
 }
 
-void showLoadState(platform::UIViewController& screen, const std::shared_ptr<platform::UIActivityIndicatorView>& indicator,
+void showLoadState(platform::UIViewController& screen,
+    const std::shared_ptr<platform::UIActivityIndicatorView>& indicator,
     const std::shared_ptr<platform::UIWebView>& webView, LoadState state)
 {
     switch (state) {

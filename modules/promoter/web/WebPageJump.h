@@ -47,7 +47,8 @@ void showIndicator(const std::shared_ptr<platform::UIActivityIndicatorView>& ind
 // What a web screen shows of its page's load: "加载中..." with the indicator spinning while it
 // loads, then the page's document title, or "加载失败", with the indicator hidden.
 enum class LoadState { Started, Finished, Failed };
-void showLoadState(platform::UIViewController& screen, const std::shared_ptr<platform::UIActivityIndicatorView>& indicator,
+void showLoadState(platform::UIViewController& screen,
+    const std::shared_ptr<platform::UIActivityIndicatorView>& indicator,
     const std::shared_ptr<platform::UIWebView>& webView, LoadState state);
 
 } // namespace WebPageJump

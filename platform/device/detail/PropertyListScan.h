@@ -14,7 +14,7 @@ namespace platform::detail {
 
 struct PropertyListLimits {
     std::size_t maximumDepth = 512;
-    std::size_t maximumNodes = 1u << 20;  // after expanding shared references
+    std::size_t maximumNodes = 1u << 20; // after expanding shared references
 };
 
 bool binaryPropertyListIsWithinLimits(std::string_view bytes, const PropertyListLimits& limits);

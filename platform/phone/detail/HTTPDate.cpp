@@ -55,7 +55,8 @@ std::optional<double> parseHTTPDate(std::string_view text)
     std::vector<std::string_view> tokens;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
-        const bool separator = i == text.size() || text[i] == ' ' || text[i] == ',' || text[i] == '-' || text[i] == '\t';
+        const bool separator
+            = i == text.size() || text[i] == ' ' || text[i] == ',' || text[i] == '-' || text[i] == '\t';
         if (!separator)
             continue;
         if (i > start)

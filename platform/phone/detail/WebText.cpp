@@ -116,7 +116,12 @@ void appendUTF8(std::string& out, unsigned long code)
 std::string decodeCharacterReferences(std::string_view text)
 {
     static constexpr std::pair<std::string_view, std::string_view> named[] = {
-        { "amp", "&" }, { "lt", "<" }, { "gt", ">" }, { "quot", "\"" }, { "apos", "'" }, { "nbsp", "\xC2\xA0" },
+        { "amp", "&" },
+        { "lt", "<" },
+        { "gt", ">" },
+        { "quot", "\"" },
+        { "apos", "'" },
+        { "nbsp", "\xC2\xA0" },
     };
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -131,7 +136,8 @@ std::string decodeCharacterReferences(std::string_view text)
             const bool hex = name[1] == 'x' || name[1] == 'X';
             const std::string_view digits = name.substr(hex ? 2 : 1);
             unsigned long code = 0;
-            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
+            const auto [end, error]
+                = std::from_chars(digits.data(), digits.data() + digits.size(), code, hex ? 16 : 10);
             if (!digits.empty() && error == std::errc() && end == digits.data() + digits.size()) {
                 appendUTF8(out, code);
                 decoded = true;
@@ -197,7 +203,8 @@ std::optional<std::string> resolveURLReference(std::string_view base, std::strin
                     merged = "/" + std::string(ref.path);
                 } else {
                     const std::size_t slash = baseParts.path.rfind('/');
-                    merged = (slash == std::string_view::npos ? std::string() : std::string(baseParts.path.substr(0, slash + 1)))
+                    merged = (slash == std::string_view::npos ? std::string()
+                                                              : std::string(baseParts.path.substr(0, slash + 1)))
                         + std::string(ref.path);
                 }
                 path = removeDotSegments(merged);
@@ -296,7 +303,8 @@ std::optional<std::string> attributeOfTag(std::string_view tag, std::string_view
         if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
             const char quote = tag[i];
             const std::size_t end = tag.find(quote, i + 1);
-            return decodeCharacterReferences(tag.substr(i + 1, (end == std::string_view::npos ? tag.size() : end) - i - 1));
+            return decodeCharacterReferences(
+                tag.substr(i + 1, (end == std::string_view::npos ? tag.size() : end) - i - 1));
         }
         std::size_t end = i;
         while (end < tag.size() && !std::isspace(static_cast<unsigned char>(tag[end])) && tag[end] != '>')

@@ -6,10 +6,10 @@
 #include "Common/categories/UIAlertViewBlock.h"
 #include "Common/categories/UIColorColorEX.h"
 #include "Common/categories/UIImageTool.h"
-#include "Common/widgets/UIImageViewCircle.h"
 #include "Common/categories/UILabelNumberAnimation.h"
 #include "Common/categories/UIViewUivew_lockAnimation.h"
 #include "Common/categories/UIViewViewController.h"
+#include "Common/widgets/UIImageViewCircle.h"
 #include "platform/device/PNGImageCodec.h"
 #include "platform/dispatch/NSTimer.h"
 #include "platform/foundation/NSData.h"
@@ -47,7 +47,8 @@ TEST_F(UtilitiesTest, QRImageDecodesBackToItsText)
         float red, green, blue;
     } cases[] = {
         { "promotion link in black", "http://m.qihuai.test/promote/index.html?tgId=8827301", 200, 0, 0, 0 },
-        { "promotion link in the accent red", "http://m.qihuai.test/promote/index.html?tgId=8827301", 129, 232, 76, 61 },
+        { "promotion link in the accent red", "http://m.qihuai.test/promote/index.html?tgId=8827301", 129, 232, 76,
+            61 },
         { "Chinese text", "禾岭通推广链接：栖槐街好货", 240, 0, 0, 0 },
     };
     int index = 0;
@@ -65,7 +66,7 @@ TEST_F(UtilitiesTest, QRImageDecodesBackToItsText)
 
 TEST(NSStringQRCodeTest, ModulesBecomeWholePixelBlocksOfTheColourOnTransparency)
 {
-    const std::string text = "http://qh.test/p?tgId=12";   // a 25-module code at level M
+    const std::string text = "http://qh.test/p?tgId=12"; // a 25-module code at level M
     const auto code = NSStringQRCode::createQR(text);
     ASSERT_TRUE(code);
     ASSERT_EQ(code->moduleCount(), 25);
@@ -77,7 +78,8 @@ TEST(NSStringQRCodeTest, ModulesBecomeWholePixelBlocksOfTheColourOnTransparency)
     ASSERT_EQ(pixels.height(), 200);
     for (long y = 0; y < 25; ++y) {
         for (long x = 0; x < 25; ++x) {
-            const auto expected = code->isDark(x, y) ? platform::Rgba { 232, 76, 61, 255 } : platform::Rgba { 255, 255, 255, 0 };
+            const auto expected
+                = code->isDark(x, y) ? platform::Rgba { 232, 76, 61, 255 } : platform::Rgba { 255, 255, 255, 0 };
             // Every pixel of the module's 8 × 8 block.
             for (long dy = 0; dy < 8; dy += 7)
                 for (long dx = 0; dx < 8; dx += 7)
@@ -90,10 +92,12 @@ TEST(NSStringQRCodeTest, ModulesBecomeWholePixelBlocksOfTheColourOnTransparency)
     EXPECT_TRUE(NSStringQRCode::createNonInterpolatedUIImageFormCIImage(*code, 0).isEmpty());
 
     // Colour components are truncated and kept to their low 8 bits.
-    const auto wrapped = NSStringQRCode::imageBlackToTransparent(platform::Bitmap(1, 1, { 0, 0, 0, 255 }), 256.9f, -1, 12.7f);
+    const auto wrapped
+        = NSStringQRCode::imageBlackToTransparent(platform::Bitmap(1, 1, { 0, 0, 0, 255 }), 256.9f, -1, 12.7f);
     EXPECT_EQ(wrapped->bitmap().pixelAt(0, 0), (platform::Rgba { 0, 255, 12, 255 }));
     // The grey level 0x98 is dark, 0x99 light.
-    const auto edge = NSStringQRCode::imageBlackToTransparent(platform::Bitmap(2, 1, { 0x98, 0x98, 0x98, 255 }), 1, 2, 3);
+    const auto edge
+        = NSStringQRCode::imageBlackToTransparent(platform::Bitmap(2, 1, { 0x98, 0x98, 0x98, 255 }), 1, 2, 3);
     EXPECT_EQ(edge->bitmap().pixelAt(0, 0), (platform::Rgba { 1, 2, 3, 255 }));
     platform::Bitmap light(1, 1, { 0x99, 0x99, 0x99, 255 });
     EXPECT_EQ(NSStringQRCode::imageBlackToTransparent(light, 1, 2, 3)->bitmap().pixelAt(0, 0).a, 0);
@@ -157,7 +161,8 @@ TEST(UIColorColorEXTest, PackedValuesGiveAlphaRedGreenBlue)
     } cases[] = {
         { "opaque blue", 0xFF0000FF, platform::UIColor::colorWithRed(0, 0, 1, 1) },
         { "transparent red", 0x00FF0000, platform::UIColor::colorWithRed(1, 0, 0, 0) },
-        { "accent red half seen", 0x80E84C3D, platform::UIColor::colorWithRed(232 / 255.0, 76 / 255.0, 61 / 255.0, 128 / 255.0) },
+        { "accent red half seen", 0x80E84C3D,
+            platform::UIColor::colorWithRed(232 / 255.0, 76 / 255.0, 61 / 255.0, 128 / 255.0) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,7 +182,8 @@ TEST_F(UtilitiesTest, MillisecondsSince1970)
 TEST_F(UtilitiesTest, PausedTimerWaitsUntilResumed)
 {
     int fired = 0;
-    auto timer = platform::NSTimer::scheduledTimerWithTimeInterval(1, nullptr, [&fired](platform::NSTimer&) { ++fired; }, true);
+    auto timer = platform::NSTimer::scheduledTimerWithTimeInterval(
+        1, nullptr, [&fired](platform::NSTimer&) { ++fired; }, true);
     NSTimerAddition::pauseTimer(timer);
     advance(10);
     EXPECT_EQ(fired, 0);
@@ -277,7 +283,8 @@ TEST_F(UtilitiesTest, ImagesFromColoursScaledAndFitted)
         platform::PixelRect drawn;
     } cases[] = {
         { "wide image centred vertically", wide, { 100, 100 }, { 0, 25, 100, 50 } },
-        { "tall image centred horizontally", UIImageTool::imageWithColor(red, { 20, 40 }), { 100, 100 }, { 25, 0, 50, 100 } },
+        { "tall image centred horizontally", UIImageTool::imageWithColor(red, { 20, 40 }), { 100, 100 },
+            { 25, 0, 50, 100 } },
         { "same proportions fill it", wide, { 80, 40 }, { 0, 0, 80, 40 } },
         { "same size", wide, { 40, 20 }, { 0, 0, 40, 20 } },
     };
@@ -337,7 +344,7 @@ TEST_F(UtilitiesTest, NamedImagesStretchAroundTheirCapsAndScaleFromTheirFiles)
 {
     TemporaryDirectory folder;
     auto& catalogue = platform::UIImageCatalog::shared();
-    catalogue.registerImage("bubble", 2, 60, 40);   // 30 by 20 points
+    catalogue.registerImage("bubble", 2, 60, 40); // 30 by 20 points
     const auto stretched = UIImageTool::resizedImageNamed("bubble");
     ASSERT_TRUE(stretched);
     EXPECT_EQ(stretched->capInsets().left, 15);
@@ -350,8 +357,10 @@ TEST_F(UtilitiesTest, NamedImagesStretchAroundTheirCapsAndScaleFromTheirFiles)
 
     // An image known only by its file is decoded to be redrawn.
     const auto file = folder.path() / "dot.png";
-    ASSERT_TRUE(platform::NSData::writeToFile(
-        platform::PNGImageCodec::encode(platform::Bitmap(10, 10, { 0, 0, 255, 255 })).value(), file, true));
+    ASSERT_TRUE(
+        platform::NSData::writeToFile(platform::PNGImageCodec::encode(platform::Bitmap(10, 10, { 0, 0, 255, 255 }))
+                                          .value(),
+            file, true));
     ASSERT_TRUE(catalogue.registerFile(file.string()));
     const auto dot = platform::UIImage::imageNamed("dot");
     ASSERT_TRUE(dot);

@@ -99,18 +99,24 @@ TEST(YRSafeCategoryTest, ArrayOperationsIgnoreBadIndicesAndAbsentObjects)
         json expected;
     };
     const Case cases[] = {
-        { "insert far past the end appends", [](json& a) { YRSafeCategory::insertObjectSafe(a, json(9), 1000); }, { 1, 2, 3, 9 } },
-        { "insert at a negative index appends", [](json& a) { YRSafeCategory::insertObjectSafe(a, json(9), allOnes); }, { 1, 2, 3, 9 } },
+        { "insert far past the end appends", [](json& a) { YRSafeCategory::insertObjectSafe(a, json(9), 1000); },
+            { 1, 2, 3, 9 } },
+        { "insert at a negative index appends", [](json& a) { YRSafeCategory::insertObjectSafe(a, json(9), allOnes); },
+            { 1, 2, 3, 9 } },
         { "insert inside", [](json& a) { YRSafeCategory::insertObjectSafe(a, json(9), 1); }, { 1, 9, 2, 3 } },
         { "insert of nothing", [](json& a) { YRSafeCategory::insertObjectSafe(a, std::nullopt, 0); }, { 1, 2, 3 } },
         { "add of nothing", [](json& a) { YRSafeCategory::addObjectSafe(a, std::nullopt); }, { 1, 2, 3 } },
         { "add", [](json& a) { YRSafeCategory::addObjectSafe(a, json("x")); }, { 1, 2, 3, "x" } },
-        { "replace at the count", [](json& a) { YRSafeCategory::replaceObjectAtIndexSafe(a, 3, json(9)); }, { 1, 2, 3 } },
-        { "replace at a negative index", [](json& a) { YRSafeCategory::replaceObjectAtIndexSafe(a, allOnes, json(9)); }, { 1, 2, 3 } },
-        { "replace with nothing", [](json& a) { YRSafeCategory::replaceObjectAtIndexSafe(a, 0, std::nullopt); }, { 1, 2, 3 } },
+        { "replace at the count", [](json& a) { YRSafeCategory::replaceObjectAtIndexSafe(a, 3, json(9)); },
+            { 1, 2, 3 } },
+        { "replace at a negative index", [](json& a) { YRSafeCategory::replaceObjectAtIndexSafe(a, allOnes, json(9)); },
+            { 1, 2, 3 } },
+        { "replace with nothing", [](json& a) { YRSafeCategory::replaceObjectAtIndexSafe(a, 0, std::nullopt); },
+            { 1, 2, 3 } },
         { "replace", [](json& a) { YRSafeCategory::replaceObjectAtIndexSafe(a, 2, json(9)); }, { 1, 2, 9 } },
         { "remove past the end", [](json& a) { YRSafeCategory::removeObjectAtIndexSafe(a, 3); }, { 1, 2, 3 } },
-        { "remove at a negative index", [](json& a) { YRSafeCategory::removeObjectAtIndexSafe(a, allOnes); }, { 1, 2, 3 } },
+        { "remove at a negative index", [](json& a) { YRSafeCategory::removeObjectAtIndexSafe(a, allOnes); },
+            { 1, 2, 3 } },
         { "remove", [](json& a) { YRSafeCategory::removeObjectAtIndexSafe(a, 0); }, { 2, 3 } },
     };
     for (const Case& c : cases) {
@@ -165,9 +171,12 @@ TEST(YRSafeCategoryTest, SubstringsCutAtTheTextInsteadOfFailing)
         { "range starting past the end", YRSafeCategory::substringWithRangeSafe("hello", { 6, 0 }), std::nullopt },
         { "range starting at the end", YRSafeCategory::substringWithRangeSafe("hello", { 5, 3 }), "" },
         { "range whose end overflows", YRSafeCategory::substringWithRangeSafe("hello", { 1, ~0UL }), "ello" },
-        { "replace past the end", YRSafeCategory::stringByReplacingCharactersInRangeSafe("hello", { 3, 9 }, "p!"), "help!" },
-        { "replace starting past the end", YRSafeCategory::stringByReplacingCharactersInRangeSafe("hello", { 7, 1 }, "x"), std::nullopt },
-        { "replace with nothing", YRSafeCategory::stringByReplacingCharactersInRangeSafe("hello", { 0, 1 }, std::nullopt), std::nullopt },
+        { "replace past the end", YRSafeCategory::stringByReplacingCharactersInRangeSafe("hello", { 3, 9 }, "p!"),
+            "help!" },
+        { "replace starting past the end",
+            YRSafeCategory::stringByReplacingCharactersInRangeSafe("hello", { 7, 1 }, "x"), std::nullopt },
+        { "replace with nothing",
+            YRSafeCategory::stringByReplacingCharactersInRangeSafe("hello", { 0, 1 }, std::nullopt), std::nullopt },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,7 +201,8 @@ TEST(YRSafeCategoryTest, ValueGettersReadTextsAndNumbersAlike)
         { "text 300", json("300"), 300, 300, 300, true, 0 },
         { "number 300 keeps its low bits as a char", json(300), 300, 300, 300, true, 44 },
         { "real saturates as a char", json(300.7), 300, 300, 300.7, true, 127 },
-        { "text beyond 32 bits saturates as an int", json("99999999999"), 99999999999LL, INT32_MAX, 99999999999.0, true, 0 },
+        { "text beyond 32 bits saturates as an int", json("99999999999"), 99999999999LL, INT32_MAX, 99999999999.0, true,
+            0 },
         { "text YES", json("YES"), 0, 0, 0, true, 0 },
         { "array", json { 1 }, 0, 0, 0, false, 0 },
         { "dictionary", json { { "a", 1 } }, 0, 0, 0, false, 0 },
@@ -215,8 +225,9 @@ class CountingSource : public platform::UITableViewDataSource {
 public:
     long numberOfSectionsInTableView(const std::shared_ptr<platform::UITableView>&) override { return 2; }
     long tableViewNumberOfRowsInSection(const std::shared_ptr<platform::UITableView>&, long) override { return 2; }
-    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(
-        const std::shared_ptr<platform::UITableView>&, const platform::NSIndexPath& indexPath) override
+    std::shared_ptr<platform::UITableViewCell> tableViewCellForRowAtIndexPath(const std::shared_ptr<
+                                                                                  platform::UITableView>&,
+        const platform::NSIndexPath& indexPath) override
     {
         asked.push_back(indexPath);
         return platform::UITableViewCell::create(platform::UITableViewCellStyleDefault, "cell");
@@ -241,7 +252,8 @@ TEST(YRSafeCategoryTest, ReloadRowsLeavesOutRowsThatDoNotExist)
     EXPECT_TRUE(source->asked.empty());
 
     YRSafeCategory::reloadRowsAtIndexPathsSafe(table,
-        { NSIndexPath::indexPathForRow(1, 1), NSIndexPath::indexPathForRow(9, 1) }, platform::UITableViewRowAnimationNone);
+        { NSIndexPath::indexPathForRow(1, 1), NSIndexPath::indexPathForRow(9, 1) },
+        platform::UITableViewRowAnimationNone);
     table->layoutIfNeeded();
     EXPECT_EQ(source->asked, std::vector<NSIndexPath> { NSIndexPath::indexPathForRow(1, 1) });
 

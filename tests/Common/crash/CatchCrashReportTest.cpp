@@ -19,8 +19,8 @@ using platform::LoadedImage;
 using platform::LoadedImages;
 using platform::MachHeaderFields;
 
-constexpr std::array<std::uint8_t, 16> kReportTestUUID = { 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x01, 0x23,
-    0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF };
+constexpr std::array<std::uint8_t, 16> kReportTestUUID
+    = { 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF };
 constexpr char kReportTestUUIDText[] = "12345678-9ABC-DEF0-0123-456789ABCDEF";
 
 std::string reportTestHeader(MachHeaderFields fields)
@@ -65,8 +65,8 @@ protected:
 TEST_F(CatchCrashReportTest, TheReportTextIsLaidOutLineByLine)
 {
     LoadedImages::setImagesForTesting({ { "/var/mobile/fieldlark", reportTestHeader({}) }, reportTestLibrary() });
-    const std::string report
-        = CatchCrash::reportText("NSRangeException", "index 3 beyond bounds [0 .. 1]", { "0   fieldlark main + 12", "frame" });
+    const std::string report = CatchCrash::reportText("NSRangeException", "index 3 beyond bounds [0 .. 1]",
+        { "0   fieldlark main + 12", "frame" });
     EXPECT_EQ(report,
         std::string("UUID:") + kReportTestUUIDText
             + "\n Exception name：NSRangeException\n Exception reason：index 3 beyond bounds [0 .. 1]\n"

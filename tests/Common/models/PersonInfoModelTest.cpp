@@ -4,7 +4,10 @@
 
 namespace {
 
-nlohmann::json personInfoReply(nlohmann::json data) { return { { "code", 0 }, { "msg", "ok" }, { "data", std::move(data) } }; }
+nlohmann::json personInfoReply(nlohmann::json data)
+{
+    return { { "code", 0 }, { "msg", "ok" }, { "data", std::move(data) } };
+}
 
 } // namespace
 

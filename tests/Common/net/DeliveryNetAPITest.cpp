@@ -66,12 +66,16 @@ TEST_F(DeliveryNetAPITest, EveryBuilderFillsAddressAndParameters)
 {
     const Case cases[] = {
         { "home", [] { return DeliveryNetAPI::getHomeInfo(); }, Kind::Form, "index", nullptr, json::object() },
-        { "person", [] { return DeliveryNetAPI::getPersonInfo(); }, Kind::Form, "getPersonInfo", nullptr, json::object() },
+        { "person", [] { return DeliveryNetAPI::getPersonInfo(); }, Kind::Form, "getPersonInfo", nullptr,
+            json::object() },
         { "bar code as a form call", [] { return DeliveryNetAPI::getCooperationNumImageWithCooperationCode("HB13&0"); },
             Kind::Form, "drawBarCode", nullptr, { { "cooperationCode", "HB13&0" } } },
-        { "contracts", [] { return DeliveryNetAPI::getContractInfo(); }, Kind::Form, "getContractInfo", nullptr, json::object() },
-        { "promotion", [] { return DeliveryNetAPI::getPromotion(); }, Kind::Form, "getPromotion", nullptr, json::object() },
-        { "customers", [] { return DeliveryNetAPI::getCustomerInfo(); }, Kind::Form, "getCustomerInfo", nullptr, json::object() },
+        { "contracts", [] { return DeliveryNetAPI::getContractInfo(); }, Kind::Form, "getContractInfo", nullptr,
+            json::object() },
+        { "promotion", [] { return DeliveryNetAPI::getPromotion(); }, Kind::Form, "getPromotion", nullptr,
+            json::object() },
+        { "customers", [] { return DeliveryNetAPI::getCustomerInfo(); }, Kind::Form, "getCustomerInfo", nullptr,
+            json::object() },
         { "fee", [] { return DeliveryNetAPI::getFee(); }, Kind::Form, "getFee", nullptr, json::object() },
         { "role check", [] { return DeliveryNetAPI::validatePztAccountRole(); }, Kind::Form, "validatePztAccountRole",
             nullptr, json::object() },
@@ -89,7 +93,8 @@ TEST_F(DeliveryNetAPITest, EveryBuilderFillsAddressAndParameters)
             "finishFetchOrder", nullptr, { { "waybillCode", "VB9" } } },
         { "stop pickup", [] { return DeliveryNetAPI::stopFetchOrderWithWaybillCode("VB9"); }, Kind::Form,
             "stopFetchOrder", nullptr, { { "waybillCode", "VB9" } } },
-        { "hot goods", [] { return DeliveryNetAPI::getHotsGoods(); }, Kind::Form, "getNewHotGoods", nullptr, json::object() },
+        { "hot goods", [] { return DeliveryNetAPI::getHotsGoods(); }, Kind::Form, "getNewHotGoods", nullptr,
+            json::object() },
         { "activities", [] { return DeliveryNetAPI::getActivitiesWithSlotIds("17,18,36"); }, Kind::Form,
             "getActivities", nullptr, { { "slotIds", "17,18,36" } } },
         { "street categories", [] { return DeliveryNetAPI::getQHStreetCategory(); }, Kind::Form, "getCategoryQhStreet",
@@ -198,11 +203,20 @@ TEST_F(DeliveryNetAPITest, FeedbackCarriesItsOwnParametersOnly)
     EXPECT_TRUE(isFreshUuid(params["deviceImei"]));
     params.erase("deviceImei");
     const json expected = {
-        { "userAccount", kPin }, { "deviceModel", "iphone" }, { "deviceImsi", "" }, { "osName", "iOS" },
-        { "osVersion", platform::UIDevice::currentDevice().systemVersion() }, { "deviceScreen", "{320, 568}" },
-        { "appName", "FieldlarkManager" }, { "appVersion", SignedInPhone::shortVersion },
-        { "appId", "com.qh.hvk.fieldlarkmgr2" }, { "ipAddress", kWifiAddress }, { "feedbackContent", "页面打不开" },
-        { "feedbackType", "2" }, { "feedbackTypeName", "feedback" }, { "image", "" },
+        { "userAccount", kPin },
+        { "deviceModel", "iphone" },
+        { "deviceImsi", "" },
+        { "osName", "iOS" },
+        { "osVersion", platform::UIDevice::currentDevice().systemVersion() },
+        { "deviceScreen", "{320, 568}" },
+        { "appName", "FieldlarkManager" },
+        { "appVersion", SignedInPhone::shortVersion },
+        { "appId", "com.qh.hvk.fieldlarkmgr2" },
+        { "ipAddress", kWifiAddress },
+        { "feedbackContent", "页面打不开" },
+        { "feedbackType", "2" },
+        { "feedbackTypeName", "feedback" },
+        { "image", "" },
     };
     EXPECT_EQ(params, expected);
 }

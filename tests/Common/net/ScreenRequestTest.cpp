@@ -154,7 +154,8 @@ TEST_F(ScreenRequestTest, AScreenGoneBeforeItsReplyHearsNothing)
     managers.push_back(manager);
     int heard = 0;
     delayHome();
-    ScreenRequest::send(*replyScreen->manager, homeRequest(), replyScreen, &ReplyScreen::takePage, 1, std::string("late"));
+    ScreenRequest::send(*replyScreen->manager, homeRequest(), replyScreen, &ReplyScreen::takePage, 1,
+        std::string("late"));
     ScreenRequest::send(*replyScreen->manager, homeRequest(), replyScreen,
         [&heard](ReplyScreen&, const std::optional<json>&) { ++heard; });
     ASSERT_TRUE(runUntil([&] { return replyScreen->manager->hud() != nullptr; }));

@@ -38,10 +38,11 @@ protected:
 
     std::filesystem::path deviceFile() const { return folder.path() / "device" / ServiceConfig::configFileName; }
 
-    static constexpr const char* kEnvironment[] = { "FIELDLARK_CONFIG", "FIELDLARK_DELIVERY_URL", "FIELDLARK_GATEWAY_URL",
-        "FIELDLARK_FIELD_TOOLS_URL", "FIELDLARK_UPDATE_URL", "FIELDLARK_UPDATE_MANIFEST_URL", "FIELDLARK_PUSH_HOST",
-        "FIELDLARK_PROMOTION_URL", "FIELDLARK_RECHARGE_URL", "FIELDLARK_USER_CENTER_URL", "FIELDLARK_CREDIT_PAGE_URL",
-        "FIELDLARK_WALLET_PAGE_URL", "FIELDLARK_AFFILIATE_CLICK_URL", "FIELDLARK_ITEM_PAGE_URL", "FIELDLARK_ORDER_URL" };
+    static constexpr const char* kEnvironment[] = { "FIELDLARK_CONFIG", "FIELDLARK_DELIVERY_URL",
+        "FIELDLARK_GATEWAY_URL", "FIELDLARK_FIELD_TOOLS_URL", "FIELDLARK_UPDATE_URL", "FIELDLARK_UPDATE_MANIFEST_URL",
+        "FIELDLARK_PUSH_HOST", "FIELDLARK_PROMOTION_URL", "FIELDLARK_RECHARGE_URL", "FIELDLARK_USER_CENTER_URL",
+        "FIELDLARK_CREDIT_PAGE_URL", "FIELDLARK_WALLET_PAGE_URL", "FIELDLARK_AFFILIATE_CLICK_URL",
+        "FIELDLARK_ITEM_PAGE_URL", "FIELDLARK_ORDER_URL" };
 
     TemporaryDirectory folder;
 };
@@ -157,13 +158,14 @@ TEST_F(ServiceConfigTest, ThePageAddressesFollowTheirSitesAndTheirOwnOverrides)
         { "compiled in", "", credit, wallet, download, recharge, orderList },
         { "the sites' hosts",
             R"({"hosts":{"promotion":"http://127.0.0.1:7","recharge":"http://127.0.0.1:8/","userCenter":"https://127.0.0.1:9"}})",
-            credit, wallet, "http://127.0.0.1:7/active/download/download.html", "http://127.0.0.1:8/chongzhi/index.action",
-            "https://127.0.0.1:9/user/allOrders.action" },
-        { "whole pages", R"({"pages":{"credit":"http://127.0.0.1:6/credit?a=1&b=2","wallet":"http://127.0.0.1:6/wallet"}})",
+            credit, wallet, "http://127.0.0.1:7/active/download/download.html",
+            "http://127.0.0.1:8/chongzhi/index.action", "https://127.0.0.1:9/user/allOrders.action" },
+        { "whole pages",
+            R"({"pages":{"credit":"http://127.0.0.1:6/credit?a=1&b=2","wallet":"http://127.0.0.1:6/wallet"}})",
             "http://127.0.0.1:6/credit?a=1&b=2", "http://127.0.0.1:6/wallet", download, recharge, orderList },
         { "a credit page without a query, a wallet of another scheme",
-            R"({"pages":{"credit":"http://127.0.0.1:6/credit","wallet":"ftp://127.0.0.1/wallet"}})", credit, wallet, download,
-            recharge, orderList },
+            R"({"pages":{"credit":"http://127.0.0.1:6/credit","wallet":"ftp://127.0.0.1/wallet"}})", credit, wallet,
+            download, recharge, orderList },
         { "pages not an object, a site with a path",
             R"({"pages":["http://x/credit?a=1"],"hosts":{"recharge":"http://127.0.0.1:8/chongzhi"}})", credit, wallet,
             download, recharge, orderList },
@@ -235,7 +237,8 @@ TEST_F(ServiceConfigTest, TheDeliveryAndPickupSwitchIsOnOnlyWhenAFileSaysTrue)
     } cases[] = {
         { "switched on", R"({"developer": {"deliveryAndPickup": true}})", true },
         { "switched off", R"({"developer": {"deliveryAndPickup": false}})", false },
-        { "with hosts beside it", R"({"hosts": {"delivery": "http://127.0.0.1:9"}, "developer": {"deliveryAndPickup": true}})", true },
+        { "with hosts beside it",
+            R"({"hosts": {"delivery": "http://127.0.0.1:9"}, "developer": {"deliveryAndPickup": true}})", true },
         { "a text is no boolean", R"({"developer": {"deliveryAndPickup": "true"}})", false },
         { "a number is no boolean", R"({"developer": {"deliveryAndPickup": 1}})", false },
         { "the developer section is not an object", R"({"developer": true})", false },

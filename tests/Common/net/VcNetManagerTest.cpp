@@ -99,7 +99,8 @@ TEST_F(VcNetManagerTest, RepliesAreDecodedWhateverTheirStatus)
     };
     const Case cases[] = {
         { "500 with a JSON body gives the object",
-            { { "status", 500 }, { "body", R"({"code":5000,"msg":"服务器内部错误"})" }, { "contentType", "application/json" } },
+            { { "status", 500 }, { "body", R"({"code":5000,"msg":"服务器内部错误"})" },
+                { "contentType", "application/json" } },
             json { { "code", 5000 }, { "msg", "服务器内部错误" } } },
         { "an HTML error page gives no object and no error",
             { { "status", 502 }, { "body", "<html><body>Bad Gateway</body></html>" } }, std::nullopt },
@@ -284,8 +285,7 @@ public:
         return screen;
     }
 
-    void load(const std::shared_ptr<HVKRequestSetup>& setup, int* completions, int* reachedScreen,
-        bool showHUD)
+    void load(const std::shared_ptr<HVKRequestSetup>& setup, int* completions, int* reachedScreen, bool showHUD)
     {
         auto show = HVKNetShowSetup::create();
         show->setShowHUD(showHUD);

@@ -28,8 +28,8 @@ TEST_F(QHHVKPushTest, TheRegistrationAndHeartbeatLinesCarryTheirValuesAsJSONText
         std::string expectedRegisterId;
         std::string expectedDeviceId;
     } cases[] = {
-        { "an escaped pin and a unique text", "%E6%9D%8E%E6%98%A5%E8%8A%B1", "0F0E-12-00000000000000A1", "%E6%9D%8E%E6%98%A5%E8%8A%B1",
-            "0F0E-12-00000000000000A1" },
+        { "an escaped pin and a unique text", "%E6%9D%8E%E6%98%A5%E8%8A%B1", "0F0E-12-00000000000000A1",
+            "%E6%9D%8E%E6%98%A5%E8%8A%B1", "0F0E-12-00000000000000A1" },
         { "a quote and a backslash cannot end the text", "a\"b\\c", "d\"}\n", "a\\\"b\\\\c", "d\\\"}\\n" },
         { "non-ASCII stays UTF-8", "李春花", "", "李春花", "" },
     };
@@ -38,8 +38,9 @@ TEST_F(QHHVKPushTest, TheRegistrationAndHeartbeatLinesCarryTheirValuesAsJSONText
         const auto push = QHHVKPush::initWithRegisterId(c.registerId, c.deviceId);
         for (const char* type : { "1", "3" }) {
             EXPECT_EQ(push->socketLine(type),
-                "{,\"registerId\":\"" + c.expectedRegisterId + "\",\"registerAppId\":\"com.qh.hvk.fieldlarkmgr\",\"socketOptType\":\""
-                    + type + "\",\"os\":\"iOS\",\"deviceId\":\"" + c.expectedDeviceId + "\"}\n");
+                "{,\"registerId\":\"" + c.expectedRegisterId
+                    + "\",\"registerAppId\":\"com.qh.hvk.fieldlarkmgr\",\"socketOptType\":\"" + type
+                    + "\",\"os\":\"iOS\",\"deviceId\":\"" + c.expectedDeviceId + "\"}\n");
         }
     }
 }
@@ -55,14 +56,16 @@ TEST_F(QHHVKPushTest, AcknowledgementValuesAreEscapedAsQueryValues)
         std::string expectedUuid;
     } cases[] = {
         { "a hexadecimal uuid", "0A1B2C3D4E5F", 60, "0A1B2C3D4E5F" },
-        { "characters that would add or change a parameter", "a&socketCategory=99#x", 60, "a%26socketCategory%3D99%23x" },
+        { "characters that would add or change a parameter", "a&socketCategory=99#x", 60,
+            "a%26socketCategory%3D99%23x" },
         { "a plus and a space", "a+b c", -10, "a%2Bb%20c" },
         { "a percent", "100%", 0, "100%25" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(push->replyURL(c.uuid, c.category),
-            base + c.expectedUuid + "&registerAppId=com.qh.hvk.fieldlarkmgr&registerId=%25E6%259D%258E&type=2&socketCategory="
+            base + c.expectedUuid
+                + "&registerAppId=com.qh.hvk.fieldlarkmgr&registerId=%25E6%259D%258E&type=2&socketCategory="
                 + std::to_string(c.category));
     }
 }

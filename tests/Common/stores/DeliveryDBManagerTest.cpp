@@ -17,17 +17,18 @@
 namespace {
 
 using fieldlark::test::kAgeLimit;
-using fieldlark::test::kStoreAccount;
-using fieldlark::test::kStorePin;
 using fieldlark::test::kDay;
+using fieldlark::test::kStoreAccount;
 using fieldlark::test::kStoreNow;
+using fieldlark::test::kStorePin;
 using fieldlark::test::StorePhone;
 using nlohmann::json;
 using DeliveryRows = std::vector<std::shared_ptr<DeliveryModel>>;
 
 constexpr char kSeconds[] = "yyyy-MM-dd HH:mm:ss";
 
-std::shared_ptr<DeliveryModel> deliveryTask(const std::string& waybill, std::optional<std::string> handover, int type = 0)
+std::shared_ptr<DeliveryModel> deliveryTask(const std::string& waybill, std::optional<std::string> handover,
+    int type = 0)
 {
     auto row = DeliveryModel::create();
     row->setWaybillCode(waybill);
@@ -38,9 +39,15 @@ std::shared_ptr<DeliveryModel> deliveryTask(const std::string& waybill, std::opt
 
 std::shared_ptr<DeliveryDBManager> deliveryStore() { return DeliveryDBManager::sharedDeliveryDBManager(); }
 
-std::shared_ptr<DeliveryModel> storedDeliveryRow(const std::string& waybill) { return StorePhone::storedRow<DeliveryModel>(waybill); }
+std::shared_ptr<DeliveryModel> storedDeliveryRow(const std::string& waybill)
+{
+    return StorePhone::storedRow<DeliveryModel>(waybill);
+}
 
-std::vector<std::string> list(long type) { return StorePhone::waybillsOf(deliveryStore()->getAllDeliveryModelWithType(type)); }
+std::vector<std::string> list(long type)
+{
+    return StorePhone::waybillsOf(deliveryStore()->getAllDeliveryModelWithType(type));
+}
 
 // The delivery store of a signed-in promoter's application, opened at the store time kStoreNow.
 class DeliveryStoreTest : public ::testing::Test {
@@ -188,7 +195,8 @@ TEST_F(DeliveryStoreTest, WriteBacksOfTheScreensAreStoredWhateverTheirAge)
         { "hand-over", [](const auto& row) { deliveryStore()->insertDeliveryList({ row }); }, true, 1 },
         { "age-guarded write", [](const auto& row) { deliveryStore()->updateDBPickupModel(row); }, false, 2 },
     };
-    const std::optional<std::string> handovers[] = { StorePhone::timeText(kStoreNow - 20 * kDay), "not a time", std::nullopt };
+    const std::optional<std::string> handovers[]
+        = { StorePhone::timeText(kStoreNow - 20 * kDay), "not a time", std::nullopt };
     int serial = 0;
     for (const Operation& operation : operations) {
         for (const auto& handover : handovers) {
@@ -265,8 +273,8 @@ TEST_F(DeliveryStoreTest, OpeningDeletesTheAccountsRowsThatHaveGrownTooOld)
 
 TEST_F(DeliveryStoreTest, ListsAreSortedByTheHandOverTextNewestFirst)
 {
-    const char* handovers[] = { "2025-12-30 09:00", "2025-12-31 10:00:30", "2025-12-29 23:59:59", "2025-12-31 10:00",
-        "2025-12-31 09:59" };
+    const char* handovers[]
+        = { "2025-12-30 09:00", "2025-12-31 10:00:30", "2025-12-29 23:59:59", "2025-12-31 10:00", "2025-12-31 09:59" };
     int serial = 0;
     for (const char* handover : handovers)
         deliveryStore()->insertDeliveryModel(deliveryTask("QH-sort-" + std::to_string(++serial), handover));
@@ -274,14 +282,16 @@ TEST_F(DeliveryStoreTest, ListsAreSortedByTheHandOverTextNewestFirst)
     std::vector<std::string> shown;
     for (const auto& row : deliveryStore()->getAllDeliveryModelWithType(0))
         shown.push_back(row->handoverTimeStr().value_or(""));
-    EXPECT_EQ(shown, (std::vector<std::string> { "2025-12-31 10:00:30", "2025-12-31 10:00", "2025-12-31 09:59",
-                         "2025-12-30 09:00", "2025-12-29 23:59:59" }));
+    EXPECT_EQ(shown,
+        (std::vector<std::string> { "2025-12-31 10:00:30", "2025-12-31 10:00", "2025-12-31 09:59", "2025-12-30 09:00",
+            "2025-12-29 23:59:59" }));
 }
 
 TEST_F(DeliveryStoreTest, CountsAreOfTheThreeListsOnly)
 {
     const std::string handover = StorePhone::timeText(kStoreNow - kDay);
-    for (const auto& [waybill, type] : { std::pair { "QH-a", 0 }, { "QH-b", 0 }, { "QH-c", 0 }, { "QH-d", 1 }, { "QH-e", 1 }, { "QH-f", 2 } })
+    for (const auto& [waybill, type] :
+        { std::pair { "QH-a", 0 }, { "QH-b", 0 }, { "QH-c", 0 }, { "QH-d", 1 }, { "QH-e", 1 }, { "QH-f", 2 } })
         deliveryStore()->updateDeliveryModel(deliveryTask(waybill, handover, type));
     // A row outside the three lists is in none of them.
     deliveryStore()->updateDeliveryModel(deliveryTask("QH-g", handover, 3));
@@ -321,7 +331,8 @@ TEST_F(DeliveryStoreTest, ATaskWithoutAWaybillIsNotStored)
         [](const auto& row) { deliveryStore()->updateDBPickupModel(row); },
     };
     for (const auto& write : writes) {
-        for (const std::optional<std::string>& waybill : { std::optional<std::string>(""), std::optional<std::string>() }) {
+        for (const std::optional<std::string>& waybill :
+            { std::optional<std::string>(""), std::optional<std::string>() }) {
             const auto row = deliveryTask("", StorePhone::timeText(kStoreNow));
             row->setWaybillCode(waybill);
             write(row);

@@ -44,7 +44,8 @@ protected:
 // Stores one row per case, each with every property of a kind set to the case's value, and reads
 // each back by its primary key.
 template <class Row>
-class ColumnRoundTripTest : public ModelRowsTest { };
+class ColumnRoundTripTest : public ModelRowsTest {
+};
 
 struct RowClassNames {
     template <class Row>
@@ -66,10 +67,12 @@ TYPED_TEST(ColumnRoundTripTest, EveryColumnRoundTrips)
         { "absent texts, zeros", { std::nullopt, 0, 0, 0, false, nullptr } },
         { "empty texts", { "", 1, 1, 1, true, json::array() } },
         { "Chinese and quotes", { "栖槐街 '单' \"双\" ''; --", 7, -2.5f, 1e300, true, json::array({ "二" }) } },
-        { "lowest 32-bit", { "low", std::numeric_limits<std::int32_t>::min(), std::numeric_limits<float>::lowest(),
-                               std::numeric_limits<double>::lowest(), false, nullptr } },
-        { "highest 32-bit", { "high", std::numeric_limits<std::int32_t>::max(), std::numeric_limits<float>::max(),
-                                std::numeric_limits<double>::max(), true, nullptr } },
+        { "lowest 32-bit",
+            { "low", std::numeric_limits<std::int32_t>::min(), std::numeric_limits<float>::lowest(),
+                std::numeric_limits<double>::lowest(), false, nullptr } },
+        { "highest 32-bit",
+            { "high", std::numeric_limits<std::int32_t>::max(), std::numeric_limits<float>::max(),
+                std::numeric_limits<double>::max(), true, nullptr } },
         { "tenths", { "0.1", 42, 0.1f, 0.1, false, nullptr } },
     };
     std::vector<std::shared_ptr<TypeParam>> stored;
@@ -87,9 +90,10 @@ TYPED_TEST(ColumnRoundTripTest, EveryColumnRoundTrips)
         SCOPED_TRACE(cases[i].name);
         const json fields = fieldsOf(*stored[i]);
         const json& key = fields[TypeParam::getPrimaryKey()];
-        const platform::LKDBValue keyValue = key.is_string() ? platform::LKDBValue(key.get<std::string>())
-                                                             : platform::LKDBValue(key.get<long long>());
-        const auto rows = this->helper->template search<TypeParam>({ TypeParam::getPrimaryKey() + " = ?", { keyValue } }, "", 0, 0);
+        const platform::LKDBValue keyValue
+            = key.is_string() ? platform::LKDBValue(key.get<std::string>()) : platform::LKDBValue(key.get<long long>());
+        const auto rows
+            = this->helper->template search<TypeParam>({ TypeParam::getPrimaryKey() + " = ?", { keyValue } }, "", 0, 0);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(fieldsOf(*rows[0]), fields);
     }

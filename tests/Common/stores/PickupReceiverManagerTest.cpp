@@ -18,14 +18,13 @@
 namespace {
 
 using fieldlark::test::kAgeLimit;
-using fieldlark::test::kStoreAccount;
-using fieldlark::test::kStorePin;
 using fieldlark::test::kDay;
+using fieldlark::test::kStoreAccount;
 using fieldlark::test::kStoreNow;
+using fieldlark::test::kStorePin;
 using fieldlark::test::StorePhone;
 using nlohmann::json;
 using PickupRows = std::vector<std::shared_ptr<PickupModel>>;
-
 
 // Milliseconds since 1970 of `seconds` after the store time.
 double fetchTime(double seconds) { return (kStoreNow + seconds) * 1000; }
@@ -40,14 +39,14 @@ std::shared_ptr<PickupModel> pickupTask(const std::string& waybill, double estim
 }
 
 // A push line's payload carrying one pickup task as the service sends it.
-json push(const json& taskFields)
-{
-    return { { "socketCategory", 60 }, { "message", taskFields.dump() } };
-}
+json push(const json& taskFields) { return { { "socketCategory", 60 }, { "message", taskFields.dump() } }; }
 
 std::shared_ptr<PickupReceiverManager> pickupStore() { return PickupReceiverManager::sharedPickupReceiverManager(); }
 
-std::shared_ptr<PickupModel> storedPickupRow(const std::string& waybill) { return StorePhone::storedRow<PickupModel>(waybill); }
+std::shared_ptr<PickupModel> storedPickupRow(const std::string& waybill)
+{
+    return StorePhone::storedRow<PickupModel>(waybill);
+}
 
 // The pages a test asked for, as they arrive on the layer's background queue. A receiver keeps
 // what it fills, so a page that arrives late has somewhere to go.
@@ -128,13 +127,19 @@ TEST_F(PickupStoreTest, APushOfCategory60StoresItsTaskToPickUp)
         bool unread;
     };
     const Case cases[] = {
-        { "to pick up", push({ { "waybillCode", "QJ-0" }, { "status", 0 }, { "estimateFetchTime", fetchTime(kDay) } }), true },
-        { "picked up", push({ { "waybillCode", "QJ-1" }, { "status", 1 }, { "estimateFetchTime", fetchTime(kDay) } }), false },
-        { "stopped", push({ { "waybillCode", "QJ-2" }, { "status", 2 }, { "estimateFetchTime", fetchTime(kDay) } }), false },
+        { "to pick up", push({ { "waybillCode", "QJ-0" }, { "status", 0 }, { "estimateFetchTime", fetchTime(kDay) } }),
+            true },
+        { "picked up", push({ { "waybillCode", "QJ-1" }, { "status", 1 }, { "estimateFetchTime", fetchTime(kDay) } }),
+            false },
+        { "stopped", push({ { "waybillCode", "QJ-2" }, { "status", 2 }, { "estimateFetchTime", fetchTime(kDay) } }),
+            false },
         { "no status", push({ { "waybillCode", "QJ-3" } }), true },
-        { "category as text", { { "socketCategory", "60" }, { "message", json({ { "waybillCode", "QJ-4" } }).dump() } }, true },
-        { "the sender's own fields", push({ { "waybillCode", "QJ-5" }, { "appertainUser", "someone else" },
-                                         { "callPhoneNum", 7 }, { "recordTime", 12 }, { "status", 0 } }), true },
+        { "category as text", { { "socketCategory", "60" }, { "message", json({ { "waybillCode", "QJ-4" } }).dump() } },
+            true },
+        { "the sender's own fields",
+            push({ { "waybillCode", "QJ-5" }, { "appertainUser", "someone else" }, { "callPhoneNum", 7 },
+                { "recordTime", 12 }, { "status", 0 } }),
+            true },
     };
     int unread = 0;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -381,7 +386,8 @@ TEST_F(PickupStoreTest, EachAccountSeesExactlyItsOwnRows)
     for (const std::string& account : accounts) {
         phone.signIn("pin of " + account, account);
         pickupStore()->initPickupData();
-        pickupStore()->receivedPush(push({ { "waybillCode", account + "/1" }, { "estimateFetchTime", fetchTime(kDay) } }));
+        pickupStore()->receivedPush(
+            push({ { "waybillCode", account + "/1" }, { "estimateFetchTime", fetchTime(kDay) } }));
         pickupStore()->updatePickupModel(pickupTask(account + "/2", fetchTime(kDay), 1));
     }
     for (const std::string& account : accounts) {
@@ -420,7 +426,9 @@ TEST(PickupStoreClosedTest, AClosedStoreWritesNothingAndAnswersNothing)
 {
     StorePhone::forEachClosedStore<PickupModel>(
         kStorePin, kStoreAccount, [] { pickupStore()->initPickupData(); },
-        [](const std::string& waybill) { pickupStore()->receivedPush(push({ { "waybillCode", waybill } })); },
+        [](const std::string& waybill) {
+            pickupStore()->receivedPush(push({ { "waybillCode", waybill } }));
+        },
         [](const std::string& storedBefore) {
             pickupStore()->receivedPush(push({ { "waybillCode", "QJ-pushed" } }));
             pickupStore()->insertPickupModel(pickupTask("QJ-inserted", 0));

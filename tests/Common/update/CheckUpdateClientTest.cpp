@@ -57,10 +57,7 @@ protected:
 
     std::string manifestBase() const { return "https://127.0.0.1:" + std::to_string(ports_.updateTls); }
 
-    bool runUntil(const std::function<bool()>& predicate)
-    {
-        return platform::RunLoop::main().runUntil(predicate, 10);
-    }
+    bool runUntil(const std::function<bool()>& predicate) { return platform::RunLoop::main().runUntil(predicate, 10); }
 
     // Runs one check until the delegate has heard that it ended, and a little past it.
     void checkAndAwait()
@@ -140,7 +137,8 @@ TEST_F(CheckUpdateClientTest, EachAnswerReachesTheDelegateOrAnAlertAfterTheProgr
         { "a JSON array", std::nullopt, json { { "body", "[{\"code\":0}]" }, { "contentType", "application/json" } },
             { "closeHudView", failed } },
         { "no code", std::nullopt,
-            json { { "body", R"({"data":{"updateStatus":3,"versionDesc":"x"}})" }, { "contentType", "application/json" } },
+            json { { "body", R"({"data":{"updateStatus":3,"versionDesc":"x"}})" },
+                { "contentType", "application/json" } },
             { "closeHudView", failed } },
         { "a transport failure", std::nullopt, json { { "drop", true } }, { "closeHudView", failed } },
     };
@@ -172,7 +170,8 @@ TEST_F(CheckUpdateClientTest, TheQueryNamesThePackageAndTheBundleVersion)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].decoded,
-        (json { { "os", "ios" }, { "packageName", "com.test.fieldlarkmgr" }, { "version", SignedInPhone::shortVersion } }));
+        (json { { "os", "ios" }, { "packageName", "com.test.fieldlarkmgr" },
+            { "version", SignedInPhone::shortVersion } }));
 }
 
 TEST_F(CheckUpdateClientTest, IgnoringClosesTheAlertAndALaterCheckOffersItAgain)
@@ -201,8 +200,8 @@ TEST_F(CheckUpdateClientTest, UpdatingInstallsTheFixedManifestAndEndsTheApplicat
             exitStatuses.push_back(status);
         phoneHook(how, status);
     });
-    const std::string installLink = "itms-services://?action=download-manifest&url=" + manifestBase()
-        + "/getPlist/com.test.fieldlarkmgr.action";
+    const std::string installLink
+        = "itms-services://?action=download-manifest&url=" + manifestBase() + "/getPlist/com.test.fieldlarkmgr.action";
     for (const auto& [status, updateButton] : { std::pair { 1, 0L }, std::pair { 3, 1L } }) {
         SCOPED_TRACE(status);
         if (!isRunning())

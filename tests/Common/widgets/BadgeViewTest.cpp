@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "Common/widgets/BadgeView.h"
 #include "Common/CFunction.h"
+#include "Common/widgets/BadgeView.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIFont.h"

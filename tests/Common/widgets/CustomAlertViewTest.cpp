@@ -95,11 +95,11 @@ TEST_F(FadingNoticeTest, FadesInHoldsFadesOutThenLeavesAndReportsDone)
     EXPECT_EQ(label->alpha(), 0) << "fading out after the fade-in";
     EXPECT_EQ(label->superview(), delegate->window);
 
-    advance(1.4);   // 1.81 s in: held 1.0 s, 0.4 s into the 0.5 s fade-out
+    advance(1.4); // 1.81 s in: held 1.0 s, 0.4 s into the 0.5 s fade-out
     EXPECT_EQ(label->superview(), delegate->window);
     EXPECT_TRUE(completions.empty());
 
-    advance(0.1);   // 1.91 s in
+    advance(0.1); // 1.91 s in
     EXPECT_FALSE(label->superview());
     EXPECT_EQ(completions, std::vector<bool> { true });
 }
@@ -126,9 +126,13 @@ TEST_F(FadingNoticeTest, AnInterruptedFadeTakesTheNoticeAwayAndReportsNotFinishe
         std::function<void(platform::UILabel&)> interrupt;
     } cases[] = {
         { "another fade during the fade-in", 0.2,
-            [](platform::UILabel& label) { platform::UIView::animateWithDuration(0.1, [&label] { label.setAlpha(0.5); }); } },
-        { "animations removed while it holds", 0.9, [](platform::UILabel& label) { label.layer().removeAllAnimations(); } },
-        { "animations removed during the fade-out", 1.7, [](platform::UILabel& label) { label.layer().removeAllAnimations(); } },
+            [](platform::UILabel& label) {
+                platform::UIView::animateWithDuration(0.1, [&label] { label.setAlpha(0.5); });
+            } },
+        { "animations removed while it holds", 0.9,
+            [](platform::UILabel& label) { label.layer().removeAllAnimations(); } },
+        { "animations removed during the fade-out", 1.7,
+            [](platform::UILabel& label) { label.layer().removeAllAnimations(); } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,16 +1,16 @@
 #include "tests/Common/widgets/WidgetsPhone.h"
 
-#include "Common/models/QHMAModel.h"
 #include "Common/categories/UIViewControllerHVK.h"
+#include "Common/models/QHMAModel.h"
 #include "QHMA/QHMA.h"
 #include "QHMA/QHMAClObject.h"
 #include "QHMA/QHMAPVObject.h"
-#include "tests/QHMA/QHMATestSupport.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
+#include "tests/QHMA/QHMATestSupport.h"
 
 using fieldlark::test::WidgetsTest;
 
@@ -115,16 +115,18 @@ TEST_F(RecordsTest, ScreenNamesAndTheBackButtonThatPops)
     navigation->pushViewController(second, false);
     EXPECT_EQ(UIViewControllerHVK::getPreviousVCName(*second), "RecordsScreen");
     UIViewControllerHVK::setLeftBarItem(second);
-    UIViewControllerHVK::setRightBarItemForSearch(second, [](platform::UIViewController&) { });
+    UIViewControllerHVK::setRightBarItemForSearch(second, [](platform::UIViewController&) {});
     ASSERT_TRUE(driver().settle());
 
-    const auto back = std::dynamic_pointer_cast<platform::UIButton>(second->navigationItem()->leftBarButtonItem()->customView());
+    const auto back
+        = std::dynamic_pointer_cast<platform::UIButton>(second->navigationItem()->leftBarButtonItem()->customView());
     ASSERT_TRUE(back);
     EXPECT_EQ(back->frame().size, (platform::CGSize { 44, 44 }));
     EXPECT_EQ(back->imageForState(platform::UIControlStateNormal)->name(), "left_up_button");
     EXPECT_EQ(back->imageForState(platform::UIControlStateHighlighted)->name(), "left_down_button");
     EXPECT_EQ(back->imageEdgeInsets(), (platform::UIEdgeInsets { 12.5, 0, 12.5, 25 }));
-    const auto search = std::dynamic_pointer_cast<platform::UIButton>(second->navigationItem()->rightBarButtonItem()->customView());
+    const auto search
+        = std::dynamic_pointer_cast<platform::UIButton>(second->navigationItem()->rightBarButtonItem()->customView());
     ASSERT_TRUE(search);
     EXPECT_EQ(search->imageForState(platform::UIControlStateNormal)->name(), "search_up_button");
     EXPECT_EQ(search->frame().size, (platform::CGSize { 35, 35 }));
@@ -140,7 +142,7 @@ TEST_F(RecordsTest, TheBarButtonsDoNotKeepTheirControllerAlive)
 {
     auto screen = RecordsScreen::create();
     UIViewControllerHVK::setLeftBarItem(screen);
-    UIViewControllerHVK::setRightBarItemForSearch(screen, [](platform::UIViewController&) { });
+    UIViewControllerHVK::setRightBarItemForSearch(screen, [](platform::UIViewController&) {});
     const std::weak_ptr<RecordsScreen> gone = screen;
     screen.reset();
     EXPECT_TRUE(gone.expired());

@@ -126,7 +126,8 @@ TEST_F(CarouselTest, TwoImagePagesStandOnBothSidesOfEachOther)
     advance(2.9);
     EXPECT_EQ(carousel->currentPageIndex(), 1);
     EXPECT_EQ(carousel->contentViews()[1], b);
-    EXPECT_EQ(std::dynamic_pointer_cast<platform::UIImageView>(carousel->contentViews()[0])->image()->name(), "banner_a");
+    EXPECT_EQ(std::dynamic_pointer_cast<platform::UIImageView>(carousel->contentViews()[0])->image()->name(),
+        "banner_a");
 }
 
 TEST_F(CarouselTest, ACountOfZeroClearsTheStripAndHidesTheDots)

@@ -1,7 +1,7 @@
 #include "tests/Common/widgets/WidgetsPhone.h"
 
-#include "Common/widgets/BadgeView.h"
 #include "Common/CFunction.h"
+#include "Common/widgets/BadgeView.h"
 #include "Common/widgets/QHNavTabBar.h"
 #include "Common/widgets/QHNavTabBarVC.h"
 #include "platform/uikit/CALayer.h"
@@ -22,7 +22,8 @@ public:
 
 platform::CGFloat tabTitleWidth(const std::string& title)
 {
-    return platform::NSStringDrawing::sizeWithAttributes(title, { platform::UIFont::systemFontOfSize(15), std::nullopt, std::nullopt })
+    return platform::NSStringDrawing::sizeWithAttributes(title,
+        { platform::UIFont::systemFontOfSize(15), std::nullopt, std::nullopt })
         .width;
 }
 
@@ -90,12 +91,12 @@ TEST_F(TabContainerTest, TwoTabsShareTheWidthWithTheIndicatorUnderTheFirstTitle)
     EXPECT_EQ(bar->selectedSegmentLayer()->superlayer(), bar->layerPtr());
 
     const auto fills = bar->drawList().opsOfType<platform::DrawFillRect>();
-    const auto separator = std::find_if(fills.begin(), fills.end(), [](const auto& fill) {
-        return fill.rect.size.width == 0.5 && fill.rect.size.height == 15;
-    });
+    const auto separator = std::find_if(fills.begin(), fills.end(),
+        [](const auto& fill) { return fill.rect.size.width == 0.5 && fill.rect.size.height == 15; });
     ASSERT_NE(separator, fills.end());
     EXPECT_EQ(separator->rect.origin.x, 160);
-    EXPECT_EQ(std::count_if(fills.begin(), fills.end(), [](const auto& fill) { return fill.rect.size.height == 15; }), 1)
+    EXPECT_EQ(std::count_if(fills.begin(), fills.end(), [](const auto& fill) { return fill.rect.size.height == 15; }),
+        1)
         << "no separator left of the first tab";
     EXPECT_EQ(bar->drawList().opsOfType<platform::DrawText>().size(), 2u);
 }
@@ -149,11 +150,16 @@ TEST_F(TabContainerTest, BadgesStandBesideTheTitlesAndEachArrayReplacesThemAll)
         SCOPED_TRACE(i);
         const std::string title = i == 0 ? "待交接" : "待配送";
         const auto font = platform::UIFont::systemFontOfSize(15);
-        const auto titleWidth = CFunction::getTextSize(title, font, { std::numeric_limits<platform::CGFloat>::max(), font.lineHeight() }).width;
-        const auto titleHeight = platform::NSStringDrawing::sizeWithAttributes(title, { font, std::nullopt, std::nullopt }).height;
+        const auto titleWidth
+            = CFunction::getTextSize(title, font, { std::numeric_limits<platform::CGFloat>::max(), font.lineHeight() })
+                  .width;
+        const auto titleHeight
+            = platform::NSStringDrawing::sizeWithAttributes(title, { font, std::nullopt, std::nullopt }).height;
         EXPECT_EQ(shown[static_cast<std::size_t>(i)]->tag(), 100 + i);
-        EXPECT_DOUBLE_EQ(shown[static_cast<std::size_t>(i)]->frame().origin.x, 160 * i + (160 - titleWidth) / 2 + titleWidth + 2);
-        EXPECT_DOUBLE_EQ(shown[static_cast<std::size_t>(i)]->frame().origin.y, (44 - 2) / 2.0 + 2 - titleHeight / 2 - 8);
+        EXPECT_DOUBLE_EQ(shown[static_cast<std::size_t>(i)]->frame().origin.x,
+            160 * i + (160 - titleWidth) / 2 + titleWidth + 2);
+        EXPECT_DOUBLE_EQ(shown[static_cast<std::size_t>(i)]->frame().origin.y,
+            (44 - 2) / 2.0 + 2 - titleHeight / 2 - 8);
     }
     EXPECT_FALSE(shown[0]->isHidden());
     EXPECT_TRUE(shown[1]->isHidden()) << "\"0\" hides its badge";

@@ -127,7 +127,7 @@ TEST_F(ActionSheetTest, EachButtonRunsItsOwnBlockOnceAndTheSheetIsLetGo)
         std::vector<std::string> ran;
     } cases[] = {
         { "拍照", { "拍照" } },
-        { "从相册选择", {} },  // added without a block
+        { "从相册选择", {} }, // added without a block
         { "取消", {} },
     };
     for (const auto& c : cases) {
@@ -153,8 +153,8 @@ TEST_F(ActionSheetTest, EachButtonRunsItsOwnBlockOnceAndTheSheetIsLetGo)
 
 TEST_F(ActionSheetTest, WithADestructiveButtonTheOrdinaryBlocksSitOnePlaceLower)
 {
-    auto sheet = QHActionSheet::initWithTitle("照片", "取消", [this] { ran.push_back("cancel"); }, "删除",
-        [this] { ran.push_back("delete"); });
+    auto sheet = QHActionSheet::initWithTitle(
+        "照片", "取消", [this] { ran.push_back("cancel"); }, "删除", [this] { ran.push_back("delete"); });
     sheet->addButtonWithTitle("拍照", [this] { ran.push_back("拍照"); });
     sheet->addButtonWithTitle("从相册选择", [this] { ran.push_back("从相册选择"); });
     sheet->showInView(window());

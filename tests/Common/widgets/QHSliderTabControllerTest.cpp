@@ -56,7 +56,8 @@ protected:
 
     bool isSelected(int index) const
     {
-        return titleButton(index)->titleColorForState(platform::UIControlStateNormal) == platform::UIColor::rgb255(232, 76, 61);
+        return titleButton(index)->titleColorForState(platform::UIControlStateNormal)
+            == platform::UIColor::rgb255(232, 76, 61);
     }
 
     std::shared_ptr<QHSliderTabController> slider;

@@ -78,7 +78,8 @@ TEST_F(ToastTest, ATapOrTheDeviceTurningHidesItAtOnce)
         { "tap", [this](const std::shared_ptr<OMGToast>& toast) { EXPECT_TRUE(driver().tap(toast->contentView())); } },
         { "orientation",
             [](const std::shared_ptr<OMGToast>&) {
-                platform::UIDevice::currentDevice().setOrientationForTesting(platform::UIDeviceOrientationLandscapeLeft);
+                platform::UIDevice::currentDevice().setOrientationForTesting(
+                    platform::UIDeviceOrientationLandscapeLeft);
                 platform::UIDevice::currentDevice().setOrientationForTesting(platform::UIDeviceOrientationPortrait);
             } },
     };
@@ -90,7 +91,7 @@ TEST_F(ToastTest, ATapOrTheDeviceTurningHidesItAtOnce)
         EXPECT_EQ(toast->contentView()->alpha(), 0);
         advance(0.31);
         EXPECT_FALSE(toast->contentView()->superview());
-        advance(2) ;
+        advance(2);
         EXPECT_FALSE(toast->contentView()->superview()) << "the timed fade finds it gone";
     }
 }

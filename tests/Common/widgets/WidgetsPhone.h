@@ -23,10 +23,18 @@ protected:
             int width;
             int height;
         } images[] = {
-            { "home_loop_point_white", 12, 12 }, { "home_loop_point_gray", 12, 12 }, { "phone_icon", 22, 30 },
-            { "phone_icon_red", 22, 30 }, { "left_up_button", 24, 42 }, { "left_down_button", 24, 42 },
-            { "search_up_button", 40, 40 }, { "search_down_button", 40, 40 }, { "star_empty", 40, 36 },
-            { "star_half", 40, 36 }, { "star_full", 44, 40 }, { "tile_icon", 100, 100 },
+            { "home_loop_point_white", 12, 12 },
+            { "home_loop_point_gray", 12, 12 },
+            { "phone_icon", 22, 30 },
+            { "phone_icon_red", 22, 30 },
+            { "left_up_button", 24, 42 },
+            { "left_down_button", 24, 42 },
+            { "search_up_button", 40, 40 },
+            { "search_down_button", 40, 40 },
+            { "star_empty", 40, 36 },
+            { "star_half", 40, 36 },
+            { "star_full", 44, 40 },
+            { "tile_icon", 100, 100 },
         };
         for (const auto& image : images)
             catalogue.registerImage(image.name, 2, image.width, image.height);

@@ -29,7 +29,8 @@ class AccountServiceHttpTest : public LoginEngineSupport::LoginBackendFixture { 
 // is the one the delivery service checks, expiring by the server's clock.
 TEST_F(AccountServiceHttpTest, TicketLifetimesComeFromTheControlPort)
 {
-    const auto set = control("POST", "/control/account/tickets", { { "refreshInterval", 60 }, { "expiredInterval", 120 } });
+    const auto set
+        = control("POST", "/control/account/tickets", { { "refreshInterval", 60 }, { "expiredInterval", 120 } });
     ASSERT_TRUE(set.value("ok", false)) << set.dump();
     // The server's clock stands still, so that the ticket's age is what the test moves it by.
     const int64_t nowMs = control("GET", "/control/clock").value("nowMs", int64_t { 0 });

@@ -14,13 +14,13 @@
 #include "backend/core/Database.h"
 #include "backend/demo/DemoSeed.h"
 #include "backend/monitoring/MonitoringEndpoint.h"
+#include "harness/LoginEngineSupport.h"
 #include "login/codec/KPLoginBase64.h"
 #include "login/codec/KPLoginCryptHelper.h"
 #include "login/codec/KPLoginRequestCryptor.h"
 #include "login/codec/tlv/KPLoginTLVDecoder.h"
 #include "login/codec/tlv/KPLoginTLVEncoder.h"
 #include "login/codec/tlv/KPLoginTLVPushOrder.h"
-#include "harness/LoginEngineSupport.h"
 #include "tests/login/LoginTestSupport.h"
 
 using backend::AccountFault;
@@ -153,10 +153,19 @@ TEST_F(AccountServiceTest, RefusalsCarryTheStatusAndTheServicesText)
     } cases[] = {
         { "wrong password", loginBody("demo_promoter", "fieldlark124"), 1, "账户名与密码不匹配，请重新输入", false },
         { "unknown account", loginBody("nobody", "fieldlark123"), 1, "账户名与密码不匹配，请重新输入", false },
-        { "empty password digest", *KPLoginRequestCryptor::encryptMsg(
-              frameFor([] { auto i = LoginEngineSupport::facadeState("demo_promoter", "", kServiceSeq); i.setPassword(""); return i; }(), 38, 2, 6), kServiceKey),
+        { "empty password digest",
+            *KPLoginRequestCryptor::encryptMsg(frameFor(
+                                                   [] {
+                                                       auto i = LoginEngineSupport::facadeState("demo_promoter", "",
+                                                           kServiceSeq);
+                                                       i.setPassword("");
+                                                       return i;
+                                                   }(),
+                                                   38, 2, 6),
+                kServiceKey),
             1, "账户名与密码不匹配，请重新输入", false },
-        { "locked account", loginBody("locked_promoter", "fieldlark123"), 103, "账户已被锁定，请找回密码后再登录", true },
+        { "locked account", loginBody("locked_promoter", "fieldlark123"), 103, "账户已被锁定，请找回密码后再登录",
+            true },
         { "login without its TLVs", loginWithoutAccount, 2, "请求格式错误", false },
         { "command not offered", unknownCommand, 9, "该功能暂未开放", false },
     };
@@ -185,9 +194,12 @@ TEST_F(AccountServiceTest, BodiesThatAreNoRequestAreRefusedPlainly)
     } cases[] = {
         { "empty", "", 400, std::nullopt },
         { "not Base64 of anything", "%%%%", 400, std::nullopt },
-        { "key without ciphertext", KPLoginBase64::base64StringFromDataFlags(LoginTestSupport::bytesFromText(kServiceKey), 2), 400, std::nullopt },
+        { "key without ciphertext",
+            KPLoginBase64::base64StringFromDataFlags(LoginTestSupport::bytesFromText(kServiceKey), 2), 400,
+            std::nullopt },
         { "shorter than a header", *KPLoginRequestCryptor::encryptMsg(shortMessage, kServiceKey), 400, std::nullopt },
-        { "header with a type requests never carry", *KPLoginRequestCryptor::encryptMsg(refusedType, kServiceKey), 200, uint8_t { 2 } },
+        { "header with a type requests never carry", *KPLoginRequestCryptor::encryptMsg(refusedType, kServiceKey), 200,
+            uint8_t { 2 } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,15 +226,18 @@ TEST_F(AccountServiceTest, ScriptedFaultsBreakTheAnswerAsNamed)
         uint8_t status;
     } cases[] = {
         { "empty over https", { { "fault", "emptyOverHttps" } }, AccountTransport::Https, Expect::Empty, 200, 0 },
-        { "empty over https spares http", { { "fault", "emptyOverHttps" } }, AccountTransport::Http, Expect::Accepted, 200, 0 },
+        { "empty over https spares http", { { "fault", "emptyOverHttps" } }, AccountTransport::Http, Expect::Accepted,
+            200, 0 },
         { "empty", { { "fault", "empty" } }, AccountTransport::Http, Expect::Empty, 200, 0 },
         { "wrong seq", { { "fault", "wrongSeq" } }, AccountTransport::Https, Expect::WrongSeq, 200, 0 },
         { "refused TLV", { { "fault", "refusedTlv" } }, AccountTransport::Https, Expect::Undecodable, 200, 0 },
         { "truncated", { { "fault", "truncated" } }, AccountTransport::Https, Expect::Undecodable, 200, 0 },
         { "garbage", { { "fault", "garbageBase64" } }, AccountTransport::Https, Expect::Undecipherable, 200, 0 },
         { "HTTP 500", { { "httpStatus", 500 } }, AccountTransport::Https, Expect::Accepted, 500, 0 },
-        { "forced status", { { "status", 6 }, { "errorMessage", "请输入验证码" } }, AccountTransport::Https, Expect::Accepted, 200, 6 },
-        { "other command", { { "mainCmd", 3 }, { "fault", "empty" } }, AccountTransport::Https, Expect::Accepted, 200, 0 },
+        { "forced status", { { "status", 6 }, { "errorMessage", "请输入验证码" } }, AccountTransport::Https,
+            Expect::Accepted, 200, 6 },
+        { "other command", { { "mainCmd", 3 }, { "fault", "empty" } }, AccountTransport::Https, Expect::Accepted, 200,
+            0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,8 +312,8 @@ TEST_F(AccountServiceTest, MonitoringEndpointRecordsReportsWithTheirTLVs)
     info.setPin("demo_promoter");
     info.setElapsedTime(1234);
     info.setReplyCode(255);
-    const auto login = endpoint.receive(
-        KPLoginBase64::base64StringFromDataFlags(frameFor(info, 1, 2, 6), 2), backend::MonitoringRecord::Kind::LoginReport);
+    const auto login = endpoint.receive(KPLoginBase64::base64StringFromDataFlags(frameFor(info, 1, 2, 6), 2),
+        backend::MonitoringRecord::Kind::LoginReport);
     ASSERT_EQ(login.httpStatus, 200);
     ASSERT_TRUE(login.record);
     EXPECT_EQ(login.record->mainCmd, 2);
@@ -312,8 +327,8 @@ TEST_F(AccountServiceTest, MonitoringEndpointRecordsReportsWithTheirTLVs)
     EXPECT_EQ(echo->seq(), kServiceSeq);
 
     info.setReportType(3);
-    const auto online = endpoint.receive(
-        KPLoginBase64::base64StringFromDataFlags(frameFor(info, 2, 0, 2), 2), backend::MonitoringRecord::Kind::OnlineReport);
+    const auto online = endpoint.receive(KPLoginBase64::base64StringFromDataFlags(frameFor(info, 2, 0, 2), 2),
+        backend::MonitoringRecord::Kind::OnlineReport);
     ASSERT_TRUE(online.record);
     EXPECT_EQ(online.record->reportType, 3);
     EXPECT_EQ(online.record->client.value("appName", ""), "FieldlarkManager");
@@ -357,31 +372,59 @@ TEST_F(AccountServiceTest, HostileInputToThePhoneSocialAndQRCommandsIsRefused)
         std::string body;
         uint8_t status;
     } cases[] = {
-        { "SMS password without the number", offeringBody(state([](auto&) { }), 4, 1, { 0x04, 0x08 }), 2 },
-        { "SMS password without the device", offeringBody(state([](auto& i) { i.setPhoneNumber("13900001111"); }), 4, 1, { 0x08, 0x19 }), 2 },
-        { "1,000-digit number", offeringBody(state([&](auto& i) { i.setPhoneNumber(longNumber); }), 4, 1, { 0x04, 0x08, 0x19 }), 20 },
+        { "SMS password without the number", offeringBody(state([](auto&) {}), 4, 1, { 0x04, 0x08 }), 2 },
+        { "SMS password without the device",
+            offeringBody(state([](auto& i) { i.setPhoneNumber("13900001111"); }), 4, 1, { 0x08, 0x19 }), 2 },
+        { "1,000-digit number",
+            offeringBody(state([&](auto& i) { i.setPhoneNumber(longNumber); }), 4, 1, { 0x04, 0x08, 0x19 }), 20 },
         { "number with a full-width digit",
-            offeringBody(state([](auto& i) { i.setPhoneNumber("1381234000１"); }), 4, 2, { 0x04, 0x08, 0x19, 0x1a }), 20 },
+            offeringBody(state([](auto& i) { i.setPhoneNumber("1381234000１"); }), 4, 2, { 0x04, 0x08, 0x19, 0x1a }),
+            20 },
         { "register with a password not UTF-8",
-            offeringBody(state([&](auto& i) { i.setPhoneNumber("13900001111"); i.setMessagePwd(notUtf8); }), 4, 2,
-                { 0x04, 0x08, 0x19, 0x1a }), 24 },
+            offeringBody(state([&](auto& i) {
+                i.setPhoneNumber("13900001111");
+                i.setMessagePwd(notUtf8);
+            }),
+                4, 2, { 0x04, 0x08, 0x19, 0x1a }),
+            24 },
         { "code not UTF-8",
-            offeringBody(state([&](auto& i) { i.setPhoneNumber("13812340001"); i.setMessagePwd(notUtf8); }), 4, 5,
-                { 0x04, 0x08, 0x19, 0x1a }), 24 },
+            offeringBody(state([&](auto& i) {
+                i.setPhoneNumber("13812340001");
+                i.setMessagePwd(notUtf8);
+            }),
+                4, 5, { 0x04, 0x08, 0x19, 0x1a }),
+            24 },
         { "password that is no digest",
-            offeringBody(state([&](auto& i) { i.setPhoneNumber("13812340001"); i.setMessagePwd(notUtf8 + "x"); }), 4, 6,
-                { 0x04, 0x08, 0x19, 0x1a }), 26 },
-        { "Natter code not UTF-8", offeringBody(state([&](auto& i) { i.setNtCode(notUtf8); }), 5, 1, { 0x04, 0x08, 0x1c }), 40 },
-        { "NT login without its code", offeringBody(state([](auto&) { }), 5, 8, { 0x04, 0x08 }), 2 },
-        { "KW login without its token", offeringBody(state([](auto&) { }), 5, 9, { 0x04, 0x08 }), 2 },
-        { "KW login of nobody", offeringBody(state([&](auto& i) { i.setKwOpenID(longNumber); i.setKwAccessToken(notUtf8); }), 5, 9,
-            { 0x04, 0x08, 0x20 }), 41 },
-        { "back to app with a long token", offeringBody(state([&](auto& i) { i.setToken(longNumber); }), 5, 4, { 0x11 }), 40 },
-        { "QR scan of a long key", offeringBody(state([&](auto& i) { i.setQrCodeKey(longNumber); }), 7, 3, { 0x04, 0x08, 0x24 }), 1 },
+            offeringBody(state([&](auto& i) {
+                i.setPhoneNumber("13812340001");
+                i.setMessagePwd(notUtf8 + "x");
+            }),
+                4, 6, { 0x04, 0x08, 0x19, 0x1a }),
+            26 },
+        { "Natter code not UTF-8",
+            offeringBody(state([&](auto& i) { i.setNtCode(notUtf8); }), 5, 1, { 0x04, 0x08, 0x1c }), 40 },
+        { "NT login without its code", offeringBody(state([](auto&) {}), 5, 8, { 0x04, 0x08 }), 2 },
+        { "KW login without its token", offeringBody(state([](auto&) {}), 5, 9, { 0x04, 0x08 }), 2 },
+        { "KW login of nobody",
+            offeringBody(state([&](auto& i) {
+                i.setKwOpenID(longNumber);
+                i.setKwAccessToken(notUtf8);
+            }),
+                5, 9, { 0x04, 0x08, 0x20 }),
+            41 },
+        { "back to app with a long token",
+            offeringBody(state([&](auto& i) { i.setToken(longNumber); }), 5, 4, { 0x11 }), 40 },
+        { "QR scan of a long key",
+            offeringBody(state([&](auto& i) { i.setQrCodeKey(longNumber); }), 7, 3, { 0x04, 0x08, 0x24 }), 1 },
         { "QR confirm with a forged ticket",
-            offeringBody(state([](auto& i) { i.setPin("demo_promoter"); i.setTgtA2(KPLoginBytes(32, 7)); i.setQrCodeKey("k"); }), 7, 4,
-                { 0x04, 0x08, 0x0a, 0x10, 0x24 }), 11 },
-        { "QR cancel without the key", offeringBody(state([](auto&) { }), 7, 6, { 0x04, 0x08 }), 2 },
+            offeringBody(state([](auto& i) {
+                i.setPin("demo_promoter");
+                i.setTgtA2(KPLoginBytes(32, 7));
+                i.setQrCodeKey("k");
+            }),
+                7, 4, { 0x04, 0x08, 0x0a, 0x10, 0x24 }),
+            11 },
+        { "QR cancel without the key", offeringBody(state([](auto&) {}), 7, 6, { 0x04, 0x08 }), 2 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,9 +3,9 @@
 // character, so the collector's own decoder is checked against neither of the library's encoders.
 
 #include "backend/analytics/AnalyticsCollector.h"
-#include "backend/demo/DemoSeed.h"
 #include "backend/core/FormDecoding.h"
 #include "backend/core/RequestLog.h"
+#include "backend/demo/DemoSeed.h"
 #include "tests/backend/BackendFixture.h"
 
 #include <zlib.h>
@@ -32,7 +32,7 @@ std::string collectorToLibraryAlphabet(std::string text)
 // windowBits 31: gzip framing; 15: zlib framing.
 std::string collectorDeflate(const std::string& bytes, int windowBits = 31)
 {
-    z_stream stream{};
+    z_stream stream {};
     EXPECT_EQ(deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY), Z_OK);
     std::string out(deflateBound(&stream, bytes.size()), '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
@@ -45,7 +45,10 @@ std::string collectorDeflate(const std::string& bytes, int windowBits = 31)
     return out;
 }
 
-std::string collectorBody(const std::string& json) { return collectorToLibraryAlphabet(backend::FormDecoding::base64Encode(collectorDeflate(json))); }
+std::string collectorBody(const std::string& json)
+{
+    return collectorToLibraryAlphabet(backend::FormDecoding::base64Encode(collectorDeflate(json)));
+}
 
 std::string collectorMd5Hex(const std::string& text)
 {
@@ -56,8 +59,8 @@ std::string collectorMd5Hex(const std::string& text)
 nlohmann::json collectorNetworkEnvelope()
 {
     const std::string curTime = "1767225600123";
-    return {{"os", "ios"}, {"curTime", curTime}, {"token", collectorMd5Hex(curTime + "k7R#mQ24&x9Lw!Tz")},
-            {"data", {{{"errType", "5"}, {"id", "7"}}}}};
+    return { { "os", "ios" }, { "curTime", curTime }, { "token", collectorMd5Hex(curTime + "k7R#mQ24&x9Lw!Tz") },
+        { "data", { { { "errType", "5" }, { "id", "7" } } } } };
 }
 
 class AnalyticsCollectorTest : public BackendFixture {
@@ -67,7 +70,10 @@ protected:
         return client(ports_.analyticsData)->Post(path, body, "application/x-www-form-urlencoded");
     }
 
-    size_t storedUploads() const { return control("GET", "/control/analytics/uploads").value("uploads", nlohmann::json::array()).size(); }
+    size_t storedUploads() const
+    {
+        return control("GET", "/control/analytics/uploads").value("uploads", nlohmann::json::array()).size();
+    }
 
     httplib::Result askStrategy(const std::string& path, const std::string& body) const
     {
@@ -75,11 +81,11 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(AnalyticsCollectorTest, HostileUploadsAreRefusedWithAReasonAndStoreNothing)
 {
-    const std::string validLog = nlohmann::json{{"clt", "app"}, {"data", {{{"ctp", "home"}}}}}.dump();
+    const std::string validLog = nlohmann::json { { "clt", "app" }, { "data", { { { "ctp", "home" } } } } }.dump();
     const std::string gzipped = collectorDeflate(validLog);
     nlohmann::json badToken = collectorNetworkEnvelope();
     badToken["token"] = std::string(32, '0');
@@ -98,18 +104,21 @@ TEST_F(AnalyticsCollectorTest, HostileUploadsAreRefusedWithAReasonAndStoreNothin
         int status;
         std::string code;
     } cases[] = {
-        {"standard alphabet", "/m/log/v1", backend::FormDecoding::base64Encode(gzipped), 400, "1"},
-        {"not Base64", "/m/log/v1", "this is not base64 at all!", 400, "1"},
-        {"zlib framing", "/m/log/v1", collectorToLibraryAlphabet(backend::FormDecoding::base64Encode(collectorDeflate(validLog, 15))), 400, "1"},
-        {"truncated gzip", "/m/log/v1", collectorToLibraryAlphabet(backend::FormDecoding::base64Encode(gzipped.substr(0, gzipped.size() / 2))), 400, "1"},
-        {"over the inflate cap", "/m/log/v1", overCap, 400, "1"},
-        {"a JSON array", "/m/log/v1", collectorBody(R"([{"data":[]}])"), 400, "1"},
-        {"data not an array", "/m/log/v1", collectorBody(R"({"data":{"ctp":"home"}})"), 400, "1"},
-        {"an event not an object", "/m/log/v1", collectorBody(R"({"data":[{"ctp":"home"},"x"]})"), 400, "1"},
-        {"not JSON", "/m/log/v1", collectorBody("{\"data\":["), 400, "1"},
-        {"bad token", "/m/sys/v1", collectorBody(badToken.dump()), 403, "2"},
-        {"missing token", "/m/sys/v1", collectorBody(noToken.dump()), 403, "2"},
-        {"17 MiB", "/m/log/v1", std::string(17 * 1024 * 1024, 'P'), 413, "1"},
+        { "standard alphabet", "/m/log/v1", backend::FormDecoding::base64Encode(gzipped), 400, "1" },
+        { "not Base64", "/m/log/v1", "this is not base64 at all!", 400, "1" },
+        { "zlib framing", "/m/log/v1",
+            collectorToLibraryAlphabet(backend::FormDecoding::base64Encode(collectorDeflate(validLog, 15))), 400, "1" },
+        { "truncated gzip", "/m/log/v1",
+            collectorToLibraryAlphabet(backend::FormDecoding::base64Encode(gzipped.substr(0, gzipped.size() / 2))), 400,
+            "1" },
+        { "over the inflate cap", "/m/log/v1", overCap, 400, "1" },
+        { "a JSON array", "/m/log/v1", collectorBody(R"([{"data":[]}])"), 400, "1" },
+        { "data not an array", "/m/log/v1", collectorBody(R"({"data":{"ctp":"home"}})"), 400, "1" },
+        { "an event not an object", "/m/log/v1", collectorBody(R"({"data":[{"ctp":"home"},"x"]})"), 400, "1" },
+        { "not JSON", "/m/log/v1", collectorBody("{\"data\":["), 400, "1" },
+        { "bad token", "/m/sys/v1", collectorBody(badToken.dump()), 403, "2" },
+        { "missing token", "/m/sys/v1", collectorBody(noToken.dump()), 403, "2" },
+        { "17 MiB", "/m/log/v1", std::string(17 * 1024 * 1024, 'P'), 413, "1" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,31 +134,31 @@ TEST_F(AnalyticsCollectorTest, HostileUploadsAreRefusedWithAReasonAndStoreNothin
     const auto res = upload("/m/sys/v1", collectorBody(collectorNetworkEnvelope().dump()));
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
-    EXPECT_EQ(parseJson(res->body), (nlohmann::json{{"c", "0"}, {"n", 1}}));
+    EXPECT_EQ(parseJson(res->body), (nlohmann::json { { "c", "0" }, { "n", 1 } }));
     const auto events = control("GET", "/control/analytics/events?table=network")["events"];
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0]["event"], (nlohmann::json{{"errType", "5"}, {"id", "7"}}));
+    EXPECT_EQ(events[0]["event"], (nlohmann::json { { "errType", "5" }, { "id", "7" } }));
     EXPECT_EQ(events[0]["envelope"].value("os", ""), "ios");
     EXPECT_FALSE(events[0]["envelope"].contains("data"));
 }
 
 TEST_F(AnalyticsCollectorTest, PageViewsAreStoredWithTheirPinDecipheredAndMismatchesFlagged)
 {
-    const nlohmann::json envelope = {
-        {"clt", "app"},
-        {"data",
-         {{{"ctp", "home"}, {"pin", "demo_promoter"}, {"pid", "not a pid"}, {"seq", "1"}},
-          {{"ctp", "wode"}, {"seq", "2"}}}}};
+    const nlohmann::json envelope = { { "clt", "app" },
+        { "data",
+            { { { "ctp", "home" }, { "pin", "demo_promoter" }, { "pid", "not a pid" }, { "seq", "1" } },
+                { { "ctp", "wode" }, { "seq", "2" } } } } };
     const auto res = upload("/m/log/v1", collectorBody(envelope.dump()));
     ASSERT_TRUE(res);
-    EXPECT_EQ(parseJson(res->body), (nlohmann::json{{"c", "0"}, {"n", 2}}));
+    EXPECT_EQ(parseJson(res->body), (nlohmann::json { { "c", "0" }, { "n", 2 } }));
     const auto events = control("GET", "/control/analytics/events?table=pv")["events"];
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0]["event"]["ctp"], "home");
     EXPECT_TRUE(events[0]["pin"].is_null());
     EXPECT_TRUE(events[0]["flagged"].get<bool>()) << "a pid that does not decipher is flagged, not refused";
     EXPECT_TRUE(events[1]["flagged"].get<bool>());
-    EXPECT_EQ(control("GET", "/control/analytics/events?table=pv&since=" + events[0]["seq"].dump())["events"].size(), 1u);
+    EXPECT_EQ(control("GET", "/control/analytics/events?table=pv&since=" + events[0]["seq"].dump())["events"].size(),
+        1u);
 
     // The request log shows the upload decoded.
     const auto logged = server_->requestLog().since(0, "/m/log/v1");
@@ -171,8 +180,8 @@ TEST_F(AnalyticsCollectorTest, StrategyAnswersAreScriptedPerTypeAndRestored)
     const struct {
         const char* name;
         std::string body;
-    } refused[] = {{"no os", "item=HL0731_201506&v=0.0"}, {"os not i", "os=a&item=x&v=0.0"}, {"no item", "os=i&v=0.0"},
-                   {"escaped os is not unescaped", "os=%69&item=x"}};
+    } refused[] = { { "no os", "item=HL0731_201506&v=0.0" }, { "os not i", "os=a&item=x&v=0.0" },
+        { "no item", "os=i&v=0.0" }, { "escaped os is not unescaped", "os=%69&item=x" } };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
         const auto res = askStrategy("/m/sys/v1", c.body);
@@ -181,12 +190,15 @@ TEST_F(AnalyticsCollectorTest, StrategyAnswersAreScriptedPerTypeAndRestored)
         EXPECT_TRUE(parseJson(res->body).contains("msg"));
     }
 
-    ASSERT_TRUE(control("POST", "/control/analytics/strategy", {{"type", 1}, {"answer", {{"code", "0"}, {"wifiSz", "5"}}}}).value("ok", false));
-    ASSERT_TRUE(control("POST", "/control/analytics/strategy", {{"type", 0}, {"raw", "busy"}, {"status", 503}}).value("ok", false));
-    EXPECT_FALSE(control("POST", "/control/analytics/strategy", {{"type", 2}, {"raw", "x"}}).value("ok", true));
+    ASSERT_TRUE(control("POST", "/control/analytics/strategy",
+        { { "type", 1 }, { "answer", { { "code", "0" }, { "wifiSz", "5" } } } })
+                    .value("ok", false));
+    ASSERT_TRUE(control("POST", "/control/analytics/strategy", { { "type", 0 }, { "raw", "busy" }, { "status", 503 } })
+                    .value("ok", false));
+    EXPECT_FALSE(control("POST", "/control/analytics/strategy", { { "type", 2 }, { "raw", "x" } }).value("ok", true));
     const auto scripted = askStrategy("/m/log/v1", "os=i&item=x&v=1.0");
     ASSERT_TRUE(scripted);
-    EXPECT_EQ(parseJson(scripted->body), (nlohmann::json{{"code", "0"}, {"wifiSz", "5"}}));
+    EXPECT_EQ(parseJson(scripted->body), (nlohmann::json { { "code", "0" }, { "wifiSz", "5" } }));
     const auto raw = askStrategy("/m/sys/v1", "os=i&item=x&v=1.0");
     ASSERT_TRUE(raw);
     EXPECT_EQ(raw->status, 503);
@@ -201,14 +213,14 @@ TEST_F(AnalyticsCollectorTest, StrategyAnswersAreScriptedPerTypeAndRestored)
 TEST_F(AnalyticsCollectorTest, ScriptedFaultsNameTheAnalyticsServiceTheyHit)
 {
     ASSERT_TRUE(control("POST", "/control/faults",
-                        {{"path", "/m/log/v1"}, {"service", "analyticsData"}, {"envelope", {{"c", "1"}}}})
+        { { "path", "/m/log/v1" }, { "service", "analyticsData" }, { "envelope", { { "c", "1" } } } })
                     .value("ok", false));
     const auto strategy = askStrategy("/m/log/v1", "os=i&item=x&v=0.0");
     ASSERT_TRUE(strategy);
     EXPECT_EQ(parseJson(strategy->body).value("code", ""), "0") << "the strategy host is not the one named";
     const auto faulted = upload("/m/log/v1", collectorBody(R"({"data":[]})"));
     ASSERT_TRUE(faulted);
-    EXPECT_EQ(parseJson(faulted->body), (nlohmann::json{{"c", "1"}}));
+    EXPECT_EQ(parseJson(faulted->body), (nlohmann::json { { "c", "1" } }));
     EXPECT_EQ(storedUploads(), 0u);
 }
 
@@ -218,7 +230,7 @@ TEST(RequestLogBoundsTest, DecodedBodiesAndTheWholeLogAreBounded)
     backend::RequestLogEntry large;
     large.path = "/crash";
     large.rawBody = std::string(1024 * 1024, 'r');
-    large.decoded = {{"report", std::string(1024 * 1024, 'd')}};
+    large.decoded = { { "report", std::string(1024 * 1024, 'd') } };
     log.add(large);
     const auto kept = log.since(0);
     ASSERT_EQ(kept.size(), 1u);

@@ -8,7 +8,7 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-class ControlPortTest : public BackendFixture {};
+class ControlPortTest : public BackendFixture { };
 
 TEST_F(ControlPortTest, ScriptedFaultsReplaceTheAnswer)
 {
@@ -17,16 +17,19 @@ TEST_F(ControlPortTest, ScriptedFaultsReplaceTheAnswer)
         const char* name;
         json fault;
         int status;
-        std::string body;  // expected exactly, unless `anyBody`
+        std::string body; // expected exactly, unless `anyBody`
         bool transferFails;
     };
     const Case cases[] = {
-        {"HTML error page", {{"path", "/pzt/index"}, {"status", 502}, {"body", "<html>Bad Gateway</html>"}, {"times", 1}},
-         502, "<html>Bad Gateway</html>", false},
-        {"empty body", {{"path", "/pzt/index"}, {"status", 500}, {"body", ""}, {"times", 1}}, 500, "", false},
-        {"given envelope", {{"path", "/pzt/*"}, {"envelope", {{"code", "3"}, {"msg", "系统维护"}}}, {"times", 1}},
-         200, R"({"code":"3","msg":"系统维护"})", false},
-        {"dropped connection", {{"path", "/pzt/index"}, {"drop", true}, {"times", 1}}, 0, "", true},
+        { "HTML error page",
+            { { "path", "/pzt/index" }, { "status", 502 }, { "body", "<html>Bad Gateway</html>" }, { "times", 1 } },
+            502, "<html>Bad Gateway</html>", false },
+        { "empty body", { { "path", "/pzt/index" }, { "status", 500 }, { "body", "" }, { "times", 1 } }, 500, "",
+            false },
+        { "given envelope",
+            { { "path", "/pzt/*" }, { "envelope", { { "code", "3" }, { "msg", "系统维护" } } }, { "times", 1 } }, 200,
+            R"({"code":"3","msg":"系统维护"})", false },
+        { "dropped connection", { { "path", "/pzt/index" }, { "drop", true }, { "times", 1 } }, 0, "", true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -43,14 +46,16 @@ TEST_F(ControlPortTest, ScriptedFaultsReplaceTheAnswer)
         // Each fault was for one request: the next one is answered normally.
         EXPECT_EQ(parseJson(formCall("index", s)->body)["code"], 0);
     }
-    EXPECT_EQ(control("POST", "/control/faults", {{"path", "/pzt/index"}})["ok"], false);
-    EXPECT_EQ(control("POST", "/control/faults", {{"status", 500}})["ok"], false);
+    EXPECT_EQ(control("POST", "/control/faults", { { "path", "/pzt/index" } })["ok"], false);
+    EXPECT_EQ(control("POST", "/control/faults", { { "status", 500 } })["ok"], false);
 }
 
 TEST_F(ControlPortTest, DelayedRepliesStillArrive)
 {
     const auto s = signIn("demo_promoter");
-    ASSERT_EQ(control("POST", "/control/faults", {{"path", "/pzt/getFee"}, {"delayMs", 50}, {"times", 1}})["ok"], true);
+    ASSERT_EQ(control("POST", "/control/faults",
+                  { { "path", "/pzt/getFee" }, { "delayMs", 50 }, { "times", 1 } })["ok"],
+        true);
     const auto started = std::chrono::steady_clock::now();
     const json reply = parseJson(formCall("getFee", s)->body);
     EXPECT_EQ(reply["code"], 0);
@@ -79,30 +84,33 @@ TEST_F(ControlPortTest, RequestLogHoldsRawAndDecodedBodies)
 TEST_F(ControlPortTest, ResetRestoresTheSeed)
 {
     const auto s = signIn("demo_promoter");
-    const json before = parseJson(formCall("getDeliveryTaskList", s, {{"lastRequestTime", "0"}})->body)["data"]["deliveries"];
+    const json before
+        = parseJson(formCall("getDeliveryTaskList", s, { { "lastRequestTime", "0" } })->body)["data"]["deliveries"];
     ASSERT_FALSE(before.empty());
-    ASSERT_EQ(parseJson(formCall("deliverySign", s, {{"waybillCode", before[0]["waybillCode"]}})->body)["code"], 0);
-    ASSERT_EQ(control("POST", "/control/faults", {{"path", "/pzt/index"}, {"status", 500}})["ok"], true);
+    ASSERT_EQ(parseJson(formCall("deliverySign", s, { { "waybillCode", before[0]["waybillCode"] } })->body)["code"], 0);
+    ASSERT_EQ(control("POST", "/control/faults", { { "path", "/pzt/index" }, { "status", 500 } })["ok"], true);
     ASSERT_EQ(control("POST", "/control/reset")["ok"], true);
     // Tickets went with the data.
     EXPECT_NE(parseJson(formCall("index", s)->body)["code"], 0);
     const auto again = signIn("demo_promoter");
     EXPECT_EQ(parseJson(formCall("index", again)->body)["code"], 0);
-    EXPECT_EQ(parseJson(formCall("getDeliveryTaskList", again, {{"lastRequestTime", "0"}})->body)["data"]["deliveries"].size(),
-              before.size());
+    EXPECT_EQ(parseJson(
+                  formCall("getDeliveryTaskList", again, { { "lastRequestTime", "0" } })->body)["data"]["deliveries"]
+                  .size(),
+        before.size());
 }
 
 TEST_F(ControlPortTest, ClockMovesTheServerTime)
 {
-    const int64_t target = 1450000000000;  // December 2015
-    ASSERT_EQ(control("POST", "/control/clock", {{"nowMs", target}, {"frozen", true}})["nowMs"], target);
+    const int64_t target = 1450000000000; // December 2015
+    ASSERT_EQ(control("POST", "/control/clock", { { "nowMs", target }, { "frozen", true } })["nowMs"], target);
     const auto s = signIn("demo_promoter");
     const json role = parseJson(formCall("validatePztAccountRole", s)->body);
     EXPECT_EQ(role["data"]["currentServerTime"], target);
     EXPECT_EQ(control("DELETE", "/control/clock")["frozen"], false);
 }
 
-}  // namespace
+} // namespace
 TEST_F(ControlPortTest, AccountLoginRoutesRefuseWhatTheyCannotTake)
 {
     const struct {
@@ -112,18 +120,24 @@ TEST_F(ControlPortTest, AccountLoginRoutesRefuseWhatTheyCannotTake)
         json body;
         bool ok;
     } cases[] = {
-        {"code without an open id", "POST", "/control/account/social/code", json::object(), false},
-        {"code of an unknown identity", "POST", "/control/account/social/code", {{"openID", "nobody"}}, false},
-        {"code of a KW identity", "POST", "/control/account/social/code", {{"openID", "kw-open-unbound"}}, false},
-        {"code of a Natter identity", "POST", "/control/account/social/code", {{"openID", "nt-open-unbound"}}, true},
-        {"bind with an unknown token", "POST", "/control/account/social/bind", {{"token", "x"}, {"account", "demo_promoter"}}, false},
-        {"bind without an account", "POST", "/control/account/social/bind", {{"token", "x"}}, false},
-        {"phone captcha forced by a text", "POST", "/control/account/phone/captcha", {{"forced", "yes"}}, false},
-        {"state of an unknown QR-code login", "GET", "/control/account/qr/abc123", nullptr, false},
-        {"picture that is no text", "POST", "/control/account/faults", {{"mainCmd", 4}, {"status", 3}, {"picData", 5}}, false},
-        {"QR-use type beyond a byte", "POST", "/control/account/faults", {{"mainCmd", 7}, {"type", 300}}, false},
-        {"union type beyond a signed byte", "POST", "/control/account/faults", {{"mainCmd", 5}, {"unionType", 128}}, false},
-        {"reply fields alone make a fault", "POST", "/control/account/faults", {{"mainCmd", 7}, {"tips", "t"}}, true},
+        { "code without an open id", "POST", "/control/account/social/code", json::object(), false },
+        { "code of an unknown identity", "POST", "/control/account/social/code", { { "openID", "nobody" } }, false },
+        { "code of a KW identity", "POST", "/control/account/social/code", { { "openID", "kw-open-unbound" } }, false },
+        { "code of a Natter identity", "POST", "/control/account/social/code", { { "openID", "nt-open-unbound" } },
+            true },
+        { "bind with an unknown token", "POST", "/control/account/social/bind",
+            { { "token", "x" }, { "account", "demo_promoter" } }, false },
+        { "bind without an account", "POST", "/control/account/social/bind", { { "token", "x" } }, false },
+        { "phone captcha forced by a text", "POST", "/control/account/phone/captcha", { { "forced", "yes" } }, false },
+        { "state of an unknown QR-code login", "GET", "/control/account/qr/abc123", nullptr, false },
+        { "picture that is no text", "POST", "/control/account/faults",
+            { { "mainCmd", 4 }, { "status", 3 }, { "picData", 5 } }, false },
+        { "QR-use type beyond a byte", "POST", "/control/account/faults", { { "mainCmd", 7 }, { "type", 300 } },
+            false },
+        { "union type beyond a signed byte", "POST", "/control/account/faults",
+            { { "mainCmd", 5 }, { "unionType", 128 } }, false },
+        { "reply fields alone make a fault", "POST", "/control/account/faults", { { "mainCmd", 7 }, { "tips", "t" } },
+            true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,4 +151,4 @@ TEST_F(ControlPortTest, AccountLoginRoutesRefuseWhatTheyCannotTake)
     EXPECT_EQ(control("GET", "/control/account/qr/" + opened.value("key", "")).value("ok", true), false);
 }
 
-}  // namespace backend::testing
+} // namespace backend::testing

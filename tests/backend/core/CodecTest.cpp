@@ -1,6 +1,6 @@
-#include "backend/pages/BarCode.h"
 #include "backend/core/ChinaTime.h"
 #include "backend/core/FormDecoding.h"
+#include "backend/pages/BarCode.h"
 #include "backend/push/PushLineParser.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +17,17 @@ TEST(FormDecodingTest, ParsesFormsAndRefusesMalformedOnes)
         std::map<std::string, std::string> fields;
     };
     const Case cases[] = {
-        {"plain", "a=1&b=two", true, {{"a", "1"}, {"b", "two"}}},
-        {"plus and escapes", "q=a+b%2Bc%26d%3De", true, {{"q", "a b+c&d=e"}}},
-        {"no value", "flag&x=", true, {{"flag", ""}, {"x", ""}}},
-        {"empty pairs", "&&a=1&&", true, {{"a", "1"}}},
-        {"repeated key keeps the last", "a=1&a=2", true, {{"a", "2"}}},
-        {"chinese", "n=%E6%9D%8E", true, {{"n", "李"}}},
-        {"truncated escape", "a=%4", false, {}},
-        {"bad hex", "a=%G1", false, {}},
-        {"overlong UTF-8", "a=%C0%AF", false, {}},
-        {"surrogate", "a=%ED%A0%80", false, {}},
-        {"empty key", "=1", false, {}},
+        { "plain", "a=1&b=two", true, { { "a", "1" }, { "b", "two" } } },
+        { "plus and escapes", "q=a+b%2Bc%26d%3De", true, { { "q", "a b+c&d=e" } } },
+        { "no value", "flag&x=", true, { { "flag", "" }, { "x", "" } } },
+        { "empty pairs", "&&a=1&&", true, { { "a", "1" } } },
+        { "repeated key keeps the last", "a=1&a=2", true, { { "a", "2" } } },
+        { "chinese", "n=%E6%9D%8E", true, { { "n", "李" } } },
+        { "truncated escape", "a=%4", false, {} },
+        { "bad hex", "a=%G1", false, {} },
+        { "overlong UTF-8", "a=%C0%AF", false, {} },
+        { "surrogate", "a=%ED%A0%80", false, {} },
+        { "empty key", "=1", false, {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,7 +79,7 @@ TEST(ChinaTimeTest, CalendarBoundariesAreInChinaTime)
     EXPECT_EQ(ChinaTime::dateTimeText(t), "2016-01-01 00:30:00");
     EXPECT_EQ(ChinaTime::monthText(t), "2016-01");
     EXPECT_EQ(ChinaTime::dateTimeText(ChinaTime::startOfMonth(t)), "2016-01-01 00:00:00");
-    EXPECT_EQ(ChinaTime::dateTimeText(ChinaTime::startOfWeek(t)), "2015-12-28 00:00:00");  // a Monday
+    EXPECT_EQ(ChinaTime::dateTimeText(ChinaTime::startOfWeek(t)), "2015-12-28 00:00:00"); // a Monday
     int64_t begin, end;
     ASSERT_TRUE(ChinaTime::monthRange("2015-12", begin, end));
     EXPECT_EQ(end, ChinaTime::startOfMonth(t));
@@ -98,5 +98,5 @@ TEST(PushLineParserTest, AcceptsTheClientsLeadingCommaForm)
     EXPECT_EQ(PushLineParser::parse("[1,2]").kind, PushLine::Kind::Invalid);
 }
 
-}  // namespace
-}  // namespace backend
+} // namespace
+} // namespace backend

@@ -32,12 +32,12 @@ TEST_F(DecodedFormTest, EveryRouteRefusesABrokenFormAlikeAndLogsAGoodOne)
         std::string expectedBody;
         std::string expectedNote;
     } cases[] = {
-        {"push acknowledgement", ports_.delivery, "/message/reply", false, plain, ""},
-        {"update check", ports_.update, "/download/updateClient", false, plain, ""},
-        {"bar code download", ports_.delivery, "/download/drawBarCode", false, plain, ""},
-        {"feedback", ports_.fieldTools, "/feedback/submit", true, detailed, "form: malformed percent escape"},
-        {"gateway", ports_.gateway, "/mvc/rpxHttpGWP", true, detailed, "form: malformed percent escape"},
-        {"delivery call", ports_.delivery, "/pzt/index", true, detailed, "form: malformed percent escape"},
+        { "push acknowledgement", ports_.delivery, "/message/reply", false, plain, "" },
+        { "update check", ports_.update, "/download/updateClient", false, plain, "" },
+        { "bar code download", ports_.delivery, "/download/drawBarCode", false, plain, "" },
+        { "feedback", ports_.fieldTools, "/feedback/submit", true, detailed, "form: malformed percent escape" },
+        { "gateway", ports_.gateway, "/mvc/rpxHttpGWP", true, detailed, "form: malformed percent escape" },
+        { "delivery call", ports_.delivery, "/pzt/index", true, detailed, "form: malformed percent escape" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,5 +61,5 @@ TEST_F(DecodedFormTest, EveryRouteRefusesABrokenFormAlikeAndLogsAGoodOne)
     }
 }
 
-}  // namespace
-}  // namespace backend::testing
+} // namespace
+} // namespace backend::testing

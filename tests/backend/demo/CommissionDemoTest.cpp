@@ -17,7 +17,7 @@ class CommissionDemoTest : public BackendFixture {
 protected:
     void seedAt(int64_t nowMs)
     {
-        ASSERT_TRUE(control("POST", "/control/clock", {{"nowMs", nowMs}, {"frozen", true}}).value("ok", false));
+        ASSERT_TRUE(control("POST", "/control/clock", { { "nowMs", nowMs }, { "frozen", true } }).value("ok", false));
         ASSERT_TRUE(control("POST", "/control/reset").value("ok", false));
     }
 
@@ -36,10 +36,7 @@ protected:
         return inner(s, "getConfirmedFeeByMonth", "[\"" + station + "\",\"" + month + "\"]")["data"];
     }
 
-    json fee(const SignedIn& s)
-    {
-        return parseJson(formCall("getFee", s)->body)["data"];
-    }
+    json fee(const SignedIn& s) { return parseJson(formCall("getFee", s)->body)["data"]; }
 
     static std::string monthBack(int64_t nowMs, int back)
     {
@@ -60,8 +57,8 @@ TEST_F(CommissionDemoTest, TheNewestCardAddsUpToTheOverviewsSettledFigure)
         int64_t nowMs;
         size_t newestSheets;
     } cases[] = {
-        {"after the settlement day", kMidMarch2016, 2},
-        {"before the settlement day", kSecondOfMarch2016, 0},
+        { "after the settlement day", kMidMarch2016, 2 },
+        { "before the settlement day", kSecondOfMarch2016, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,8 +87,9 @@ TEST_F(CommissionDemoTest, TheDemoPromoterShowsEveryStateOfTheCommissionScreens)
     const json sums = inner(demo, "getUnconfirmFeeSum", "[\"" + station + "\",\"CURRENTMONTH\"]");
     for (const auto& sum : sums["data"])
         types.insert(sum["businessType"].get<int>());
-    EXPECT_EQ(types, (std::set<int>{1, 2, 6, 11, 12}));
-    const json firstType = inner(demo, "getUnconfirmFeeDetailByTypeByPage", "[\"" + station + "\",\"CURRENTMONTH\",\"1\",1]");
+    EXPECT_EQ(types, (std::set<int> { 1, 2, 6, 11, 12 }));
+    const json firstType
+        = inner(demo, "getUnconfirmFeeDetailByTypeByPage", "[\"" + station + "\",\"CURRENTMONTH\",\"1\",1]");
     EXPECT_EQ(firstType["pageUtil"]["totalPage"], 2);
     EXPECT_EQ(firstType["data"].size(), 10u);
 
@@ -111,12 +109,12 @@ TEST_F(CommissionDemoTest, TheDemoPromoterShowsEveryStateOfTheCommissionScreens)
             states.insert(sheet["status"].get<int>() > 30 ? 1 : 0);
     }
     EXPECT_EQ(months, 12u);
-    EXPECT_EQ(states, (std::set<int>{0, 1})) << "sheets paid out and sheets waiting";
+    EXPECT_EQ(states, (std::set<int> { 0, 1 })) << "sheets paid out and sheets waiting";
 
     const json april = settledIn(demo, station, "2015-04");
     ASSERT_EQ(april.size(), 2u);
     const json lines = inner(demo, "getConfirmedFeeDetailBySettlementIdByPage",
-                             std::to_string(april[0]["id"].get<int64_t>()) + ",3");
+        std::to_string(april[0]["id"].get<int64_t>()) + ",3");
     EXPECT_EQ(lines["pageUtil"]["totalRow"], 25);
     EXPECT_EQ(lines["data"].size(), 5u);
 }
@@ -138,5 +136,5 @@ TEST_F(CommissionDemoTest, LiChunhuaHasNoCardAnEmptyFeeTypeAndEightSettledMonths
     EXPECT_TRUE(settledIn(li, station, monthBack(kMidMarch2016, 8)).empty());
 }
 
-}  // namespace
-}  // namespace backend::testing
+} // namespace
+} // namespace backend::testing

@@ -1,14 +1,14 @@
 #include "tests/backend/BackendFixture.h"
 
-#include "backend/fieldtools/CrashReportParser.h"
 #include "backend/core/Envelope.h"
+#include "backend/fieldtools/CrashReportParser.h"
 
 namespace backend::testing {
 namespace {
 
 using nlohmann::json;
 
-class FieldToolsTest : public BackendFixture {};
+class FieldToolsTest : public BackendFixture { };
 
 std::string crashBody(const std::vector<std::pair<std::string, std::string>>& fields)
 {
@@ -20,28 +20,29 @@ std::string crashBody(const std::vector<std::pair<std::string, std::string>>& fi
 
 TEST_F(FieldToolsTest, CrashReportWithAmpersandsAndEqualsKeepsAllThirteenFields)
 {
-    std::string report =
-        "UUID:5D2C3A1B-0000-4000-8000-00000000ABCD\n Exception name：NSRangeException\n Exception reason："
-        "index 3 beyond bounds [0 .. 2] for key=value&other=1 && a==b\nException stack：(\n0 CoreFoundation\n"
-        "1 libobjc.A.dylib &userName=fake\n";
+    std::string report
+        = "UUID:5D2C3A1B-0000-4000-8000-00000000ABCD\n Exception name：NSRangeException\n Exception reason："
+          "index 3 beyond bounds [0 .. 2] for key=value&other=1 && a==b\nException stack：(\n0 CoreFoundation\n"
+          "1 libobjc.A.dylib &userName=fake\n";
     // A deep call stack takes the report well past 8 KiB.
     for (int frame = 2; frame < 200; ++frame)
-        report += std::to_string(frame) + " fieldlark 0x0001a2b3 -[HomePageTableVC tableView:cellForRowAtIndexPath:] + 120\n";
+        report += std::to_string(frame)
+            + " fieldlark 0x0001a2b3 -[HomePageTableVC tableView:cellForRowAtIndexPath:] + 120\n";
     report += ")\n \nis64Bit:NO \n\nbulidCupsubtype:CPU_SUBTYPE_ARM_V7 \n";
     const std::vector<std::pair<std::string, std::string>> fields = {
-        {"osVersion", "8.1"},
-        {"totalexceptionMsg", report},
-        {"exceptionMsg", "禾岭通 V1.0.0 CrashInfo"},
-        {"packageName", "com.test.fieldlarkmgr"},
-        {"deviceId", "3f2a9c0d1e"},
-        {"exceptionType", "1"},
-        {"deviceName", "iPhone 5s (A1453/A1533)"},
-        {"osName", "iPhone OS"},
-        {"appName", "禾岭通"},
-        {"appVersion", "1.0.0"},
-        {"deviceScreen", "320_568"},
-        {"createTimeL", "1449900000123"},
-        {"userName", "demo_promoter"},
+        { "osVersion", "8.1" },
+        { "totalexceptionMsg", report },
+        { "exceptionMsg", "禾岭通 V1.0.0 CrashInfo" },
+        { "packageName", "com.test.fieldlarkmgr" },
+        { "deviceId", "3f2a9c0d1e" },
+        { "exceptionType", "1" },
+        { "deviceName", "iPhone 5s (A1453/A1533)" },
+        { "osName", "iPhone OS" },
+        { "appName", "禾岭通" },
+        { "appVersion", "1.0.0" },
+        { "deviceScreen", "320_568" },
+        { "createTimeL", "1449900000123" },
+        { "userName", "demo_promoter" },
     };
     ASSERT_GT(crashBody(fields).size(), 16u * 1024);
     struct Case {
@@ -50,7 +51,8 @@ TEST_F(FieldToolsTest, CrashReportWithAmpersandsAndEqualsKeepsAllThirteenFields)
     };
     // The upload sets no content type of its own; the phone's URL loader then labels the body
     // form-encoded.
-    const Case cases[] = {{"no content type", ""}, {"labelled form-encoded", "application/x-www-form-urlencoded"}};
+    const Case cases[]
+        = { { "no content type", "" }, { "labelled form-encoded", "application/x-www-form-urlencoded" } };
     size_t expectedStored = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,11 +80,12 @@ TEST(CrashReportParserTest, SplitsOnlyAtKnownKeys)
         size_t missing;
     };
     const Case cases[] = {
-        {"plain", "&exceptionType=1&createTimeL=5&totalexceptionMsg=x", {{"exceptionType", "1"}, {"createTimeL", "5"}, {"totalexceptionMsg", "x"}}, 10},
-        {"value with a known key inside the report", "&totalexceptionMsg=a&createTimeL=oops\n&createTimeL=7",
-         {{"totalexceptionMsg", "a&createTimeL=oops\n"}, {"createTimeL", "7"}}, 11},
-        {"empty", "", {}, 13},
-        {"no leading ampersand", "totalexceptionMsg=a", {}, 13},
+        { "plain", "&exceptionType=1&createTimeL=5&totalexceptionMsg=x",
+            { { "exceptionType", "1" }, { "createTimeL", "5" }, { "totalexceptionMsg", "x" } }, 10 },
+        { "value with a known key inside the report", "&totalexceptionMsg=a&createTimeL=oops\n&createTimeL=7",
+            { { "totalexceptionMsg", "a&createTimeL=oops\n" }, { "createTimeL", "7" } }, 11 },
+        { "empty", "", {}, 13 },
+        { "no leading ampersand", "totalexceptionMsg=a", {}, 13 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,16 +100,15 @@ TEST_F(FieldToolsTest, FeedbackIsStoredForTheSignedInPromoter)
 {
     const auto s = signIn("zhao_promoter");
     const auto post = [&](const std::string& content, const std::string& user) {
-        const Fields fields = {{"userAccount", user}, {"deviceModel", "iphone"}, {"deviceImei", "ABCDEF"},
-                               {"deviceImsi", ""}, {"osName", "iOS"}, {"osVersion", "8.1"},
-                               {"deviceScreen", "{320, 568}"}, {"appName", "FieldlarkManager"},
-                               {"appVersion", "1.0.0"}, {"appId", "com.qh.hvk.fieldlarkmgr2"},
-                               {"ipAddress", ""}, {"feedbackContent", content}, {"feedbackType", "2"},
-                               {"feedbackTypeName", "feedback"}, {"image", ""}};
-        return parseJson(client(ports_.fieldTools)
-                             ->Post("/feedback/submit", ticketHeaders(s), formBody(fields),
-                                    "application/x-www-form-urlencoded")
-                             ->body);
+        const Fields fields = { { "userAccount", user }, { "deviceModel", "iphone" }, { "deviceImei", "ABCDEF" },
+            { "deviceImsi", "" }, { "osName", "iOS" }, { "osVersion", "8.1" }, { "deviceScreen", "{320, 568}" },
+            { "appName", "FieldlarkManager" }, { "appVersion", "1.0.0" }, { "appId", "com.qh.hvk.fieldlarkmgr2" },
+            { "ipAddress", "" }, { "feedbackContent", content }, { "feedbackType", "2" },
+            { "feedbackTypeName", "feedback" }, { "image", "" } };
+        return parseJson(
+            client(ports_.fieldTools)
+                ->Post("/feedback/submit", ticketHeaders(s), formBody(fields), "application/x-www-form-urlencoded")
+                ->body);
     };
     EXPECT_EQ(post("送货地址能不能显示地图？a=b&c", s.pin)["code"], 0);
     EXPECT_EQ(post("   ", s.pin)["code"], static_cast<int>(ReplyCode::MissingParameter));
@@ -128,14 +130,18 @@ TEST_F(FieldToolsTest, UpdateCheckAnswersTheStatusSetAndTheManifestIsServedOverT
     json reply = check();
     EXPECT_EQ(reply["code"], 0);
     EXPECT_EQ(reply["data"]["updateStatus"], 2);
-    for (int status : {1, 3}) {
+    for (int status : { 1, 3 }) {
         SCOPED_TRACE(status);
-        ASSERT_TRUE(control("POST", "/control/update", {{"updateStatus", status}, {"versionDesc", "修复若干问题"}})["ok"]);
+        ASSERT_TRUE(control("POST", "/control/update",
+            { { "updateStatus", status }, { "versionDesc", "修复若干问题" } })["ok"]);
         reply = check();
         EXPECT_EQ(reply["data"]["updateStatus"], status);
         EXPECT_EQ(reply["data"]["versionDesc"], "修复若干问题");
     }
-    EXPECT_NE(parseJson(client(ports_.update)->Get("/download/updateClient?os=android&packageName=com.test.fieldlarkmgr&version=1")->body)["code"], 0);
+    EXPECT_NE(parseJson(client(ports_.update)
+                            ->Get("/download/updateClient?os=android&packageName=com.test.fieldlarkmgr&version=1")
+                            ->body)["code"],
+        0);
 
     httplib::SSLClient tls("127.0.0.1", ports_.updateTls);
     tls.set_ca_cert_path(server_->caFile().c_str());
@@ -153,5 +159,5 @@ TEST_F(FieldToolsTest, UpdateCheckAnswersTheStatusSetAndTheManifestIsServedOverT
     EXPECT_FALSE(untrusting.Get("/getPlist/com.test.fieldlarkmgr.action"));
 }
 
-}  // namespace
-}  // namespace backend::testing
+} // namespace
+} // namespace backend::testing

@@ -12,16 +12,16 @@ class GatewayTest : public BackendFixture {
 protected:
     // The envelope, and its `data` text decoded again.
     std::pair<json, json> call(const SignedIn& s, const std::string& service, const std::string& method,
-                               const std::string& param)
+        const std::string& param)
     {
         auto res = gatewayCall(s, service, method, param);
         if (!res)
-            return {json(), json()};
+            return { json(), json() };
         json envelope = parseJson(res->body);
         json inner;
         if (envelope.contains("data") && envelope["data"].is_string())
             inner = parseJson(envelope["data"].get<std::string>());
-        return {envelope, inner};
+        return { envelope, inner };
     }
 
     std::string lastSettledMonthWithSheets(const SignedIn& s, json& sheets)
@@ -31,11 +31,11 @@ protected:
             const int64_t t = now - back * 31LL * 24 * 3600 * 1000;
             char month[32];
             const time_t secs = static_cast<time_t>(t / 1000 + 8 * 3600);
-            std::tm tm{};
+            std::tm tm {};
             gmtime_r(&secs, &tm);
             std::snprintf(month, sizeof month, "%04d-%02d", tm.tm_year + 1900, tm.tm_mon + 1);
             auto [envelope, inner] = call(s, kFinanceService, "getConfirmedFeeByMonth",
-                                          std::string("[\"HB1306230017\",\"") + month + "\"]");
+                std::string("[\"HB1306230017\",\"") + month + "\"]");
             if (envelope.value("code", -1) == 0 && !inner["data"].empty()) {
                 sheets = inner["data"];
                 return month;
@@ -57,22 +57,22 @@ TEST_F(GatewayTest, EveryMethodAnswersAJsonTextWithItsPayload)
         const char* service;
         const char* method;
         std::string param;
-        const char* pageBlock;  // nullptr when the method does not page
+        const char* pageBlock; // nullptr when the method does not page
         std::vector<const char*> itemKeys;
     };
     const Case cases[] = {
-        {"customers", kCustomerService, "getMyCustomersByPage",
-         R"({"qhAccount":"demo_promoter","page":{"curPage":"1","pageSize":"20"},"type":"ALL"})", "page",
-         {"qhAccount", "createTime"}},
-        {"sheet lines", kFinanceService, "getConfirmedFeeDetailBySettlementIdByPage",
-         std::to_string(sheetId) + ",1", "pageUtil", {"billCode", "businessType", "money", "orderAmount"}},
-        {"unsettled sums", kFinanceService, "getUnconfirmFeeSum", R"(["HB1306230017","CURRENTMONTH"])", nullptr,
-         {"businessObject", "businessType", "sumMoney"}},
-        {"settled month", kFinanceService, "getConfirmedFeeByMonth", R"(["HB1306230017",")" + month + "\"]", nullptr,
-         {"id", "apMoney", "arMoney", "settlementOrgname", "applyTime", "createTime", "status", "feeVos"}},
-        {"unsettled lines", kFinanceService, "getUnconfirmFeeDetailByTypeByPage",
-         R"(["HB1306230017","CURRENTMONTH","1",1])", "pageUtil",
-         {"billCode", "orderAmount", "money", "settlementOrgname", "id"}},
+        { "customers", kCustomerService, "getMyCustomersByPage",
+            R"({"qhAccount":"demo_promoter","page":{"curPage":"1","pageSize":"20"},"type":"ALL"})", "page",
+            { "qhAccount", "createTime" } },
+        { "sheet lines", kFinanceService, "getConfirmedFeeDetailBySettlementIdByPage", std::to_string(sheetId) + ",1",
+            "pageUtil", { "billCode", "businessType", "money", "orderAmount" } },
+        { "unsettled sums", kFinanceService, "getUnconfirmFeeSum", R"(["HB1306230017","CURRENTMONTH"])", nullptr,
+            { "businessObject", "businessType", "sumMoney" } },
+        { "settled month", kFinanceService, "getConfirmedFeeByMonth", R"(["HB1306230017",")" + month + "\"]", nullptr,
+            { "id", "apMoney", "arMoney", "settlementOrgname", "applyTime", "createTime", "status", "feeVos" } },
+        { "unsettled lines", kFinanceService, "getUnconfirmFeeDetailByTypeByPage",
+            R"(["HB1306230017","CURRENTMONTH","1",1])", "pageUtil",
+            { "billCode", "orderAmount", "money", "settlementOrgname", "id" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,7 +89,7 @@ TEST_F(GatewayTest, EveryMethodAnswersAJsonTextWithItsPayload)
         if (std::string(c.method) == "getConfirmedFeeByMonth") {
             ASSERT_TRUE(list[0]["feeVos"].is_array());
             ASSERT_FALSE(list[0]["feeVos"].empty());
-            for (const char* key : {"arapType", "billCount", "businessType", "feeType", "money", "settlementId"})
+            for (const char* key : { "arapType", "billCount", "businessType", "feeType", "money", "settlementId" })
                 EXPECT_TRUE(list[0]["feeVos"][0].contains(key)) << key;
         }
         if (c.pageBlock) {
@@ -106,8 +106,8 @@ TEST_F(GatewayTest, SecondPageDiffersFromTheFirst)
     const auto s = signIn("demo_promoter");
     const auto page = [&](int n) {
         return call(s, kCustomerService, "getMyCustomersByPage",
-                    R"({"qhAccount":"demo_promoter","page":{"curPage":")" + std::to_string(n) +
-                        R"(","pageSize":"20"},"type":"ALL"})")
+            R"({"qhAccount":"demo_promoter","page":{"curPage":")" + std::to_string(n)
+                + R"(","pageSize":"20"},"type":"ALL"})")
             .second["data"];
     };
     const json first = page(1), second = page(2);
@@ -121,7 +121,8 @@ TEST_F(GatewayTest, SecondPageDiffersFromTheFirst)
     // Week and month are subsets of all.
     const auto count = [&](const char* type) {
         return call(s, kCustomerService, "getMyCustomersByPage",
-                    std::string(R"({"qhAccount":"demo_promoter","page":{"curPage":"1","pageSize":"20"},"type":")") + type + "\"}")
+            std::string(R"({"qhAccount":"demo_promoter","page":{"curPage":"1","pageSize":"20"},"type":")") + type
+                + "\"}")
             .second["data"]["page"]["totalRow"]
             .get<int>();
     };
@@ -135,11 +136,14 @@ TEST_F(GatewayTest, SecondPageDiffersFromTheFirst)
     for (int month = 4; month <= 15 && sheetId.empty(); ++month) {
         char when[32];
         std::snprintf(when, sizeof when, "%d-%02d", month <= 12 ? 2015 : 2016, month <= 12 ? month : month - 12);
-        const json sheets = call(s, kFinanceService, "getConfirmedFeeByMonth",
-                                 std::string(R"(["HB1306230017",")") + when + R"("])").second;
+        const json sheets
+            = call(s, kFinanceService, "getConfirmedFeeByMonth", std::string(R"(["HB1306230017",")") + when + R"("])")
+                  .second;
         for (const auto& sheet : sheets["data"]) {
             const std::string id = std::to_string(sheet["id"].get<int64_t>());
-            if (call(s, kFinanceService, "getConfirmedFeeDetailBySettlementIdByPage", id + ",1").second["pageUtil"]["totalPage"] >= 2)
+            if (call(s, kFinanceService, "getConfirmedFeeDetailBySettlementIdByPage", id + ",1")
+                    .second["pageUtil"]["totalPage"]
+                >= 2)
                 sheetId = id;
         }
     }
@@ -150,9 +154,9 @@ TEST_F(GatewayTest, SecondPageDiffersFromTheFirst)
         std::string firstPage, secondPage;
     };
     const Paged paged[] = {
-        {"unsettled lines", "getUnconfirmFeeDetailByTypeByPage", R"(["HB1306230017","CURRENTMONTH","1",1])",
-         R"(["HB1306230017","CURRENTMONTH","1",2])"},
-        {"sheet lines", "getConfirmedFeeDetailBySettlementIdByPage", sheetId + ",1", sheetId + ",2"},
+        { "unsettled lines", "getUnconfirmFeeDetailByTypeByPage", R"(["HB1306230017","CURRENTMONTH","1",1])",
+            R"(["HB1306230017","CURRENTMONTH","1",2])" },
+        { "sheet lines", "getConfirmedFeeDetailBySettlementIdByPage", sheetId + ",1", sheetId + ",2" },
     };
     for (const auto& c : paged) {
         SCOPED_TRACE(c.name);
@@ -169,7 +173,8 @@ TEST_F(GatewayTest, SecondPageDiffersFromTheFirst)
 TEST_F(GatewayTest, UnsettledSumsAddUpToTheMonthFigure)
 {
     const auto s = signIn("demo_promoter");
-    const json sums = call(s, kFinanceService, "getUnconfirmFeeSum", R"(["HB1306230017","CURRENTMONTH"])").second["data"];
+    const json sums
+        = call(s, kFinanceService, "getUnconfirmFeeSum", R"(["HB1306230017","CURRENTMONTH"])").second["data"];
     double total = 0;
     for (const auto& item : sums)
         total += item["sumMoney"].get<double>();
@@ -189,21 +194,32 @@ TEST_F(GatewayTest, BadGatewayCallsGetAnErrorEnvelope)
         ReplyCode code;
     };
     const Case cases[] = {
-        {"param not JSON", kCustomerService, "getMyCustomersByPage", "{qhAccount:", "4416", ReplyCode::InvalidParameter},
-        {"param an array", kCustomerService, "getMyCustomersByPage", "[1,2]", "4416", ReplyCode::InvalidParameter},
-        {"unknown type", kCustomerService, "getMyCustomersByPage",
-         R"({"qhAccount":"demo_promoter","page":{"curPage":"1","pageSize":"20"},"type":"YEAR"})", "4416", ReplyCode::InvalidParameter},
-        {"someone else's account", kCustomerService, "getMyCustomersByPage",
-         R"({"qhAccount":"李春花","page":{"curPage":"1","pageSize":"20"},"type":"ALL"})", "4416", ReplyCode::AccountMismatch},
-        {"pair not numbers", kFinanceService, "getConfirmedFeeDetailBySettlementIdByPage", "a,b", "4416", ReplyCode::InvalidParameter},
-        {"unknown sheet", kFinanceService, "getConfirmedFeeDetailBySettlementIdByPage", "999999,1", "4416", ReplyCode::InvalidParameter},
-        {"unescaped quote", kFinanceService, "getUnconfirmFeeSum", R"(["HB"13","CURRENTMONTH"])", "4416", ReplyCode::InvalidParameter},
-        {"missing station", kFinanceService, "getUnconfirmFeeSum", R"x(["(null)","CURRENTMONTH"])x", "4416", ReplyCode::NotPermitted},
-        {"another station", kFinanceService, "getConfirmedFeeByMonth", R"(["SD3713210042","2016-01"])", "4416", ReplyCode::NotPermitted},
-        {"bad month", kFinanceService, "getConfirmedFeeByMonth", R"(["HB1306230017","2016-13"])", "4416", ReplyCode::InvalidParameter},
-        {"unknown fee type", kFinanceService, "getUnconfirmFeeDetailByTypeByPage", R"(["HB1306230017","CURRENTMONTH","7",1])", "4416", ReplyCode::InvalidParameter},
-        {"unknown method", kFinanceService, "dropTables", "[]", "4416", ReplyCode::UnknownCall},
-        {"wrong appId", kFinanceService, "getUnconfirmFeeSum", R"(["HB1306230017","CURRENTMONTH"])", "8167", ReplyCode::InvalidParameter},
+        { "param not JSON", kCustomerService, "getMyCustomersByPage", "{qhAccount:", "4416",
+            ReplyCode::InvalidParameter },
+        { "param an array", kCustomerService, "getMyCustomersByPage", "[1,2]", "4416", ReplyCode::InvalidParameter },
+        { "unknown type", kCustomerService, "getMyCustomersByPage",
+            R"({"qhAccount":"demo_promoter","page":{"curPage":"1","pageSize":"20"},"type":"YEAR"})", "4416",
+            ReplyCode::InvalidParameter },
+        { "someone else's account", kCustomerService, "getMyCustomersByPage",
+            R"({"qhAccount":"李春花","page":{"curPage":"1","pageSize":"20"},"type":"ALL"})", "4416",
+            ReplyCode::AccountMismatch },
+        { "pair not numbers", kFinanceService, "getConfirmedFeeDetailBySettlementIdByPage", "a,b", "4416",
+            ReplyCode::InvalidParameter },
+        { "unknown sheet", kFinanceService, "getConfirmedFeeDetailBySettlementIdByPage", "999999,1", "4416",
+            ReplyCode::InvalidParameter },
+        { "unescaped quote", kFinanceService, "getUnconfirmFeeSum", R"(["HB"13","CURRENTMONTH"])", "4416",
+            ReplyCode::InvalidParameter },
+        { "missing station", kFinanceService, "getUnconfirmFeeSum", R"x(["(null)","CURRENTMONTH"])x", "4416",
+            ReplyCode::NotPermitted },
+        { "another station", kFinanceService, "getConfirmedFeeByMonth", R"(["SD3713210042","2016-01"])", "4416",
+            ReplyCode::NotPermitted },
+        { "bad month", kFinanceService, "getConfirmedFeeByMonth", R"(["HB1306230017","2016-13"])", "4416",
+            ReplyCode::InvalidParameter },
+        { "unknown fee type", kFinanceService, "getUnconfirmFeeDetailByTypeByPage",
+            R"(["HB1306230017","CURRENTMONTH","7",1])", "4416", ReplyCode::InvalidParameter },
+        { "unknown method", kFinanceService, "dropTables", "[]", "4416", ReplyCode::UnknownCall },
+        { "wrong appId", kFinanceService, "getUnconfirmFeeSum", R"(["HB1306230017","CURRENTMONTH"])", "8167",
+            ReplyCode::InvalidParameter },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,10 +230,10 @@ TEST_F(GatewayTest, BadGatewayCallsGetAnErrorEnvelope)
         EXPECT_FALSE(reply.value("msg", "").empty());
     }
     // Without a ticket the gateway answers nothing but the refusal.
-    SignedIn nobody{"x", "demo_promoter", "", 0};
+    SignedIn nobody { "x", "demo_promoter", "", 0 };
     EXPECT_EQ(parseJson(gatewayCall(nobody, kFinanceService, "getUnconfirmFeeSum", "[]")->body)["code"],
-              static_cast<int>(ReplyCode::NotSignedIn));
+        static_cast<int>(ReplyCode::NotSignedIn));
 }
 
-}  // namespace
-}  // namespace backend::testing
+} // namespace
+} // namespace backend::testing

@@ -24,7 +24,7 @@ using nlohmann::json;
 class ProgramRun {
 public:
     ProgramRun(const std::filesystem::path& program, const std::vector<std::string>& args,
-               const std::vector<std::string>& extraEnv)
+        const std::vector<std::string>& extraEnv)
     {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -33,7 +33,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-        std::vector<std::string> argStrings = {program.string()};
+        std::vector<std::string> argStrings = { program.string() };
         argStrings.insert(argStrings.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : argStrings)
@@ -43,7 +43,8 @@ public:
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
             const auto name = entry.substr(0, entry.find('=') + 1);
-            if (std::none_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& x) { return x.rfind(name, 0) == 0; }))
+            if (std::none_of(extraEnv.begin(), extraEnv.end(),
+                    [&](const std::string& x) { return x.rfind(name, 0) == 0; }))
                 envStrings.push_back(entry);
         }
         std::vector<char*> envp;
@@ -77,7 +78,8 @@ public:
             for (size_t start = 0, end; (end = output_.find('\n', start)) != std::string::npos; start = end + 1)
                 if (output_.compare(start, end - start, line) == 0)
                     return true;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0 || !readSome(static_cast<int>(left.count())))
                 return false;
         }
@@ -87,15 +89,16 @@ public:
     std::optional<int> waitForExit(std::chrono::seconds timeout)
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (readSome(static_cast<int>(std::max<int64_t>(
-            0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count())))) {
-        }
+        while (readSome(static_cast<int>(std::max<int64_t>(0,
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count())))) { }
         // The output ends when the program (and everything it started) has closed it.
         const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
         if (pidfd < 0)
             return std::nullopt;
-        pollfd p{pidfd, POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd p { pidfd, POLLIN, 0 };
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         const int ready = ::poll(&p, 1, static_cast<int>(std::max<int64_t>(0, left.count())));
         ::close(pidfd);
         if (ready != 1)
@@ -112,7 +115,7 @@ public:
 private:
     bool readSome(int timeoutMs)
     {
-        pollfd p{out_, POLLIN, 0};
+        pollfd p { out_, POLLIN, 0 };
         if (::poll(&p, 1, timeoutMs) != 1)
             return false;
         char buffer[4096];
@@ -134,8 +137,8 @@ protected:
     void SetUp() override
     {
         // The program is built next to the tests: <build>/backend/fieldlark-backend.
-        program_ = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "backend" /
-                   "fieldlark-backend";
+        program_ = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "backend"
+            / "fieldlark-backend";
         if (!std::filesystem::exists(program_))
             GTEST_SKIP() << "fieldlark-backend is not built at " << program_;
         home_ = std::filesystem::temp_directory_path() / ("fieldlark-program-test-" + std::to_string(::getpid()));
@@ -151,8 +154,8 @@ protected:
     static std::vector<std::string> freePorts()
     {
         std::vector<std::string> args;
-        for (const char* role : {"delivery", "gateway", "field-tools", "update", "update-tls", "push", "control",
-                                 "account", "account-tls", "monitor"}) {
+        for (const char* role : { "delivery", "gateway", "field-tools", "update", "update-tls", "push", "control",
+                 "account", "account-tls", "monitor" }) {
             args.push_back(std::string("--") + role + "-port");
             args.push_back("0");
         }
@@ -168,8 +171,8 @@ protected:
 TEST_F(ProgramTest, RunsWithTheDemoSeedInTheUsersDataDirectoryAndStopsOnSigterm)
 {
     auto args = freePorts();
-    args.insert(args.begin(), {"--seed", "demo"});
-    ProgramRun run(program_, args, {"XDG_DATA_HOME=" + (home_ / "xdg").string()});
+    args.insert(args.begin(), { "--seed", "demo" });
+    ProgramRun run(program_, args, { "XDG_DATA_HOME=" + (home_ / "xdg").string() });
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.readUntilLine("ready", std::chrono::seconds(60))) << run.output();
     const auto dataDir = home_ / "xdg" / "fieldlark" / "backend";
@@ -185,9 +188,9 @@ TEST_F(ProgramTest, RunsWithTheDemoSeedInTheUsersDataDirectoryAndStopsOnSigterm)
     ASSERT_TRUE(accounts);
     const json list = parseJson(accounts->body);
     ASSERT_TRUE(list.contains("accounts"));
-    EXPECT_TRUE(std::any_of(list["accounts"].begin(), list["accounts"].end(),
-                            [](const json& a) { return a.value("account", "") == "demo_promoter"; }))
-        << accounts->body;
+    EXPECT_TRUE(std::any_of(list["accounts"].begin(), list["accounts"].end(), [](const json& a) {
+        return a.value("account", "") == "demo_promoter";
+    })) << accounts->body;
 
     run.signal(SIGTERM);
     const auto status = run.waitForExit(std::chrono::seconds(60));
@@ -203,16 +206,16 @@ TEST_F(ProgramTest, BadFlagsAreRefusedWithTheUsage)
         const char* name;
         std::vector<std::string> args;
     } cases[] = {
-        {"unknown seed", {"--seed", "maybe"}},
-        {"port out of range", {"--delivery-port", "70000"}},
-        {"port not a number", {"--push-port", "two"}},
-        {"idle time-out zero", {"--push-idle-timeout", "0"}},
-        {"unknown flag", {"--nonsense", "1"}},
-        {"flag without value", {"--data-dir"}},
+        { "unknown seed", { "--seed", "maybe" } },
+        { "port out of range", { "--delivery-port", "70000" } },
+        { "port not a number", { "--push-port", "two" } },
+        { "idle time-out zero", { "--push-idle-timeout", "0" } },
+        { "unknown flag", { "--nonsense", "1" } },
+        { "flag without value", { "--data-dir" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ProgramRun run(program_, c.args, {"XDG_DATA_HOME=" + (home_ / "xdg").string()});
+        ProgramRun run(program_, c.args, { "XDG_DATA_HOME=" + (home_ / "xdg").string() });
         ASSERT_TRUE(run.started());
         const auto status = run.waitForExit(std::chrono::seconds(30));
         ASSERT_TRUE(status.has_value());
@@ -224,5 +227,5 @@ TEST_F(ProgramTest, BadFlagsAreRefusedWithTheUsage)
     EXPECT_FALSE(std::filesystem::exists(home_ / "xdg"));
 }
 
-}  // namespace
-}  // namespace backend::testing
+} // namespace
+} // namespace backend::testing

@@ -20,7 +20,9 @@ protected:
     {
         return server_->push().records().waitFor(
             PushRecords::Kind::Received,
-            [&](const json& r) { return r.value("registerId", "") == registerId && r.value("result", "") == "registered"; },
+            [&](const json& r) {
+                return r.value("registerId", "") == registerId && r.value("result", "") == "registered";
+            },
             5s);
     }
 
@@ -46,8 +48,8 @@ TEST_F(PushChannelTest, RegisteredClientReceivesMessageAndItsAcknowledgementIsRe
     readPendingPickups(client, kDemoPendingPickups);
 
     const json sent = control("POST", "/control/push",
-                              {{"registerId", "demo_promoter"}, {"socketCategory", 60},
-                               {"jsonData", {{"socketCategory", 60}, {"message", "{\"waybillCode\":\"QJ1\"}"}}}});
+        { { "registerId", "demo_promoter" }, { "socketCategory", 60 },
+            { "jsonData", { { "socketCategory", 60 }, { "message", "{\"waybillCode\":\"QJ1\"}" } } } });
     ASSERT_EQ(sent["delivered"], true);
     const auto line = client.readLine();
     ASSERT_TRUE(line.has_value());
@@ -62,8 +64,8 @@ TEST_F(PushChannelTest, RegisteredClientReceivesMessageAndItsAcknowledgementIsRe
     // The client's acknowledgement, escaped as a whole, on the delivery service.
     const std::string uuid = message["uuid"];
     auto ack = this->client(ports_.delivery)
-                   ->Get("/message/reply?uuid=" + uuid +
-                         "&registerAppId=com.qh.hvk.fieldlarkmgr&registerId=demo_promoter&type=2&socketCategory=60");
+                   ->Get("/message/reply?uuid=" + uuid
+                       + "&registerAppId=com.qh.hvk.fieldlarkmgr&registerId=demo_promoter&type=2&socketCategory=60");
     ASSERT_TRUE(ack);
     EXPECT_EQ(parseJson(ack->body)["code"], 0);
     const json acks = control("GET", "/control/push/acks")["acks"];
@@ -87,8 +89,8 @@ TEST_F(PushChannelTest, EscapedChinesePinRegistersAndPickupTasksArePushed)
     ASSERT_TRUE(waitRegistered(registerId));
     readPendingPickups(client, 1);
     const json added = control("POST", "/control/pickups",
-                               {{"waybillCode", "QJ-PUSH-1"}, {"customName", "刘大爷"}, {"promoterId", li.accountId},
-                                {"goodsDetailList", "豆浆机 1台"}, {"push", true}});
+        { { "waybillCode", "QJ-PUSH-1" }, { "customName", "刘大爷" }, { "promoterId", li.accountId },
+            { "goodsDetailList", "豆浆机 1台" }, { "push", true } });
     ASSERT_EQ(added["delivered"], true) << added.dump();
     const auto line = client.readLine();
     ASSERT_TRUE(line);
@@ -98,7 +100,7 @@ TEST_F(PushChannelTest, EscapedChinesePinRegistersAndPickupTasksArePushed)
     EXPECT_EQ(task["waybillCode"], "QJ-PUSH-1");
     EXPECT_EQ(task["customName"], "刘大爷");
     // The pushed task can then be finished by the promoter.
-    EXPECT_EQ(parseJson(formCall("finishFetchOrder", li, {{"waybillCode", "QJ-PUSH-1"}})->body)["code"], 0);
+    EXPECT_EQ(parseJson(formCall("finishFetchOrder", li, { { "waybillCode", "QJ-PUSH-1" } })->body)["code"], 0);
 }
 
 TEST_F(PushChannelTest, OneSessionPerRegisterIdentifier)
@@ -117,7 +119,7 @@ TEST_F(PushChannelTest, OneSessionPerRegisterIdentifier)
     EXPECT_EQ(sessions[0]["deviceId"], "NEW");
     // Nothing was acknowledged: the new connection gets the pending tasks again.
     readPendingPickups(second, kDemoPendingPickups);
-    control("POST", "/control/push", {{"registerId", "demo_promoter"}, {"socketCategory", -10}});
+    control("POST", "/control/push", { { "registerId", "demo_promoter" }, { "socketCategory", -10 } });
     const auto line = second.readLine();
     ASSERT_TRUE(line);
     EXPECT_EQ(parseJson(*line)["socketCategory"], -10);
@@ -133,7 +135,7 @@ TEST_F(PushChannelTest, InvalidLinesAreIgnoredAndTheConnectionGoesOn)
         registrationLine("demo_promoter", "D", "7"),
         "{\"registerId\":\"demo_promoter\",\"registerAppId\":\"other.app\",\"socketOptType\":\"1\"}\n",
         registrationLine("nobody_at_all", "D"),
-        registrationLine("demo_promoter", "D", "3"),  // heartbeat before registration
+        registrationLine("demo_promoter", "D", "3"), // heartbeat before registration
         "\n",
     };
     for (const auto& line : hostile)
@@ -167,41 +169,46 @@ TEST_F(PushChannelTest, RawBytesGoOutUnchangedAndRefusingKeepsOpenConnections)
     readPendingPickups(client, kDemoPendingPickups);
 
     // Text and Base64 bytes, no line feed added: the two writes read back as one line.
-    EXPECT_EQ(control("POST", "/control/push/raw", {{"registerId", "demo_promoter"}, {"text", "not json, "}})["delivered"], true);
-    EXPECT_EQ(control("POST", "/control/push/raw", {{"registerId", "demo_promoter"}, {"base64", "_-8K"}})["bytes"], 3);
+    EXPECT_EQ(control("POST", "/control/push/raw",
+                  { { "registerId", "demo_promoter" }, { "text", "not json, " } })["delivered"],
+        true);
+    EXPECT_EQ(control("POST", "/control/push/raw",
+                  { { "registerId", "demo_promoter" }, { "base64", "_-8K" } })["bytes"],
+        3);
     EXPECT_EQ(client.readLine(), std::string("not json, \xff\xef"));
 
     const struct {
         const char* name;
         json body;
     } refused[] = {
-        {"no register identifier", {{"text", "x"}}},
-        {"neither text nor base64", {{"registerId", "demo_promoter"}}},
-        {"both", {{"registerId", "demo_promoter"}, {"text", "x"}, {"base64", "eA"}}},
-        {"not Base64", {{"registerId", "demo_promoter"}, {"base64", "*"}}},
-        {"text not a text", {{"registerId", "demo_promoter"}, {"text", 5}}},
+        { "no register identifier", { { "text", "x" } } },
+        { "neither text nor base64", { { "registerId", "demo_promoter" } } },
+        { "both", { { "registerId", "demo_promoter" }, { "text", "x" }, { "base64", "eA" } } },
+        { "not Base64", { { "registerId", "demo_promoter" }, { "base64", "*" } } },
+        { "text not a text", { { "registerId", "demo_promoter" }, { "text", 5 } } },
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(control("POST", "/control/push/raw", c.body)["ok"], false);
     }
-    EXPECT_EQ(control("POST", "/control/push/raw", {{"registerId", "nobody"}, {"text", "x"}})["delivered"], false);
-    EXPECT_EQ(control("POST", "/control/push/listening", {{"refuse", "yes"}})["ok"], false);
+    EXPECT_EQ(control("POST", "/control/push/raw", { { "registerId", "nobody" }, { "text", "x" } })["delivered"],
+        false);
+    EXPECT_EQ(control("POST", "/control/push/listening", { { "refuse", "yes" } })["ok"], false);
 
-    EXPECT_EQ(control("POST", "/control/push/listening", {{"refuse", true}})["listening"], false);
+    EXPECT_EQ(control("POST", "/control/push/listening", { { "refuse", true } })["listening"], false);
     EXPECT_FALSE(LineClient(ports_.push).connected());
     // The open connection stays.
-    control("POST", "/control/push", {{"registerId", "demo_promoter"}, {"socketCategory", 60}});
+    control("POST", "/control/push", { { "registerId", "demo_promoter" }, { "socketCategory", 60 } });
     EXPECT_TRUE(client.readLine().has_value());
 
-    EXPECT_EQ(control("POST", "/control/push/listening", {{"refuse", false}})["listening"], true);
+    EXPECT_EQ(control("POST", "/control/push/listening", { { "refuse", false } })["listening"], true);
     EXPECT_TRUE(LineClient(ports_.push).connected());
     // With no connection open at all, and through a reset.
-    control("POST", "/control/push/disconnect", {{"registerId", "demo_promoter"}});
+    control("POST", "/control/push/disconnect", { { "registerId", "demo_promoter" } });
     EXPECT_FALSE(client.readLine().has_value());
-    EXPECT_EQ(control("POST", "/control/push/listening", {{"refuse", true}})["ok"], true);
-    EXPECT_EQ(control("POST", "/control/push/listening", {{"refuse", false}})["listening"], true);
-    control("POST", "/control/push/listening", {{"refuse", true}});
+    EXPECT_EQ(control("POST", "/control/push/listening", { { "refuse", true } })["ok"], true);
+    EXPECT_EQ(control("POST", "/control/push/listening", { { "refuse", false } })["listening"], true);
+    control("POST", "/control/push/listening", { { "refuse", true } });
     EXPECT_EQ(control("POST", "/control/reset")["ok"], true);
     EXPECT_EQ(control("GET", "/control/push/listening")["listening"], true);
     EXPECT_TRUE(LineClient(ports_.push).connected());
@@ -226,7 +233,8 @@ TEST_F(PushChannelTest, ARegistrationBringsThePendingPickupsNoPhoneHasAcknowledg
     };
 
     // A task finished on another terminal is no longer pending and is not sent.
-    ASSERT_EQ(control("POST", "/control/pickups/state", {{"waybillCode", "QJ50020015"}, {"state", 1}})["ok"], true);
+    ASSERT_EQ(control("POST", "/control/pickups/state", { { "waybillCode", "QJ50020015" }, { "state", 1 } })["ok"],
+        true);
     auto first = std::make_unique<LineClient>(ports_.push);
     registerOnce(*first);
     std::vector<std::pair<std::string, std::string>> sent;
@@ -257,7 +265,8 @@ TEST_F(PushChannelTest, ARegistrationBringsThePendingPickupsNoPhoneHasAcknowledg
     EXPECT_FALSE(again.count(sent[0].second)) << "an acknowledged task is not sent again";
     EXPECT_EQ(again.size(), kDemoPendingPickups - 2);
     // Nothing more comes: the next line is the control port's own message.
-    const json marker = control("POST", "/control/push", {{"registerId", escape(demo.pin)}, {"socketCategory", -10}});
+    const json marker
+        = control("POST", "/control/push", { { "registerId", escape(demo.pin) }, { "socketCategory", -10 } });
     const auto next = second.readLine();
     ASSERT_TRUE(next);
     EXPECT_EQ(parseJson(*next)["uuid"], marker["uuid"]);
@@ -281,7 +290,7 @@ TEST_F(PushChannelTest, SendingWhileTheChannelStopsDeliversNothingAfterTheStop)
 
     PushChannel& push = server_->push();
     std::promise<void> firstSent;
-    std::atomic<bool> stopped{false};
+    std::atomic<bool> stopped { false };
     std::thread sender([&] {
         push.send("demo_promoter", 60, "before");
         firstSent.set_value();
@@ -322,5 +331,5 @@ TEST_F(PushIdleTest, SilentConnectionsAreDropped)
     EXPECT_EQ(control("GET", "/control/push/sessions")["sessions"].size(), 0u);
 }
 
-}  // namespace
-}  // namespace backend::testing
+} // namespace
+} // namespace backend::testing

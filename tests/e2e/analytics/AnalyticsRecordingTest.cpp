@@ -43,7 +43,6 @@ protected:
 
     void setNetwork(platform::NetworkState state) { phone->device()->network().setState(std::move(state)); }
 
-
     // A page view as a screen sends it: the one record, reset and refilled.
     void sendPageView(const std::string& page, const std::string& previous)
     {
@@ -86,7 +85,8 @@ protected:
         sqlite3* db = nullptr;
         EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
         sqlite3_stmt* query = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT type, data FROM performancepv ORDER BY id", -1, &query, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT type, data FROM performancepv ORDER BY id", -1, &query, nullptr),
+            SQLITE_OK);
         while (query && sqlite3_step(query) == SQLITE_ROW) {
             const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
             const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(query, 1));
@@ -130,9 +130,10 @@ TEST_F(AnalyticsRecordingTest, TheTabsPageViewsAndATileClickAreStoredWithTheirSe
     ASSERT_TRUE(home.contains("ctm"));
     EXPECT_LE(std::stoll(home["ctm"].get<std::string>()), std::stoll(firstShown));
     home.erase("ctm");
-    EXPECT_EQ(home, (nlohmann::json { { "typ", "pv" }, { "ctp", "home" }, { "ref", "login" }, { "pin", "demo_promoter" },
-                        { "pid", "t0N9aeHHoivmiep34CXuhP==" }, { "seq", "1" }, { "vts", "1" }, { "nty", "WIFI" },
-                        { "fst", sessionTime }, { "pst", sessionTime }, { "vct", sessionTime } }));
+    EXPECT_EQ(home,
+        (nlohmann::json { { "typ", "pv" }, { "ctp", "home" }, { "ref", "login" }, { "pin", "demo_promoter" },
+            { "pid", "t0N9aeHHoivmiep34CXuhP==" }, { "seq", "1" }, { "vts", "1" }, { "nty", "WIFI" },
+            { "fst", sessionTime }, { "pst", sessionTime }, { "vct", sessionTime } }));
     const char* pages[] = { "xiaoxi1", "xiaoxi2", "wode" };
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(pages[i]);
@@ -141,9 +142,10 @@ TEST_F(AnalyticsRecordingTest, TheTabsPageViewsAndATileClickAreStoredWithTheirSe
         EXPECT_EQ(rows[i + 1].data["seq"], std::to_string(i + 2));
     }
     EXPECT_EQ(rows[4].type, "cl");
-    EXPECT_EQ(rows[4].data, (nlohmann::json { { "typ", "cl" }, { "cls", "QHcountry_i_201507214|7" }, { "ctp", "home" },
-                                { "tar", "cuxiao" }, { "pin", "demo_promoter" }, { "pid", "t0N9aeHHoivmiep34CXuhP==" },
-                                { "seq", "4" }, { "ctm", nowMilliseconds() }, { "vts", "1" }, { "nty", "WIFI" } }));
+    EXPECT_EQ(rows[4].data,
+        (nlohmann::json { { "typ", "cl" }, { "cls", "QHcountry_i_201507214|7" }, { "ctp", "home" }, { "tar", "cuxiao" },
+            { "pin", "demo_promoter" }, { "pid", "t0N9aeHHoivmiep34CXuhP==" }, { "seq", "4" },
+            { "ctm", nowMilliseconds() }, { "vts", "1" }, { "nty", "WIFI" } }));
 
     // The network each report went out on.
     setNetwork(platform::NetworkState::cellular(platform::CTRadioAccessTechnologyWCDMA));

@@ -35,7 +35,8 @@ protected:
         hosts.mapHost(QHMAEndpoints::kStrategyHost, 80, ports_.analyticsStrategy);
         hosts.mapHost(QHMAEndpoints::kDataHost, 80, ports_.analyticsData);
         ASSERT_TRUE(control("POST", "/control/analytics/strategy",
-            { { "type", 1 }, { "answer", { { "code", "0" }, { "wifiSz", "5" }, { "wifiInt", "600" }, { "v", "1.0" } } } })
+            { { "type", 1 },
+                { "answer", { { "code", "0" }, { "wifiSz", "5" }, { "wifiInt", "600" }, { "v", "1.0" } } } })
                         .value("ok", false));
         phone->device()->network().setState(platform::NetworkState::wifi());
         // The first launch ran before the names were mapped; this one is the launch under test.
@@ -55,14 +56,12 @@ protected:
         settle();
     }
 
-
     // Lets the library's queues run until none has work left.
     void settle()
     {
         platform::ApplicationContext::Scope scope(appContext());
         fieldlark::test::qhmaSettleQueues();
     }
-
 
     // A page view as a screen sends it: the one record, reset and refilled.
     void sendPageView(const std::string& page, const std::string& previous)
@@ -104,8 +103,9 @@ protected:
 
 TEST_F(AnalyticsSendingTest, TheTabsPageViewsGoUpInOneBatchAndAClickInALaterOne)
 {
-    EXPECT_EQ(strategyRequests(), (std::vector<std::string> { "/m/sys/v1 os=i&item=HL0731_201506&v=0.0",
-                                      "/m/log/v1 os=i&item=HL0731_201506&v=0.0" }));
+    EXPECT_EQ(strategyRequests(),
+        (std::vector<std::string> { "/m/sys/v1 os=i&item=HL0731_201506&v=0.0",
+            "/m/log/v1 os=i&item=HL0731_201506&v=0.0" }));
 
     // The home tab reported itself at the login; the messages tab reports its two lists, the
     // profile its page, and the home tab itself again when it comes back.
@@ -129,10 +129,11 @@ TEST_F(AnalyticsSendingTest, TheTabsPageViewsGoUpInOneBatchAndAClickInALaterOne)
         deviceID = MAUtils::getOpenUDID();
     }
     EXPECT_FALSE(deviceID.empty());
-    EXPECT_EQ(envelope, (nlohmann::json { { "clt", "app" }, { "ver", "1.0" }, { "jvr", "1.1" }, { "net", "WIFI" },
-                            { "scr", "640*1136" }, { "dvc", "iPhone6,2" }, { "uid", deviceID }, { "osv", "8.1.2" },
-                            { "std", "HL0731_201506" }, { "osp", "iphone" }, { "apv", "1.0.0" }, { "apc", "" },
-                            { "bld", "100" }, { "chf", "qihuai" } }));
+    EXPECT_EQ(envelope,
+        (nlohmann::json { { "clt", "app" }, { "ver", "1.0" }, { "jvr", "1.1" }, { "net", "WIFI" },
+            { "scr", "640*1136" }, { "dvc", "iPhone6,2" }, { "uid", deviceID }, { "osv", "8.1.2" },
+            { "std", "HL0731_201506" }, { "osp", "iphone" }, { "apv", "1.0.0" }, { "apc", "" }, { "bld", "100" },
+            { "chf", "qihuai" } }));
     const auto events = control("GET", "/control/analytics/events?table=pv")["events"];
     ASSERT_EQ(events.size(), 5u);
     const char* pages[] = { "home", "xiaoxi1", "xiaoxi2", "wode", "home" };
@@ -165,6 +166,7 @@ TEST_F(AnalyticsSendingTest, TheTabsPageViewsGoUpInOneBatchAndAClickInALaterOne)
 
     // The answer applied at this launch carries the version the next launch asks with.
     relaunch();
-    EXPECT_EQ(strategyRequests(), (std::vector<std::string> { "/m/sys/v1 os=i&item=HL0731_201506&v=1.0",
-                                      "/m/log/v1 os=i&item=HL0731_201506&v=1.0" }));
+    EXPECT_EQ(strategyRequests(),
+        (std::vector<std::string> { "/m/sys/v1 os=i&item=HL0731_201506&v=1.0",
+            "/m/log/v1 os=i&item=HL0731_201506&v=1.0" }));
 }

@@ -57,9 +57,11 @@ protected:
         const auto context = this->phone->applicationContext(FieldlarkApplication::bundleIdentifier);
         ASSERT_TRUE(context);
         platform::ApplicationContext::Scope scope(context);
-        auto raise = [reason] { platform::NSException::exceptionWithName(platform::NSGenericException, reason).raise(); };
+        auto raise
+            = [reason] { platform::NSException::exceptionWithName(platform::NSGenericException, reason).raise(); };
         if (onGlobalQueue)
-            platform::dispatch_async(platform::dispatch_get_global_queue(platform::DISPATCH_QUEUE_PRIORITY_DEFAULT), raise);
+            platform::dispatch_async(platform::dispatch_get_global_queue(platform::DISPATCH_QUEUE_PRIORITY_DEFAULT),
+                raise);
         else
             platform::dispatch_async(platform::dispatch_get_main_queue(), raise);
     }
@@ -122,7 +124,8 @@ protected:
     {
         launch();
         ASSERT_TRUE(app);
-        ASSERT_TRUE(runUntil([&] { return log.contains("upLoadCatchCrashSuccess") || log.contains("upLoadCatchCrashFail"); }));
+        ASSERT_TRUE(
+            runUntil([&] { return log.contains("upLoadCatchCrashSuccess") || log.contains("upLoadCatchCrashFail"); }));
     }
 
     // The thirteen fields of a stored crash that do not depend on the report or the user.
@@ -131,7 +134,8 @@ protected:
         return { { "exceptionMsg", "禾岭通 V1.0.0 CrashInfo" }, { "packageName", "com.test.fieldlarkmgr" },
             { "deviceId", platform::OpenUDID::valueOnDevice(*phone->device()) }, { "exceptionType", "1" },
             { "deviceName", "iPhone 5s (A1457/A1518/A1528/A1530)" }, { "osName", "iPhone OS" },
-            { "osVersion", "8.1.2" }, { "appName", "禾岭通" }, { "appVersion", "1.0.0" }, { "deviceScreen", "320_568" } };
+            { "osVersion", "8.1.2" }, { "appName", "禾岭通" }, { "appVersion", "1.0.0" },
+            { "deviceScreen", "320_568" } };
     }
 };
 
@@ -146,8 +150,8 @@ TEST_F(CrashCaptureTest, AMainLoopExceptionEndsTheApplicationAndTheNextStartUplo
     crashAndAwaitEnd(reason);
     const auto report = reportFile();
     ASSERT_TRUE(report);
-    const std::string head = "UUID:" + crashTestBuildUUID() + "\n Exception name：NSGenericException\n Exception reason："
-        + reason + "\nException stack：(\n";
+    const std::string head = "UUID:" + crashTestBuildUUID()
+        + "\n Exception name：NSGenericException\n Exception reason：" + reason + "\nException stack：(\n";
     EXPECT_EQ(report->substr(0, head.size()), head);
     const std::string tail = "\n)\n \nis64Bit:NO \n\nbulidCupsubtype:CPU_SUBTYPE_ARM_V7 \n";
     ASSERT_GT(report->size(), head.size() + tail.size());
@@ -313,11 +317,11 @@ TEST_F(CrashCaptureTest, AReportWrittenDuringAnAcceptedUploadSurvivesIt)
 TEST_F(CrashCaptureTest, InDevelopModeTheReportGoesToTheDevelopServer)
 {
     // The production host refuses connections; the develop server is this test's back-end.
-    std::ofstream(folder.path() / "device" / ServiceConfig::configFileName)
-        << json { { "hosts",
-               { { "fieldTools", "http://127.0.0.1:1" },
-                   { "fieldToolsDevelop", "http://127.0.0.1:" + std::to_string(ports_.fieldTools) } } } }
-               .dump();
+    std::ofstream(folder.path() / "device" / ServiceConfig::configFileName) << json {
+        { "hosts",
+            { { "fieldTools", "http://127.0.0.1:1" },
+                { "fieldToolsDevelop", "http://127.0.0.1:" + std::to_string(ports_.fieldTools) } } }
+    }.dump();
     CatchCrash::sharedCatchCrash()->registExceptionHandlerWithRigistId(std::string("developer"), true);
     writeReport("develop");
     const auto outcome = std::make_shared<CrashUploadOutcome>();
@@ -394,9 +398,9 @@ protected:
             return json::array();
         phone = made.value();
         const auto base = [](uint16_t port) { return "http://127.0.0.1:" + std::to_string(port); };
-        std::ofstream(directory / ServiceConfig::configFileName)
-            << json { { "hosts", { { "fieldTools", base(ports_.fieldTools) }, { "update", base(ports_.update) } } } }
-                   .dump();
+        std::ofstream(directory / ServiceConfig::configFileName) << json {
+            { "hosts", { { "fieldTools", base(ports_.fieldTools) }, { "update", base(ports_.update) } } }
+        }.dump();
         EXPECT_TRUE(phone->installApplication(observedApplication()).hasValue());
         platform::NSLogCapture log;
         launch();
@@ -407,15 +411,9 @@ protected:
     }
 };
 
-[[noreturn]] void crashDeathTestThrow()
-{
-    throw std::runtime_error("thrown through noexcept");
-}
+[[noreturn]] void crashDeathTestThrow() { throw std::runtime_error("thrown through noexcept"); }
 
-void crashDeathTestNoexcept() noexcept
-{
-    crashDeathTestThrow();
-}
+void crashDeathTestNoexcept() noexcept { crashDeathTestThrow(); }
 
 enum class CrashDeathKind { EscapedNoexcept, BareTerminate };
 
@@ -463,13 +461,13 @@ TEST_P(CrashDeathEndTest, TheProgramsEndLeavesAReportThatAFreshPhoneUploads)
     const auto crashes = uploadFromAFreshPhone(directory);
     ASSERT_EQ(crashes.size(), 1u);
     const std::string report = crashes[0]["fields"].value("totalexceptionMsg", "");
-    EXPECT_NE(report.find(std::string(GetParam().exceptionLines) + "\nException stack：(\n"), std::string::npos) << report;
+    EXPECT_NE(report.find(std::string(GetParam().exceptionLines) + "\nException stack：(\n"), std::string::npos)
+        << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, CrashDeathEndTest,
-    ::testing::Values(
-        CrashDeathCase { "EscapedNoexcept", CrashDeathKind::EscapedNoexcept,
-            " Exception name：std::runtime_error\n Exception reason：thrown through noexcept" },
+    ::testing::Values(CrashDeathCase { "EscapedNoexcept", CrashDeathKind::EscapedNoexcept,
+                          " Exception name：std::runtime_error\n Exception reason：thrown through noexcept" },
         CrashDeathCase { "BareTerminate", CrashDeathKind::BareTerminate,
             " Exception name：std::terminate\n Exception reason：terminate called without an active exception" }),
     [](const ::testing::TestParamInfo<CrashDeathCase>& info) { return std::string(info.param.name); });

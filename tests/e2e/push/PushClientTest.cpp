@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "Common/push/QHHVKPush.h"
 #include "Common/stores/MessageManager.h"
 #include "Common/stores/PickupReceiverManager.h"
-#include "Common/push/QHHVKPush.h"
 #include "app/MainTabBarVC.h"
 #include "backend/push/PushChannel.h"
 #include "platform/foundation/NSLog.h"
@@ -37,7 +37,8 @@ protected:
         if (HasFatalFailure())
             return;
         // The configured push address, sent to the back-end's push port as the simulator does.
-        platform::NetworkHostMap::shared().mapHost(ServiceConfig::defaults().pushHost(), ServiceConfig::defaults().pushPort(), ports_.push);
+        platform::NetworkHostMap::shared().mapHost(ServiceConfig::defaults().pushHost(),
+            ServiceConfig::defaults().pushPort(), ports_.push);
     }
 
     std::shared_ptr<PickupReceiverManager> store() const
@@ -77,7 +78,8 @@ protected:
     size_t closedSessions() const
     {
         const auto events = records(PushRecords::Kind::Event);
-        return std::count_if(events.begin(), events.end(), [](const json& e) { return e.value("event", "") == "closed"; });
+        return std::count_if(events.begin(), events.end(),
+            [](const json& e) { return e.value("event", "") == "closed"; });
     }
     std::vector<json> acks() const
     {
@@ -95,7 +97,10 @@ protected:
 
     // Lets the client's socket and the back-end exchange what is under way, in real time, without
     // moving the virtual clock.
-    void settle() { runUntil([] { return false; }, 0.3); }
+    void settle()
+    {
+        runUntil([] { return false; }, 0.3);
+    }
     // Moves the virtual clock and lets what fell due reach the back-end.
     void advance(double seconds)
     {
@@ -110,7 +115,8 @@ protected:
         return reply;
     }
     // A category-60 line carrying one pickup task; answers its uuid.
-    std::string pushTask(const std::string& registerId, const json& task, std::optional<std::string> uuid = std::nullopt)
+    std::string pushTask(const std::string& registerId, const json& task,
+        std::optional<std::string> uuid = std::nullopt)
     {
         json body = { { "registerId", registerId }, { "socketCategory", 60 },
             { "jsonData", { { "socketCategory", 60 }, { "message", task.dump() } } } };
@@ -121,19 +127,26 @@ protected:
     std::shared_ptr<PickupModel> storedTask(const std::string& waybill) const
     {
         return inApp([&] {
-            const auto rows = platform::LKDBHelper::getUsingLKDBHelper()->search<PickupModel>({ "waybillCode = ?", { waybill } }, "", 0, 0);
+            const auto rows
+                = platform::LKDBHelper::getUsingLKDBHelper()->search<PickupModel>({ "waybillCode = ?", { waybill } },
+                    "", 0, 0);
             return rows.empty() ? nullptr : rows.front();
         });
     }
-    bool awaitTask(const std::string& waybill) { return runUntil([&] { return storedTask(waybill) != nullptr; }); }
+    bool awaitTask(const std::string& waybill)
+    {
+        return runUntil([&] { return storedTask(waybill) != nullptr; });
+    }
     size_t storedTaskCount() const
     {
-        return inApp([] { return platform::LKDBHelper::getUsingLKDBHelper()->search<PickupModel>({}, "", 0, 0).size(); });
+        return inApp(
+            [] { return platform::LKDBHelper::getUsingLKDBHelper()->search<PickupModel>({}, "", 0, 0).size(); });
     }
     static size_t linesContaining(const platform::NSLogCapture& log, const std::string& text)
     {
         const auto lines = log.lines();
-        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        return std::count_if(lines.begin(), lines.end(),
+            [&](const std::string& line) { return line.find(text) != std::string::npos; });
     }
     int64_t demoPromoterId()
     {
@@ -233,7 +246,8 @@ TEST_F(PushClientTest, ACategory60TaskIsStoredUnreadAndAcknowledged)
 {
     signInAndOpenStore();
     const auto added = controlOk("/control/pickups",
-        { { "waybillCode", "QJ-PUSH-1" }, { "customName", "刘大爷" }, { "promoterId", demoPromoterId() }, { "push", true } });
+        { { "waybillCode", "QJ-PUSH-1" }, { "customName", "刘大爷" }, { "promoterId", demoPromoterId() },
+            { "push", true } });
     ASSERT_TRUE(added.value("delivered", false));
     const std::string uuid = added.value("uuid", "");
     ASSERT_TRUE(awaitTask("QJ-PUSH-1"));
@@ -266,14 +280,16 @@ TEST_F(PushClientTest, ACategory60TaskIsStoredUnreadAndAcknowledged)
     finished->setStatus(1);
     finished->setUnreadPickup(false);
     inApp([&] { store()->updatePickupModel(finished); });
-    const std::string again = pushTask("demo_promoter", { { "waybillCode", "QJ-PUSH-1" }, { "status", 0 }, { "customName", "别人" } });
+    const std::string again
+        = pushTask("demo_promoter", { { "waybillCode", "QJ-PUSH-1" }, { "status", 0 }, { "customName", "别人" } });
     ASSERT_TRUE(runUntil([&] { return ackOf(again).has_value(); }));
     settle();
     const auto kept = storedTask("QJ-PUSH-1");
     EXPECT_EQ(kept->status(), 1);
     EXPECT_FALSE(kept->unreadPickup());
     EXPECT_EQ(kept->customName(), "刘大爷");
-    EXPECT_EQ(inApp([&] { return store()->getUnreadPickupNumber(); }), static_cast<int>(pendingRows_)) << "the pending ones alone";
+    EXPECT_EQ(inApp([&] { return store()->getUnreadPickupNumber(); }), static_cast<int>(pendingRows_))
+        << "the pending ones alone";
 }
 
 TEST_F(PushClientTest, HostileLinesAreSurvivedAndTheNextTaskIsStored)
@@ -288,21 +304,28 @@ TEST_F(PushClientTest, HostileLinesAreSurvivedAndTheNextTaskIsStored)
     const json followUp = { { "socketCategory", 60 }, { "message", json { { "waybillCode", "QJ-NOUUID" } }.dump() } };
     const struct {
         const char* name;
-        json raw;  // {"text": ...} or {"base64": ...}
+        json raw; // {"text": ...} or {"base64": ...}
         bool acknowledged;
         bool reconnects;
         const char* stores;
     } cases[] = {
         { "not JSON", { { "text", "this is not JSON\n" } }, false, false, nullptr },
         { "a JSON array", { { "text", "[{\"uuid\":\"hostile\",\"socketCategory\":60}]\n" } }, false, false, nullptr },
-        { "invalid UTF-8", { { "base64", "eyJ1dWlkIjoiaG9zdGlsZSIsInNvY2tldENhdGVnb3J5Ijo2MCwianNvbkRhdGEiOiL/In0K" } }, false, false, nullptr },
+        { "invalid UTF-8", { { "base64", "eyJ1dWlkIjoiaG9zdGlsZSIsInNvY2tldENhdGVnb3J5Ijo2MCwianNvbkRhdGEiOiL/In0K" } },
+            false, false, nullptr },
         { "jsonData not JSON", { { "text", jsonDataLine("{\"socketCategory\":60,") } }, true, false, nullptr },
         { "jsonData a JSON list", { { "text", jsonDataLine("[{\"socketCategory\":60}]") } }, true, false, nullptr },
-        { "jsonData an object, not a text", { { "text", jsonDataLine(json { { "socketCategory", 60 } }) } }, true, false, nullptr },
+        { "jsonData an object, not a text", { { "text", jsonDataLine(json { { "socketCategory", 60 } }) } }, true,
+            false, nullptr },
         { "no uuid", { { "text", jsonDataLine(followUp.dump(), nullptr) } }, false, false, "QJ-NOUUID" },
-        { "message missing", { { "text", jsonDataLine(json { { "socketCategory", 60 } }.dump()) } }, true, false, nullptr },
-        { "message not JSON", { { "text", jsonDataLine(json { { "socketCategory", 60 }, { "message", "{\"waybillCode\":" } }.dump()) } }, true, false, nullptr },
-        { "message not an object", { { "text", jsonDataLine(json { { "socketCategory", 60 }, { "message", "[\"QJ-X\"]" } }.dump()) } }, true, false, nullptr },
+        { "message missing", { { "text", jsonDataLine(json { { "socketCategory", 60 } }.dump()) } }, true, false,
+            nullptr },
+        { "message not JSON",
+            { { "text", jsonDataLine(json { { "socketCategory", 60 }, { "message", "{\"waybillCode\":" } }.dump()) } },
+            true, false, nullptr },
+        { "message not an object",
+            { { "text", jsonDataLine(json { { "socketCategory", 60 }, { "message", "[\"QJ-X\"]" } }.dump()) } }, true,
+            false, nullptr },
         { "100 KiB without a line feed", { { "text", std::string(100 * 1024, '{') } }, false, true, nullptr },
     };
     size_t expectedAcks = 0;
@@ -339,7 +362,8 @@ TEST_F(PushClientTest, ALogoutLineLogsOutAndTheConnectionReadsOn)
     ASSERT_TRUE(inApp([] { return MessageManager::sharedMessageManager()->isPolling(); }));
     const auto badge = [&] { return app->rootVC()->messageNav()->tabBarItem()->badgeValue(); };
     ASSERT_TRUE(runUntil([&] { return badge().has_value(); }));
-    const auto logout = controlOk("/control/push", { { "registerId", "demo_promoter" }, { "socketCategory", -10 }, { "jsonData", json::object() } });
+    const auto logout = controlOk("/control/push",
+        { { "registerId", "demo_promoter" }, { "socketCategory", -10 }, { "jsonData", json::object() } });
     ASSERT_TRUE(runUntil([&] { return showsLogin(); }));
     EXPECT_FALSE(inApp([] { return MessageManager::sharedMessageManager()->isPolling(); }));
     EXPECT_FALSE(badge());
@@ -385,8 +409,9 @@ TEST_F(PushClientTest, ASecondUserGetsAClientOfHerOwn)
     ASSERT_TRUE(runUntil([&] { return sessions().size() == 1; }));
     EXPECT_EQ(sessions()[0].value("registerId", ""), kLiEscapedPin);
 
-    const auto toHim = controlOk("/control/push", { { "registerId", "demo_promoter" }, { "socketCategory", 60 },
-                                                      { "jsonData", { { "socketCategory", 60 }, { "message", json { { "waybillCode", "QJ-HIS" } }.dump() } } } });
+    const auto toHim = controlOk("/control/push",
+        { { "registerId", "demo_promoter" }, { "socketCategory", 60 },
+            { "jsonData", { { "socketCategory", 60 }, { "message", json { { "waybillCode", "QJ-HIS" } }.dump() } } } });
     EXPECT_FALSE(toHim.value("delivered", true));
     pushTask(kLiEscapedPin, { { "waybillCode", "QJ-HERS" } });
     ASSERT_TRUE(awaitTask("QJ-HERS"));

@@ -51,7 +51,8 @@ protected:
     bool awaitPollReplies()
     {
         return runUntil([&] {
-            return store()->pollRequestsInFlight() == 0 && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
+            return store()->pollRequestsInFlight() == 0
+                && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
         });
     }
 
@@ -154,7 +155,6 @@ TEST_F(MessageStoreTest, LogoutStopsThePollingAndEachAccountCountsItsOwnRows)
     EXPECT_EQ(badge(), "4");
 }
 
-
 TEST_F(MessageStoreTest, ABrokenReplyChangesNothingAndTheNextPollAsksBothListsFromTheEarlierTime)
 {
     static const struct {
@@ -162,12 +162,15 @@ TEST_F(MessageStoreTest, ABrokenReplyChangesNothingAndTheNextPollAsksBothListsFr
         nlohmann::json fault;
         const char* logged;
     } cases[] = {
-        { "an HTML body", { { "body", "<html>busy</html>" }, { "contentType", "text/html" } }, "message reply refused" },
-        { "code 1", { { "body", R"({"code": 1, "msg": "忙", "data": {"queryTime": 5, "notices": []}})" } }, "message reply refused" },
+        { "an HTML body", { { "body", "<html>busy</html>" }, { "contentType", "text/html" } },
+            "message reply refused" },
+        { "code 1", { { "body", R"({"code": 1, "msg": "忙", "data": {"queryTime": 5, "notices": []}})" } },
+            "message reply refused" },
         { "no code", { { "body", R"({"data": {"queryTime": 5, "notices": []}})" } }, "message reply refused" },
         { "data not an object", { { "body", R"({"code": 0, "data": [1, 2]})" } }, "message reply refused" },
         { "no queryTime", { { "body", R"({"code": 0, "data": {"notices": []}})" } }, "message reply refused" },
-        { "notices not a list", { { "body", R"({"code": 0, "data": {"queryTime": 5, "notices": {"id": 1}}})" } }, "message reply refused" },
+        { "notices not a list", { { "body", R"({"code": 0, "data": {"queryTime": 5, "notices": {"id": 1}}})" } },
+            "message reply refused" },
         { "a dropped connection", { { "drop", true } }, "message error = '" },
     };
     uint64_t mark = lastSeq();
@@ -181,7 +184,8 @@ TEST_F(MessageStoreTest, ABrokenReplyChangesNothingAndTheNextPollAsksBothListsFr
         fault["path"] = kNoticePath;
         fault["times"] = 2;
         addFault(fault);
-        addNotice({ { "title", std::string("公告 ") + c.name }, { "txtContent", "x" }, { "noticeType", 1 }, { "channel", 1 } });
+        addNotice({ { "title", std::string("公告 ") + c.name }, { "txtContent", "x" }, { "noticeType", 1 },
+            { "channel", 1 } });
         platform::NSLogCapture log;
         mark = lastSeq();
         platform::RunLoop::main().advance(kPollInterval);

@@ -92,7 +92,8 @@ TEST(KPLoginByteBufferTest, TextsThatAreNotUTF8ReadAsAbsent)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         KPLoginBytes bytes = bytesFromHex(c.hex);
-        EXPECT_EQ(KPLoginByteBuffer(bytes).popStringAtLocLength(0, static_cast<uint32_t>(bytes.size())).has_value(), c.valid);
+        EXPECT_EQ(KPLoginByteBuffer(bytes).popStringAtLocLength(0, static_cast<uint32_t>(bytes.size())).has_value(),
+            c.valid);
     }
 }
 

@@ -18,7 +18,8 @@ TEST(KPLoginCryptHelperTest, DigestsAreLowerCaseHexadecimal)
         { "sha1", KPLoginCryptHelper::sha1, "abc", 40, "a9993e364706816aba3e25717850c26c9cd0d89d" },
         { "sha1 of the empty text", KPLoginCryptHelper::sha1, "", 40, nullptr },
         { "sha224", KPLoginCryptHelper::sha224, "abc", 56, nullptr },
-        { "sha256", KPLoginCryptHelper::sha256, "abc", 64, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad" },
+        { "sha256", KPLoginCryptHelper::sha256, "abc", 64,
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad" },
         { "sha384", KPLoginCryptHelper::sha384, "abc", 96, nullptr },
         { "sha512", KPLoginCryptHelper::sha512, "abc", 128, nullptr },
     };
@@ -60,7 +61,8 @@ TEST(KPLoginCryptHelperTest, AESMatchesAnIndependentImplementation)
 
 TEST(KPLoginCryptHelperTest, AESDecryptRefusesWhatTheCipherRejects)
 {
-    const std::string cipher = *KPLoginCryptHelper::AESEncrypt("a longer secret text of several blocks", "0123456789abcdef");
+    const std::string cipher
+        = *KPLoginCryptHelper::AESEncrypt("a longer secret text of several blocks", "0123456789abcdef");
     static const struct {
         const char* name;
         std::string text;

@@ -27,9 +27,11 @@ TEST(KPLoginRequestCryptorTest, KeysAreSixteenLettersAndDigitsFixedBySecond)
         ASSERT_EQ(key.size(), KPLoginRequestCryptor::kKeyLength);
         for (char c : key)
             EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << c;
-        EXPECT_EQ(KPLoginRequestCryptor::getRandomKeyForTesting(now), key) << "keys made within the same second are equal";
+        EXPECT_EQ(KPLoginRequestCryptor::getRandomKeyForTesting(now), key)
+            << "keys made within the same second are equal";
     }
-    EXPECT_NE(KPLoginRequestCryptor::getRandomKeyForTesting(kSomeSecond), KPLoginRequestCryptor::getRandomKeyForTesting(kSomeSecond + 1));
+    EXPECT_NE(KPLoginRequestCryptor::getRandomKeyForTesting(kSomeSecond),
+        KPLoginRequestCryptor::getRandomKeyForTesting(kSomeSecond + 1));
     EXPECT_EQ(KPLoginRequestCryptor::getRandomKey().size(), 16u);
 }
 
@@ -78,7 +80,8 @@ TEST(KPLoginRequestCryptorTest, AnswerHasNoKeyInFront)
     const std::string key = "AbCdEfGh01234567";
     std::optional<std::string> answer = KPLoginRequestCryptor::encryptData(message, key);
     ASSERT_TRUE(answer);
-    EXPECT_EQ(KPLoginBase64::dataFromBase64StringFlags(*answer, KPLoginBase64::kOneLine).size(), teaEncryptedLength(message.size()));
+    EXPECT_EQ(KPLoginBase64::dataFromBase64StringFlags(*answer, KPLoginBase64::kOneLine).size(),
+        teaEncryptedLength(message.size()));
     EXPECT_EQ(KPLoginRequestCryptor::decryptMsg(*answer, key), message);
 }
 
@@ -107,7 +110,8 @@ TEST(KPLoginRequestCryptorTest, AnswersThatCannotBeDecipheredYieldNothing)
         { "too short", "QUJD", key },
         { "a wrong key", good, "AbCdEfGh01234568" },
         { "a truncated text", good.substr(0, good.size() - 4), key },
-        { "the request form, with the key in front", *KPLoginRequestCryptor::encryptMsg(bytesFromText("answer body"), key), key },
+        { "the request form, with the key in front",
+            *KPLoginRequestCryptor::encryptMsg(bytesFromText("answer body"), key), key },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,7 +144,8 @@ TEST(KPLoginRequestCryptorTest, ConcurrentRequestsKeepTheirOwnKeysAndMessages)
                 KPLoginBytes message(static_cast<size_t>(round % 50), static_cast<uint8_t>(t));
                 std::string key = KPLoginRequestCryptor::getRandomKey();
                 std::optional<std::string> body = KPLoginRequestCryptor::encryptMsg(message, key);
-                std::optional<KPLoginDecryptedRequest> back = body ? KPLoginRequestCryptor::decryptRequestMsg(*body) : std::nullopt;
+                std::optional<KPLoginDecryptedRequest> back
+                    = body ? KPLoginRequestCryptor::decryptRequestMsg(*body) : std::nullopt;
                 if (!back || back->key != key || back->message != message)
                     ++failures[static_cast<size_t>(t)];
             }

@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "login/codec/KPLoginBase64.h"
 #include "login/KPLoginClientService.h"
 #include "login/KPLoginCustomInfo.h"
 #include "login/KPLoginKeychainHelper.h"
 #include "login/KPLoginSSKeychainHelper.h"
 #include "login/KPLoginSharedTLVInfo.h"
 #include "login/KPLoginTGTInfo.h"
+#include "login/codec/KPLoginBase64.h"
 #include "platform/device/Device.h"
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSBundle.h"
@@ -112,7 +112,10 @@ public:
     }
 
     void onQuickLoginSuccess() override { record("onQuickLoginSuccess"); }
-    void onQuickLoginFailed(int status, const std::string& message) override { failed("onQuickLoginFailed", status, message); }
+    void onQuickLoginFailed(int status, const std::string& message) override
+    {
+        failed("onQuickLoginFailed", status, message);
+    }
     void onQuickLoginError(const platform::NSError& error) override { this->error("onQuickLoginError", error); }
 
     void onVerifySuccess() override { record("onVerifySuccess"); }
@@ -146,7 +149,8 @@ public:
     {
         failed("verificationLimitTime", limit, message);
     }
-    void verificationRiskWithBindedPhone(const std::string& token, const std::string& url, const std::string& message) override
+    void verificationRiskWithBindedPhone(const std::string& token, const std::string& url,
+        const std::string& message) override
     {
         record("verificationRiskWithBindedPhone(" + token + "," + url + "," + message + ")");
     }
@@ -154,7 +158,8 @@ public:
     {
         record("verificationAccountLockedFindbackPwd(" + url + "," + message + ")");
     }
-    void verificationJumpWithToken(const std::string& token, const std::string& url, const std::string& message) override
+    void verificationJumpWithToken(const std::string& token, const std::string& url,
+        const std::string& message) override
     {
         record("verificationJumpWithToken(" + token + "," + url + "," + message + ")");
     }
@@ -167,14 +172,20 @@ public:
     {
         failed("onRefreshAuthCodeFailed", status, message);
     }
-    void onRefreshAuthCodeError(const platform::NSError& error) override { this->error("onRefreshAuthCodeError", error); }
+    void onRefreshAuthCodeError(const platform::NSError& error) override
+    {
+        this->error("onRefreshAuthCodeError", error);
+    }
     void refreshRequestAuthCodeTooFast(const std::string& message) override
     {
         record("refreshRequestAuthCodeTooFast(" + message + ")");
     }
 
     void onRefreshTGTSuccess() override { record("onRefreshTGTSuccess"); }
-    void onRefreshTGTFailed(int status, const std::string& message) override { failed("onRefreshTGTFailed", status, message); }
+    void onRefreshTGTFailed(int status, const std::string& message) override
+    {
+        failed("onRefreshTGTFailed", status, message);
+    }
     void onRefreshTGTError(const platform::NSError& error) override { this->error("onRefreshTGTError", error); }
 
     void onJumpTokenSuccess(const std::string& token, const std::string& url) override
@@ -186,14 +197,23 @@ public:
         }
         record("onJumpTokenSuccess");
     }
-    void onJumpTokenFailed(int status, const std::string& message) override { failed("onJumpTokenFailed", status, message); }
+    void onJumpTokenFailed(int status, const std::string& message) override
+    {
+        failed("onJumpTokenFailed", status, message);
+    }
     void onJumpTokenError(const platform::NSError& error) override { this->error("onJumpTokenError", error); }
 
     void onH5BackToAppSuccess() override { record("onH5BackToAppSuccess"); }
-    void onH5BackToAppFailed(int status, const std::string& message) override { failed("onH5BackToAppFailed", status, message); }
+    void onH5BackToAppFailed(int status, const std::string& message) override
+    {
+        failed("onH5BackToAppFailed", status, message);
+    }
     void onH5BackToAppError(const platform::NSError& error) override { this->error("onH5BackToAppError", error); }
     void onBackToAppSuccess() override { record("onBackToAppSuccess"); }
-    void onBackToAppFailed(int status, const std::string& message) override { failed("onBackToAppFailed", status, message); }
+    void onBackToAppFailed(int status, const std::string& message) override
+    {
+        failed("onBackToAppFailed", status, message);
+    }
     void onBackToAppError(const platform::NSError& error) override { this->error("onBackToAppError", error); }
 
     void onNoNeedAuthCode() override { record("onNoNeedAuthCode"); }
@@ -201,7 +221,10 @@ public:
     {
         this->picture("onNeedAuthCodeSuccessWithEncryptKey", picture, key, 0);
     }
-    void onNeedAuthCodeFailed(int status, const std::string& message) override { failed("onNeedAuthCodeFailed", status, message); }
+    void onNeedAuthCodeFailed(int status, const std::string& message) override
+    {
+        failed("onNeedAuthCodeFailed", status, message);
+    }
     void onNeedAuthCodeError(const platform::NSError& error) override { this->error("onNeedAuthCodeError", error); }
 
     // Phone and SMS operations: times are written out, texts only as present or not.
@@ -217,9 +240,15 @@ public:
     {
         failed("onGetMessagePasswordLimitTime", limit, message);
     }
-    void onGetMessagePasswordError(const platform::NSError& error) override { this->error("onGetMessagePasswordError", error); }
+    void onGetMessagePasswordError(const platform::NSError& error) override
+    {
+        this->error("onGetMessagePasswordError", error);
+    }
     void onRegisterPhoneSuccess() override { record("onRegisterPhoneSuccess"); }
-    void onRegisterPhoneFailed(int status, const std::string& message) override { failed("onRegisterPhoneFailed", status, message); }
+    void onRegisterPhoneFailed(int status, const std::string& message) override
+    {
+        failed("onRegisterPhoneFailed", status, message);
+    }
     void onRegisterPhoneError(const platform::NSError& error) override { this->error("onRegisterPhoneError", error); }
     void onVerifyCodeAndPhoneSuccess() override { record("onVerifyCodeAndPhoneSuccess"); }
     void onVerifyCodeAndPhoneFailed(int status, const std::string& message, const std::string& key,
@@ -234,7 +263,10 @@ public:
             + (key.empty() ? "" : ",key") + (picture.empty() ? "" : ",picture") + "," + std::to_string(expire) + ","
             + std::to_string(limit) + ")");
     }
-    void onVerifyCodeAndPhoneError(const platform::NSError& error) override { this->error("onVerifyCodeAndPhoneError", error); }
+    void onVerifyCodeAndPhoneError(const platform::NSError& error) override
+    {
+        this->error("onVerifyCodeAndPhoneError", error);
+    }
     void onGetMessageCodeSuccessWithExpireTime(int32_t expire) override
     {
         record("onGetMessageCodeSuccessWithExpireTime(" + std::to_string(expire) + ")");
@@ -249,9 +281,15 @@ public:
     {
         failed("onVerifyMessageCodeFailed", status, message);
     }
-    void onVerifyMessageCodeError(const platform::NSError& error) override { this->error("onVerifyMessageCodeError", error); }
+    void onVerifyMessageCodeError(const platform::NSError& error) override
+    {
+        this->error("onVerifyMessageCodeError", error);
+    }
     void onSetPasswordSuccess() override { record("onSetPasswordSuccess"); }
-    void onSetPasswordFailed(int status, const std::string& message) override { failed("onSetPasswordFailed", status, message); }
+    void onSetPasswordFailed(int status, const std::string& message) override
+    {
+        failed("onSetPasswordFailed", status, message);
+    }
     void onSetPasswordError(const platform::NSError& error) override { this->error("onSetPasswordError", error); }
     void onUnbindPhoneSuccessWithExpireTime(int32_t expire) override
     {
@@ -265,24 +303,36 @@ public:
 
     // Social logins: tokens and addresses are written out; user information is kept aside.
     void onQHNTLoginSuccess() override { record("onQHNTLoginSuccess"); }
-    void onQHNTLoginFailed(int status, const std::string& message) override { failed("onQHNTLoginFailed", status, message); }
+    void onQHNTLoginFailed(int status, const std::string& message) override
+    {
+        failed("onQHNTLoginFailed", status, message);
+    }
     void onQHNTJumpBind(const std::string& token, const std::string& url) override
     {
         record("onQHNTJumpBind(" + token + "," + url + ")");
     }
     void onQHNTLoginError(const platform::NSError& error) override { this->error("onQHNTLoginError", error); }
     void onQHKWLoginSuccess() override { record("onQHKWLoginSuccess"); }
-    void onQHKWLoginFailed(int status, const std::string& message) override { failed("onQHKWLoginFailed", status, message); }
+    void onQHKWLoginFailed(int status, const std::string& message) override
+    {
+        failed("onQHKWLoginFailed", status, message);
+    }
     void onQHKWJumpBind(const std::string& token, const std::string& url) override
     {
         record("onQHKWJumpBind(" + token + "," + url + ")");
     }
     void onQHKWLoginError(const platform::NSError& error) override { this->error("onQHKWLoginError", error); }
     void onNTLoginSuccess(const std::string& userInfo, int type) override { typed("onNTLoginSuccess", userInfo, type); }
-    void onNTLoginFailed(int status, const std::string& message) override { failed("onNTLoginFailed", status, message); }
+    void onNTLoginFailed(int status, const std::string& message) override
+    {
+        failed("onNTLoginFailed", status, message);
+    }
     void onNTLoginError(const platform::NSError& error) override { this->error("onNTLoginError", error); }
     void onKWLoginSuccess(const std::string& userInfo, int type) override { typed("onKWLoginSuccess", userInfo, type); }
-    void onKWLoginFailed(int status, const std::string& message) override { failed("onKWLoginFailed", status, message); }
+    void onKWLoginFailed(int status, const std::string& message) override
+    {
+        failed("onKWLoginFailed", status, message);
+    }
     void onKWLoginError(const platform::NSError& error) override { this->error("onKWLoginError", error); }
 
     // QR-code login: tips and type are written out.
@@ -300,13 +350,19 @@ public:
     {
         tipped("onQRCodeConfirmLoginFailed", status, message, tips, type);
     }
-    void onQRCodeConfirmLoginError(const platform::NSError& error) override { this->error("onQRCodeConfirmLoginError", error); }
+    void onQRCodeConfirmLoginError(const platform::NSError& error) override
+    {
+        this->error("onQRCodeConfirmLoginError", error);
+    }
     void onQRCodeCancelLoginSuccess() override { record("onQRCodeCancelLoginSuccess"); }
     void onQRCodeCancelLoginFailed(int status, const std::string& message, const std::string& tips, int type) override
     {
         tipped("onQRCodeCancelLoginFailed", status, message, tips, type);
     }
-    void onQRCodeCancelLoginError(const platform::NSError& error) override { this->error("onQRCodeCancelLoginError", error); }
+    void onQRCodeCancelLoginError(const platform::NSError& error) override
+    {
+        this->error("onQRCodeCancelLoginError", error);
+    }
 
     std::string lastUserInfo() const
     {
@@ -409,8 +465,9 @@ private:
         auto sandbox = device_->installApplication(kBundleIdentifier);
         if (!sandbox.hasValue())
             return;
-        auto context = platform::ApplicationContext::create(sandbox.value(), platform::NSBundle::create(
-            { { "CFBundleIdentifier", kBundleIdentifier }, { "CFBundleShortVersionString", "1.0.0" } }));
+        auto context = platform::ApplicationContext::create(sandbox.value(),
+            platform::NSBundle::create(
+                { { "CFBundleIdentifier", kBundleIdentifier }, { "CFBundleShortVersionString", "1.0.0" } }));
         if (!context.hasValue())
             return;
         scope_ = std::make_unique<platform::ApplicationContext::Scope>(context.value());
@@ -452,12 +509,14 @@ protected:
     void TearDown() override
     {
         // Requests still running finish against the backend before it stops.
-        platform::RunLoop::main().runUntil([&] {
-            for (const auto& facade : facades_)
-                if (facade->requestBlocked())
-                    return false;
-            return true;
-        }, 40);
+        platform::RunLoop::main().runUntil(
+            [&] {
+                for (const auto& facade : facades_)
+                    if (facade->requestBlocked())
+                        return false;
+                return true;
+            },
+            40);
         facades_.clear();
         sandbox_.reset();
         LoginBackendFixture::TearDown();
@@ -501,8 +560,8 @@ protected:
     // Drives the main loop until the recorder holds `count` messages and the facade is free.
     bool awaitCalls(size_t count, const std::shared_ptr<KPLoginClientService>& facade = nullptr)
     {
-        return platform::RunLoop::main().runUntil(
-            [&] { return delegate_->count() >= count && (!facade || !facade->requestBlocked()); }, 40);
+        return platform::RunLoop::main()
+            .runUntil([&] { return delegate_->count() >= count && (!facade || !facade->requestBlocked()); }, 40);
     }
 
     // Runs one operation and waits for its one message, which it answers (or what came instead).

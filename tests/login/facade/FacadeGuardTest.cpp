@@ -42,21 +42,28 @@ TEST_F(FacadeGuardTest, RefusalReachesTheSlotOfItsOperationAtOnce)
     const Case cases[] = {
         { "quick login", [](auto& f) { f.quickLogin(); }, { "onQuickLoginError(-103)" } },
         { "password login", [](auto& f) { f.loginWithAccount("demo_promoter", "x"); }, { "onVerifyError(-103)" } },
-        { "empty password login is refused too", [](auto& f) { f.loginWithAccount("", ""); }, { "onVerifyError(-103)" } },
-        { "captcha refresh", [](auto& f) { f.refreshAuthCodeWithEncryptKey("k"); }, { "onRefreshAuthCodeError(-103)" } },
+        { "empty password login is refused too", [](auto& f) { f.loginWithAccount("", ""); },
+            { "onVerifyError(-103)" } },
+        { "captcha refresh", [](auto& f) { f.refreshAuthCodeWithEncryptKey("k"); },
+            { "onRefreshAuthCodeError(-103)" } },
         { "registration captcha answers on the refresh slot",
             [](auto& f) { f.refreshRegisterAuthCodeWithEncryptKey("k"); }, { "onRefreshAuthCodeError(-103)" } },
-        { "ticket refresh", [](auto& f) { f.refreshTGTWithA2(KPLoginBytes { 1 }, "p"); }, { "onRefreshTGTError(-103)" } },
+        { "ticket refresh", [](auto& f) { f.refreshTGTWithA2(KPLoginBytes { 1 }, "p"); },
+            { "onRefreshTGTError(-103)" } },
         { "jump token", [](auto& f) { f.requestJumpToken("{}"); }, { "onJumpTokenError(-103)" } },
         { "web back-to-app answers on the back-to-app slot", [](auto& f) { f.H5BackToAppWithToken("t"); },
             { "onBackToAppError(-103)" } },
         { "need captcha", [](auto& f) { f.needAuthCode(); }, { "onNeedAuthCodeError(-103)" } },
         { "SMS password", [](auto& f) { f.getMessagePasswordWithPhoneNumber("13900001111"); },
             { "onGetMessagePasswordError(-103)" } },
-        { "register", [](auto& f) { f.registerWithPhoneNumber("13900001111", "1"); }, { "onRegisterPhoneError(-103)" } },
-        { "verify phone", [](auto& f) { f.verifyPhoneNumber("13900001111", "", ""); }, { "onVerifyCodeAndPhoneError(-103)" } },
-        { "SMS code", [](auto& f) { f.getMessageCodeWithPhoneNumber("13900001111"); }, { "onGetMessageCodeError(-103)" } },
-        { "verify code", [](auto& f) { f.verifyMessageCode("1", "13900001111"); }, { "onVerifyMessageCodeError(-103)" } },
+        { "register", [](auto& f) { f.registerWithPhoneNumber("13900001111", "1"); },
+            { "onRegisterPhoneError(-103)" } },
+        { "verify phone", [](auto& f) { f.verifyPhoneNumber("13900001111", "", ""); },
+            { "onVerifyCodeAndPhoneError(-103)" } },
+        { "SMS code", [](auto& f) { f.getMessageCodeWithPhoneNumber("13900001111"); },
+            { "onGetMessageCodeError(-103)" } },
+        { "verify code", [](auto& f) { f.verifyMessageCode("1", "13900001111"); },
+            { "onVerifyMessageCodeError(-103)" } },
         { "set password", [](auto& f) { f.setLoginPassword("p", "13900001111"); }, { "onSetPasswordError(-103)" } },
         { "unbind", [](auto& f) { f.unbindPhoneNumber("13900001111"); }, { "onUnbindPhoneError(-103)" } },
         { "QHNT login", [](auto& f) { f.qhntLoginWithCode("c"); }, { "onQHNTLoginError(-103)" } },
@@ -67,8 +74,8 @@ TEST_F(FacadeGuardTest, RefusalReachesTheSlotOfItsOperationAtOnce)
         { "QR scan", [](auto& f) { f.confirmQRCodeScanned("k"); }, { "onQRCodeKeyError(-103)" } },
         { "QR confirm", [](auto& f) { f.confirmQRCodeLogined(); }, { "onQRCodeConfirmLoginError(-103)" } },
         { "QR cancel", [](auto& f) { f.confirmQRCodeloginCanceled("k"); }, { "onQRCodeCancelLoginError(-103)" } },
-        { "login with captcha answer is not guarded", [](auto& f) { f.loginWithAccountPasswordAuthCodeEncryptKey("", "", "", ""); },
-            {} },
+        { "login with captcha answer is not guarded",
+            [](auto& f) { f.loginWithAccountPasswordAuthCodeEncryptKey("", "", "", ""); }, {} },
         { "online report is not guarded", [](auto& f) { f.reportOnlineType(2); }, {} },
     };
     const KPLoginTLVInfo before = facade->tlvInfo()->snapshot();
@@ -110,12 +117,21 @@ TEST_F(FacadeGuardTest, EveryWayAGuardedRequestEndsFreesTheGuard)
     };
     const Case cases[] = {
         { "captcha due without a picture",
-            [this] { accountFault({ { "mainCmd", 4 }, { "subCmd", 8 }, { "status", 3 }, { "encryptKey", "k" }, { "times", 1 } }); },
+            [this] {
+                accountFault(
+                    { { "mainCmd", 4 }, { "subCmd", 8 }, { "status", 3 }, { "encryptKey", "k" }, { "times", 1 } });
+            },
             [](auto& f) { f.needAuthCode(); }, { "onNeedAuthCodeError(-102)" } },
         { "empty login", [] {}, [](auto& f) { f.loginWithAccount("demo_promoter", ""); }, {} },
-        { "refusal", [this] { accountFault({ { "mainCmd", 3 }, { "subCmd", 2 }, { "status", 20 }, { "times", 1 } }); },
+        { "refusal",
+            [this] {
+                accountFault({ { "mainCmd", 3 }, { "subCmd", 2 }, { "status", 20 }, { "times", 1 } });
+            },
             [](auto& f) { f.refreshTGTWithA2(std::nullopt, std::nullopt); }, { "onRefreshTGTFailed(20,text)" } },
-        { "bad answer", [this] { accountFault({ { "mainCmd", 2 }, { "subCmd", 9 }, { "fault", "garbageBase64" }, { "times", 1 } }); },
+        { "bad answer",
+            [this] {
+                accountFault({ { "mainCmd", 2 }, { "subCmd", 9 }, { "fault", "garbageBase64" }, { "times", 1 } });
+            },
             [](auto& f) { f.requestJumpToken("{\"to\":\"/wallet\"}"); }, { "onJumpTokenError(-102)" } },
         { "refusal without text: no outcome",
             [this] {

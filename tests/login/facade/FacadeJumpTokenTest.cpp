@@ -43,7 +43,8 @@ TEST(JumpKeyTest, LayoutHoldsByteForByte)
     EXPECT_FALSE(KPLoginService0x2x9::jumpKey(std::string(70000, 'x'), 123, { 1 }));
     EXPECT_EQ(KPLoginService0x2x9::plainAddress("https://account.fieldlark.test/applogin_v2"),
         "http://account.fieldlark.test/applogin_v2");
-    EXPECT_EQ(KPLoginService0x2x9::plainAddress("http://10.0.8.20:8080/applogin_v2"), "http://10.0.8.20:8080/applogin_v2");
+    EXPECT_EQ(KPLoginService0x2x9::plainAddress("http://10.0.8.20:8080/applogin_v2"),
+        "http://10.0.8.20:8080/applogin_v2");
     EXPECT_EQ(KPLoginService0x2x9::plainAddress("HTTPS://x/"), "HTTPS://x/");
 }
 

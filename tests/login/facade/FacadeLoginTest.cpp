@@ -74,7 +74,8 @@ TEST_F(FacadeLoginTest, CaptchaFlowShowsAPictureRefreshesItAndTheRightAnswerLogs
                     .value("ok", false));
     auto facade = makeFacade();
     logIn(facade);
-    ASSERT_EQ(delegate_->calls(), std::vector<std::string>({ "showVerificationPicData(6)", "onVerificationFailed(6,text)" }));
+    ASSERT_EQ(delegate_->calls(),
+        std::vector<std::string>({ "showVerificationPicData(6)", "onVerificationFailed(6,text)" }));
     const KPLoginBytes firstPicture = delegate_->lastPicture();
     const std::string firstKey = delegate_->lastKey();
     ASSERT_GE(firstPicture.size(), 8u);
@@ -97,7 +98,8 @@ TEST_F(FacadeLoginTest, CaptchaFlowShowsAPictureRefreshesItAndTheRightAnswerLogs
     facade->loginWithAccountPasswordAuthCodeEncryptKey("demo_promoter", KPLoginCryptHelper::md5("fieldlark123"), "xxxx",
         secondKey);
     ASSERT_TRUE(awaitCalls(2, facade));
-    ASSERT_EQ(delegate_->calls(), std::vector<std::string>({ "showVerificationPicData(7)", "onVerificationFailed(7,text)" }));
+    ASSERT_EQ(delegate_->calls(),
+        std::vector<std::string>({ "showVerificationPicData(7)", "onVerificationFailed(7,text)" }));
     const std::string thirdKey = delegate_->lastKey();
 
     // The right answer logs in and clears the kept key.
@@ -114,21 +116,24 @@ TEST_F(FacadeLoginTest, CaptchaFlowShowsAPictureRefreshesItAndTheRightAnswerLogs
 
 TEST_F(FacadeLoginTest, RepeatedWrongPasswordsLeadToACaptchaThenToALimitTime)
 {
-    ASSERT_TRUE(control("POST", "/control/account/policy", { { "captchaAfterFailures", 2 }, { "limitAfterFailures", 3 } })
-                    .value("ok", false));
+    ASSERT_TRUE(
+        control("POST", "/control/account/policy", { { "captchaAfterFailures", 2 }, { "limitAfterFailures", 3 } })
+            .value("ok", false));
     auto facade = makeFacade();
     logIn(facade, "demo_promoter", "wrong-1");
     logIn(facade, "demo_promoter", "wrong-2");
     delegate_->clear();
     logIn(facade, "demo_promoter", "fieldlark123");
     ASSERT_TRUE(awaitCalls(2, facade));
-    EXPECT_EQ(delegate_->calls(), std::vector<std::string>({ "showVerificationPicData(6)", "onVerificationFailed(6,text)" }));
+    EXPECT_EQ(delegate_->calls(),
+        std::vector<std::string>({ "showVerificationPicData(6)", "onVerificationFailed(6,text)" }));
 
     // A right captcha with a wrong password is the third failure: the account is then limited.
     const std::string key = delegate_->lastKey();
     const auto answer = control("GET", "/control/account/captcha?key=" + key).value("answer", "");
     delegate_->clear();
-    facade->loginWithAccountPasswordAuthCodeEncryptKey("demo_promoter", KPLoginCryptHelper::md5("wrong-3"), answer, key);
+    facade->loginWithAccountPasswordAuthCodeEncryptKey("demo_promoter", KPLoginCryptHelper::md5("wrong-3"), answer,
+        key);
     ASSERT_TRUE(awaitCalls(1, facade));
     EXPECT_EQ(delegate_->calls(), std::vector<std::string>({ "onVerificationFailed(1,text)" }));
     delegate_->clear();
@@ -151,7 +156,8 @@ TEST_F(FacadeSlotsTest, DelegatesAreHeldWeakly)
     facade->setVerificationDelegate(screen);
     EXPECT_EQ(facade->verificationDelegate(), screen);
     std::weak_ptr<FacadeSupport::RecordingDelegate> watch = screen;
-    facade->loginWithAccountPasswordAuthCodeEncryptKey("demo_promoter", KPLoginCryptHelper::md5("fieldlark123"), "", "");
+    facade->loginWithAccountPasswordAuthCodeEncryptKey("demo_promoter", KPLoginCryptHelper::md5("fieldlark123"), "",
+        "");
     screen.reset();
     EXPECT_TRUE(watch.expired()) << "the facade kept no reference";
     EXPECT_FALSE(facade->verificationDelegate());

@@ -128,7 +128,8 @@ TEST_F(FacadePhoneTest, UnbindingCodeUnbindsTheNumberOnceVerified)
 {
     const std::string phone = "13912340002";
     auto facade = makeFacade();
-    EXPECT_EQ(answerOf(facade, [&](auto& f) { f.unbindPhoneNumber(phone); }), "onUnbindPhoneSuccessWithExpireTime(300)");
+    EXPECT_EQ(answerOf(facade, [&](auto& f) { f.unbindPhoneNumber(phone); }),
+        "onUnbindPhoneSuccessWithExpireTime(300)");
     const std::string again = answerOf(facade, [&](auto& f) { f.unbindPhoneNumber(phone); });
     EXPECT_TRUE(again.starts_with("onUnbindPhoneFailed(23,text,")) << again;
     const auto code = lastSmsCode(phone, "unbind");
@@ -149,7 +150,8 @@ TEST_F(FacadePhoneTest, VerifyingANumberWithAndWithoutACaptcha)
     EXPECT_EQ(lastCommand().value("tlvTypes", nlohmann::json()), nlohmann::json({ 0x04, 0x08, 0x19 }));
 
     forcePhoneCaptcha(true);
-    const std::string refused = answerOf(facade, [](auto& f) { f.verifyPhoneNumber(std::string(kPromoterPhone), "", ""); });
+    const std::string refused
+        = answerOf(facade, [](auto& f) { f.verifyPhoneNumber(std::string(kPromoterPhone), "", ""); });
     EXPECT_TRUE(refused.starts_with("onVerifyCodeAndPhoneFailed(3,text,key,picture,600,")) << refused;
     const std::string key = delegate_->lastKey();
     const std::string answer = control("GET", "/control/account/captcha?key=" + key).value("answer", "");
@@ -157,10 +159,13 @@ TEST_F(FacadePhoneTest, VerifyingANumberWithAndWithoutACaptcha)
     EXPECT_EQ(answerOf(facade, [&](auto& f) { f.verifyPhoneNumber(std::string(kPromoterPhone), answer, key); }),
         "onVerifyCodeAndPhoneSuccess");
     EXPECT_EQ(lastCommand().value("tlvTypes", nlohmann::json()), nlohmann::json({ 0x04, 0x08, 0x19, 0x12 }));
-    const std::string wrong = answerOf(facade, [&](auto& f) { f.verifyPhoneNumber(std::string(kPromoterPhone), "0", key); });
-    EXPECT_TRUE(wrong.starts_with("onVerifyCodeAndPhoneFailed(4,text,key,picture,600,")) << "a key answers once: " << wrong;
+    const std::string wrong
+        = answerOf(facade, [&](auto& f) { f.verifyPhoneNumber(std::string(kPromoterPhone), "0", key); });
+    EXPECT_TRUE(wrong.starts_with("onVerifyCodeAndPhoneFailed(4,text,key,picture,600,"))
+        << "a key answers once: " << wrong;
     const std::string hostile = answerOf(facade, [](auto& f) { f.verifyPhoneNumber(std::string(1000, '1'), "", ""); });
-    EXPECT_TRUE(hostile.starts_with("onVerifyCodeAndPhoneFailed(3,")) << "the captcha comes before the number: " << hostile;
+    EXPECT_TRUE(hostile.starts_with("onVerifyCodeAndPhoneFailed(3,"))
+        << "the captcha comes before the number: " << hostile;
     forcePhoneCaptcha(false);
     server_->context().clock->advance(61 * 1000);
     EXPECT_EQ(answerOf(facade, [](auto& f) { f.verifyPhoneNumber(std::string(1000, '1'), "", ""); }),

@@ -31,7 +31,6 @@ protected:
     }
 
     nlohmann::json sessionState(const std::string& key) { return control("GET", "/control/account/qr/" + key); }
-
 };
 
 TEST_F(FacadeQRCodeTest, ScannedAndConfirmedCodeGivesTheComputerALoginOfItsOwn)
@@ -79,7 +78,8 @@ TEST_F(FacadeQRCodeTest, CanceledExpiredAndUnknownCodes)
     const Session canceled = openSession();
     EXPECT_EQ(answerOf(facade, [&](auto& f) { f.confirmQRCodeScanned(canceled.key); }).substr(0, 26),
         "onQRCodeKeyScannedSuccess(");
-    EXPECT_EQ(answerOf(facade, [&](auto& f) { f.confirmQRCodeloginCanceled(canceled.key); }), "onQRCodeCancelLoginSuccess");
+    EXPECT_EQ(answerOf(facade, [&](auto& f) { f.confirmQRCodeloginCanceled(canceled.key); }),
+        "onQRCodeCancelLoginSuccess");
     EXPECT_EQ(sessionState(canceled.key).value("state", ""), "canceled");
     EXPECT_EQ(answerOf(facade, [&](auto& f) { f.confirmQRCodeloginCanceled(canceled.key); }),
         std::string("onQRCodeCancelLoginFailed(55,text,") + kQRUsedTips + ",1)");
@@ -108,7 +108,8 @@ TEST_F(FacadeQRCodeTest, ConfirmingWithoutAStoredLoginIsRefusedAndStoresNothing)
     EXPECT_EQ(answerOf(facade, [](auto& f) { f.confirmQRCodeLogined(); }), "onQRCodeConfirmLoginFailed(11,text,,3)");
     const auto entries = server_->requestLog().since(0, "/applogin_v2");
     ASSERT_FALSE(entries.empty());
-    EXPECT_EQ(entries.back().decoded.value("tlvTypes", nlohmann::json()), nlohmann::json({ 0x04, 0x08, 0x0a, 0x10, 0x24 }));
+    EXPECT_EQ(entries.back().decoded.value("tlvTypes", nlohmann::json()),
+        nlohmann::json({ 0x04, 0x08, 0x0a, 0x10, 0x24 }));
     EXPECT_EQ(sessionState(session.key).value("state", ""), "scanned");
     EXPECT_FALSE(KPLoginSSKeychainHelper::getPIN());
     EXPECT_FALSE(KPLoginSSKeychainHelper::getA2());

@@ -74,8 +74,10 @@ TEST_F(FacadeSocialTest, UnboundIdentityIsInvitedToBindAndNothingIsStoredUntilIt
     const std::string token = invitation.substr(15, invitation.find(',') - 15);
     ASSERT_EQ(token.size(), 32u);
     EXPECT_EQ(invitation, "onQHNTJumpBind(" + token + "," + bindPage(token) + ")");
-    EXPECT_EQ(answerOf(facade, [&](auto& f) { f.ntLoginWithCode(natterCode(kUnboundNatter)); }), "onNTLoginFailed(35,text)");
-    const std::string kwInvitation = answerOf(facade, [](auto& f) { f.qhkwLoginWithOpenID("kw-open-unbound", "kw-access-unbound"); });
+    EXPECT_EQ(answerOf(facade, [&](auto& f) { f.ntLoginWithCode(natterCode(kUnboundNatter)); }),
+        "onNTLoginFailed(35,text)");
+    const std::string kwInvitation
+        = answerOf(facade, [](auto& f) { f.qhkwLoginWithOpenID("kw-open-unbound", "kw-access-unbound"); });
     EXPECT_TRUE(kwInvitation.starts_with("onQHKWJumpBind(")) << kwInvitation;
     EXPECT_EQ(answerOf(facade, [](auto& f) { f.kwLoginWithOpenID("kw-open-unbound", "kw-access-unbound"); }),
         "onKWLoginFailed(37,text)");
@@ -89,8 +91,9 @@ TEST_F(FacadeSocialTest, UnboundIdentityIsInvitedToBindAndNothingIsStoredUntilIt
     EXPECT_EQ(facade->ntkwTokenInfo(), KPLoginNTKWTokenInfo());
 
     // The bind page binds the identity to an account; the token then logs that account in, once.
-    EXPECT_FALSE(control("POST", "/control/account/social/bind", { { "token", "unknown" }, { "account", "zhao_promoter" } })
-                     .value("ok", true));
+    EXPECT_FALSE(
+        control("POST", "/control/account/social/bind", { { "token", "unknown" }, { "account", "zhao_promoter" } })
+            .value("ok", true));
     ASSERT_TRUE(control("POST", "/control/account/social/bind", { { "token", token }, { "account", "zhao_promoter" } })
                     .value("ok", false));
     EXPECT_EQ(answerOf(facade, [&](auto& f) { f.backToAppWithToken(token); }), "onBackToAppSuccess");
@@ -102,7 +105,8 @@ TEST_F(FacadeSocialTest, UnboundIdentityIsInvitedToBindAndNothingIsStoredUntilIt
     EXPECT_EQ(formCallCode(*facade->a2Info()->pin(), *facade->a2Info()->a2()), 0);
     EXPECT_EQ(answerOf(facade, [&](auto& f) { f.backToAppWithToken(token); }), "onBackToAppFailed(40,text)");
     // From now on the identity logs in.
-    EXPECT_EQ(answerOf(facade, [&](auto& f) { f.qhntLoginWithCode(natterCode(kUnboundNatter)); }), "onQHNTLoginSuccess");
+    EXPECT_EQ(answerOf(facade, [&](auto& f) { f.qhntLoginWithCode(natterCode(kUnboundNatter)); }),
+        "onQHNTLoginSuccess");
 }
 
 TEST_F(FacadeSocialTest, ForcedTokenRefusalReplacesTheKeychainsTokenSetOnly)
@@ -111,7 +115,8 @@ TEST_F(FacadeSocialTest, ForcedTokenRefusalReplacesTheKeychainsTokenSetOnly)
     KPLoginSSKeychainHelper::saveAccessToken("old-access", 60, "old-refresh", "old-open", "old-scope");
     const auto stateBefore = facade->tlvInfo()->snapshot();
     forceStatus("demo_promoter", 36);
-    EXPECT_EQ(answerOf(facade, [](auto& f) { f.kwLoginWithOpenID("kw-open-demo-promoter", "kw-access-demo-promoter"); }),
+    EXPECT_EQ(answerOf(facade,
+                  [](auto& f) { f.kwLoginWithOpenID("kw-open-demo-promoter", "kw-access-demo-promoter"); }),
         "onKWLoginFailed(36,text)");
     EXPECT_EQ(KPLoginSSKeychainHelper::getAccessToken(), "kw-access-demo-promoter");
     EXPECT_EQ(KPLoginSSKeychainHelper::getOpenID(), "kw-open-demo-promoter");
@@ -121,7 +126,8 @@ TEST_F(FacadeSocialTest, ForcedTokenRefusalReplacesTheKeychainsTokenSetOnly)
     EXPECT_EQ(facade->tlvInfo()->snapshot().pin(), stateBefore.pin());
 
     // Unforced, the KW identity logs in with its union type.
-    EXPECT_EQ(answerOf(facade, [](auto& f) { f.qhkwLoginWithOpenID("kw-open-demo-promoter", "kw-access-demo-promoter"); }),
+    EXPECT_EQ(answerOf(facade,
+                  [](auto& f) { f.qhkwLoginWithOpenID("kw-open-demo-promoter", "kw-access-demo-promoter"); }),
         "onQHKWLoginSuccess");
     EXPECT_EQ(facade->ntkwTokenInfo()->accessToken(), "kw-access-demo-promoter");
 }
@@ -151,7 +157,8 @@ TEST_F(FacadeSocialTest, DelegateGoneBeforeTheAnswerHearsNothingWhileTheLoginIsS
     screen.reset();
     EXPECT_TRUE(watch.expired()) << "the facade kept no reference";
     // The token set is the last thing saved.
-    ASSERT_TRUE(platform::RunLoop::main().runUntil([] { return KPLoginSSKeychainHelper::getAccessToken().has_value(); }, 40));
+    ASSERT_TRUE(
+        platform::RunLoop::main().runUntil([] { return KPLoginSSKeychainHelper::getAccessToken().has_value(); }, 40));
     EXPECT_EQ(KPLoginSSKeychainHelper::getAccessToken(), "nt-access-demo-promoter");
     EXPECT_EQ(facade->a2Info()->pin(), "demo_promoter");
     // The next answer comes after the dropped one, on the main queue, to the delegate of its slot.

@@ -102,7 +102,8 @@ TEST_F(FacadeStatusTablesTest, PasswordLoginWithCaptchaAnswerStatuses)
                 "verificationRiskWithBindedPhone(risk-demo_promoter," + bindphone + ",拒绝)" },
             false },
         { 130,
-            { "verificationJumpWithToken(risk-demo_promoter," + bindphone + ",拒绝)", "onVerificationFailed(130,text)" },
+            { "verificationJumpWithToken(risk-demo_promoter," + bindphone + ",拒绝)",
+                "onVerificationFailed(130,text)" },
             false },
     };
     auto facade = makeFacade();
@@ -131,15 +132,18 @@ TEST_F(FacadeStatusTablesTest, CaptchaRefreshStatuses)
 {
     struct Case {
         const char* name;
-        nlohmann::json fault;   // a scripted fault of (2, 7), or null
+        nlohmann::json fault; // a scripted fault of (2, 7), or null
         bool omitPicture;
         std::vector<std::string> calls;
     };
     const std::vector<Case> cases = {
         { "new picture", nullptr, false, { "onRefreshAuthCodeSuccessWithEncryptKey(0)" } },
-        { "17 is too fast", { { "status", 17 }, { "errorMessage", "慢一点" } }, false, { "refreshRequestAuthCodeTooFast(慢一点)" } },
-        { "18 is too fast", { { "status", 18 }, { "errorMessage", "慢一点" } }, false, { "refreshRequestAuthCodeTooFast(慢一点)" } },
-        { "other status", { { "status", 16 }, { "errorMessage", "不行" } }, false, { "onRefreshAuthCodeFailed(16,text)" } },
+        { "17 is too fast", { { "status", 17 }, { "errorMessage", "慢一点" } }, false,
+            { "refreshRequestAuthCodeTooFast(慢一点)" } },
+        { "18 is too fast", { { "status", 18 }, { "errorMessage", "慢一点" } }, false,
+            { "refreshRequestAuthCodeTooFast(慢一点)" } },
+        { "other status", { { "status", 16 }, { "errorMessage", "不行" } }, false,
+            { "onRefreshAuthCodeFailed(16,text)" } },
         { "success without picture ends the wait", nullptr, true, { "onRefreshAuthCodeError(-102)" } },
     };
     for (const bool registration : { false, true }) {
@@ -151,7 +155,8 @@ TEST_F(FacadeStatusTablesTest, CaptchaRefreshStatuses)
         else
             facade->setRefreshRegisterAuthCodeDelegate(other);
         // A captcha of the service to start from.
-        const auto forced = control("POST", "/control/account/captcha", { { "account", "demo_promoter" }, { "forced", true } });
+        const auto forced
+            = control("POST", "/control/account/captcha", { { "account", "demo_promoter" }, { "forced", true } });
         ASSERT_TRUE(forced.value("ok", false));
         logIn(facade);
         std::string key = delegate_->lastKey();

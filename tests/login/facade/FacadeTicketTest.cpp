@@ -141,8 +141,8 @@ TEST_F(FacadeTicketTest, SuccessWithoutPinOrTicketSavesNothing)
     const auto ticket = facade->a2Info()->a2();
     for (const int16_t omitted : { 0x10, 0x0a }) {
         SCOPED_TRACE("without TLV " + std::to_string(omitted));
-        const auto reply = control("POST", "/control/account/omit",
-            { { "mainCmd", 2 }, { "subCmd", 6 }, { "types", { omitted } } });
+        const auto reply
+            = control("POST", "/control/account/omit", { { "mainCmd", 2 }, { "subCmd", 6 }, { "types", { omitted } } });
         ASSERT_TRUE(reply.value("ok", false)) << reply.dump();
         delegate_->clear();
         logIn(facade);
@@ -178,12 +178,15 @@ TEST_F(FacadeTicketTest, LateLogoutAnswerKeepsALoginMadeMeanwhile)
     ASSERT_NE(second, first);
     // The logout's own login report is sent once its answer is in hand, right before the answer
     // is handled: with it received, an unconditional clearing would have happened by now.
-    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] {
-        for (const auto& report : control("GET", "/control/reports?kind=login").value("reports", nlohmann::json::array()))
-            if (report.value("mainCmd", 0) == 3 && report.value("subCmd", 0) == 3)
-                return true;
-        return false;
-    }, 40));
+    ASSERT_TRUE(platform::RunLoop::main().runUntil(
+        [&] {
+            for (const auto& report :
+                control("GET", "/control/reports?kind=login").value("reports", nlohmann::json::array()))
+                if (report.value("mainCmd", 0) == 3 && report.value("subCmd", 0) == 3)
+                    return true;
+            return false;
+        },
+        40));
     platform::RunLoop::main().runPending();
     const KPLoginTLVInfo state = facade->tlvInfo()->snapshot();
     EXPECT_EQ(state.tgtA2(), second);

@@ -6,18 +6,18 @@
 #include <thread>
 #include <vector>
 
-#include "login/codec/KPLoginBase64.h"
+#include "harness/LoginEngineSupport.h"
 #include "login/KPLoginBusyFlag.h"
 #include "login/KPLoginEndpoints.h"
 #include "login/KPLoginError.h"
+#include "login/codec/KPLoginBase64.h"
 #include "login/codec/KPLoginRequestCryptor.h"
+#include "login/codec/tlv/KPLoginTLVDecoder.h"
+#include "login/services/KPLoginServiceFactory.h"
 #include "login/services/report/KPLoginService0x0x1.h"
 #include "login/services/report/KPLoginService0x0x2.h"
-#include "login/services/KPLoginServiceFactory.h"
-#include "login/codec/tlv/KPLoginTLVDecoder.h"
 #include "platform/net/NSURL.h"
 #include "platform/net/NSURLRequest.h"
-#include "harness/LoginEngineSupport.h"
 #include "tests/login/LoginTestSupport.h"
 
 using LoginEngineSupport::TestCommand;

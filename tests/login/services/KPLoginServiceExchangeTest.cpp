@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "backend/core/FormDecoding.h"
-#include "login/codec/KPLoginBase64.h"
 #include "login/KPLoginBusyFlag.h"
 #include "login/KPLoginError.h"
+#include "login/codec/KPLoginBase64.h"
 #include "login/services/KPLoginServiceFactory.h"
 #include "tests/login/LoginBackendFixture.h"
 
@@ -94,7 +94,8 @@ TEST_F(KPLoginServiceExchangeTest, RetryRule)
         { "https answers empty", Setup::EmptyOverHttps, kHttpsLogin, std::nullopt, { "accountTls", "account" } },
         { "https refused", Setup::HttpsRefused, kHttpsLogin, std::nullopt, { "account" } },
         { "plain http answers empty", Setup::EmptyEverywhere, kHttpLogin, -102, { "account" } },
-        { "scheme written HTTPS", Setup::EmptyOverHttps, "HTTPS://account.fieldlark.test/applogin_v2", -102, { "accountTls" } },
+        { "scheme written HTTPS", Setup::EmptyOverHttps, "HTTPS://account.fieldlark.test/applogin_v2", -102,
+            { "accountTls" } },
         { "both answer empty", Setup::EmptyEverywhere, kHttpsLogin, -102, { "accountTls", "account" } },
         { "both refused", Setup::BothRefused, kHttpsLogin, -101, {} },
     };

@@ -38,7 +38,8 @@ protected:
         LoginScreenTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(control("POST", "/control/clock", { { "nowMs", kCommissionNowMs }, { "frozen", true } }).value("ok", false));
+        ASSERT_TRUE(control("POST", "/control/clock", { { "nowMs", kCommissionNowMs }, { "frozen", true } })
+                        .value("ok", false));
         ASSERT_TRUE(control("POST", "/control/reset").value("ok", false));
         platform::RunLoop::main().setWallClockForTesting(kCommissionNowMs / 1000.0);
     }

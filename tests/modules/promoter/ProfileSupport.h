@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "app/MainTabBarVC.h"
 #include "Common/net/VcNetManager.h"
+#include "app/MainTabBarVC.h"
 #include "modules/promoter/profile/MineVC.h"
 #include "platform/libs/MBProgressHUD.h"
 #include "platform/uikit/UILabel.h"

@@ -68,7 +68,8 @@ protected:
         const auto logged = loggedRequests("/pzt/getCustomerInfo");
         if (logged.empty())
             return {};
-        return nlohmann::json::parse(logged.back().value("responseBody", "{}"), nullptr, false).value("data", nlohmann::json::object());
+        return nlohmann::json::parse(logged.back().value("responseBody", "{}"), nullptr, false)
+            .value("data", nlohmann::json::object());
     }
 
     // A person's pull-down from the top of the list, and pull-up past its end.

@@ -5,21 +5,21 @@
 #include "tests/modules/promoter/PromoterListsPhone.h"
 
 #include "Common/widgets/QHSliderTabController.h"
-#include "modules/promoter/lists/ActListTableVC.h"
 #include "modules/promoter/clients/ClientDetailVC.h"
+#include "modules/promoter/lists/ActListTableVC.h"
 #include "modules/promoter/lists/HotListCell.h"
 #include "modules/promoter/lists/HotListTableVC.h"
-#include "modules/promoter/web/PublicWebViewVC.h"
 #include "modules/promoter/street/QHStreetCell.h"
 #include "modules/promoter/street/QHStreetListVC.h"
 #include "modules/promoter/street/QHStreetVC.h"
+#include "modules/promoter/web/PublicWebViewVC.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UINavigationItem.h"
 
 namespace {
 
-using fieldlark::test::PromoterListsTest;
 using fieldlark::test::finishedRequests;
+using fieldlark::test::PromoterListsTest;
 
 using PromoterPageView = std::pair<std::string, std::string>;
 
@@ -47,9 +47,11 @@ protected:
     {
         const auto slider = std::dynamic_pointer_cast<QHSliderTabController>(top());
         ASSERT_TRUE(slider);
-        const auto list = std::dynamic_pointer_cast<ActListTableVC>(slider->items().at(static_cast<size_t>(tab))->controller);
+        const auto list
+            = std::dynamic_pointer_cast<ActListTableVC>(slider->items().at(static_cast<size_t>(tab))->controller);
         ASSERT_TRUE(list);
-        ASSERT_TRUE(awaitReplies([&] { return finishedRequests(*list) >= replies; }, list->vcNetManger(), list->view()));
+        ASSERT_TRUE(
+            awaitReplies([&] { return finishedRequests(*list) >= replies; }, list->vcNetManger(), list->view()));
     }
 
     void pop()
@@ -82,7 +84,8 @@ TEST_F(PromoterPageViewsTest, EachAppearanceSendsItsPageView)
                 ASSERT_TRUE(driver->tapText("本月新增客户（个）")) << driver->lastError();
                 const auto detail = std::dynamic_pointer_cast<ClientDetailVC>(top());
                 ASSERT_TRUE(detail);
-                ASSERT_TRUE(awaitReplies([&] { return detail->pager().pendingPages() == 0; }, detail->vcNetManger(), detail->view()));
+                ASSERT_TRUE(awaitReplies([&] { return detail->pager().pendingPages() == 0; }, detail->vcNetManger(),
+                    detail->view()));
             },
             { { "kehu3", "kehu1" } } },
         { "back from the customers", [&] { pop(); }, { { "kehu1", "home" } } },
@@ -133,7 +136,8 @@ TEST_F(PromoterPageViewsTest, EachAppearanceSendsItsPageView)
             [&] {
                 street = QHStreetVC::create();
                 navigation->pushViewController(street, false);
-                ASSERT_TRUE(awaitReplies([&] { return finishedRequests(*street) >= 1; }, street->vcNetManger(), street->view()));
+                ASSERT_TRUE(awaitReplies([&] { return finishedRequests(*street) >= 1; }, street->vcNetManger(),
+                    street->view()));
             },
             { { "qihuaijie1", "home" } } },
         { "a kind's goods",
@@ -144,13 +148,15 @@ TEST_F(PromoterPageViewsTest, EachAppearanceSendsItsPageView)
                 ASSERT_TRUE(driver->tap(cell->contentView()->viewWithTag(100))) << driver->lastError();
                 const auto goods = std::dynamic_pointer_cast<QHStreetListVC>(top());
                 ASSERT_TRUE(goods);
-                ASSERT_TRUE(awaitReplies([&] { return finishedRequests(*goods) >= 1; }, goods->vcNetManger(), goods->view()));
+                ASSERT_TRUE(
+                    awaitReplies([&] { return finishedRequests(*goods) >= 1; }, goods->vcNetManger(), goods->view()));
             },
             { { "qihuaijie2", "qihuaijie1" } } },
         { "back on the street",
             [&] {
                 pop();
-                ASSERT_TRUE(awaitReplies([&] { return finishedRequests(*street) >= 2; }, street->vcNetManger(), street->view()));
+                ASSERT_TRUE(awaitReplies([&] { return finishedRequests(*street) >= 2; }, street->vcNetManger(),
+                    street->view()));
             },
             { { "qihuaijie1", "home" } } },
     };

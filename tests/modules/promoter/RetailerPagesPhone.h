@@ -10,13 +10,13 @@
 
 #include <strings.h>
 
-#include "app/MainTabBarVC.h"
 #include "Common/models/ShareModel.h"
+#include "app/MainTabBarVC.h"
+#include "counterparts/mall/RecordingApplicationDelegate.h"
 #include "modules/promoter/web/PublicWebViewVC.h"
 #include "modules/tasks/HomePageTableVC.h"
 #include "natter/BaseResp.h"
 #include "natter/NTApi.h"
-#include "counterparts/mall/RecordingApplicationDelegate.h"
 #include "platform/phone/UIWebView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
@@ -45,7 +45,10 @@ protected:
     }
 
     std::shared_ptr<HomePageTableVC> home() const { return app->rootVC()->homePageVC(); }
-    std::shared_ptr<platform::UIViewController> top() const { return app->rootVC()->homeNavController()->topViewController(); }
+    std::shared_ptr<platform::UIViewController> top() const
+    {
+        return app->rootVC()->homeNavController()->topViewController();
+    }
     // What the application handed the Natter and KW libraries to send, in order.
     std::vector<NTSentRequest> natterSent() const
     {
@@ -107,7 +110,8 @@ protected:
     static std::string header(const nlohmann::json& entry, const std::string& name)
     {
         for (const auto& field : entry.value("headers", nlohmann::json::array()))
-            if (field.is_array() && field.size() == 2 && strcasecmp(field[0].get<std::string>().c_str(), name.c_str()) == 0)
+            if (field.is_array() && field.size() == 2
+                && strcasecmp(field[0].get<std::string>().c_str(), name.c_str()) == 0)
                 return field[1].get<std::string>();
         return {};
     }
@@ -144,7 +148,10 @@ protected:
     {
         driver->settle();
         ASSERT_TRUE(phone->launchApplication(FieldlarkApplication::bundleIdentifier));
-        ASSERT_TRUE(runUntil([&] { return phone->frontApplicationIdentifier() == std::optional<std::string>(FieldlarkApplication::bundleIdentifier); }));
+        ASSERT_TRUE(runUntil([&] {
+            return phone->frontApplicationIdentifier()
+                == std::optional<std::string>(FieldlarkApplication::bundleIdentifier);
+        }));
         driver->settle();
     }
 

@@ -28,8 +28,9 @@ long finishedRequests(const Screen& screen)
 inline bool awaitScreenReplies(platform::UIDriver& driver, const std::function<bool()>& done,
     const std::shared_ptr<VcNetManager>& manager, const std::shared_ptr<platform::UIView>& view)
 {
-    const bool answered = platform::RunLoop::main().runUntil(
-        [&] { return done() && manager->runningRequestCount() == 0 && !manager->hud(); }, 10);
+    const bool answered
+        = platform::RunLoop::main()
+              .runUntil([&] { return done() && manager->runningRequestCount() == 0 && !manager->hud(); }, 10);
     driver.settle();
     return answered && !platform::MBProgressHUD::HUDForView(view);
 }

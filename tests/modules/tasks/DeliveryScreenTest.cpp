@@ -55,8 +55,8 @@ protected:
     bool awaitRequests(const std::shared_ptr<DeliveryListTableVC>& which, long count)
     {
         const long target = count;
-        const bool done = awaitScreenReplies(*driver, [&] { return finishedRequests(*which) >= target; },
-            which->vcNetManger(), which->view());
+        const bool done = awaitScreenReplies(
+            *driver, [&] { return finishedRequests(*which) >= target; }, which->vcNetManger(), which->view());
         settleScreens();
         return done;
     }
@@ -67,7 +67,12 @@ protected:
         const long target = finishedRequests(*which) + 1;
         action();
         const bool done = runUntil([&] { return finishedRequests(*which) >= target; });
-        runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0 && platform::RunLoop::main().isIdle(); }, 2);
+        runUntil(
+            [] {
+                return platform::NSOperationQueue::mainQueue()->operationCount() == 0
+                    && platform::RunLoop::main().isIdle();
+            },
+            2);
         return done;
     }
 
@@ -98,8 +103,8 @@ protected:
     }
     std::shared_ptr<DeliveryCell> cell(int index, long rowIndex) const
     {
-        return std::dynamic_pointer_cast<DeliveryCell>(
-            list(index)->deliveryTableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(rowIndex, 0)));
+        return std::dynamic_pointer_cast<DeliveryCell>(list(index)->deliveryTableView()->cellForRowAtIndexPath(
+            platform::NSIndexPath::indexPathForRow(rowIndex, 0)));
     }
 
     int64_t demoAccountId() { return signIn("demo_promoter").accountId; }
@@ -108,9 +113,9 @@ protected:
     void addTask(const std::string& waybill, int64_t fen = 1000)
     {
         advanceBoth(1);
-        controlOk("/control/deliveries", { { "waybillCode", waybill }, { "receiver", "新客户" }, { "promoterId", demoAccountId() },
-                                             { "receiverTel", "13900001111" }, { "recevierAddress", "本镇东街村9组" },
-                                             { "receiveMoneyFen", fen } });
+        controlOk("/control/deliveries",
+            { { "waybillCode", waybill }, { "receiver", "新客户" }, { "promoterId", demoAccountId() },
+                { "receiverTel", "13900001111" }, { "recevierAddress", "本镇东街村9组" }, { "receiveMoneyFen", fen } });
     }
 
     void tapButton(const std::string& title) { ASSERT_TRUE(driver->tapText(title)) << driver->describeScreen().dump(); }
@@ -136,7 +141,8 @@ protected:
 
     std::string storedQueryTime() const
     {
-        return inApp([] { return CurrentServerTimeManager::sharedCurrentServerTimeManager()->getDeliveryLastRequestTime(); });
+        return inApp(
+            [] { return CurrentServerTimeManager::sharedCurrentServerTimeManager()->getDeliveryLastRequestTime(); });
     }
 
     void addFaultOn(const std::string& call, json fault)
@@ -268,7 +274,8 @@ TEST_F(DeliveryScreenTest, CallsAreCountedOnTheRowDialledAndKeptAcrossOpenings)
     }
 
     // Back to the home page and in again: the count is the store's.
-    const auto back = std::dynamic_pointer_cast<platform::UIButton>(screen()->navigationItem()->leftBarButtonItem()->customView());
+    const auto back
+        = std::dynamic_pointer_cast<platform::UIButton>(screen()->navigationItem()->leftBarButtonItem()->customView());
     ASSERT_TRUE(back);
     ASSERT_TRUE(driver->tap(back)) << driver->lastError();
     settleScreens();
@@ -290,27 +297,31 @@ TEST_F(DeliveryScreenTest, TheResultCodeDecidesWhatHappensToTheTask)
     struct Case {
         const char* name;
         bool reject;
-        std::optional<int> state;          // set through /control/deliveries/state
-        std::optional<json> fault;         // on the action's call
+        std::optional<int> state; // set through /control/deliveries/state
+        std::optional<json> fault; // on the action's call
         Ends ends;
-        const char* notice;                // a fading notice, or ""
-        const char* alertMessage;          // the alert "提示", or ""
-        bool cancel = false;               // "取消" in the confirmation or the reasons
+        const char* notice; // a fading notice, or ""
+        const char* alertMessage; // the alert "提示", or ""
+        bool cancel = false; // "取消" in the confirmation or the reasons
     };
     const Case cases[] = {
         { "delivered", false, std::nullopt, std::nullopt, Ends::Delivered, "操作成功", "" },
         { "rejected", true, std::nullopt, std::nullopt, Ends::Rejected, "操作成功", "" },
-        { "delivery, already delivered elsewhere", false, 1, std::nullopt, Ends::Delivered, "该订单已在其他终端操作完成送货", "" },
-        { "rejection, already delivered elsewhere", true, 1, std::nullopt, Ends::Delivered, "该订单已在其他终端操作完成送货", "" },
-        { "delivery, already rejected elsewhere", false, 2, std::nullopt, Ends::Rejected, "该订单已在其他终端操作拒收", "" },
+        { "delivery, already delivered elsewhere", false, 1, std::nullopt, Ends::Delivered,
+            "该订单已在其他终端操作完成送货", "" },
+        { "rejection, already delivered elsewhere", true, 1, std::nullopt, Ends::Delivered,
+            "该订单已在其他终端操作完成送货", "" },
+        { "delivery, already rejected elsewhere", false, 2, std::nullopt, Ends::Rejected, "该订单已在其他终端操作拒收",
+            "" },
         { "rejection of a deleted order", true, 3, std::nullopt, Ends::Removed, "此订单已删除", "" },
         { "delivery of a deleted order", false, 3, std::nullopt, Ends::Removed, "此订单已删除", "" },
         { "another code", false, std::nullopt, json { { "envelope", { { "code", 1002 }, { "msg", "订单状态异常" } } } },
             Ends::Unchanged, "", "订单状态异常" },
         { "a dropped connection", false, std::nullopt, json { { "drop", true } }, Ends::Unchanged, "网络错误！", "" },
-        { "a body that is not JSON", true, std::nullopt, json { { "body", "<html>busy</html>" } }, Ends::Unchanged, "网络错误！", "" },
-        { "an object without code", false, std::nullopt, json { { "envelope", { { "msg", "ok" } } } }, Ends::Unchanged, "网络错误！",
-            "" },
+        { "a body that is not JSON", true, std::nullopt, json { { "body", "<html>busy</html>" } }, Ends::Unchanged,
+            "网络错误！", "" },
+        { "an object without code", false, std::nullopt, json { { "envelope", { { "msg", "ok" } } } }, Ends::Unchanged,
+            "网络错误！", "" },
         { "cancelled delivery", false, std::nullopt, std::nullopt, Ends::Unchanged, "", "", true },
         { "cancelled rejection", true, std::nullopt, std::nullopt, Ends::Unchanged, "", "", true },
     };
@@ -415,16 +426,23 @@ TEST_F(DeliveryScreenTest, ReasonsWithoutACodeOrANameAreLeftOut)
     struct Case {
         const char* name;
         json reply;
-        std::vector<std::string> buttons;   // after "取消"; none: no alert
-        std::string sentCode;               // what the first reason sends
-        const char* message = "";           // the alert "提示" instead
+        std::vector<std::string> buttons; // after "取消"; none: no alert
+        std::string sentCode; // what the first reason sends
+        const char* message = ""; // the alert "提示" instead
     };
     const Case cases[] = {
-        { "one without a code", { { "code", 0 }, { "data", json::array({ { { "typeName", "无码" } }, { { "typeCode", 7 }, { "typeName", "有码" } } }) } },
+        { "one without a code",
+            { { "code", 0 },
+                { "data",
+                    json::array({ { { "typeName", "无码" } }, { { "typeCode", 7 }, { "typeName", "有码" } } }) } },
             { "有码" }, "7" },
-        { "one without a name", { { "code", "0" }, { "data", json::array({ { { "typeCode", 1 } }, { { "typeCode", "9" }, { "typeName", "九" } } }) } },
+        { "one without a name",
+            { { "code", "0" },
+                { "data", json::array({ { { "typeCode", 1 } }, { { "typeCode", "9" }, { "typeName", "九" } } }) } },
             { "九" }, "9" },
-        { "all unusable", { { "code", 0 }, { "data", json::array({ { { "typeCode", 1 } }, { { "typeName", "X" } }, nullptr, 5 }) } }, {}, "" },
+        { "all unusable",
+            { { "code", 0 }, { "data", json::array({ { { "typeCode", 1 } }, { { "typeName", "X" } }, nullptr, 5 }) } },
+            {}, "" },
         { "empty", { { "code", 0 }, { "data", json::array() } }, {}, "" },
         { "not a list", { { "code", 0 }, { "data", { { "typeCode", 1 } } } }, {}, "" },
         { "refused", { { "code", 12 }, { "msg", "原因获取失败" } }, {}, "", "原因获取失败" },
@@ -485,28 +503,42 @@ TEST_F(DeliveryScreenTest, TheFetchStoresOnlyUsableReplies)
     struct Case {
         const char* name;
         json reply;
-        std::optional<std::string> storedTime;   // nothing: unchanged
+        std::optional<std::string> storedTime; // nothing: unchanged
         bool taskStored;
         const char* message = "";
     };
     const Case cases[] = {
-        { "deliveries null", { { "code", 0 }, { "data", { { "deliveries", nullptr }, { "queryTime", 1700000000001 } } } },
+        { "deliveries null",
+            { { "code", 0 }, { "data", { { "deliveries", nullptr }, { "queryTime", 1700000000001 } } } },
             "1700000000001", false },
-        { "deliveries empty", { { "code", 0 }, { "data", { { "deliveries", json::array() }, { "queryTime", "1700000000002" } } } },
+        { "deliveries empty",
+            { { "code", 0 }, { "data", { { "deliveries", json::array() }, { "queryTime", "1700000000002" } } } },
             "1700000000002", false },
-        { "a task", { { "code", 0 }, { "data", { { "deliveries", json::array({ task("QH-FETCH-1") }) }, { "queryTime", 1700000000003 } } } },
+        { "a task",
+            { { "code", 0 },
+                { "data", { { "deliveries", json::array({ task("QH-FETCH-1") }) }, { "queryTime", 1700000000003 } } } },
             "1700000000003", true },
-        { "queryTime absent", { { "code", 0 }, { "data", { { "deliveries", json::array({ task("QH-FETCH-2") }) } } } }, std::nullopt, false },
-        { "queryTime null", { { "code", 0 }, { "data", { { "deliveries", json::array({ task("QH-FETCH-3") }) }, { "queryTime", nullptr } } } },
+        { "queryTime absent", { { "code", 0 }, { "data", { { "deliveries", json::array({ task("QH-FETCH-2") }) } } } },
             std::nullopt, false },
-        { "queryTime not a number", { { "code", 0 }, { "data", { { "deliveries", json::array({ task("QH-FETCH-4") }) }, { "queryTime", "abc" } } } },
+        { "queryTime null",
+            { { "code", 0 },
+                { "data", { { "deliveries", json::array({ task("QH-FETCH-3") }) }, { "queryTime", nullptr } } } },
             std::nullopt, false },
-        { "queryTime negative", { { "code", 0 }, { "data", { { "deliveries", json::array({ task("QH-FETCH-5") }) }, { "queryTime", -5 } } } },
+        { "queryTime not a number",
+            { { "code", 0 },
+                { "data", { { "deliveries", json::array({ task("QH-FETCH-4") }) }, { "queryTime", "abc" } } } },
             std::nullopt, false },
-        { "queryTime a fraction", { { "code", 0 }, { "data", { { "deliveries", json::array({ task("QH-FETCH-6") }) }, { "queryTime", 1.5 } } } },
+        { "queryTime negative",
+            { { "code", 0 },
+                { "data", { { "deliveries", json::array({ task("QH-FETCH-5") }) }, { "queryTime", -5 } } } },
+            std::nullopt, false },
+        { "queryTime a fraction",
+            { { "code", 0 },
+                { "data", { { "deliveries", json::array({ task("QH-FETCH-6") }) }, { "queryTime", 1.5 } } } },
             std::nullopt, false },
         { "a refusal", { { "code", 3 }, { "msg", "服务繁忙" } }, std::nullopt, false, "服务繁忙" },
-        { "no code", { { "data", { { "deliveries", json::array({ task("QH-FETCH-7") }) }, { "queryTime", 1 } } } }, std::nullopt, false },
+        { "no code", { { "data", { { "deliveries", json::array({ task("QH-FETCH-7") }) }, { "queryTime", 1 } } } },
+            std::nullopt, false },
     };
     std::string expectedTime = demoQueryTime;
     for (const auto& c : cases) {
@@ -540,7 +572,9 @@ TEST_F(DeliveryScreenTest, TheFetchStoresOnlyUsableReplies)
     again["handoverTimeStr"] = taken->handoverTimeStr().value_or(now);
     tapTab(screen()->navTabBar(), 0);
     addFaultOn("getDeliveryTaskList",
-        { { "envelope", { { "code", 0 }, { "data", { { "deliveries", json::array({ again }) }, { "queryTime", 1700000000009 } } } } } });
+        { { "envelope",
+            { { "code", 0 },
+                { "data", { { "deliveries", json::array({ again }) }, { "queryTime", 1700000000009 } } } } } });
     ASSERT_TRUE(whileRequest(list(0), [&] { tapButton("收单"); }));
     ASSERT_TRUE(row(0, taken->waybillCode().value_or("")));
     EXPECT_EQ(row(0, taken->waybillCode().value_or(""))->callPhoneNum(), 0);

@@ -3,9 +3,9 @@
 #include "tests/modules/tasks/HomePagePhone.h"
 
 #include "Common/net/ServiceConfig.h"
+#include "modules/promoter/HomeEntries.h"
 #include "modules/promoter/web/ExchequerWebViewVC.h"
 #include "modules/promoter/web/PublicWebViewVC.h"
-#include "modules/promoter/HomeEntries.h"
 #include "modules/tasks/HomeMoreVC.h"
 #include "modules/tasks/MoreItemView.h"
 #include "platform/foundation/NSObjCRuntime.h"
@@ -105,13 +105,16 @@ TEST_F(HomeMoreTest, TheTilesOpenTheirScreensAndSendTheirClicks)
     const Case cases[] = {
         { 0, "CommissionTableView", std::nullopt, std::nullopt, "", false },
         { 1, "ClientTableVC", std::nullopt, std::nullopt, "", false },
-        { 2, "PublicWebViewVC", config.pageURL(Page::Credit), "QHcountry_i_201507214|1", config.pageURL(Page::Credit), false },
-        { 3, "ExchequerWebViewVC", config.pageURL(Page::Wallet), "QHcountry_i_201507214|2", config.pageURL(Page::Wallet), false },
+        { 2, "PublicWebViewVC", config.pageURL(Page::Credit), "QHcountry_i_201507214|1", config.pageURL(Page::Credit),
+            false },
+        { 3, "ExchequerWebViewVC", config.pageURL(Page::Wallet), "QHcountry_i_201507214|2",
+            config.pageURL(Page::Wallet), false },
         { 4, "LinkTableVC", std::nullopt, std::nullopt, "", false },
         { 5, std::nullopt, std::nullopt, "QHcountry_i_201507214|4", config.pageURL(Page::Download), false },
-        { 6, "PublicWebViewVC", config.pageURL(Page::Recharge), "QHcountry_i_201507214|5", config.pageURL(Page::Recharge), false },
-        { 7, "PublicWebViewVC", config.pageURL(Page::OrderList), "QHcountry_i_201507214|11", config.pageURL(Page::OrderList),
-            false },
+        { 6, "PublicWebViewVC", config.pageURL(Page::Recharge), "QHcountry_i_201507214|5",
+            config.pageURL(Page::Recharge), false },
+        { 7, "PublicWebViewVC", config.pageURL(Page::OrderList), "QHcountry_i_201507214|11",
+            config.pageURL(Page::OrderList), false },
         { 8, std::nullopt, std::nullopt, std::nullopt, "", true },
         { 9, std::nullopt, std::nullopt, std::nullopt, "", true },
     };

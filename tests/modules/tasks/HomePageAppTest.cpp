@@ -14,8 +14,8 @@
 
 namespace {
 
-using fieldlark::test::LoginScreenTest;
 using fieldlark::test::finishedRequests;
+using fieldlark::test::LoginScreenTest;
 
 class HomeTabTest : public LoginScreenTest {
 protected:
@@ -28,8 +28,8 @@ protected:
         if (!runUntil([&] { return home() && finishedRequests(*home()) >= count; }))
             return false;
         const auto page = home();
-        return fieldlark::test::awaitScreenReplies(*driver, [&] { return finishedRequests(*page) >= count; },
-            page->vcNetManger(), page->view());
+        return fieldlark::test::awaitScreenReplies(
+            *driver, [&] { return finishedRequests(*page) >= count; }, page->vcNetManger(), page->view());
     }
 
     size_t logged(const std::string& path) const
@@ -40,7 +40,8 @@ protected:
     // The `data` the service answered the home-info request with for the promoter of that name.
     nlohmann::json homeDataOf(const std::string& staffName) const
     {
-        for (const auto& entry : control("GET", "/control/requests?path=/pzt/index").value("entries", nlohmann::json::array())) {
+        for (const auto& entry :
+            control("GET", "/control/requests?path=/pzt/index").value("entries", nlohmann::json::array())) {
             const auto reply = nlohmann::json::parse(entry.value("responseBody", "{}"), nullptr, false);
             if (reply.is_object() && reply.contains("data") && reply["data"].is_object()
                 && reply["data"].value("staffName", "") == staffName)

@@ -7,9 +7,9 @@
 #include "Common/CFunction.h"
 #include "Common/models/HotModel.h"
 #include "Common/models/PromotionModel.h"
+#include "Common/models/ShareModel.h"
 #include "Common/widgets/QHCycleScrollView.h"
 #include "Common/widgets/QHSliderTabController.h"
-#include "Common/models/ShareModel.h"
 #include "modules/promoter/lists/ActListTableVC.h"
 #include "modules/promoter/web/PublicWebViewVC.h"
 #include "platform/libs/UIImageViewWebCache.h"
@@ -26,17 +26,26 @@ using fieldlark::test::labelTexts;
 
 class HomeGoodsTest : public HomePageTest {
 protected:
-    std::string address(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(ports_.delivery) + path; }
+    std::string address(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(ports_.delivery) + path;
+    }
 
     nlohmann::json material(const std::string& name, const std::string& clickUrl) const
     {
-        return { { "id", name }, { "name", name }, { "url", address("/img/banner/" + name + ".png") }, { "unionUrl", "" },
-            { "clickUrl", clickUrl } };
+        return { { "id", name }, { "name", name }, { "url", address("/img/banner/" + name + ".png") },
+            { "unionUrl", "" }, { "clickUrl", clickUrl } };
     }
 
-    static nlohmann::json slot(nlohmann::json materials) { return { { "width", 310 }, { "height", 176 }, { "materials", std::move(materials) } }; }
+    static nlohmann::json slot(nlohmann::json materials)
+    {
+        return { { "width", 310 }, { "height", 176 }, { "materials", std::move(materials) } };
+    }
 
-    static nlohmann::json success(nlohmann::json data) { return { { "envelope", { { "code", 0 }, { "msg", "" }, { "data", std::move(data) } } } }; }
+    static nlohmann::json success(nlohmann::json data)
+    {
+        return { { "envelope", { { "code", 0 }, { "msg", "" }, { "data", std::move(data) } } } };
+    }
 
     // The next activities request answers `fault`; the page has settled afterwards (a table whose
     // header changed height may still be moving, and a touch then stops it rather than tapping).
@@ -133,11 +142,13 @@ TEST_F(HomeGoodsTest, TheDemoDataFillsTheStripTheTilesAndTheBanner)
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(home->promotionArray()[i]->imageUrl(), slots[i]["materials"][0]["url"].get<std::string>());
-        const auto tile = std::dynamic_pointer_cast<platform::UIButton>(home->promotionView()->viewWithTag(200 + static_cast<long>(i)));
+        const auto tile = std::dynamic_pointer_cast<platform::UIButton>(
+            home->promotionView()->viewWithTag(200 + static_cast<long>(i)));
         ASSERT_TRUE(tile);
-        ASSERT_TRUE(runUntil([&] { return tile->imageForState(platform::UIControlStateNormal)
-                                       != platform::UIImage::imageNamed("default_act_item_img"); }))
-            << "the tile's picture arrives";
+        ASSERT_TRUE(runUntil([&] {
+            return tile->imageForState(platform::UIControlStateNormal)
+                != platform::UIImage::imageNamed("default_act_item_img");
+        })) << "the tile's picture arrives";
     }
     ASSERT_EQ(home->bannerArray().size(), 3u);
     const auto& pages = home->cycleScrollView()->contentViews();
@@ -147,8 +158,9 @@ TEST_F(HomeGoodsTest, TheDemoDataFillsTheStripTheTilesAndTheBanner)
     const auto url = platform::UIImageViewWebCache::sd_imageURL(shown);
     ASSERT_TRUE(url);
     EXPECT_EQ(url->absoluteString(), slots[4]["materials"][0]["url"].get<std::string>());
-    EXPECT_TRUE(runUntil([&] { return shown->image() && shown->image() != platform::UIImage::imageNamed("default_banner_img"); }))
-        << "the page's picture arrives";
+    EXPECT_TRUE(runUntil([&] {
+        return shown->image() && shown->image() != platform::UIImage::imageNamed("default_banner_img");
+    })) << "the page's picture arrives";
 }
 
 TEST_F(HomeGoodsTest, TheBannerTurnsEveryTwoAndAHalfSecondsAndPausesWhileDragged)
@@ -241,7 +253,9 @@ TEST_F(HomeGoodsTest, HotGoodsRepliesRedrawFromTheLastSuccess)
         std::vector<std::string> firstCard;
     };
     const Case cases[] = {
-        { "a refusal", { { "envelope", { { "code", 500 }, { "msg", "忙" }, { "data", { { "rexiao", nlohmann::json::array() } } } } } },
+        { "a refusal",
+            { { "envelope",
+                { { "code", 500 }, { "msg", "忙" }, { "data", { { "rexiao", nlohmann::json::array() } } } } } },
             10, 6, cardTexts(59.9f, 79.9f) },
         { "a dropped connection", { { "drop", true } }, 10, 6, cardTexts(59.9f, 79.9f) },
         { "a body that is not JSON", { { "body", "<html>502</html>" }, { "contentType", "text/html" } }, 10, 6,
@@ -249,10 +263,12 @@ TEST_F(HomeGoodsTest, HotGoodsRepliesRedrawFromTheLastSuccess)
         { "no code", { { "envelope", { { "data", { { "rexiao", nlohmann::json::array() } } } } } }, 10, 6,
             cardTexts(59.9f, 79.9f) },
         { "elements that are not objects skipped",
-            success({ { "rexiao", { 5, "x", nullptr, good } }, { "cunmin", { good, { 1, 2 } } } }), 1, 1, cardTexts(12.5f, 20) },
+            success({ { "rexiao", { 5, "x", nullptr, good } }, { "cunmin", { good, { 1, 2 } } } }), 1, 1,
+            cardTexts(12.5f, 20) },
         { "prices as numbers and texts",
-            success({ { "rexiao", { { { "qhPrice", 8 }, { "mPrice", "10" } }, good } }, { "cunmin", nlohmann::json::array() } }), 2,
-            0, cardTexts(8, 10) },
+            success({ { "rexiao", { { { "qhPrice", 8 }, { "mPrice", "10" } }, good } },
+                { "cunmin", nlohmann::json::array() } }),
+            2, 0, cardTexts(8, 10) },
         { "a success without data empties both", success(nullptr), 0, 0, {} },
     };
     for (const auto& c : cases) {
@@ -275,7 +291,8 @@ TEST_F(HomeGoodsTest, WithoutTodaysHotGoodsTheSectionCollapsesAndTheFavouritesSt
 {
     const nlohmann::json favourite = { { "image", "" }, { "url", address("/m/item/f.html") }, { "qhPrice", 1 },
         { "mPrice", 2 }, { "wareName", "玉米种子" } };
-    ASSERT_TRUE(answerHotGoods(success({ { "rexiao", nlohmann::json::array() }, { "cunmin", { favourite, favourite } } })));
+    ASSERT_TRUE(
+        answerHotGoods(success({ { "rexiao", nlohmann::json::array() }, { "cunmin", { favourite, favourite } } })));
     EXPECT_DOUBLE_EQ(home->headerTableView()->frame().size.height, 822);
     EXPECT_DOUBLE_EQ(home->homeTableView()->tableHeaderView()->frame().size.height, 822);
     EXPECT_DOUBLE_EQ(home->todayHotView()->frame().size.height, 44);
@@ -321,7 +338,8 @@ TEST_F(HomeGoodsTest, ActivityRepliesFillTheTilesAndTheBanner)
 {
     const auto demoBanner = bannerClickUrls();
     ASSERT_EQ(demoBanner.size(), 3u);
-    const auto one = [&](const char* name) { return slot({ material(name, address(std::string("/m/act/") + name + ".html")) }); };
+    const auto one
+        = [&](const char* name) { return slot({ material(name, address(std::string("/m/act/") + name + ".html")) }); };
     struct Case {
         const char* name;
         nlohmann::json fault;
@@ -336,8 +354,8 @@ TEST_F(HomeGoodsTest, ActivityRepliesFillTheTilesAndTheBanner)
             1, { "7", "8", "9" } },
         { "materials that are not objects", success({ slot({ 5, material("x", "7"), "y", material("z", "9") }) }), 0,
             { "7", "9" } },
-        { "a slot without materials, a slot that is no object", success({ slot(nlohmann::json::array()), 17, one("a") }), 1,
-            { "7", "9" } },
+        { "a slot without materials, a slot that is no object",
+            success({ slot(nlohmann::json::array()), 17, one("a") }), 1, { "7", "9" } },
         { "a refusal", { { "envelope", { { "code", 1 }, { "data", nlohmann::json::array() } } } }, 1, { "7", "9" } },
         { "data not an array", success({ { "materials", 1 } }), 1, { "7", "9" } },
         { "no reply", { { "drop", true } }, 1, { "7", "9" } },
@@ -363,7 +381,8 @@ TEST_F(HomeGoodsTest, ActivityRepliesFillTheTilesAndTheBanner)
 
 TEST_F(HomeGoodsTest, EntriesWithoutAPageAnswerComingSoonAndATileWithoutAnEntryOnlyClicks)
 {
-    ASSERT_TRUE(answerActivities(success({ slot({ material("a", "") }), slot({ material("x", " "), material("y", "") }) })));
+    ASSERT_TRUE(
+        answerActivities(success({ slot({ material("a", "") }), slot({ material("x", " "), material("y", "") }) })));
     ASSERT_EQ(home->promotionArray().size(), 1u);
     ASSERT_EQ(home->bannerArray().size(), 2u);
     showPromotions();

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/FieldlarkApplication.h"
 #include "Common/net/VcNetManager.h"
+#include "app/FieldlarkApplication.h"
 #include "modules/tasks/HomePageTableVC.h"
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -64,7 +64,10 @@ protected:
         NetFixture::TearDown();
     }
 
-    static std::shared_ptr<platform::NSUserDefaults> defaults() { return platform::NSUserDefaults::standardUserDefaults(); }
+    static std::shared_ptr<platform::NSUserDefaults> defaults()
+    {
+        return platform::NSUserDefaults::standardUserDefaults();
+    }
 
     // Runs `trigger` and then the loop until `count` more of the page's requests have come back,
     // the work they queued has run and the progress view has faded out (a tap on it would cancel
@@ -75,10 +78,13 @@ protected:
         trigger();
         // The page's manager comes with its view.
         const auto view = home->view();
-        return fieldlark::test::awaitScreenReplies(*driver, [&] {
-            return finishedRequests(*home) >= target && platform::RunLoop::main().isIdle()
-                && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
-        }, home->vcNetManger(), view);
+        return fieldlark::test::awaitScreenReplies(
+            *driver,
+            [&] {
+                return finishedRequests(*home) >= target && platform::RunLoop::main().isIdle()
+                    && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
+            },
+            home->vcNetManger(), view);
     }
 
     // A scripted answer of the delivery service for the next request of one call.
@@ -105,7 +111,6 @@ protected:
         return clicks.empty() ? std::nullopt : std::optional<HomeClick>(clicks.back());
     }
     static size_t clickCount() { return homeClicks().size(); }
-
 
     std::unique_ptr<SignedInPhone> phone;
     std::shared_ptr<HomePageTableVC> home;

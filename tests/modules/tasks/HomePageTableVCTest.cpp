@@ -8,6 +8,7 @@
 
 #include "Common/CFunction.h"
 #include "Common/net/ServiceConfig.h"
+#include "counterparts/mall/ShoppingApplication.h"
 #include "modules/promoter/clients/ClientTableVC.h"
 #include "modules/promoter/commission/CommissionTableView.h"
 #include "modules/promoter/web/ExchequerWebViewVC.h"
@@ -18,15 +19,14 @@
 #include "modules/tasks/PickupVC.h"
 #include "platform/foundation/NSObjCRuntime.h"
 #include "platform/libs/MBProgressHUD.h"
-#include "counterparts/mall/ShoppingApplication.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UIScrollView.h"
 
 namespace {
 
-using fieldlark::test::HomePageTest;
 using fieldlark::test::finishedRequests;
+using fieldlark::test::HomePageTest;
 using Page = ServiceConfig::Page;
 
 std::string homeInfoFigure(const nlohmann::json& value)
@@ -46,7 +46,8 @@ TEST_F(HomePageTest, TheFirstAppearanceShowsTheDemoPromoterWithoutANavigationBar
     EXPECT_EQ(home->cooperationNameLab()->text(), "河北省保定市涞水县石亭镇栖槐合作点");
     // The greeting follows the name 5 points after its measured width.
     const auto& font = home->userNameLab()->font();
-    const auto measured = CFunction::getTextSize("王建国", font, { std::numeric_limits<double>::max(), font.lineHeight() });
+    const auto measured
+        = CFunction::getTextSize("王建国", font, { std::numeric_limits<double>::max(), font.lineHeight() });
     EXPECT_GT(measured.width, 0);
     EXPECT_DOUBLE_EQ(home->userNameLab()->frame().size.width, measured.width);
     EXPECT_DOUBLE_EQ(home->helloLab()->frame().origin.x, 150 + measured.width + 5);
@@ -79,25 +80,29 @@ TEST_F(HomePageTest, HomeInfoRepliesChangeOnlyWhatASuccessCarries)
         std::optional<std::string> stationCode;
         std::optional<std::string> tgid;
     };
-    const auto reply = [](nlohmann::json data) { return nlohmann::json { { "envelope", { { "code", 0 }, { "msg", "" }, { "data", data } } } }; };
+    const auto reply = [](nlohmann::json data) {
+        return nlohmann::json { { "envelope", { { "code", 0 }, { "msg", "" }, { "data", data } } } };
+    };
     const Case cases[] = {
         { "id as a number, figures as texts",
             reply({ { "staffName", "李春花" }, { "cooperationCode", "HB9" }, { "tgId", 8812 },
                 { "currentMonthSaleSum", "1234.5" }, { "currentMonthFee", "0.126" } }),
             "李春花", "￥ 1234.50", "￥ 0.13", "HB9", "8812" },
-        { "ids absent, figures as numbers", reply({ { "staffName", "王建国" }, { "currentMonthSaleSum", 88 }, { "currentMonthFee", 2.5 } }),
-            "王建国", "￥ 88.00", "￥ 2.50", "kept", "kept" },
+        { "ids absent, figures as numbers",
+            reply({ { "staffName", "王建国" }, { "currentMonthSaleSum", 88 }, { "currentMonthFee", 2.5 } }), "王建国",
+            "￥ 88.00", "￥ 2.50", "kept", "kept" },
         { "ids null, figures missing",
-            reply({ { "staffName", "王建国" }, { "cooperationCode", nullptr }, { "tgId", nullptr } }), "王建国", "￥ 0.00",
-            "￥ 0.00", "kept", "kept" },
+            reply({ { "staffName", "王建国" }, { "cooperationCode", nullptr }, { "tgId", nullptr } }), "王建国",
+            "￥ 0.00", "￥ 0.00", "kept", "kept" },
         { "a refusal", { { "envelope", { { "code", 3001 }, { "msg", "no" }, { "data", { { "staffName", "x" } } } } } },
             "before", "before", "before", "kept", "kept" },
         { "no reply", { { "drop", true } }, "before", "before", "before", "kept", "kept" },
-        { "a body that is not JSON", { { "body", "<html>busy</html>" } }, "before", "before", "before", "kept", "kept" },
+        { "a body that is not JSON", { { "body", "<html>busy</html>" } }, "before", "before", "before", "kept",
+            "kept" },
         { "no code", { { "envelope", { { "data", { { "staffName", "x" }, { "tgId", "y" } } } } } }, "before", "before",
             "before", "kept", "kept" },
-        { "data not an object", { { "envelope", { { "code", 0 }, { "data", "王建国" } } } }, "before", "before", "before",
-            "kept", "kept" },
+        { "data not an object", { { "envelope", { { "code", 0 }, { "data", "王建国" } } } }, "before", "before",
+            "before", "kept", "kept" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,10 +142,13 @@ TEST_F(HomePageTest, TheBusinessTilesOpenTheirScreensAndSendTheirClicks)
     const Case cases[] = {
         { 0, "佣金", "CommissionTableView", std::nullopt, std::nullopt, "" },
         { 1, "我的客户", "ClientTableVC", std::nullopt, std::nullopt, "" },
-        { 2, "乡村粟信", "PublicWebViewVC", config.pageURL(Page::Credit), "QHcountry_i_201507214|1", config.pageURL(Page::Credit) },
-        { 3, "润囊", "ExchequerWebViewVC", config.pageURL(Page::Wallet), "QHcountry_i_201507214|2", config.pageURL(Page::Wallet) },
+        { 2, "乡村粟信", "PublicWebViewVC", config.pageURL(Page::Credit), "QHcountry_i_201507214|1",
+            config.pageURL(Page::Credit) },
+        { 3, "润囊", "ExchequerWebViewVC", config.pageURL(Page::Wallet), "QHcountry_i_201507214|2",
+            config.pageURL(Page::Wallet) },
         { 4, "推广链接", "LinkTableVC", std::nullopt, "QHcountry_i_201507214|3", "tuiguang" },
-        { 6, "充值", "PublicWebViewVC", config.pageURL(Page::Recharge), "QHcountry_i_201507214|5", config.pageURL(Page::Recharge) },
+        { 6, "充值", "PublicWebViewVC", config.pageURL(Page::Recharge), "QHcountry_i_201507214|5",
+            config.pageURL(Page::Recharge) },
         { 7, "更多", "HomeMoreVC", std::nullopt, std::nullopt, "" },
     };
     for (const auto& c : cases) {
@@ -233,8 +241,9 @@ TEST_F(HomePageTest, ThePageGoneWhileItsRequestsAreDelayedIsNotTouched)
     home.reset();
     EXPECT_TRUE(weak.expired());
     driver->advance(1);
-    ASSERT_TRUE(runUntil([] { return platform::RunLoop::main().isIdle()
-                                  && platform::NSOperationQueue::mainQueue()->operationCount() == 0; }));
+    ASSERT_TRUE(runUntil([] {
+        return platform::RunLoop::main().isIdle() && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
+    }));
     EXPECT_FALSE(defaults()->stringForKey("stationCode").has_value());
     // A fresh page for the fixture's teardown.
     home = HomePageTableVC::create();

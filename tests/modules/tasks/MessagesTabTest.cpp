@@ -8,12 +8,11 @@
 
 #include <algorithm>
 
-#include "Common/widgets/BadgeView.h"
-#include "Common/stores/MessageManager.h"
 #include "Common/models/MsgModel.h"
+#include "Common/stores/MessageManager.h"
+#include "Common/widgets/BadgeView.h"
 #include "Common/widgets/QHNavTabBar.h"
 #include "QHMA/QHMA.h"
-#include "tests/QHMA/QHMATestSupport.h"
 #include "QHMA/QHMAPVObject.h"
 #include "modules/tasks/MsgCell.h"
 #include "modules/tasks/MsgListTableVC.h"
@@ -29,6 +28,7 @@
 #include "platform/uikit/UITabBar.h"
 #include "platform/uikit/UITabBarItem.h"
 #include "platform/uikit/UITableView.h"
+#include "tests/QHMA/QHMATestSupport.h"
 #include "tests/app/LoginScreenSupport.h"
 #include "tests/support/LabelPoints.h"
 
@@ -57,7 +57,8 @@ protected:
 
     void advanceBoth(double seconds)
     {
-        ASSERT_TRUE(control("POST", "/control/clock", { { "advanceMs", static_cast<int64_t>(seconds * 1000) } }).value("ok", false));
+        ASSERT_TRUE(control("POST", "/control/clock", { { "advanceMs", static_cast<int64_t>(seconds * 1000) } })
+                        .value("ok", false));
         platform::RunLoop::main().advance(seconds);
     }
 
@@ -74,7 +75,8 @@ protected:
         // of requests still to be handled says when the replies are in.
         return runUntil([&] {
             return server_->requestLog().since(since, kMessagesNoticePath).size() >= count
-                && store()->pollRequestsInFlight() == 0 && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
+                && store()->pollRequestsInFlight() == 0
+                && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
         });
     }
 
@@ -105,9 +107,8 @@ protected:
     {
         // A tap's pass may start at the end of an animation the first settling runs.
         driver->settle(5);
-        EXPECT_TRUE(runUntil([&] {
-            return readPassesEnded() && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
-        }));
+        EXPECT_TRUE(runUntil(
+            [&] { return readPassesEnded() && platform::NSOperationQueue::mainQueue()->operationCount() == 0; }));
         driver->settle(5);
     }
 
@@ -123,7 +124,8 @@ protected:
         // The bar draws its titles itself: tap the half that holds the title.
         const auto bar = listTitleBar();
         const double half = title == "企业公告" ? 0.25 : 0.75;
-        const auto point = bar->convertPointToView({ bar->bounds().size.width * half, bar->bounds().size.height / 2 }, nullptr);
+        const auto point
+            = bar->convertPointToView({ bar->bounds().size.width * half, bar->bounds().size.height / 2 }, nullptr);
         ASSERT_TRUE(driver->tapAt(point)) << driver->lastError();
         settleScreens();
     }
@@ -138,7 +140,8 @@ protected:
     std::optional<std::string> tabBadge() const { return app->rootVC()->messageNav()->tabBarItem()->badgeValue(); }
     ShownBadge listBadge(int index) const
     {
-        const auto badge = std::dynamic_pointer_cast<BadgeView>(listTitleBar()->viewWithTag(QHNavTabBar::badgeTagBase + index));
+        const auto badge
+            = std::dynamic_pointer_cast<BadgeView>(listTitleBar()->viewWithTag(QHNavTabBar::badgeTagBase + index));
         if (!badge || badge->isHidden())
             return std::nullopt;
         return badge->numberLab()->text();
@@ -260,7 +263,8 @@ TEST_F(MessagesTabTest, OpeningTheTabListsBothKindsAndTheBadgesFallAsTheListsAre
     ASSERT_TRUE(noPicture);
     {
         platform::ApplicationContext::Scope scope(phone->applicationContext(FieldlarkApplication::bundleIdentifier));
-        EXPECT_EQ(noPicture->iconIV()->image(), platform::UIImage::imageNamed("notice_icon")) << "no address keeps the placeholder";
+        EXPECT_EQ(noPicture->iconIV()->image(), platform::UIImage::imageNamed("notice_icon"))
+            << "no address keeps the placeholder";
     }
 
     switchToList("系统消息");
@@ -336,13 +340,15 @@ TEST_F(MessagesTabTest, ATappedRowOpensItsDetailWithoutMarkingItRead)
     switchToList("系统消息");
     ASSERT_EQ(store()->getUnreadMessageNumber(), 0);
     // A fresh unread message, then its detail: opening marks nothing.
-    addNotice({ { "title", "未读的消息" }, { "txtContent", "正文 https://example.com/a" }, { "noticeType", 2 }, { "channel", 2 } });
+    addNotice({ { "title", "未读的消息" }, { "txtContent", "正文 https://example.com/a" }, { "noticeType", 2 },
+        { "channel", 2 } });
     const uint64_t mark = lastSeq();
     advanceBoth(kMessagesPollInterval);
     ASSERT_TRUE(awaitPolls(mark, 2));
     pullDown(1);
     const auto stored = list(1)->dataArray();
-    const auto unread = std::find_if(stored.begin(), stored.end(), [](const auto& row) { return row->noticeTitle() == "未读的消息"; });
+    const auto unread = std::find_if(stored.begin(), stored.end(),
+        [](const auto& row) { return row->noticeTitle() == "未读的消息"; });
     ASSERT_NE(unread, stored.end());
 
     openDetail("未读的消息");
@@ -381,8 +387,9 @@ TEST_F(MessagesTabTest, ATappedRowOpensItsDetailWithoutMarkingItRead)
 TEST_F(MessagesTabTest, OnlyWebAddressesOfTheDetailOpenAndTheOthersSayTheyCannot)
 {
     addNotice({ { "title", "链接测试" },
-        { "txtContent", "安全\nhttps://pages.example.com/a\n普通\nhttp://pages.example.com/b\n文件\nftp://files.example.com/c\n"
-                        "官网\nwww.example.com\n联系 @helper\n话题 #秋收" },
+        { "txtContent",
+            "安全\nhttps://pages.example.com/a\n普通\nhttp://pages.example.com/b\n文件\nftp://files.example.com/c\n"
+            "官网\nwww.example.com\n联系 @helper\n话题 #秋收" },
         { "noticeType", 2 }, { "channel", 2 } });
     logInAndAwaitPolls("demo_promoter");
     openMessagesTab();

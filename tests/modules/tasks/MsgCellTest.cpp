@@ -37,10 +37,10 @@ protected:
 TEST_F(MsgCellTimeTextTest, TodayAndYesterdayAreTheDevicesCalendarDates)
 {
     // The wall clocks, as UTC seconds.
-    constexpr double shanghaiNine = 1773104400;       // 2026-03-10 09:00 in Shanghai
-    constexpr double newYorkHalfPastMidnight = 1773117000;  // 2026-03-10 00:30 in New York
-    constexpr double newYorkAfterTheChange = 1773030600;    // 2026-03-09 00:30, the clocks went forward on the 8th
-    constexpr double newYorkLateEvening = 1773201000;       // 2026-03-10 23:50 in New York
+    constexpr double shanghaiNine = 1773104400; // 2026-03-10 09:00 in Shanghai
+    constexpr double newYorkHalfPastMidnight = 1773117000; // 2026-03-10 00:30 in New York
+    constexpr double newYorkAfterTheChange = 1773030600; // 2026-03-09 00:30, the clocks went forward on the 8th
+    constexpr double newYorkLateEvening = 1773201000; // 2026-03-10 23:50 in New York
     static const struct {
         const char* name;
         const char* zone;
@@ -55,7 +55,8 @@ TEST_F(MsgCellTimeTextTest, TodayAndYesterdayAreTheDevicesCalendarDates)
         { "New York: after midnight", "America/New_York", newYorkHalfPastMidnight, "2026-03-10 00:10", "00:10" },
         { "New York: before midnight", "America/New_York", newYorkHalfPastMidnight, "2026-03-09 23:50", "昨天" },
         { "New York: two days ago", "America/New_York", newYorkHalfPastMidnight, "2026-03-08 23:59", "26/03/08" },
-        { "New York: yesterday was 23 hours long", "America/New_York", newYorkAfterTheChange, "2026-03-08 01:00", "昨天" },
+        { "New York: yesterday was 23 hours long", "America/New_York", newYorkAfterTheChange, "2026-03-08 01:00",
+            "昨天" },
         { "New York: before the short day", "America/New_York", newYorkAfterTheChange, "2026-03-07 22:00", "26/03/07" },
         { "New York: today but tomorrow in UTC", "America/New_York", newYorkLateEvening, "2026-03-10 19:30", "19:30" },
         { "empty text", "Asia/Shanghai", shanghaiNine, "", "" },
@@ -122,7 +123,8 @@ TEST_F(MsgCellRowTest, TheKindChoosesThePlaceholderAndOnlyTheLastRowHasAFullHair
         EXPECT_EQ(cell->contentLab()->text(), "正文");
         EXPECT_EQ(cell->timeLab()->text(), "") << "no publish time, no time text";
         const platform::CGFloat width = cell->frame().size.width;
-        const platform::CGRect line = c.isEnd ? platform::CGRect { 0, 84.5, width, 0.5 } : platform::CGRect { 15, 84.5, width - 15, 0.5 };
+        const platform::CGRect line
+            = c.isEnd ? platform::CGRect { 0, 84.5, width, 0.5 } : platform::CGRect { 15, 84.5, width - 15, 0.5 };
         EXPECT_EQ(cell->line()->frame(), line);
     }
 }

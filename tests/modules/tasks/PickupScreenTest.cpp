@@ -181,7 +181,8 @@ TEST_F(PickupScreenTest, ThePendingPickupsArriveAfterLoginAndAreListedAndRead)
         SCOPED_TRACE(calls);
         ASSERT_TRUE(driver->tap(cellOf(0, waybills(0).front())->callPhoneNum())) << driver->lastError();
         settleScreens();
-        EXPECT_EQ(cellOf(0, waybills(0).front())->callPhoneNum()->callNumLab()->text(), "拨号(" + std::to_string(calls) + ")");
+        EXPECT_EQ(cellOf(0, waybills(0).front())->callPhoneNum()->callNumLab()->text(),
+            "拨号(" + std::to_string(calls) + ")");
         EXPECT_EQ(dialled().back(), "tel://" + task->customTel().value_or(""));
         EXPECT_EQ(clicks().back().id, "QHcountry_i_201507214|10");
         EXPECT_EQ(clicks().back().curPage, "quhuo1");
@@ -214,9 +215,10 @@ TEST_F(PickupScreenTest, ANewPickupRaisesTheBadgeOnThePickupScreenAndABannerElse
 TEST_F(PickupScreenTest, TheDetailShowsTheTaskAsItsListHasIt)
 {
     logInAndAwaitPickups();
-    pushPickup("QJ-DETAIL-1", { { "supportType", 40 }, { "estimateFetchTime", 0 }, { "goodsAmount", 3 },
-                                  { "goodsDetailList", "九阳豆浆机 1台，电动喷雾器 1台，配件 2包，说明书 1本，保修卡 1张" },
-                                  { "haveReceipt", 1 }, { "havePack", 1 }, { "orderId", "12345678901" } });
+    pushPickup("QJ-DETAIL-1",
+        { { "supportType", 40 }, { "estimateFetchTime", 0 }, { "goodsAmount", 3 },
+            { "goodsDetailList", "九阳豆浆机 1台，电动喷雾器 1台，配件 2包，说明书 1本，保修卡 1张" },
+            { "haveReceipt", 1 }, { "havePack", 1 }, { "orderId", "12345678901" } });
     openPickup();
     openDetail(0, "QJ-DETAIL-1");
     EXPECT_EQ(detail()->title(), "取件信息");
@@ -274,7 +276,7 @@ TEST_F(PickupScreenTest, FinishAndStopRecordTheOutcomeTheServiceAnswers)
         bool finishing;
         std::optional<int> state;
         std::optional<json> fault;
-        int status;           // the task's status afterwards
+        int status; // the task's status afterwards
         const char* notice;
         bool cancel = false;
     };
@@ -284,7 +286,8 @@ TEST_F(PickupScreenTest, FinishAndStopRecordTheOutcomeTheServiceAnswers)
         { "finish, done elsewhere", true, 1, std::nullopt, 1, "订单已在其他终端操作取件完成" },
         { "stop, done elsewhere", false, 1, std::nullopt, 1, "订单已在其他终端操作取件完成" },
         { "finish, stopped elsewhere", true, 2, std::nullopt, 2, "订单已在其他终端操作取件终止" },
-        { "another code", false, std::nullopt, json { { "envelope", { { "code", 3 }, { "msg", "x" } } } }, 0, "操作失败" },
+        { "another code", false, std::nullopt, json { { "envelope", { { "code", 3 }, { "msg", "x" } } } }, 0,
+            "操作失败" },
         { "no reply", true, std::nullopt, json { { "drop", true } }, 0, "网络错误！" },
         { "a body that is not JSON", true, std::nullopt, json { { "body", "oops" } }, 0, "网络错误！" },
         { "cancelled", true, std::nullopt, std::nullopt, 0, "", true },
@@ -311,12 +314,18 @@ TEST_F(PickupScreenTest, FinishAndStopRecordTheOutcomeTheServiceAnswers)
         ASSERT_TRUE(driver->chooseAlertButton(c.cancel ? "取消" : "确定"));
         if (!c.cancel)
             ASSERT_TRUE(runUntil([&] { return finishedRequests(*shownDetail) > before; }));
-        runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0 && platform::RunLoop::main().isIdle(); }, 2);
+        runUntil(
+            [] {
+                return platform::NSOperationQueue::mainQueue()->operationCount() == 0
+                    && platform::RunLoop::main().isIdle();
+            },
+            2);
         const std::string actedAt = CFunction::stringFromDate(platform::NSDate::date());
         if (*c.notice)
             EXPECT_TRUE(driver->findViewByText(c.notice));
         settleScreens();
-        const auto sent = server_->requestLog().since(mark, c.finishing ? "/pzt/finishFetchOrder" : "/pzt/stopFetchOrder");
+        const auto sent
+            = server_->requestLog().since(mark, c.finishing ? "/pzt/finishFetchOrder" : "/pzt/stopFetchOrder");
         EXPECT_EQ(sent.size(), c.cancel ? 0u : 1u);
         const auto task = stored(waybill);
         ASSERT_TRUE(task);
@@ -363,9 +372,7 @@ TEST_F(PickupScreenTest, TheStoreIsPagedTenAtATimeAndOverlappingLoadsNeverDuplic
     EXPECT_EQ(pending->totalNumber(), 25);
     EXPECT_EQ(pending->pickupArray().size(), 10u);
     const auto pullUp = [&] {
-        ASSERT_TRUE(whilePage(pending, [&] {
-            platform::UIScrollViewMJRefresh::footerBeginRefreshing(table);
-        }));
+        ASSERT_TRUE(whilePage(pending, [&] { platform::UIScrollViewMJRefresh::footerBeginRefreshing(table); }));
     };
     pullUp();
     EXPECT_EQ(pending->pickupArray().size(), 20u);

@@ -44,7 +44,8 @@ TEST(TaskRowsTest, ADeliveryRowIsArrangedForItsList)
         const char* timeCaption;
     };
     const Case cases[] = {
-        { "to hand over", 0, 0, "姓     名", false, false, std::nullopt, 320 - 165, platform::NSTextAlignmentRight, "下发时间" },
+        { "to hand over", 0, 0, "姓     名", false, false, std::nullopt, 320 - 165, platform::NSTextAlignmentRight,
+            "下发时间" },
         { "to deliver", 1, 0, "姓     名 :", true, true, std::nullopt, 77, platform::NSTextAlignmentLeft, "下发时间" },
         { "delivered", 2, 0, "姓     名 :", false, false, "送完", 77, platform::NSTextAlignmentLeft, "完成时间" },
         { "rejected", 2, 1, "姓     名 :", false, false, "拒收", 77, platform::NSTextAlignmentLeft, "拒收时间" },
@@ -52,7 +53,8 @@ TEST(TaskRowsTest, ADeliveryRowIsArrangedForItsList)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // A row reused from another list is arranged as a fresh one.
-        auto row = DeliveryCell::create(platform::UITableViewCellStyleDefault, std::string(DeliveryCell::reuseIdentifier));
+        auto row
+            = DeliveryCell::create(platform::UITableViewCellStyleDefault, std::string(DeliveryCell::reuseIdentifier));
         row->setFrame({ 0, 0, 320, DeliveryCell::standardRowHeight });
         row->setDeliveryCellDataWithModel(taskRowsDelivery(1 - c.haveRefuse, 0), (c.type + 1) % 3);
         row->setDeliveryCellDataWithModel(taskRowsDelivery(c.haveRefuse, 2), c.type);
@@ -109,7 +111,8 @@ TEST(TaskRowsTest, AnAddressSetsTheHeightOfBothRows)
 
     // The rows lay themselves out to the same heights: the delivery row's bottom strip under its
     // address, the pickup row's panel 13 below its top (112 for an empty address).
-    auto delivery = DeliveryCell::create(platform::UITableViewCellStyleDefault, std::string(DeliveryCell::reuseIdentifier));
+    auto delivery
+        = DeliveryCell::create(platform::UITableViewCellStyleDefault, std::string(DeliveryCell::reuseIdentifier));
     auto model = taskRowsDelivery(0, 0);
     model->setRecevierAddress(wrapping);
     delivery->setFrame({ 0, 0, 320, DeliveryCell::rowHeight(wrapping) });
@@ -128,6 +131,7 @@ TEST(TaskRowsTest, AnAddressSetsTheHeightOfBothRows)
     task->setCustomAddress(std::string());
     pickup->setPickupCellWithModel(task);
     pickup->layoutIfNeeded();
-    EXPECT_DOUBLE_EQ(pickup->panel()->frame().size.height, PickupCell::shortPanelHeight) << "the panel fills a 125-point row";
+    EXPECT_DOUBLE_EQ(pickup->panel()->frame().size.height, PickupCell::shortPanelHeight)
+        << "the panel fills a 125-point row";
     EXPECT_EQ(pickup->reserveDateLab()->text(), "未知");
 }

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "Common/widgets/BadgeView.h"
 #include "Common/stores/DeliveryDBManager.h"
 #include "Common/stores/PickupReceiverManager.h"
+#include "Common/widgets/BadgeView.h"
 #include "Common/widgets/QHNavTabBar.h"
 #include "Common/widgets/QHNavTabBarVC.h"
 #include "modules/tasks/HomeMoreVC.h"
@@ -22,9 +22,9 @@
 #include "platform/net/NetworkHostMap.h"
 #include "platform/uikit/UILabel.h"
 #include "tests/app/LoginScreenSupport.h"
+#include "tests/modules/promoter/ScreenReplies.h"
 #include "tests/modules/tasks/HomeRecords.h"
 #include "tests/modules/tasks/LabelTexts.h"
-#include "tests/modules/promoter/ScreenReplies.h"
 
 namespace fieldlark::test {
 
@@ -35,7 +35,8 @@ protected:
         LoginScreenTest::SetUp();
         if (HasFatalFailure())
             return;
-        platform::NetworkHostMap::shared().mapHost(ServiceConfig::defaults().pushHost(), ServiceConfig::defaults().pushPort(), ports_.push);
+        platform::NetworkHostMap::shared().mapHost(ServiceConfig::defaults().pushHost(),
+            ServiceConfig::defaults().pushPort(), ports_.push);
         const int64_t nowMs = control("GET", "/control/clock").value("nowMs", int64_t { 0 });
         ASSERT_TRUE(control("POST", "/control/clock", { { "nowMs", nowMs }, { "frozen", true } }).value("ok", false));
         platform::RunLoop::main().setWallClockForTesting(static_cast<double>(nowMs) / 1000);
@@ -60,7 +61,8 @@ protected:
     // Moves both clocks on together.
     void advanceBoth(double seconds)
     {
-        ASSERT_TRUE(control("POST", "/control/clock", { { "advanceMs", static_cast<int64_t>(seconds * 1000) } }).value("ok", false));
+        ASSERT_TRUE(control("POST", "/control/clock", { { "advanceMs", static_cast<int64_t>(seconds * 1000) } })
+                        .value("ok", false));
         platform::RunLoop::main().advance(seconds);
     }
 
@@ -97,11 +99,12 @@ protected:
         const auto home = app->rootVC()->homePageVC();
         // The home page's progress view fades out only after its answers; a tap on a tile while
         // it still covers the page would reach the view.
-        ASSERT_TRUE(awaitScreenReplies(*driver, [&] { return finishedRequests(*home) >= 3; }, home->vcNetManger(),
-            home->view()));
+        ASSERT_TRUE(awaitScreenReplies(
+            *driver, [&] { return finishedRequests(*home) >= 3; }, home->vcNetManger(), home->view()));
         if (switchedOn()) {
-            ASSERT_TRUE(runUntil([&] { return inApp([&] { return pickupStore()->getPickupModelTotal(1); }) == kDemoPendingPickups; }))
-                << "the pending pickups reach the phone when it registers";
+            ASSERT_TRUE(runUntil([&] {
+                return inApp([&] { return pickupStore()->getPickupModelTotal(1); }) == kDemoPendingPickups;
+            })) << "the pending pickups reach the phone when it registers";
             for (int banner = 0; banner < kDemoPendingPickups; ++banner)
                 advanceBoth(platform::CMNavBarNotificationView::slideDuration * 2 + 5.5);
         }
@@ -134,8 +137,9 @@ protected:
     {
         const auto bar = container->tabBar();
         const auto count = static_cast<double>(container->subVCs().size());
-        const auto point = bar->convertPointToView(
-            { bar->bounds().size.width * (index + 0.5) / count, bar->bounds().size.height / 2 }, nullptr);
+        const auto point = bar->convertPointToView({ bar->bounds().size.width * (index + 0.5) / count,
+                                                       bar->bounds().size.height / 2 },
+            nullptr);
         ASSERT_TRUE(driver->tapAt(point)) << driver->lastError();
         settleScreens();
     }
@@ -143,7 +147,8 @@ protected:
     // A tab's badge as the person sees it: its number, or nothing while hidden or never set.
     static std::optional<std::string> shownBadge(const std::shared_ptr<QHNavTabBarVC>& container, int index)
     {
-        const auto badge = std::dynamic_pointer_cast<BadgeView>(container->tabBar()->viewWithTag(QHNavTabBar::badgeTagBase + index));
+        const auto badge
+            = std::dynamic_pointer_cast<BadgeView>(container->tabBar()->viewWithTag(QHNavTabBar::badgeTagBase + index));
         if (!badge || badge->isHidden())
             return std::nullopt;
         return badge->numberLab()->text();
@@ -169,7 +174,6 @@ protected:
         EXPECT_TRUE(reply.value("ok", false)) << path << " " << reply.dump();
         return reply;
     }
-
 };
 
 } // namespace fieldlark::test

@@ -28,7 +28,7 @@ TEST(BitmapTest, CroppingGeometry)
         const char* name;
         PixelRect rect;
         long width, height;
-        long firstX, firstY;  // the source pixel that lands at (0, 0)
+        long firstX, firstY; // the source pixel that lands at (0, 0)
     } cases[] = {
         { "inside", { 2, 3, 4, 2 }, 4, 2, 2, 3 },
         { "whole", { 0, 0, 10, 8 }, 10, 8, 0, 0 },
@@ -57,7 +57,7 @@ TEST(BitmapTest, NearestScalingTakesThePixelUnderEachCentre)
     const struct {
         const char* name;
         long width, height;
-        std::vector<long> sourceXs;  // the source column of each target column
+        std::vector<long> sourceXs; // the source column of each target column
         std::vector<long> sourceYs;
     } cases[] = {
         { "double", 8, 4, { 0, 0, 1, 1, 2, 2, 3, 3 }, { 0, 0, 1, 1 } },

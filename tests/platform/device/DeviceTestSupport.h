@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/device/Device.h"
-#include "tests/support/TemporaryDirectory.h"
 #include "platform/dispatch/RunLoop.h"
+#include "tests/support/TemporaryDirectory.h"
 
 class DeviceTest : public ::testing::Test {
 protected:

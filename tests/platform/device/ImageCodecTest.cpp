@@ -111,14 +111,14 @@ TEST(ImageCodecTest, DamagedBytesGiveErrorsNeverACrash)
     std::string jpeg = JPEGImageCodec::encode(testPicture(40, 30), 0.9).value();
 
     std::string badCrc = png;
-    badCrc[29] ^= 0x55;  // inside the IHDR checksum
+    badCrc[29] ^= 0x55; // inside the IHDR checksum
     std::string badPixels = png;
-    badPixels[png.size() / 2] ^= 0xFF;  // inside the compressed pixels
+    badPixels[png.size() / 2] ^= 0xFF; // inside the compressed pixels
     std::string hugePng = png;
-    putBigEndian(hugePng, 16, 100000);  // IHDR width
-    putBigEndian(hugePng, 20, 100000);  // IHDR height
-    putBigEndian(
-        hugePng, 29, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(hugePng.data() + 12), 17)));
+    putBigEndian(hugePng, 16, 100000); // IHDR width
+    putBigEndian(hugePng, 20, 100000); // IHDR height
+    putBigEndian(hugePng, 29,
+        static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(hugePng.data() + 12), 17)));
     std::string badJpegHeader = jpeg;
     // The start-of-frame marker's height and width (after FFC0, length, precision): zero them.
     auto sof = badJpegHeader.find("\xFF\xC0");

@@ -25,8 +25,8 @@ TEST_F(KeychainTest, ItemsOutliveTheApplicationAndAreSeenByOtherProcesses)
     auto sandbox = device->installApplication("com.qh.fieldlark");
     ASSERT_TRUE(sandbox.hasValue());
     ASSERT_TRUE(NSData::writeToFile("defaults", sandbox.value() / "prefs.json", true));
-    ASSERT_EQ(
-        SecItemAdd(item("com.QH.KPLogin.GUID", "KPLoginGUID", "0A1B2C3D4E5F60718293A4B5C6D7E8F9")), errSecSuccess);
+    ASSERT_EQ(SecItemAdd(item("com.QH.KPLogin.GUID", "KPLoginGUID", "0A1B2C3D4E5F60718293A4B5C6D7E8F9")),
+        errSecSuccess);
 
     ASSERT_TRUE(device->deleteApplication("com.qh.fieldlark").hasValue());
     EXPECT_FALSE(std::filesystem::exists(sandbox.value()));

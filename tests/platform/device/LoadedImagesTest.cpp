@@ -104,7 +104,8 @@ protected:
 TEST_F(LoadedImagesTest, TheExecutableComesFirstAndCarriesThisBuildsUUID)
 {
     TemporaryDirectory sandbox;
-    auto bundle = NSBundle::create({ { "CFBundleExecutable", "FieldlarkManager" } }, sandbox.path() / "FieldlarkManager.app");
+    auto bundle
+        = NSBundle::create({ { "CFBundleExecutable", "FieldlarkManager" } }, sandbox.path() / "FieldlarkManager.app");
     ApplicationContext::setCurrent(ApplicationContext::create(sandbox.path(), bundle).value());
 
     ASSERT_GE(_dyld_image_count(), 2u);
@@ -141,8 +142,10 @@ TEST_F(LoadedImagesTest, HeadersReadBackAsTheyWereMade)
         std::uint32_t commands;
     } cases[] = {
         { "32-bit executable", { false, 12, 11, LoadedImages::MH_EXECUTE, uuid }, LoadedImages::MH_MAGIC, 28, 2 },
-        { "64-bit executable", { true, 0x0100000c, 0, LoadedImages::MH_EXECUTE, uuid }, LoadedImages::MH_MAGIC_64, 32, 2 },
-        { "executable without a UUID", { false, 12, 9, LoadedImages::MH_EXECUTE, std::nullopt }, LoadedImages::MH_MAGIC, 28, 1 },
+        { "64-bit executable", { true, 0x0100000c, 0, LoadedImages::MH_EXECUTE, uuid }, LoadedImages::MH_MAGIC_64, 32,
+            2 },
+        { "executable without a UUID", { false, 12, 9, LoadedImages::MH_EXECUTE, std::nullopt }, LoadedImages::MH_MAGIC,
+            28, 1 },
         { "library", { false, 12, 9, LoadedImages::MH_DYLIB, uuid }, LoadedImages::MH_MAGIC, 28, 2 },
     };
     for (const auto& c : cases) {

@@ -35,8 +35,8 @@ std::string binaryList(const std::vector<std::vector<std::uint32_t>>& children)
     for (std::uint64_t offset : offsets)
         putBigEndian(out, offset, 4);
     out += std::string(6, '\0');
-    out += '\x04';  // offset size
-    out += '\x04';  // reference size
+    out += '\x04'; // offset size
+    out += '\x04'; // reference size
     putBigEndian(out, children.size(), 8);
     putBigEndian(out, 0, 8);
     putBigEndian(out, table, 8);
@@ -57,9 +57,10 @@ TEST(NSPropertyListSerializationTest, ValuesSurviveBothForms)
         const char* name;
         nlohmann::json value;
     } cases[] = {
-        { "exchange record", { { "wx0123", { { "command", "1010" }, { "returnFromApp", "0" }, { "result", "1" },
-                                              { "sdkver", "1.5" }, { "title", "禾岭通 推广" },
-                                              { "fileData", nlohmann::json::binary({ 0, 1, 2, 255 }) } } } } },
+        { "exchange record",
+            { { "wx0123",
+                { { "command", "1010" }, { "returnFromApp", "0" }, { "result", "1" }, { "sdkver", "1.5" },
+                    { "title", "禾岭通 推广" }, { "fileData", nlohmann::json::binary({ 0, 1, 2, 255 }) } } } } },
         { "nested arrays", { 1, { 2, { 3, "four" } }, nlohmann::json::array(), nlohmann::json::object() } },
         { "integers at the edges", { 0, -1, -2147483649LL, 9223372036854775807LL, -9223372036854775807LL - 1 } },
         { "reals and booleans", { 0.5, -1e300, true, false } },
@@ -136,10 +137,13 @@ TEST(NSPropertyListSerializationTest, SharedReferencesAndDeepListsWithinTheLimit
 
 TEST(NSPropertyListSerializationTest, BytesThatAreNotAListGiveAnError)
 {
-    std::string valid = NSPropertyListSerialization::dataWithPropertyList(
-        { { "key", "value" }, { "data", nlohmann::json::binary(std::vector<std::uint8_t>(100, 7)) } },
-        NSPropertyListBinaryFormat_v1_0)
-                            .value();
+    std::string valid
+        = NSPropertyListSerialization::dataWithPropertyList({ { "key", "value" },
+                                                                { "data",
+                                                                    nlohmann::json::binary(
+                                                                        std::vector<std::uint8_t>(100, 7)) } },
+            NSPropertyListBinaryFormat_v1_0)
+              .value();
     std::string badOffsets = valid;
     // The trailer's last eight bytes name the offset table; point it past the end.
     for (std::size_t i = badOffsets.size() - 8; i < badOffsets.size(); ++i)

@@ -157,8 +157,9 @@ TEST_F(NetworkTest, StateChangesAreAnnouncedOnTheMainQueueToObserversAndTheCentr
 
     std::vector<nlohmann::json> posted;
     auto listener = std::make_shared<int>(0);
-    NSNotificationCenter::defaultCenter()->addObserver(listener,
-        [&](const NSNotification& note) { posted.push_back(note.userInfo); }, DeviceNetworkStateDidChangeNotification);
+    NSNotificationCenter::defaultCenter()->addObserver(
+        listener, [&](const NSNotification& note) { posted.push_back(note.userInfo); },
+        DeviceNetworkStateDidChangeNotification);
 
     device->network().setState(NetworkState::cellular(CTRadioAccessTechnologyEdge));
     EXPECT_TRUE(seen.empty()) << "nothing is announced on the caller's stack";
@@ -176,7 +177,7 @@ TEST_F(NetworkTest, StateChangesAreAnnouncedOnTheMainQueueToObserversAndTheCentr
 
 TEST_F(NetworkTest, ANotifierAnnouncesChangesOfItsOwnFlagsOnly)
 {
-    device->network().setState(NetworkState());  // Wi-Fi and LTE
+    device->network().setState(NetworkState()); // Wi-Fi and LTE
     auto internet = Reachability::reachabilityForInternetConnection();
     auto local = Reachability::reachabilityForLocalWiFi();
     ASSERT_TRUE(internet->startNotifier());
@@ -188,12 +189,13 @@ TEST_F(NetworkTest, ANotifierAnnouncesChangesOfItsOwnFlagsOnly)
         events.push_back("handler " + std::to_string(flags) + " " + std::to_string(probe.currentReachabilityStatus()));
     });
     auto listener = std::make_shared<int>(0);
-    NSNotificationCenter::defaultCenter()->addObserver(listener,
+    NSNotificationCenter::defaultCenter()->addObserver(
+        listener,
         [&](const NSNotification& note) {
             const void* sender = note.object.get();
             events.push_back(sender == internet.get() ? "posted internet"
-                    : sender == local.get()          ? "posted local"
-                                                     : "posted other");
+                    : sender == local.get()           ? "posted local"
+                                                      : "posted other");
         },
         kReachabilityChangedNotification);
 
@@ -240,7 +242,7 @@ TEST_F(NetworkTest, AProbeOutlivingItsDeviceReadsNoFlags)
     auto probe = Reachability::reachabilityForInternetConnection();
     auto telephony = CTTelephonyNetworkInfo::create();
     ASSERT_EQ(probe->currentReachabilityStatus(), ReachableViaWiFi);
-    device->network().setState(NetworkState::offline());  // an announcement still queued
+    device->network().setState(NetworkState::offline()); // an announcement still queued
     Device::setCurrent(nullptr);
     device.reset();
 

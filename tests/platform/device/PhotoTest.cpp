@@ -121,8 +121,8 @@ TEST_F(PhotoTest, SelectionsThePickerRefuses)
     EXPECT_EQ(picker.chooseAlbumPhotos({ 0 }).error().code(), PhotoPickerErrorNoRequest);
 
     bool answered = false;
-    picker.presentPicker(
-        { 0, UIImagePickerControllerSourceTypePhotoLibrary, true, 2 }, [&](PhotoPickResult) { answered = true; });
+    picker.presentPicker({ 0, UIImagePickerControllerSourceTypePhotoLibrary, true, 2 },
+        [&](PhotoPickResult) { answered = true; });
     const struct {
         const char* name;
         std::vector<std::size_t> indexes;
@@ -168,10 +168,12 @@ TEST_F(PhotoTest, CameraFactsAndCameraRequests)
 
     picker.setSourceTypeAvailable(UIImagePickerControllerSourceTypeCamera, true);
     Bitmap shot(30, 20, { 1, 2, 3, 255 });
-    PhotoPickResult result = pickAndWait([&](PhotoPicker& p) {
-        EXPECT_EQ(p.chooseAlbumPhotos({ 0 }).error().code(), PhotoPickerErrorWrongSource);
-        ASSERT_TRUE(p.takePhoto(shot).hasValue());
-    }, { 0, UIImagePickerControllerSourceTypeCamera });
+    PhotoPickResult result = pickAndWait(
+        [&](PhotoPicker& p) {
+            EXPECT_EQ(p.chooseAlbumPhotos({ 0 }).error().code(), PhotoPickerErrorWrongSource);
+            ASSERT_TRUE(p.takePhoto(shot).hasValue());
+        },
+        { 0, UIImagePickerControllerSourceTypeCamera });
     ASSERT_EQ(result.photos.size(), 1u);
     EXPECT_EQ(result.photos[0].image, shot);
     EXPECT_FALSE(result.photos[0].albumEntry);

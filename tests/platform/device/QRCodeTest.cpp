@@ -76,8 +76,8 @@ TEST(QRCodeTest, DrawingMapsModulesWithAQuietZone)
 TEST(QRCodeTest, TextsWithoutACode)
 {
     EXPECT_EQ(QRCode::encode("").error().code(), QRCodeErrorEmptyInput);
-    EXPECT_EQ(
-        QRCode::encode(std::string(2500, 'z'), QRErrorCorrectionLevel::M).error().code(), QRCodeErrorInputTooLong);
+    EXPECT_EQ(QRCode::encode(std::string(2500, 'z'), QRErrorCorrectionLevel::M).error().code(),
+        QRCodeErrorInputTooLong);
     EXPECT_TRUE(QRCode::encode(std::string(2500, 'z'), QRErrorCorrectionLevel::L).hasValue())
         << "the same text fits at the lowest level";
 }

@@ -157,8 +157,9 @@ TEST_F(UIPasteboardTest, ADamagedBoardFileReadsEmptyAndTheNextWriteReplacesIt)
         { "truncated binary list", "bplist00\xd1\x01\x02" },
         { "a list of the wrong shape", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>" },
         { "items of the wrong kind",
-            NSPropertyListSerialization::dataWithPropertyList(
-                { { "name", "damaged" }, { "items", { { { "t", "text instead of data" } } } } },
+            NSPropertyListSerialization::dataWithPropertyList({ { "name", "damaged" },
+                                                                  { "items",
+                                                                      { { { "t", "text instead of data" } } } } },
                 NSPropertyListBinaryFormat_v1_0)
                 .value() },
     };

@@ -1,5 +1,5 @@
-#include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchSemaphore.h"
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/dispatch/RunLoop.h"
@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <mutex>
-#include <condition_variable>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -195,7 +195,7 @@ TEST_F(DispatchQueueTest, AnOperationRunsOnTheAddingThreadOnlyWhenItsQueueWouldS
     const struct {
         const char* name;
         bool mainQueue;
-        bool busy;  // a one-at-a-time queue with an operation still running
+        bool busy; // a one-at-a-time queue with an operation still running
         bool expectHere;
     } cases[] = {
         { "free queue", false, false, true },

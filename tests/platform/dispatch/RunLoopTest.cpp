@@ -1,7 +1,7 @@
+#include "platform/dispatch/RunLoop.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/NSTimer.h"
 #include "platform/dispatch/PerformRequests.h"
-#include "platform/dispatch/RunLoop.h"
 #include "platform/dispatch/UncaughtException.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,8 @@ TEST_F(RunLoopTest, MainQueueIsFifoAcrossAsyncAfterAndTimers)
     // Items due at the same moment run in the order they were posted, whatever their kind.
     dispatch_async(dispatch_get_main_queue(), [&] { log.push_back("async1"); });
     dispatch_after(0.5, dispatch_get_main_queue(), [&] { log.push_back("after1"); });
-    auto timer = NSTimer::scheduledTimerWithTimeInterval(0.5, nullptr, [&](NSTimer&) { log.push_back("timer"); }, false);
+    auto timer = NSTimer::scheduledTimerWithTimeInterval(
+        0.5, nullptr, [&](NSTimer&) { log.push_back("timer"); }, false);
     dispatch_after(0.5, dispatch_get_main_queue(), [&] { log.push_back("after2"); });
     dispatch_after(0, dispatch_get_main_queue(), [&] { log.push_back("after0"); });
     dispatch_async(dispatch_get_main_queue(), [&] { log.push_back("async2"); });
@@ -50,8 +51,8 @@ TEST_F(RunLoopTest, RepeatingTimerFiresAtEachIntervalOnTheVirtualClock)
 {
     double start = loop().monotonicNow();
     std::vector<double> firedAt;
-    auto timer = NSTimer::scheduledTimerWithTimeInterval(1800, nullptr,
-        [&](NSTimer&) { firedAt.push_back(loop().monotonicNow() - start); }, true);
+    auto timer = NSTimer::scheduledTimerWithTimeInterval(
+        1800, nullptr, [&](NSTimer&) { firedAt.push_back(loop().monotonicNow() - start); }, true);
     loop().advance(1799);
     EXPECT_TRUE(firedAt.empty());
     loop().advance(3601 - 1799);
@@ -61,9 +62,11 @@ TEST_F(RunLoopTest, RepeatingTimerFiresAtEachIntervalOnTheVirtualClock)
 
 TEST_F(RunLoopTest, TimersOfDifferentIntervalsInterleaveInDueOrder)
 {
-    auto a = NSTimer::scheduledTimerWithTimeInterval(60, nullptr, [&](NSTimer&) { log.push_back("60@" + std::to_string(int(loop().monotonicNow()))); }, true);
+    auto a = NSTimer::scheduledTimerWithTimeInterval(
+        60, nullptr, [&](NSTimer&) { log.push_back("60@" + std::to_string(int(loop().monotonicNow()))); }, true);
     double base = loop().monotonicNow();
-    auto b = NSTimer::scheduledTimerWithTimeInterval(10, nullptr, [&](NSTimer&) { log.push_back("10@" + std::to_string(int(loop().monotonicNow()))); }, true);
+    auto b = NSTimer::scheduledTimerWithTimeInterval(
+        10, nullptr, [&](NSTimer&) { log.push_back("10@" + std::to_string(int(loop().monotonicNow()))); }, true);
     loop().advance(125);
     std::vector<std::string> expected;
     for (int t = 10; t <= 125; t += 10) {
@@ -79,7 +82,8 @@ TEST_F(RunLoopTest, TimersOfDifferentIntervalsInterleaveInDueOrder)
 TEST_F(RunLoopTest, FireRunsNowWithoutMovingTheSchedule)
 {
     int count = 0;
-    auto timer = NSTimer::scheduledTimerWithTimeInterval(10, nullptr, [&](NSTimer&) { ++count; }, true);
+    auto timer = NSTimer::scheduledTimerWithTimeInterval(
+        10, nullptr, [&](NSTimer&) { ++count; }, true);
     double dateBefore = timer->fireDate();
     loop().advance(4);
     timer->fire();
@@ -95,7 +99,8 @@ TEST_F(RunLoopTest, InvalidatedTimerNeverFiresAndReleasesItsTarget)
     int count = 0;
     auto target = std::make_shared<int>(7);
     std::weak_ptr<int> weakTarget = target;
-    auto timer = NSTimer::scheduledTimerWithTimeInterval(5, target, [&](NSTimer&) { ++count; }, true);
+    auto timer = NSTimer::scheduledTimerWithTimeInterval(
+        5, target, [&](NSTimer&) { ++count; }, true);
     target.reset();
     EXPECT_FALSE(weakTarget.expired()) << "a scheduled timer keeps its target alive";
     loop().advance(5);
@@ -111,7 +116,8 @@ TEST_F(RunLoopTest, InvalidatedTimerNeverFiresAndReleasesItsTarget)
 TEST_F(RunLoopTest, OneShotTimerInvalidatesItselfAndTheLoopKeepsItAlive)
 {
     int count = 0;
-    std::weak_ptr<NSTimer> weakTimer = NSTimer::scheduledTimerWithTimeInterval(2, nullptr, [&](NSTimer&) { ++count; }, false);
+    std::weak_ptr<NSTimer> weakTimer = NSTimer::scheduledTimerWithTimeInterval(
+        2, nullptr, [&](NSTimer&) { ++count; }, false);
     EXPECT_FALSE(weakTimer.expired()) << "the run loop holds a scheduled timer";
     loop().advance(3);
     EXPECT_EQ(count, 1);
@@ -121,7 +127,8 @@ TEST_F(RunLoopTest, OneShotTimerInvalidatesItselfAndTheLoopKeepsItAlive)
 TEST_F(RunLoopTest, FireDatePausesAndResumes)
 {
     int count = 0;
-    auto timer = NSTimer::scheduledTimerWithTimeInterval(10, nullptr, [&](NSTimer&) { ++count; }, true);
+    auto timer = NSTimer::scheduledTimerWithTimeInterval(
+        10, nullptr, [&](NSTimer&) { ++count; }, true);
     timer->setFireDate(NSTimer::distantFuture);
     loop().advance(100);
     EXPECT_EQ(count, 0);
@@ -136,7 +143,8 @@ TEST_F(RunLoopTest, FireDatePausesAndResumes)
 TEST_F(RunLoopTest, WallClockChangeDoesNotMoveTimers)
 {
     int count = 0;
-    auto timer = NSTimer::scheduledTimerWithTimeInterval(10, nullptr, [&](NSTimer&) { ++count; }, false);
+    auto timer = NSTimer::scheduledTimerWithTimeInterval(
+        10, nullptr, [&](NSTimer&) { ++count; }, false);
     loop().setWallClockForTesting(loop().now() - 86400);
     loop().advance(10);
     EXPECT_EQ(count, 1);
@@ -146,13 +154,16 @@ TEST_F(RunLoopTest, CancelledPerformRequestsNeverRunAndReleaseTheTarget)
 {
     auto target = std::make_shared<int>(1);
     std::weak_ptr<int> weakTarget = target;
-    performSelectorAfterDelay(target, "hide", [&] { log.push_back("hide"); }, 1);
-    performSelectorAfterDelay(target, "show", [&] { log.push_back("show"); }, 1);
+    performSelectorAfterDelay(
+        target, "hide", [&] { log.push_back("hide"); }, 1);
+    performSelectorAfterDelay(
+        target, "show", [&] { log.push_back("show"); }, 1);
     cancelPreviousPerformRequestsWithTargetSelector(target.get(), "hide");
     loop().advance(2);
     EXPECT_EQ(log, (std::vector<std::string> { "show" }));
 
-    performSelectorAfterDelay(target, "hide", [&] { log.push_back("late"); }, 1);
+    performSelectorAfterDelay(
+        target, "hide", [&] { log.push_back("late"); }, 1);
     const void* key = target.get();
     target.reset();
     EXPECT_FALSE(weakTarget.expired());

@@ -48,12 +48,14 @@ TEST_F(WeakCallbackTest, ALiveReceiverTakesTheBoundValuesAndThenTheArguments)
     bindWeak(weak, &Recorder::takeOwned)(std::make_unique<int>(6));
     // Run once as an rvalue, the callable hands its move-only bound value on.
     bindWeak(weak, &Recorder::takeOwned, std::make_unique<int>(7))();
-    bindWeak(weak, [](Recorder& self, std::unique_ptr<int> owned, int offset) {
-        self.take(*owned + offset, "moved lambda ");
-    }, std::make_unique<int>(8))(100);
+    bindWeak(
+        weak,
+        [](Recorder& self, std::unique_ptr<int> owned, int offset) { self.take(*owned + offset, "moved lambda "); },
+        std::make_unique<int>(8))(100);
 
-    EXPECT_EQ(recorder->calls, (std::vector<std::string> { "member 1", "bound number 2", "all bound 3", "lambda 4",
-                                   "owned6", "owned7", "moved lambda 108" }));
+    EXPECT_EQ(recorder->calls,
+        (std::vector<std::string> { "member 1", "bound number 2", "all bound 3", "lambda 4", "owned6", "owned7",
+            "moved lambda 108" }));
     EXPECT_EQ(recorder->notes, 1);
 
     // As a std::function of the signature a completion block has, called again and again.
@@ -76,10 +78,13 @@ TEST_F(WeakCallbackTest, AGoneReceiverHearsNothing)
         ran = true;
         self.note();
     });
-    auto owning = bindWeak(recorder, [&ran](Recorder& self, std::unique_ptr<int> owned) {
-        ran = true;
-        self.takeOwned(std::move(owned));
-    }, std::make_unique<int>(1));
+    auto owning = bindWeak(
+        recorder,
+        [&ran](Recorder& self, std::unique_ptr<int> owned) {
+            ran = true;
+            self.takeOwned(std::move(owned));
+        },
+        std::make_unique<int>(1));
     recorder.reset();
 
     member(std::string("late "));

@@ -14,11 +14,11 @@
 #include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
-#include <mutex>
-#include <thread>
 
 using namespace platform;
 using platform::detail::OwnedTask;
@@ -173,7 +173,8 @@ TEST(WorkerPoolTest, AWaitOnThePlatformCallsAWorkerForTheJobsTheThreadHolds)
         // Holds a job that `finish` must run before `wait` returns; answers whether it returned.
         std::function<bool(const std::function<void(std::function<void()>)>& hold)> run;
     };
-    const auto hold = [](std::function<void()> job) { WorkerPool::shared().submitHeld(OwnedTask::unowned(std::move(job))); };
+    const auto hold
+        = [](std::function<void()> job) { WorkerPool::shared().submitHeld(OwnedTask::unowned(std::move(job))); };
     const std::vector<Case> cases {
         { "semaphore",
             [](const auto& hold) {
@@ -248,7 +249,10 @@ TEST(WorkerPoolTest, AnItemForAfterTheCurrentOneOutsideAWorkerOrOnASerialQueueIs
     std::atomic<int> ran = 0;
     serial->async([&] { order.push_back(1); });
     serial->asyncAfterCurrentItem([&] { order.push_back(2); });
-    serial->async([&] { order.push_back(3); ++ran; });
+    serial->async([&] {
+        order.push_back(3);
+        ++ran;
+    });
     DispatchQueue::globalQueue()->asyncAfterCurrentItem([&] { ++ran; });
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return ran == 2; }, 30));
     EXPECT_EQ(order, (std::vector<int> { 1, 2, 3 })) << "on a serial queue it keeps its place";

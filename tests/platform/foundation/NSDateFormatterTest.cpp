@@ -1,8 +1,8 @@
+#include "platform/foundation/NSDateFormatter.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/NSCalendar.h"
 #include "platform/foundation/NSDate.h"
-#include "platform/foundation/NSDateFormatter.h"
 #include "platform/foundation/NSTimeZone.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +81,7 @@ TEST_F(NSDateFormatterTest, StrictParsing)
         const char* name;
         const char* format;
         std::string text;
-        std::optional<double> seconds;  // nothing: refused
+        std::optional<double> seconds; // nothing: refused
     } cases[] = {
         { "date and time", "yyyy-MM-dd HH:mm:ss", "2015-07-01 08:30:45", 1435710645.0 },
         { "minutes", "yyyy-MM-dd HH:mm", "2015-07-01 08:30", 1435710600.0 },
@@ -163,7 +163,7 @@ TEST(NSTimeZoneTest, Names)
 {
     static const struct {
         const char* name;
-        std::optional<int> offset;  // at 2015-07-01
+        std::optional<int> offset; // at 2015-07-01
         const char* resultName;
     } cases[] = {
         { "Asia/Shanghai", 8 * 3600, "Asia/Shanghai" },
@@ -203,7 +203,7 @@ TEST(NSCalendarTest, ComponentsAndBack)
     EXPECT_EQ(components.hour, 8);
     EXPECT_EQ(components.minute, 30);
     EXPECT_EQ(components.second, 45);
-    EXPECT_EQ(components.weekday, 4);  // a Wednesday
+    EXPECT_EQ(components.weekday, 4); // a Wednesday
 
     NSDateComponents start;
     start.year = 2015;

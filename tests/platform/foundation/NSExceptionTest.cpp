@@ -1,6 +1,6 @@
+#include "platform/foundation/NSException.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/RunLoop.h"
-#include "platform/foundation/NSException.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/ProcessExit.h"
 
@@ -40,9 +40,8 @@ protected:
 
 TEST_F(NSExceptionTest, ARaisedExceptionEscapingMainLoopWorkReachesTheHandler)
 {
-    dispatch_async(dispatch_get_main_queue(), [] {
-        NSException::exceptionWithName(NSRangeException, "index 3 beyond bounds [0 .. 1]").raise();
-    });
+    dispatch_async(dispatch_get_main_queue(),
+        [] { NSException::exceptionWithName(NSRangeException, "index 3 beyond bounds [0 .. 1]").raise(); });
     RunLoop::main().runPending();
 
     ASSERT_TRUE(caught.has_value());

@@ -118,7 +118,8 @@ TEST_F(NSFileManagerTest, AtomicWritesReplaceWholeFilesAndLeaveNoTemporaries)
     EXPECT_FALSE(NSData::writeToFile("x", sandbox.path() / "no/such/folder/file", true));
     EXPECT_FALSE(NSData::dataWithContentsOfFile(sandbox.path() / "absent"));
     EXPECT_FALSE(NSData::dataWithContentsOfFile(sandbox.path())) << "a folder is not a file";
-    EXPECT_EQ(NSData::dataWithContentsOfFileOptions(sandbox.path() / "absent").error().code(), NSFileReadNoSuchFileError);
+    EXPECT_EQ(NSData::dataWithContentsOfFileOptions(sandbox.path() / "absent").error().code(),
+        NSFileReadNoSuchFileError);
 
     const Result<std::vector<std::string>> listed = files.contentsOfDirectoryAtPath(sandbox.path());
     ASSERT_TRUE(listed.hasValue());

@@ -22,8 +22,8 @@ public:
         const std::string& name, const std::weak_ptr<void>& sender = {})
     {
         // The centre holds the observer for the call, so the raw `this` is alive whenever it runs.
-        center->addObserver(self, [this](const NSNotification& n) { heard_.push_back(label + ":" + n.name); }, name,
-            sender);
+        center->addObserver(
+            self, [this](const NSNotification& n) { heard_.push_back(label + ":" + n.name); }, name, sender);
     }
     std::string label = "listener";
 
@@ -48,8 +48,9 @@ TEST_F(NSNotificationCenterTest, DeliversSynchronouslyInRegistrationOrder)
     first->observe(center, first, UIApplicationDidEnterBackgroundNotification);
 
     center->postNotificationName(UIApplicationDidBecomeActiveNotification);
-    EXPECT_EQ(heard, (std::vector<std::string> { "second:UIApplicationDidBecomeActiveNotification",
-                         "first:UIApplicationDidBecomeActiveNotification" }));
+    EXPECT_EQ(heard,
+        (std::vector<std::string> { "second:UIApplicationDidBecomeActiveNotification",
+            "first:UIApplicationDidBecomeActiveNotification" }));
 }
 
 TEST_F(NSNotificationCenterTest, AnObserverThatDiedIsSkippedAndPruned)
@@ -61,7 +62,7 @@ TEST_F(NSNotificationCenterTest, AnObserverThatDiedIsSkippedAndPruned)
     dying->observe(center, dying, "ntinsuccess");
     ASSERT_EQ(center->observerCountForTesting(), 2u);
 
-    dying.reset();  // gone without removing itself
+    dying.reset(); // gone without removing itself
     center->postNotificationName("ntinsuccess");
     EXPECT_EQ(heard, (std::vector<std::string> { "listener:ntinsuccess" }));
     EXPECT_EQ(center->observerCountForTesting(), 1u);
@@ -72,11 +73,14 @@ TEST_F(NSNotificationCenterTest, ObserverKeptAliveWhileItsHandlerRuns)
     auto owner = std::make_shared<std::shared_ptr<Listener>>(std::make_shared<Listener>(heard));
     std::weak_ptr<Listener> watched = *owner;
     // The handler drops the last outside owner; the centre's hold keeps it alive to the end.
-    center->addObserver(*owner, [&, owner](const NSNotification&) {
-        owner->reset();
-        EXPECT_FALSE(watched.expired());
-        heard.push_back("handled");
-    }, "x");
+    center->addObserver(
+        *owner,
+        [&, owner](const NSNotification&) {
+            owner->reset();
+            EXPECT_FALSE(watched.expired());
+            heard.push_back("handled");
+        },
+        "x");
     center->postNotificationName("x");
     EXPECT_TRUE(watched.expired());
     EXPECT_EQ(heard, (std::vector<std::string> { "handled" }));
@@ -103,11 +107,13 @@ TEST_F(NSNotificationCenterTest, RemovalDuringAPostStopsLaterDelivery)
 {
     auto remover = std::make_shared<int>(0);
     auto removed = std::make_shared<Listener>(heard);
-    center->addObserver(remover, [&](const NSNotification&) { center->removeObserver(removed.get()); }, "x");
+    center->addObserver(
+        remover, [&](const NSNotification&) { center->removeObserver(removed.get()); }, "x");
     removed->observe(center, removed, "x");
     auto added = std::make_shared<Listener>(heard);
     added->label = "added";
-    center->addObserver(remover, [&](const NSNotification&) { added->observe(center, added, "x"); }, "x");
+    center->addObserver(
+        remover, [&](const NSNotification&) { added->observe(center, added, "x"); }, "x");
 
     center->postNotificationName("x");
     EXPECT_TRUE(heard.empty()) << "removed during the post, added during the post: neither hears it";
@@ -130,9 +136,10 @@ TEST_F(NSNotificationCenterTest, SenderFilterAndDetails)
 
     double duration = 0;
     auto keyboard = std::make_shared<int>(0);
-    center->addObserver(keyboard, [&](const NSNotification& n) {
-        duration = n.userInfo.value(UIKeyboardAnimationDurationUserInfoKey, 0.0);
-    }, std::string(UIKeyboardWillShowNotification));
+    center->addObserver(
+        keyboard,
+        [&](const NSNotification& n) { duration = n.userInfo.value(UIKeyboardAnimationDurationUserInfoKey, 0.0); },
+        std::string(UIKeyboardWillShowNotification));
     center->postNotificationName(UIKeyboardWillShowNotification, nullptr,
         { { UIKeyboardAnimationDurationUserInfoKey, 0.25 },
             { UIKeyboardFrameEndUserInfoKey, { { "x", 0 }, { "y", 352 }, { "width", 320 }, { "height", 216 } } } });
@@ -143,7 +150,8 @@ TEST_F(NSNotificationCenterTest, ObserverOfEveryName)
 {
     auto all = std::make_shared<int>(0);
     std::vector<std::string> names;
-    center->addObserver(all, [&](const NSNotification& n) { names.push_back(n.name); }, std::nullopt);
+    center->addObserver(
+        all, [&](const NSNotification& n) { names.push_back(n.name); }, std::nullopt);
     center->postNotificationName("a");
     center->postNotificationName("b");
     EXPECT_EQ(names, (std::vector<std::string> { "a", "b" }));

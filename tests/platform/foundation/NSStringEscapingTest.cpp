@@ -1,5 +1,5 @@
-#include "platform/foundation/NSCharacterSet.h"
 #include "platform/foundation/NSStringEscaping.h"
+#include "platform/foundation/NSCharacterSet.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,10 @@ TEST(NSStringEscapingTest, LegacyRuleWithAdjustments)
     // Either list may name characters beyond ASCII; a damaged byte in a list names none of the
     // text's characters.
     EXPECT_EQ(CFURLCreateStringByAddingPercentEscapes("\xC3\xA9 \xC3\xBC~", "\xC3\xA9", "~"), "\xC3\xA9%20%C3%BC%7E");
-    EXPECT_EQ(CFURLCreateStringByAddingPercentEscapes("a\xC3\xA9", "\xA9", "\xC3\xA9" "a"), "%61%C3%A9");
+    EXPECT_EQ(CFURLCreateStringByAddingPercentEscapes("a\xC3\xA9", "\xA9",
+                  "\xC3\xA9"
+                  "a"),
+        "%61%C3%A9");
     EXPECT_EQ(CFURLCreateStringByAddingPercentEscapes("a\xC0", "", ""), std::nullopt);
 }
 

@@ -1,7 +1,7 @@
+#include "platform/foundation/NSStringFormat.h"
 #include "platform/foundation/Description.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSLog.h"
-#include "platform/foundation/NSStringFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,8 @@ TEST(NSStringFormatTest, Conversions)
         std::string result;
         std::string expected;
     } cases[] = {
-        { "objects", NSString::stringWithFormat("%@ V%@ CrashInfo", chinese, std::string("1.2.0")), "禾岭通 V1.2.0 CrashInfo" },
+        { "objects", NSString::stringWithFormat("%@ V%@ CrashInfo", chinese, std::string("1.2.0")),
+            "禾岭通 V1.2.0 CrashInfo" },
         { "number object", NSString::stringWithFormat("%@", code), "0" },
         { "text object", NSString::stringWithFormat("%@", textCode), "0" },
         { "null object", NSString::stringWithFormat("%@", nullValue), "<null>" },
@@ -122,8 +123,8 @@ TEST(NSLogTest, LinesGoToTheCaptureAndHostileTextIsHarmless)
 {
     NSLogCapture capture;
     NSLog("UpLoadCatchCrashCode:%ld", 500L);
-    NSLog(std::string("%s%s%s%n%@"));           // a damaged format with no arguments
-    NSLog("%@", std::string("a\0b\xFF", 4));   // NUL and invalid UTF-8
+    NSLog(std::string("%s%s%s%n%@")); // a damaged format with no arguments
+    NSLog("%@", std::string("a\0b\xFF", 4)); // NUL and invalid UTF-8
     const std::vector<std::string> lines = capture.lines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "UpLoadCatchCrashCode:500");

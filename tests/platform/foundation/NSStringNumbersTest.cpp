@@ -1,5 +1,5 @@
-#include "platform/foundation/NSNumber.h"
 #include "platform/foundation/NSStringNumbers.h"
+#include "platform/foundation/NSNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -50,12 +50,15 @@ TEST(NSStringNumbersTest, IntegerReadings)
         { "int64 min", "-9223372036854775808", int32Min, int64Min },
         { "int64 underflow saturates", "-99999999999999999999", int32Min, int64Min },
         { "fullwidth digits are not digits", "\uFF11\uFF12", 0, 0 },
-        { "invalid UTF-8 first", "\xFF" "12", 0, 0 },
+        { "invalid UTF-8 first",
+            "\xFF"
+            "12",
+            0, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(NSString::intValue(c.text), c.intValue);
-        EXPECT_EQ(NSString::integerValue(c.text), c.intValue);  // the 32-bit platform integer
+        EXPECT_EQ(NSString::integerValue(c.text), c.intValue); // the 32-bit platform integer
         EXPECT_EQ(NSString::longLongValue(c.text), c.longLongValue);
     }
 }
@@ -147,8 +150,8 @@ TEST(NSNumberTest, NumberReadings)
         { "false", json(false), 0, 0, 0.0, false },
         { "real truncates toward zero", json(-3.9), -3, -3, -3.9, true },
         { "small real is true", json(0.5), 0, 0, 0.5, true },
-        { "64-bit milliseconds keep their low bits in 32", json(1436112000000LL), static_cast<std::int32_t>(1436112000000LL),
-            1436112000000LL, 1436112000000.0, true },
+        { "64-bit milliseconds keep their low bits in 32", json(1436112000000LL),
+            static_cast<std::int32_t>(1436112000000LL), 1436112000000LL, 1436112000000.0, true },
         { "large real saturates", json(1e20), int32Max, int64Max, 1e20, true },
         { "text is not a number", json("12"), 0, 0, 0.0, false },
         { "null", json(nullptr), 0, 0, 0.0, false },

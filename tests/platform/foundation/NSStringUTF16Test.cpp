@@ -1,6 +1,6 @@
+#include "platform/foundation/NSStringUTF16.h"
 #include "platform/foundation/NSCharacterSet.h"
 #include "platform/foundation/NSStringSearch.h"
-#include "platform/foundation/NSStringUTF16.h"
 
 #include <gtest/gtest.h>
 

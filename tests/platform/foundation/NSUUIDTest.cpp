@@ -1,6 +1,6 @@
+#include "platform/foundation/NSUUID.h"
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/NSProcessInfo.h"
-#include "platform/foundation/NSUUID.h"
 #include "platform/foundation/UIDevice.h"
 
 #include <gtest/gtest.h>

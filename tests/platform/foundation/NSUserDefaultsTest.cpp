@@ -64,7 +64,7 @@ TEST_F(NSUserDefaultsTest, ChangesAreSavedByTheRunLoopAndOnDestruction)
     defaults->setObject(json("b"), "second");
     defaults.reset();
     EXPECT_EQ(restarted()->stringForKey("second"), "b");
-    RunLoop::main().runPending();  // the save posted for the destroyed defaults does nothing
+    RunLoop::main().runPending(); // the save posted for the destroyed defaults does nothing
 }
 
 TEST_F(NSUserDefaultsTest, TypedReadings)
@@ -153,8 +153,9 @@ TEST_F(NSUserDefaultsTest, ADamagedFileIsNotLostUntilTheNextWrite)
 TEST_F(NSUserDefaultsTest, StandardDefaultsBelongToTheCurrentApplication)
 {
     TemporaryDirectory otherSandbox;
-    auto other = ApplicationContext::create(otherSandbox.path(), NSBundle::create({ { "CFBundleIdentifier", "com.other" } }))
-                     .value();
+    auto other
+        = ApplicationContext::create(otherSandbox.path(), NSBundle::create({ { "CFBundleIdentifier", "com.other" } }))
+              .value();
     {
         ApplicationContext::Scope scope(context);
         NSUserDefaults::standardUserDefaults()->setObject(json("mine"), "owner");

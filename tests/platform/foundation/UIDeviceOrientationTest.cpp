@@ -28,7 +28,8 @@ TEST_F(UIDeviceOrientationTest, TurningThePhonePostsOnceForEachChange)
     int posted = 0;
     auto observer = std::make_shared<int>(0);
     platform::NSNotificationCenter::defaultCenter()->addObserver(
-        observer, [&](const platform::NSNotification&) { ++posted; }, platform::UIDeviceOrientationDidChangeNotification);
+        observer, [&](const platform::NSNotification&) { ++posted; },
+        platform::UIDeviceOrientationDidChangeNotification);
 
     device.setOrientationForTesting(platform::UIDeviceOrientationLandscapeLeft);
     EXPECT_EQ(device.orientation(), platform::UIDeviceOrientationLandscapeLeft);

@@ -1,6 +1,6 @@
+#include "platform/libs/AFHTTPSessionManager.h"
 #include "platform/libs/AFHTTPRequestSerializer.h"
 #include "platform/libs/AFHTTPResponseSerializer.h"
-#include "platform/libs/AFHTTPSessionManager.h"
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/RunLoop.h"
@@ -159,7 +159,8 @@ TEST(AFQueryStringTest, ParametersBecomeOneEscapedField)
         { "characters that would end a field are escaped", { { "q", "a b&c=d+e/f?g#h" } },
             "q=a%20b%26c%3Dd%2Be%2Ff%3Fg%23h" },
         { "Chinese in UTF-8", { { "remark", "好" } }, "remark=%E5%A5%BD" },
-        { "numbers and booleans", { { "n", 12 }, { "ms", 1436112000000LL }, { "t", true } }, "ms=1436112000000&n=12&t=1" },
+        { "numbers and booleans", { { "n", 12 }, { "ms", 1436112000000LL }, { "t", true } },
+            "ms=1436112000000&n=12&t=1" },
         { "null is the bare key", { { "flag", nullptr }, { "x", "1" } }, "flag&x=1" },
         { "nested object", { { "user", { { "id", "7" }, { "name", "a" } } } }, "user[id]=7&user[name]=a" },
         { "array", { { "ids", { 1, 2 } } }, "ids[]=1&ids[]=2" },
@@ -190,7 +191,8 @@ TEST(AFHTTPRequestSerializerTest, ParametersGoIntoTheQueryOrTheBodyByMethod)
     ASSERT_TRUE(post.hasValue());
     EXPECT_EQ(post.value()->URL()->absoluteString(), "http://delivery.fieldlark.test/pzt/x");
     EXPECT_EQ(post.value()->HTTPBody(), "a=1%202");
-    EXPECT_EQ(post.value()->valueForHTTPHeaderField("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
+    EXPECT_EQ(post.value()->valueForHTTPHeaderField("Content-Type"),
+        "application/x-www-form-urlencoded; charset=utf-8");
 
     serializer->setValue(std::nullopt, "pin");
     EXPECT_FALSE(serializer->requestWithMethod("GET", "http://x.test/").value()->valueForHTTPHeaderField("pin"));
@@ -223,10 +225,12 @@ TEST_F(AFHTTPSessionManagerTest, GetAndPostArriveAsMadeAndSucceedOnTheMainQueue)
     const auto arrivals = server.arrivals();
     ASSERT_EQ(arrivals.size(), 2u);
     EXPECT_EQ(arrivals[0].method, "GET");
-    EXPECT_EQ(arrivals[0].params, (std::multimap<std::string, std::string> { { "lastRequestTime", "0" }, { "noticeType", "1" } }));
+    EXPECT_EQ(arrivals[0].params,
+        (std::multimap<std::string, std::string> { { "lastRequestTime", "0" }, { "noticeType", "1" } }));
     EXPECT_EQ(arrivals[1].method, "POST");
     EXPECT_EQ(arrivals[1].body, "qhAccount=u1&remark=%E5%A5%BD%20x");
-    EXPECT_EQ(arrivals[1].params, (std::multimap<std::string, std::string> { { "qhAccount", "u1" }, { "remark", "好 x" } }));
+    EXPECT_EQ(arrivals[1].params,
+        (std::multimap<std::string, std::string> { { "qhAccount", "u1" }, { "remark", "好 x" } }));
     EXPECT_EQ(arrivals[1].contentType, "application/x-www-form-urlencoded; charset=utf-8");
 }
 
@@ -296,7 +300,8 @@ TEST_F(AFHTTPSessionManagerTest, TheCallersBlocksAreReleasedOnTheCompletionQueue
         {
             auto manager = AFHTTPSessionManager::manager();
             auto success = succeedInto(outcome);
-            manager->GET(server.url("/echo"), nullptr,
+            manager->GET(
+                server.url("/echo"), nullptr,
                 [screen, success](const auto& task, const auto& body) { success(task, body); }, failInto(outcome));
         }
         screen.reset();

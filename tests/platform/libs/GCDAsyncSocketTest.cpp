@@ -27,7 +27,8 @@ using platform::NSError;
 // What the socket reported, in order.
 class SocketRecorder : public platform::GCDAsyncSocketDelegate {
 public:
-    void socketDidConnectToHostPort(const std::shared_ptr<GCDAsyncSocket>&, const std::string& host, uint16_t port) override
+    void socketDidConnectToHostPort(const std::shared_ptr<GCDAsyncSocket>&, const std::string& host,
+        uint16_t port) override
     {
         events.push_back("connected " + host + ":" + std::to_string(port));
     }
@@ -39,7 +40,8 @@ public:
     {
         events.push_back("read " + std::to_string(tag) + " " + data);
     }
-    void socketDidDisconnectWithError(const std::shared_ptr<GCDAsyncSocket>&, const std::optional<NSError>& err) override
+    void socketDidDisconnectWithError(const std::shared_ptr<GCDAsyncSocket>&,
+        const std::optional<NSError>& err) override
     {
         events.push_back("disconnected");
         error = err;
@@ -71,9 +73,15 @@ protected:
         platform::RunLoop::main().resetForTesting();
     }
 
-    static bool runUntil(const std::function<bool()>& predicate) { return platform::RunLoop::main().runUntil(predicate, 10); }
+    static bool runUntil(const std::function<bool()>& predicate)
+    {
+        return platform::RunLoop::main().runUntil(predicate, 10);
+    }
     // Lets the socket's handlers and reports that are ready run.
-    static void settle() { platform::RunLoop::main().runUntil([] { return false; }, 0.1); }
+    static void settle()
+    {
+        platform::RunLoop::main().runUntil([] { return false; }, 0.1);
+    }
 
     std::shared_ptr<GCDAsyncSocket> makeSocket()
     {

@@ -21,7 +21,6 @@ std::string mustEncode(platform::Result<std::string> encoded)
     return encoded.value();
 }
 
-
 } // namespace
 
 const platform::Bitmap& ImageServer::picture()

@@ -23,7 +23,7 @@
 
 namespace httplib {
 class Server;
-}
+} // namespace httplib
 
 namespace fieldlark::test {
 

@@ -124,8 +124,9 @@ TEST_F(LinkLabelTest, ATapOnALinkCallsItsKindsHandler)
     }
 
     // Past the end of the line, and below it, nothing is under the finger.
-    const CGRect line = shown->convertRectToView(
-        { shown->lines()[0].origin, { shown->lines()[0].width, shown->lines()[0].height } }, nullptr);
+    const CGRect line
+        = shown->convertRectToView({ shown->lines()[0].origin, { shown->lines()[0].width, shown->lines()[0].height } },
+            nullptr);
     *urls = Tapped();
     ASSERT_TRUE(driver->tapAt({ CGRectGetMaxX(line) + 3, CGRectGetMidY(line) }));
     ASSERT_TRUE(driver->tapAt({ CGRectGetMinX(line) + 2, CGRectGetMaxY(line) + 20 }));
@@ -164,7 +165,8 @@ TEST_F(LinkLabelTest, LinksAreColouredAndDetectionCanBeTurnedOff)
     ASSERT_TRUE(shown->attributedText());
     EXPECT_EQ(shown->attributedText()->attributesAtIndex(2).foregroundColor, UIColor::rgb255(0, 122, 255));
     EXPECT_EQ(shown->attributedText()->attributesAtIndex(16).foregroundColor, UIColor::redColor());
-    EXPECT_FALSE(shown->attributedText()->attributesAtIndex(0).foregroundColor) << "plain text keeps the label's colour";
+    EXPECT_FALSE(shown->attributedText()->attributesAtIndex(0).foregroundColor)
+        << "plain text keeps the label's colour";
     EXPECT_EQ(shown->text(), "看 http://x.cn 和 #话题");
 
     auto urls = std::make_shared<Tapped>();

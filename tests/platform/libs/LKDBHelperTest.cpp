@@ -81,30 +81,40 @@ TEST_F(LKDBHelperTest, EveryKindOfColumnRoundTrips)
         std::shared_ptr<SampleRow> row;
     } cases[] = {
         { "a new row: absent texts and lists, zeros", make("fresh", [](SampleRow&) {}) },
-        { "empty texts and list", make("", [](SampleRow& r) {
-              r.title = "";
-              r.note = "";
-              r.tags = json::array();
-          }) },
-        { "Chinese and quotes", make("栖槐'\"", [](SampleRow& r) {
-              r.title = "栖槐街 '单' \"双\" ''; --";
-              r.tags = json::array({ "二", json { { "k", nullptr } } });
-          }) },
-        { "lowest 32-bit values", make("low", [](SampleRow& r) {
-              r.count = std::numeric_limits<std::int32_t>::min();
-              r.price = -FLT_MAX;
-              r.time = -DBL_MAX;
-          }) },
-        { "highest 32-bit values", make("high", [](SampleRow& r) {
-              r.count = std::numeric_limits<std::int32_t>::max();
-              r.price = FLT_MAX;
-              r.time = DBL_MAX;
-              r.unread = true;
-          }) },
-        { "tenths", make("tenth", [](SampleRow& r) {
-              r.price = 0.1f;
-              r.time = 0.1;
-          }) },
+        { "empty texts and list",
+            make("",
+                [](SampleRow& r) {
+                    r.title = "";
+                    r.note = "";
+                    r.tags = json::array();
+                }) },
+        { "Chinese and quotes",
+            make("栖槐'\"",
+                [](SampleRow& r) {
+                    r.title = "栖槐街 '单' \"双\" ''; --";
+                    r.tags = json::array({ "二", json { { "k", nullptr } } });
+                }) },
+        { "lowest 32-bit values",
+            make("low",
+                [](SampleRow& r) {
+                    r.count = std::numeric_limits<std::int32_t>::min();
+                    r.price = -FLT_MAX;
+                    r.time = -DBL_MAX;
+                }) },
+        { "highest 32-bit values",
+            make("high",
+                [](SampleRow& r) {
+                    r.count = std::numeric_limits<std::int32_t>::max();
+                    r.price = FLT_MAX;
+                    r.time = DBL_MAX;
+                    r.unread = true;
+                }) },
+        { "tenths",
+            make("tenth",
+                [](SampleRow& r) {
+                    r.price = 0.1f;
+                    r.time = 0.1;
+                }) },
     };
     for (const auto& c : cases)
         ASSERT_TRUE(helper->insertToDB(*c.row)) << c.name;
@@ -147,7 +157,8 @@ TEST_F(LKDBHelperTest, BoundValuesMatchOnlyTheirOwnRows)
 {
     const std::string obrien = "o'brien";
     const std::string injection = "x' OR '1'='1";
-    for (const auto& row : { sampleRow("a1", obrien), sampleRow("a2", obrien), sampleRow("b1", injection), sampleRow("c1", "other") })
+    for (const auto& row :
+        { sampleRow("a1", obrien), sampleRow("a2", obrien), sampleRow("b1", injection), sampleRow("c1", "other") })
         ASSERT_TRUE(helper->insertToDB(*row));
 
     const struct {

@@ -16,17 +16,14 @@ namespace {
 using nlohmann::json;
 using platform::MTLJSONAdapter;
 
-json freshFields()
-{
-    return SampleRow::create()->fields();
-}
+json freshFields() { return SampleRow::create()->fields(); }
 
 TEST(MTLJSONAdapterTest, ConvertsEachValueByThePropertysKind)
 {
     const struct {
         const char* name;
         json reply;
-        json changed;  // the fields that differ from a new model
+        json changed; // the fields that differ from a new model
     } cases[] = {
         { "texts as they stand, empty included", { { "id", "" }, { "title", "栖槐 \"街\" 'x'" } },
             { { "code", "" }, { "title", "栖槐 \"街\" 'x'" } } },
@@ -48,20 +45,23 @@ TEST(MTLJSONAdapterTest, ConvertsEachValueByThePropertysKind)
         { "a large unsigned number", { { "title", 18446744073709551615ULL }, { "time", 18446744073709551615ULL } },
             { { "title", "18446744073709551615" }, { "time", 18446744073709551615.0 } } },
         { "any non-zero number is true", { { "unread", 2 } }, { { "unread", true } } },
-        { "lists from arrays", { { "tags", json::array({ 1, "二", nullptr }) } }, { { "tags", json::array({ 1, "二", nullptr }) } } },
+        { "lists from arrays", { { "tags", json::array({ 1, "二", nullptr }) } },
+            { { "tags", json::array({ 1, "二", nullptr }) } } },
         { "an empty array is an empty list", { { "tags", json::array() } }, { { "tags", json::array() } } },
         { "an unmapped property reads its own name", { { "note", "n" } }, { { "note", "n" } } },
         { "a mapped property does not read its own name", { { "code", "x" } }, json::object() },
-        { "nulls leave every kind", { { "id", nullptr }, { "count", nullptr }, { "price", nullptr }, { "unread", nullptr },
-                                        { "tags", nullptr } },
+        { "nulls leave every kind",
+            { { "id", nullptr }, { "count", nullptr }, { "price", nullptr }, { "unread", nullptr },
+                { "tags", nullptr } },
             json::object() },
-        { "objects and arrays leave scalars", { { "title", json::object() }, { "count", json { { "a", 1 } } },
-                                                   { "price", json::array({ 1 }) }, { "time", json::array() } },
+        { "objects and arrays leave scalars",
+            { { "title", json::object() }, { "count", json { { "a", 1 } } }, { "price", json::array({ 1 }) },
+                { "time", json::array() } },
             json::object() },
-        { "texts that are not wholly a number", { { "count", "12abc" }, { "price", "abc" }, { "time", "" }, { "unread", "YES" } },
-            json::object() },
-        { "no hexadecimal, infinity or bare signs", { { "count", "0x1F" }, { "price", "inf" }, { "time", "nan" }, { "unread", "-" } },
-            json::object() },
+        { "texts that are not wholly a number",
+            { { "count", "12abc" }, { "price", "abc" }, { "time", "" }, { "unread", "YES" } }, json::object() },
+        { "no hexadecimal, infinity or bare signs",
+            { { "count", "0x1F" }, { "price", "inf" }, { "time", "nan" }, { "unread", "-" } }, json::object() },
         { "a plus before a minus", { { "count", "+-5" } }, json::object() },
         { "ints out of 32 bits", { { "count", 2147483648LL } }, json::object() },
         { "below the int range", { { "count", -2147483649LL } }, json::object() },
@@ -121,7 +121,8 @@ TEST(MTLJSONAdapterTest, ModelListsAreMadeOnlyFromArrays)
         json children;
         std::vector<std::string> made;
     } cases[] = {
-        { "dictionaries, other elements skipped", json::array({ { { "id", "x" } }, 3, { { "id", "y" } } }), { "x", "y" } },
+        { "dictionaries, other elements skipped", json::array({ { { "id", "x" } }, 3, { { "id", "y" } } }),
+            { "x", "y" } },
         { "empty", json::array(), {} },
         { "null", nullptr, {} },
         { "a text", "x", {} },

@@ -30,7 +30,8 @@ public:
         albumPicks.push_back(info);
     }
     void qbImagePickerControllerDidCancel(const std::shared_ptr<QBImagePickerController>&) override { ++albumCancels; }
-    std::optional<std::string> qbImagePickerControllerDescriptionForNumberOfPhotos(const std::shared_ptr<QBImagePickerController>&,
+    std::optional<std::string> qbImagePickerControllerDescriptionForNumberOfPhotos(const std::shared_ptr<
+                                                                                       QBImagePickerController>&,
         unsigned long numberOfPhotos) override
     {
         return std::to_string(numberOfPhotos) + " pictures";
@@ -58,7 +59,8 @@ protected:
         presenter = UIViewController::create();
         window->setRootViewController(presenter);
         for (int i = 0; i < 3; ++i) {
-            const auto png = PNGImageCodec::encode(Bitmap(30 + i, 20, { 200, static_cast<std::uint8_t>(50 * i), 0, 255 }));
+            const auto png
+                = PNGImageCodec::encode(Bitmap(30 + i, 20, { 200, static_cast<std::uint8_t>(50 * i), 0, 255 }));
             ASSERT_TRUE(device->photoAlbum().addPhotoData(png.value()).hasValue());
         }
     }

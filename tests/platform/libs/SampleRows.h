@@ -67,7 +67,8 @@ public:
     // Every property by name, absent texts and lists as null: what a test compares.
     nlohmann::json fields() const
     {
-        const auto text = [](const std::optional<std::string>& value) { return value ? nlohmann::json(*value) : nlohmann::json(); };
+        const auto text
+            = [](const std::optional<std::string>& value) { return value ? nlohmann::json(*value) : nlohmann::json(); };
         return {
             { "code", text(code) },
             { "title", text(title) },
@@ -103,14 +104,14 @@ public:
         static const std::vector<platform::MTLProperty<SampleParent>> table {
             { "name", &SampleParent::name },
             { "children", platform::MTLModelList<SampleParent> { [](SampleParent& parent, const nlohmann::json& array) {
-                  parent.children.clear();
-                  for (const auto& element : array) {
-                      if (!element.is_object())
-                          continue;
-                      const auto id = element.find("id");
-                      parent.children.push_back(id != element.end() && id->is_string() ? id->get<std::string>() : "");
-                  }
-              } } },
+                 parent.children.clear();
+                 for (const auto& element : array) {
+                     if (!element.is_object())
+                         continue;
+                     const auto id = element.find("id");
+                     parent.children.push_back(id != element.end() && id->is_string() ? id->get<std::string>() : "");
+                 }
+             } } },
         };
         return table;
     }

@@ -41,7 +41,7 @@ public:
         }
     }
 
-    long rows = 20;  // 20 rows of 44 points: taller than the list
+    long rows = 20; // 20 rows of 44 points: taller than the list
     bool endAtOnce = false;
     int headerCalls = 0;
     int footerCalls = 0;
@@ -120,7 +120,7 @@ TEST_F(PullToRefreshTest, TheHeaderShowsWhetherLettingGoWouldRefresh)
     screen->watched = header;
     const struct {
         const char* name;
-        CGFloat pull;  // how far the content is pulled down past its top
+        CGFloat pull; // how far the content is pulled down past its top
         MJRefreshState stateAtLift;
         const char* textAtLift;
         int headerCalls;

@@ -155,7 +155,7 @@ TEST_F(RemoteImageTest, FailedAddressesKeepThePlaceholderAndAreAskedAgainOnlyWhe
     const struct {
         const char* name;
         std::string path;
-        std::optional<long> httpStatus;  // of the error, when it is one
+        std::optional<long> httpStatus; // of the error, when it is one
     } cases[] = {
         { "missing picture", "/missing.png", 404 },
         { "bytes that are no picture", "/garbage.png", std::nullopt },

@@ -29,9 +29,10 @@ protected:
             "openssl req -x509" + ec + " -keyout " + dir + "/ca.key -out " + dir
                 + "/ca.pem -days 2 -subj /CN=Fieldlark-Test-CA -addext basicConstraints=critical,CA:TRUE"
                 + " -addext keyUsage=critical,keyCertSign,cRLSign",
-            "openssl req" + ec + " -keyout " + dir + "/server.key -out " + dir + "/server.csr -subj /CN=account.fieldlark.test",
-            "openssl x509 -req -in " + dir + "/server.csr -CA " + dir + "/ca.pem -CAkey " + dir + "/ca.key -CAcreateserial -out "
-                + dir + "/server.pem -days 2 -extfile " + dir + "/server.ext",
+            "openssl req" + ec + " -keyout " + dir + "/server.key -out " + dir
+                + "/server.csr -subj /CN=account.fieldlark.test",
+            "openssl x509 -req -in " + dir + "/server.csr -CA " + dir + "/ca.pem -CAkey " + dir
+                + "/ca.key -CAcreateserial -out " + dir + "/server.pem -days 2 -extfile " + dir + "/server.ext",
             "openssl req -x509" + ec + " -keyout " + dir + "/other.key -out " + dir
                 + "/other-ca.pem -days 2 -subj /CN=Unrelated-CA -addext basicConstraints=critical,CA:TRUE",
         };
@@ -74,8 +75,8 @@ TEST_F(HTTPSTest, ServerIsTrustedOnlyThroughTheConfiguredAuthority)
 {
     const struct {
         const char* name;
-        std::string trusted;  // empty: the system's store
-        long expectedError;   // 0: none
+        std::string trusted; // empty: the system's store
+        long expectedError; // 0: none
     } cases[] = {
         { "the authority that issued it", (directory() / "ca.pem").string(), 0 },
         { "an unrelated authority", (directory() / "other-ca.pem").string(), NSURLErrorServerCertificateUntrusted },
@@ -101,7 +102,8 @@ TEST_F(HTTPSTest, ServerIsTrustedOnlyThroughTheConfiguredAuthority)
         } else {
             ASSERT_TRUE(completion->error);
             EXPECT_EQ(completion->error->code(), c.expectedError);
-            EXPECT_NE(completion->error->localizedDescription().find("\u201Caccount.fieldlark.test\u201D"), std::string::npos);
+            EXPECT_NE(completion->error->localizedDescription().find("\u201Caccount.fieldlark.test\u201D"),
+                std::string::npos);
             EXPECT_EQ(server->arrivals(), before) << "a request went to an untrusted server";
         }
     }

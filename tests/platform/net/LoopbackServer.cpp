@@ -104,7 +104,7 @@ LoopbackServer::LoopbackServer(std::optional<TLSFiles> tls)
         record(snapshot(request));
         response.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
             sink.write("partial", 7);
-            return false;  // drops the connection mid-body
+            return false; // drops the connection mid-body
         });
     });
 
@@ -124,15 +124,9 @@ LoopbackServer::LoopbackServer(std::optional<TLSFiles> tls)
     });
 }
 
-LoopbackServer::~LoopbackServer()
-{
-    stop();
-}
+LoopbackServer::~LoopbackServer() { stop(); }
 
-std::string LoopbackServer::baseURL() const
-{
-    return "http://127.0.0.1:" + std::to_string(port_);
-}
+std::string LoopbackServer::baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
 std::size_t LoopbackServer::arrivals() const
 {

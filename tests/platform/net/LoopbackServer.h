@@ -24,7 +24,7 @@
 
 namespace httplib {
 class Server;
-}
+} // namespace httplib
 
 namespace fieldlark::test {
 
@@ -32,7 +32,7 @@ struct ReceivedRequest {
     std::string method;
     std::string path;
     std::multimap<std::string, std::string> params;
-    std::multimap<std::string, std::string> headers;  // names in lower case
+    std::multimap<std::string, std::string> headers; // names in lower case
     std::string body;
 
     std::optional<std::string> header(const std::string& lowerCaseName) const;
@@ -52,7 +52,7 @@ public:
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     int port() const { return port_; }
-    std::string baseURL() const;  // "http://127.0.0.1:<port>"
+    std::string baseURL() const; // "http://127.0.0.1:<port>"
 
     // Requests received so far (a request counts as soon as its handler starts).
     std::size_t arrivals() const;

@@ -36,7 +36,8 @@ TEST_F(NSURLConnectionTest, AsynchronousLoadCompletesOnTheNamedQueue)
         request->setHTTPMethod("POST");
         request->setHTTPBody("&type=crash&log=a b\nc");
         NSURLConnection::sendAsynchronousRequest(request, c.queue,
-            [outcome](std::shared_ptr<NSHTTPURLResponse> response, std::optional<std::string> data, std::optional<NSError> error) {
+            [outcome](std::shared_ptr<NSHTTPURLResponse> response, std::optional<std::string> data,
+                std::optional<NSError> error) {
                 outcome->onMainThread = RunLoop::main().isMainThread();
                 outcome->response = std::move(response);
                 outcome->data = std::move(data);
@@ -63,7 +64,7 @@ TEST_F(NSURLConnectionTest, SynchronousLoadBlocksOnlyItsWorkerThread)
         double timeout;
         bool advancePastTimeout;
         std::optional<std::string> expectedData;
-        long expectedError;  // 0: none
+        long expectedError; // 0: none
     } cases[] = {
         { "reply", url("/echo"), 15, false, R"({"ok":true})", 0 },
         { "refused", refused, 15, false, std::nullopt, NSURLErrorCannotConnectToHost },

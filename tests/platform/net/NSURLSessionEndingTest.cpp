@@ -72,8 +72,8 @@ TEST_F(NSURLSessionEndingTest, TimeOutIsMeasuredOnThePlatformClock)
 {
     const struct {
         const char* name;
-        double sessionTimeout;  // 0: the configuration's default
-        double requestTimeout;  // 0: the request's default
+        double sessionTimeout; // 0: the configuration's default
+        double requestTimeout; // 0: the request's default
         double expected;
     } cases[] = {
         { "defaults", 0, 0, 60 },

@@ -125,8 +125,9 @@ TEST_F(NSURLSessionLifetimeTest, TaskListingShowsUnfinishedTasksForCancellingByI
     EXPECT_FALSE(answered) << "the listing must not block the caller";
     ASSERT_TRUE(RunLoop::main().runUntil([&] { return heldCancelled->calls > 0 && notResumed->calls > 0; }));
 
-    EXPECT_EQ(listed, (std::set<unsigned long> { cancelledTask->taskIdentifier(), keptTask->taskIdentifier(),
-                          suspendedTask->taskIdentifier() }));
+    EXPECT_EQ(listed,
+        (std::set<unsigned long> { cancelledTask->taskIdentifier(), keptTask->taskIdentifier(),
+            suspendedTask->taskIdentifier() }));
     EXPECT_EQ(heldCancelled->error->code(), NSURLErrorCancelled);
     EXPECT_EQ(notResumed->error->code(), NSURLErrorCancelled);
     EXPECT_EQ(heldKept->calls, 0);
@@ -150,7 +151,8 @@ TEST_F(NSURLSessionLifetimeTest, CompletionOutlivingItsReceiverLeavesItAloneAndI
     const std::weak_ptr<NSURLSession> weakSession = session;
     session
         ->dataTaskWithRequest(requestFor(url("/hold")),
-            [weakScreen, token, ran](std::optional<std::string>, std::shared_ptr<NSHTTPURLResponse>, std::optional<NSError>) {
+            [weakScreen, token, ran](std::optional<std::string>, std::shared_ptr<NSHTTPURLResponse>,
+                std::optional<NSError>) {
                 ++*ran;
                 if (const auto alive = weakScreen.lock())
                     alive->updated = true;

@@ -39,8 +39,8 @@ TEST_F(NSURLSessionTest, RequestsArriveAsTheyWereMade)
         std::optional<std::string> body;
         HTTPHeaderFields sessionHeaders;
         std::string expectedBody;
-        std::vector<std::pair<std::string, std::string>> expectedHeaders;  // lower-case names
-        std::optional<std::multimap<std::string, std::string>> expectedParams;  // form bodies are read as parameters too
+        std::vector<std::pair<std::string, std::string>> expectedHeaders; // lower-case names
+        std::optional<std::multimap<std::string, std::string>> expectedParams; // form bodies are read as parameters too
         // Fields of the cases before that must not reach this one (lower-case names).
         std::vector<std::string> absentHeaders = {};
     } cases[] = {
@@ -48,8 +48,7 @@ TEST_F(NSURLSessionTest, RequestsArriveAsTheyWereMade)
             { { "pin", "jd_u1" }, { "tgt", "AAEA-b_c" }, { "wsKey", "AAEA-b_c" } }, formBody, {}, formBody,
             { { "pin", "jd_u1" }, { "tgt", "AAEA-b_c" }, { "wskey", "AAEA-b_c" },
                 { "content-type", "application/x-www-form-urlencoded" } },
-            Params {
-                { "client", "iOS" }, { "empty", "" }, { "qhAccount", "u1" }, { "remark", "好 x" } } },
+            Params { { "client", "iOS" }, { "empty", "" }, { "qhAccount", "u1" }, { "remark", "好 x" } } },
         { "GET with a query, nothing of the POST before it", "GET", local + "/echo?noticeType=1&lastRequestTime=0", {},
             {}, {}, "", {}, Params { { "lastRequestTime", "0" }, { "noticeType", "1" } },
             { "pin", "tgt", "wskey", "content-type" } },
@@ -326,14 +325,16 @@ TEST_F(NSURLSessionTest, FailuresArriveAsURLErrors)
         long code;
         const char* description;
     } cases[] = {
-        { "connection refused", "http://127.0.0.1:" + std::to_string(closedPort()) + "/echo", NSURLErrorCannotConnectToHost,
-            "Could not connect to the server." },
+        { "connection refused", "http://127.0.0.1:" + std::to_string(closedPort()) + "/echo",
+            NSURLErrorCannotConnectToHost, "Could not connect to the server." },
         { "unmapped host", "http://unmapped.fieldlark.test/echo", NSURLErrorCannotFindHost,
             "A server with the specified hostname could not be found." },
         // The machine's own name resolves to loopback here; it must still not be looked up.
-        { "unmapped name of this machine", "http://" + machineHostName() + ":" + std::to_string(server->port()) + "/echo",
-            NSURLErrorCannotFindHost, "A server with the specified hostname could not be found." },
-        { "connection dropped mid-body", url("/cut"), NSURLErrorNetworkConnectionLost, "The network connection was lost." },
+        { "unmapped name of this machine",
+            "http://" + machineHostName() + ":" + std::to_string(server->port()) + "/echo", NSURLErrorCannotFindHost,
+            "A server with the specified hostname could not be found." },
+        { "connection dropped mid-body", url("/cut"), NSURLErrorNetworkConnectionLost,
+            "The network connection was lost." },
         { "scheme other than http", "ftp://127.0.0.1/file", NSURLErrorUnsupportedURL, "unsupported URL" },
         { "no host", "http:///echo", NSURLErrorBadURL, "bad URL" },
     };
@@ -358,7 +359,8 @@ TEST_F(NSURLSessionTest, FailuresArriveAsURLErrors)
 TEST_F(NSURLSessionTest, UnmappedHostFailsBeforeAnyTransferStarts)
 {
     auto completion = std::make_shared<Completion>();
-    auto task = mainQueueSession()->dataTaskWithRequest(requestFor("http://unmapped.fieldlark.test/echo"), recordInto(completion));
+    auto task = mainQueueSession()->dataTaskWithRequest(requestFor("http://unmapped.fieldlark.test/echo"),
+        recordInto(completion));
     task->resume();
     // Already decided when `resume` returns: nothing was handed to the loader's thread.
     RunLoop::main().runPending();

@@ -134,8 +134,9 @@ TEST(NSHTTPURLResponseTest, ReadsLengthTypeAndCharsetFromHeaderFields)
         long long length;
         std::optional<std::string> mimeType, encoding;
     } cases[] = {
-        { "JSON with quoted charset", { { "content-type", "Application/JSON; Charset=\"UTF-8\"" }, { "Content-Length", " 42 " } },
-            42, "application/json", "utf-8" },
+        { "JSON with quoted charset",
+            { { "content-type", "Application/JSON; Charset=\"UTF-8\"" }, { "Content-Length", " 42 " } }, 42,
+            "application/json", "utf-8" },
         { "no charset", { { "Content-Type", "image/png" } }, NSURLResponseUnknownLength, "image/png", {} },
         { "charset after another parameter", { { "Content-Type", "text/html; q=1; charset=GBK" } },
             NSURLResponseUnknownLength, "text/html", "gbk" },
@@ -145,7 +146,8 @@ TEST(NSHTTPURLResponseTest, ReadsLengthTypeAndCharsetFromHeaderFields)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto response = NSHTTPURLResponse::initWithURL(NSURL::URLWithString("http://h.test/"), 200, "HTTP/1.1", c.fields);
+        const auto response
+            = NSHTTPURLResponse::initWithURL(NSURL::URLWithString("http://h.test/"), 200, "HTTP/1.1", c.fields);
         EXPECT_EQ(response->expectedContentLength(), c.length);
         EXPECT_EQ(response->MIMEType(), c.mimeType);
         EXPECT_EQ(response->textEncodingName(), c.encoding);

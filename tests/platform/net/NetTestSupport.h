@@ -51,10 +51,10 @@ inline platform::NSURLSession::CompletionHandler recordInto(const std::shared_pt
 // What a session delegate was told, kept apart from the delegate so a test can read it after the
 // session has let the delegate go. Filled on the main thread.
 struct DelegateLog {
-    std::vector<std::string> events;  // "response", "data", "complete", "invalid", in order
+    std::vector<std::string> events; // "response", "data", "complete", "invalid", in order
     std::string body;
     int chunks = 0;
-    std::map<unsigned long, int> completions;  // task identifier -> completions received
+    std::map<unsigned long, int> completions; // task identifier -> completions received
     std::map<unsigned long, std::optional<platform::NSError>> errors;
     long statusCode = 0;
     bool invalidated = false;
@@ -80,7 +80,8 @@ public:
     }
 
     void URLSessionDataTaskDidReceiveResponseCompletionHandler(const std::shared_ptr<platform::NSURLSession>&,
-        const std::shared_ptr<platform::NSURLSessionDataTask>&, const std::shared_ptr<platform::NSHTTPURLResponse>& response,
+        const std::shared_ptr<platform::NSURLSessionDataTask>&,
+        const std::shared_ptr<platform::NSHTTPURLResponse>& response,
         std::function<void(platform::NSURLSessionResponseDisposition)> completionHandler) override
     {
         log_->events.push_back("response");
@@ -127,9 +128,9 @@ inline std::shared_ptr<platform::NSMutableURLRequest> requestFor(const std::stri
 inline std::shared_ptr<platform::NSURLSession> mainQueueSession(
     std::shared_ptr<platform::NSURLSessionDelegate> delegate = nullptr)
 {
-    return platform::NSURLSession::sessionWithConfiguration(
-        platform::NSURLSessionConfiguration::defaultSessionConfiguration(), std::move(delegate),
-        platform::NSOperationQueue::mainQueue());
+    return platform::NSURLSession::
+        sessionWithConfiguration(platform::NSURLSessionConfiguration::defaultSessionConfiguration(),
+            std::move(delegate), platform::NSOperationQueue::mainQueue());
 }
 
 class LoopbackTest : public ::testing::Test {
@@ -146,8 +147,8 @@ protected:
         server->stop();
         // Main-queue deliveries still pending belong to this test: the next test's reset of the
         // loop would drop them half-way.
-        platform::RunLoop::main().runUntil(
-            [] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; }, 10);
+        platform::RunLoop::main()
+            .runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; }, 10);
         platform::NetworkHostMap::shared().resetForTesting();
     }
 

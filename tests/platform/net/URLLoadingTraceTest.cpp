@@ -49,7 +49,7 @@ TEST_F(URLLoadingTraceTest, EachLoadLogsOneLineWithItsStagesOnlyWhileTheTraceIsO
     const struct {
         const char* name;
         std::function<void()> load;
-        const char* expected;  // the line, as a pattern; null: no line
+        const char* expected; // the line, as a pattern; null: no line
         bool traceOn;
     } cases[] = {
         { "synchronous reply", [&] { loadSynchronously(url("/echo")); },
@@ -60,7 +60,8 @@ TEST_F(URLLoadingTraceTest, EachLoadLogsOneLineWithItsStagesOnlyWhileTheTraceIsO
             true },
         // A load that never got a reply has no wire or read stage to report.
         { "refused connection", [&] { loadSynchronously(refused); },
-            R"(URL trace: path=sync url=http://127\.0\.0\.1:1/echo open=\d+ start=\d+ handoff=\d+ completion=\d+ total=\d+)", true },
+            R"(URL trace: path=sync url=http://127\.0\.0\.1:1/echo open=\d+ start=\d+ handoff=\d+ completion=\d+ total=\d+)",
+            true },
         { "trace off", [&] { loadOnTheMainQueue(url("/echo")); }, nullptr, false },
     };
     for (const auto& c : cases) {

@@ -26,27 +26,28 @@ TEST_F(CookieTest, SetCookieFieldsAreReadAsThePlatformStoresThem)
         const char* name;
         std::string field;
         std::string from;
-        std::vector<std::string> expected;  // "name=value domain path expires secure httponly"
+        std::vector<std::string> expected; // "name=value domain path expires secure httponly"
     } cases[] = {
         { "host-only with the default path", "a=1", "http://www.shop.test/pages/item.html",
             { "a=1 www.shop.test /pages - 0 0" } },
-        { "domain attribute", "a=1; Domain=shop.test; Path=/", "http://www.shop.test/",
-            { "a=1 .shop.test / - 0 0" } },
+        { "domain attribute", "a=1; Domain=shop.test; Path=/", "http://www.shop.test/", { "a=1 .shop.test / - 0 0" } },
         { "domain that does not cover the host is refused", "a=1; Domain=other.test", "http://www.shop.test/", {} },
-        { "max-age wins over expires", "a=1; Expires=Wed, 21 Oct 2015 07:28:00 GMT; Max-Age=60",
-            "http://shop.test/", { "a=1 shop.test / 1767225660 0 0" } },
+        { "max-age wins over expires", "a=1; Expires=Wed, 21 Oct 2015 07:28:00 GMT; Max-Age=60", "http://shop.test/",
+            { "a=1 shop.test / 1767225660 0 0" } },
         { "expires", "a=1; expires=Thu, 01 Jan 2026 01:00:00 GMT", "http://shop.test/",
             { "a=1 shop.test / 1767229200 0 0" } },
         { "two cookies joined, an expires date among them",
             "a=1; Expires=Thu, 01 Jan 2026 01:00:00 GMT; Secure, b=2; HttpOnly", "https://shop.test/x",
             { "a=1 shop.test / 1767229200 1 0", "b=2 shop.test / - 0 1" } },
-        { "malformed parts are skipped", "novalue, =empty, ok=yes", "http://shop.test/", { "ok=yes shop.test / - 0 0" } },
+        { "malformed parts are skipped", "novalue, =empty, ok=yes", "http://shop.test/",
+            { "ok=yes shop.test / - 0 0" } },
         { "value with blanks and equals signs", "t= x=y ", "http://shop.test/", { "t=x=y shop.test / - 0 0" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> got;
-        for (const auto& cookie : NSHTTPCookie::cookiesWithResponseHeaderFields({ { "Set-Cookie", c.field } }, cookieURL(c.from))) {
+        for (const auto& cookie :
+            NSHTTPCookie::cookiesWithResponseHeaderFields({ { "Set-Cookie", c.field } }, cookieURL(c.from))) {
             const std::string expires
                 = cookie->expiresDate() ? std::to_string(static_cast<long long>(*cookie->expiresDate())) : "-";
             got.push_back(cookie->name() + "=" + cookie->value() + " " + cookie->domain() + " " + cookie->path() + " "
@@ -58,9 +59,12 @@ TEST_F(CookieTest, SetCookieFieldsAreReadAsThePlatformStoresThem)
 
 TEST_F(CookieTest, CookiesGoOnlyWhereTheirDomainPathAndSchemeAllow)
 {
-    const auto domainCookie = NSHTTPCookie::cookieWithProperties({ "d", "1", ".shop.test", "/", std::nullopt, false, false });
-    const auto hostCookie = NSHTTPCookie::cookieWithProperties({ "h", "1", "shop.test", "/cart", std::nullopt, false, false });
-    const auto secureCookie = NSHTTPCookie::cookieWithProperties({ "s", "1", "shop.test", "/", std::nullopt, true, false });
+    const auto domainCookie
+        = NSHTTPCookie::cookieWithProperties({ "d", "1", ".shop.test", "/", std::nullopt, false, false });
+    const auto hostCookie
+        = NSHTTPCookie::cookieWithProperties({ "h", "1", "shop.test", "/cart", std::nullopt, false, false });
+    const auto secureCookie
+        = NSHTTPCookie::cookieWithProperties({ "s", "1", "shop.test", "/", std::nullopt, true, false });
     const struct {
         const char* address;
         bool domain, host, secure;
@@ -88,17 +92,21 @@ TEST_F(CookieTest, TheStorageReplacesExpiresAndDeletesByNameDomainAndPath)
 {
     const auto storage = NSHTTPCookieStorage::sharedHTTPCookieStorage();
     const auto page = cookieURL("http://shop.test/");
-    storage->setCookies(NSHTTPCookie::cookiesWithResponseHeaderFields(
-                            { { "Set-Cookie", "a=1; Max-Age=10, b=2, c=3; Path=/deep" } }, page),
+    storage->setCookies(NSHTTPCookie::cookiesWithResponseHeaderFields({ { "Set-Cookie",
+                                                                          "a=1; Max-Age=10, b=2, c=3; Path=/deep" } },
+                            page),
         page, page);
     EXPECT_EQ(storage->cookies().size(), 3u);
     EXPECT_EQ(storage->cookiesForURL(cookieURL("http://shop.test/deep/x")).front()->name(), "c");
 
     storage->setCookies(NSHTTPCookie::cookiesWithResponseHeaderFields({ { "Set-Cookie", "b=22" } }, page), page, page);
-    storage->setCookies(NSHTTPCookie::cookiesWithResponseHeaderFields({ { "Set-Cookie", "c=0; Path=/deep; Max-Age=0" } }, page),
+    storage->setCookies(NSHTTPCookie::cookiesWithResponseHeaderFields({ { "Set-Cookie",
+                                                                          "c=0; Path=/deep; Max-Age=0" } },
+                            page),
         page, page);
     // A cookie for another site is refused whatever made it.
-    storage->setCookies({ NSHTTPCookie::cookieWithProperties({ "x", "1", "evil.test", "/", std::nullopt, false, false }) },
+    storage->setCookies({ NSHTTPCookie::cookieWithProperties(
+                            { "x", "1", "evil.test", "/", std::nullopt, false, false }) },
         page, page);
     auto names = [&] {
         std::vector<std::string> got;
@@ -110,7 +118,8 @@ TEST_F(CookieTest, TheStorageReplacesExpiresAndDeletesByNameDomainAndPath)
 
     RunLoop::main().advance(10);
     EXPECT_EQ(names(), std::vector<std::string> { "b=22" });
-    storage->deleteCookie(NSHTTPCookie::cookieWithProperties({ "b", "", "shop.test", "/", std::nullopt, false, false }));
+    storage->deleteCookie(
+        NSHTTPCookie::cookieWithProperties({ "b", "", "shop.test", "/", std::nullopt, false, false }));
     EXPECT_TRUE(storage->cookies().empty());
 }
 

@@ -34,7 +34,8 @@ class TestApplicationDelegate : public platform::UIApplicationDelegate {
 public:
     enum class OpenURLForm { FourArguments, TwoArguments, Both, None };
 
-    TestApplicationDelegate(std::string tag, std::shared_ptr<EventLog> log, OpenURLForm form = OpenURLForm::FourArguments)
+    TestApplicationDelegate(std::string tag, std::shared_ptr<EventLog> log,
+        OpenURLForm form = OpenURLForm::FourArguments)
         : tag_(std::move(tag))
         , log_(std::move(log))
         , form_(form)
@@ -59,8 +60,14 @@ public:
             onLaunch(application);
         return true;
     }
-    void applicationDidBecomeActive(const std::shared_ptr<platform::UIApplication>&) override { write("didBecomeActive"); }
-    void applicationWillResignActive(const std::shared_ptr<platform::UIApplication>&) override { write("willResignActive"); }
+    void applicationDidBecomeActive(const std::shared_ptr<platform::UIApplication>&) override
+    {
+        write("didBecomeActive");
+    }
+    void applicationWillResignActive(const std::shared_ptr<platform::UIApplication>&) override
+    {
+        write("willResignActive");
+    }
     void applicationDidEnterBackground(const std::shared_ptr<platform::UIApplication>&) override
     {
         write("didEnterBackground");
@@ -110,18 +117,21 @@ private:
 
     void observeLifeCycle()
     {
-        for (const char* name : { platform::UIApplicationDidFinishLaunchingNotification,
-                 platform::UIApplicationDidBecomeActiveNotification, platform::UIApplicationWillResignActiveNotification,
-                 platform::UIApplicationDidEnterBackgroundNotification,
-                 platform::UIApplicationWillEnterForegroundNotification, platform::UIApplicationWillTerminateNotification,
-                 platform::UIApplicationDidReceiveMemoryWarningNotification }) {
+        for (const char* name :
+            { platform::UIApplicationDidFinishLaunchingNotification, platform::UIApplicationDidBecomeActiveNotification,
+                platform::UIApplicationWillResignActiveNotification,
+                platform::UIApplicationDidEnterBackgroundNotification,
+                platform::UIApplicationWillEnterForegroundNotification,
+                platform::UIApplicationWillTerminateNotification,
+                platform::UIApplicationDidReceiveMemoryWarningNotification }) {
             std::string shortName = name;
             shortName = shortName.substr(std::string("UIApplication").size());
             shortName = shortName.substr(0, shortName.size() - std::string("Notification").size());
             // The token is the registration's owner; the handler's capture of `this` is safe because
             // the token dies with this delegate.
             platform::NSNotificationCenter::defaultCenter()->addObserver(
-                token_, [this, shortName](const platform::NSNotification&) { write("N:" + shortName); }, std::string(name));
+                token_, [this, shortName](const platform::NSNotification&) { write("N:" + shortName); },
+                std::string(name));
         }
     }
 
@@ -156,8 +166,8 @@ protected:
     void TearDown() override
     {
         // Main-queue deliveries still pending belong to this test.
-        platform::RunLoop::main().runUntil(
-            [] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; }, 10);
+        platform::RunLoop::main()
+            .runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; }, 10);
         phone.reset();
         platform::ApplicationContext::setCurrent(nullptr);
         platform::setProcessExitHook(nullptr);
@@ -166,13 +176,14 @@ protected:
 
     // Installs an application whose delegate is a TestApplicationDelegate writing to `log`, and
     // answers a slot that holds the delegate of its latest launch.
-    std::shared_ptr<std::shared_ptr<TestApplicationDelegate>> installTestApplication(const std::string& bundleIdentifier,
+    std::shared_ptr<std::shared_ptr<TestApplicationDelegate>> installTestApplication(const std::string&
+                                                                                         bundleIdentifier,
         const std::string& tag, std::vector<std::string> schemes,
         TestApplicationDelegate::OpenURLForm form = TestApplicationDelegate::OpenURLForm::FourArguments)
     {
         auto slot = std::make_shared<std::shared_ptr<TestApplicationDelegate>>();
-        auto installed = phone->installApplication(testApplication(bundleIdentifier, std::move(schemes),
-            [slot, tag, log = log, form] {
+        auto installed = phone->installApplication(
+            testApplication(bundleIdentifier, std::move(schemes), [slot, tag, log = log, form] {
                 *slot = std::make_shared<TestApplicationDelegate>(tag, log, form);
                 return *slot;
             }));
@@ -180,10 +191,7 @@ protected:
         return slot;
     }
 
-    bool runUntil(const std::function<bool()>& predicate)
-    {
-        return platform::RunLoop::main().runUntil(predicate, 10);
-    }
+    bool runUntil(const std::function<bool()>& predicate) { return platform::RunLoop::main().runUntil(predicate, 10); }
 
     TemporaryDirectory folder;
     std::shared_ptr<platform::SimulatedPhone> phone;

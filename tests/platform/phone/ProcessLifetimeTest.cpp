@@ -183,16 +183,19 @@ TEST_F(ProcessLifetimeTest, EndingAProcessDropsItsTimersWorkAndURLTasksAndARelau
         countedInstance();
         auto target = std::make_shared<int>(0);
         timerTarget = target;
-        platform::NSTimer::scheduledTimerWithTimeInterval(60, target, [&](platform::NSTimer&) { ++ran; }, true);
-        platform::performSelectorAfterDelay(std::make_shared<int>(0), "refresh", [&] { ++ran; }, 30);
+        platform::NSTimer::scheduledTimerWithTimeInterval(
+            60, target, [&](platform::NSTimer&) { ++ran; }, true);
+        platform::performSelectorAfterDelay(
+            std::make_shared<int>(0), "refresh", [&] { ++ran; }, 30);
         platform::dispatch_after(10, platform::dispatch_get_main_queue(), [&] { ++ran; });
         platform::dispatch_after(20, platform::dispatch_get_global_queue(0), [&] { ++ran; });
-        auto session = platform::NSURLSession::sessionWithConfiguration(
-            platform::NSURLSessionConfiguration::defaultSessionConfiguration(), nullptr,
-            platform::NSOperationQueue::mainQueue());
+        auto session = platform::NSURLSession::
+            sessionWithConfiguration(platform::NSURLSessionConfiguration::defaultSessionConfiguration(), nullptr,
+                platform::NSOperationQueue::mainQueue());
         const auto url = platform::NSURL::URLWithString("http://127.0.0.1:" + std::to_string(server.port()) + "/slow");
-        session->dataTaskWithRequest(platform::NSURLRequest::requestWithURL(url),
-                   [&](auto, auto, auto) { completionDelivered = true; })
+        session
+            ->dataTaskWithRequest(platform::NSURLRequest::requestWithURL(url),
+                [&](auto, auto, auto) { completionDelivered = true; })
             ->resume();
     });
     ASSERT_TRUE(launch("fl.test.a"));
@@ -230,8 +233,9 @@ TEST_F(ProcessLifetimeTest, ASynchronousLoadOfAnEndingProcessFailsAsCancelledAnd
         const auto url = platform::NSURL::URLWithString("http://127.0.0.1:" + std::to_string(server.port()) + "/slow");
         platform::dispatch_async(platform::dispatch_get_global_queue(0), [outcome, url] {
             std::optional<platform::NSError> error;
-            outcome->data = platform::NSURLConnection::sendSynchronousRequest(platform::NSURLRequest::requestWithURL(url),
-                nullptr, &error);
+            outcome->data
+                = platform::NSURLConnection::sendSynchronousRequest(platform::NSURLRequest::requestWithURL(url),
+                    nullptr, &error);
             outcome->error = std::move(error);
             outcome->returned = true;
         });
@@ -268,9 +272,10 @@ TEST_F(ProcessLifetimeTest, WorkQueuedByAnApplicationWritesIntoItsOwnSandboxWhil
             }
             platform::NSUserDefaults::standardUserDefaults()->setObject(nlohmann::json("from a"), "writer");
             platform::NSUserDefaults::standardUserDefaults()->synchronize();
-            const auto documents = platform::NSSearchPathForDirectoriesInDomains(
-                platform::NSDocumentDirectory, platform::NSUserDomainMask, true);
-            (void)platform::NSData::writeToFileOptions("a's notes", std::filesystem::path(documents.at(0)) / "notes.txt", 0);
+            const auto documents = platform::NSSearchPathForDirectoriesInDomains(platform::NSDocumentDirectory,
+                platform::NSUserDomainMask, true);
+            (void)platform::NSData::writeToFileOptions("a's notes",
+                std::filesystem::path(documents.at(0)) / "notes.txt", 0);
             platform::dispatch_async(platform::dispatch_get_main_queue(), [&] {
                 contextOnMain = ApplicationContext::current();
                 mainBlockRan = true;
@@ -310,8 +315,8 @@ TEST_F(ProcessLifetimeTest, WorkAWorkerQueuesAfterItsProcessEndedIsDroppedAndIts
     std::filesystem::path notes;
 
     install("fl.test.a", [&] {
-        const auto documents = platform::NSSearchPathForDirectoriesInDomains(
-            platform::NSDocumentDirectory, platform::NSUserDomainMask, true);
+        const auto documents = platform::NSSearchPathForDirectoriesInDomains(platform::NSDocumentDirectory,
+            platform::NSUserDomainMask, true);
         notes = std::filesystem::path(documents.at(0)) / "late.txt";
         platform::dispatch_async(platform::dispatch_get_global_queue(0), [&] {
             workerStarted = true;
@@ -348,10 +353,7 @@ struct ExceptionCase {
 
 class UncaughtExceptionTest : public ProcessLifetimeTest, public ::testing::WithParamInterface<ExceptionCase> { };
 
-[[noreturn]] void raiseTestException()
-{
-    platform::NSException::exceptionWithName("FLTestException", "boom").raise();
-}
+[[noreturn]] void raiseTestException() { platform::NSException::exceptionWithName("FLTestException", "boom").raise(); }
 
 TEST_P(UncaughtExceptionTest, EndsOnlyTheApplicationThatRaisedAfterItsHandler)
 {
@@ -365,9 +367,8 @@ TEST_P(UncaughtExceptionTest, EndsOnlyTheApplicationThatRaisedAfterItsHandler)
         GetParam().raiseFromATask();
     });
     bool bHandlerCalled = false;
-    install("fl.test.b", [&] {
-        platform::NSSetUncaughtExceptionHandler([&](const platform::NSException&) { bHandlerCalled = true; });
-    });
+    install("fl.test.b",
+        [&] { platform::NSSetUncaughtExceptionHandler([&](const platform::NSException&) { bHandlerCalled = true; }); });
     ASSERT_TRUE(launch("fl.test.b"));
     ASSERT_TRUE(launch("fl.test.a"));
 
@@ -390,14 +391,17 @@ TEST_P(UncaughtExceptionTest, EndsOnlyTheApplicationThatRaisedAfterItsHandler)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tasks, UncaughtExceptionTest,
-    ::testing::Values(
-        ExceptionCase { "MainQueueBlock",
-            [] { platform::dispatch_async(platform::dispatch_get_main_queue(), [] { raiseTestException(); }); } },
+    ::testing::Values(ExceptionCase { "MainQueueBlock",
+                          [] {
+                              platform::dispatch_async(platform::dispatch_get_main_queue(),
+                                  [] { raiseTestException(); });
+                          } },
         ExceptionCase { "GlobalQueueBlock",
             [] { platform::dispatch_async(platform::dispatch_get_global_queue(0), [] { raiseTestException(); }); } },
         ExceptionCase { "SerialQueueBlock",
             [] {
-                platform::dispatch_async(platform::dispatch_queue_create("fl.test.serial", platform::DISPATCH_QUEUE_SERIAL),
+                platform::dispatch_async(platform::dispatch_queue_create("fl.test.serial",
+                                             platform::DISPATCH_QUEUE_SERIAL),
                     [] { raiseTestException(); });
             } },
         ExceptionCase { "Timer",

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "counterparts/mall/ShoppingApplication.h"
 #include "platform/device/Device.h"
 #include "platform/device/SSKeychain.h"
 #include "platform/device/UIPasteboard.h"
 #include "platform/foundation/NSUserDefaults.h"
-#include "counterparts/mall/ShoppingApplication.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/platform/phone/PhoneTestSupport.h"
 
@@ -49,27 +49,32 @@ TEST_F(PhoneTest, TwoApplicationsExchangeThroughSchemesAndAPasteboardInThePlatfo
     log->clear();
 
     // The second application is made on launch; its script is set through the install's factory.
-    ASSERT_TRUE(phone->installApplication(fieldlark::test::testApplication(Second, { "secondapp" }, [&, log = log, second] {
-        auto made = std::make_shared<TestApplicationDelegate>("B", log);
-        made->onOpenURL = [&](const std::shared_ptr<UIApplication>& application, auto&, auto&) {
-            auto board = UIPasteboard::pasteboardWithName("fieldlark.test.exchange", false);
-            if (board)
-                itemSeenBySecond = board->valueForPasteboardType("content");
-            // Each application has its own user defaults.
-            EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->objectForKey("owner"));
-            EXPECT_EQ(UIApplication::sharedApplication(), application);
-            EXPECT_TRUE(application->openURL(NSURL::URLWithString("firstapp://reply?ok=1")));
-        };
-        *second = made;
-        return made;
-    })).hasValue());
+    ASSERT_TRUE(phone
+                    ->installApplication(fieldlark::test::testApplication(Second, { "secondapp" },
+                        [&, log = log, second] {
+                            auto made = std::make_shared<TestApplicationDelegate>("B", log);
+                            made->onOpenURL = [&](const std::shared_ptr<UIApplication>& application, auto&, auto&) {
+                                auto board = UIPasteboard::pasteboardWithName("fieldlark.test.exchange", false);
+                                if (board)
+                                    itemSeenBySecond = board->valueForPasteboardType("content");
+                                // Each application has its own user defaults.
+                                EXPECT_FALSE(NSUserDefaults::standardUserDefaults()->objectForKey("owner"));
+                                EXPECT_EQ(UIApplication::sharedApplication(), application);
+                                EXPECT_TRUE(application->openURL(NSURL::URLWithString("firstapp://reply?ok=1")));
+                            };
+                            *second = made;
+                            return made;
+                        }))
+                    .hasValue());
 
     EXPECT_TRUE(firstApplication->canOpenURL(url("SECONDAPP://anything")));
     ASSERT_TRUE(firstApplication->openURL(url("secondapp://share?text=hi")));
     // Nothing switches before the opener's code has returned to the loop.
     EXPECT_TRUE(log->empty());
-    ASSERT_TRUE(runUntil([&] { return answered && phone->frontApplicationIdentifier() == First
-                                 && firstApplication->applicationState() == UIApplicationStateActive; }));
+    ASSERT_TRUE(runUntil([&] {
+        return answered && phone->frontApplicationIdentifier() == First
+            && firstApplication->applicationState() == UIApplicationStateActive;
+    }));
 
     ASSERT_TRUE(itemSeenBySecond);
     EXPECT_EQ(*itemSeenBySecond, (nlohmann::json { { "message", "hello" }, { "count", 2 } }));
@@ -151,7 +156,8 @@ TEST_F(PhoneTest, UnregisteredSchemesAreRefusedAndSystemHandlersRecordWhatTheyAr
     } system[] = {
         { "tel://10086", SystemHandler::Dialler },
         { "https://m.example.test/item/1.html", SystemHandler::Browser },
-        { "itms-services://?action=download-manifest&url=https://update.test/getPlist/x.action", SystemHandler::Installer },
+        { "itms-services://?action=download-manifest&url=https://update.test/getPlist/x.action",
+            SystemHandler::Installer },
     };
     for (const auto& c : system) {
         SCOPED_TRACE(c.address);
@@ -210,7 +216,8 @@ TEST_F(PhoneTest, TheFirstApplicationInstalledWinsASchemeMatchedWithoutRegardToC
     ASSERT_TRUE(phone->openURL(url("openApp.qhMobile://"), std::nullopt));
     ASSERT_TRUE(runUntil([&] { return !shopping.value()->openedURLs.empty(); }));
     EXPECT_EQ(shopping.value()->openedURLs[0].URL, "openApp.qhMobile://");
-    EXPECT_EQ(phone->frontApplicationIdentifier(), std::optional<std::string>(counterparts::ShoppingApplicationBundleIdentifier));
+    EXPECT_EQ(phone->frontApplicationIdentifier(),
+        std::optional<std::string>(counterparts::ShoppingApplicationBundleIdentifier));
 }
 
 TEST_F(PhoneTest, UserDefaultsGoWithTheApplicationWhileKeychainItemsStay)
@@ -270,14 +277,17 @@ TEST_F(PhoneTest, EachApplicationKeepsItsOwnWindowsAndGetsItsKeyWindowBack)
 {
     std::shared_ptr<UIWindow> firstWindow, secondWindow;
     auto first = installTestApplication(First, "A", {});
-    ASSERT_TRUE(phone->installApplication(fieldlark::test::testApplication(Second, { "secondapp" }, [&, log = log] {
-        auto made = std::make_shared<TestApplicationDelegate>("B", log);
-        made->onLaunch = [&](auto&) {
-            secondWindow = UIWindow::create(CGRectMake(0, 0, 320, 568));
-            secondWindow->makeKeyAndVisible();
-        };
-        return made;
-    })).hasValue());
+    ASSERT_TRUE(phone
+                    ->installApplication(fieldlark::test::testApplication(Second, { "secondapp" },
+                        [&, log = log] {
+                            auto made = std::make_shared<TestApplicationDelegate>("B", log);
+                            made->onLaunch = [&](auto&) {
+                                secondWindow = UIWindow::create(CGRectMake(0, 0, 320, 568));
+                                secondWindow->makeKeyAndVisible();
+                            };
+                            return made;
+                        }))
+                    .hasValue());
 
     ASSERT_TRUE(phone->launchApplication(First));
     firstWindow = UIWindow::create(CGRectMake(0, 0, 320, 568));

@@ -31,8 +31,8 @@ public:
     std::vector<NSError> errors;
     std::function<bool(const NSURLRequest&, UIWebViewNavigationType)> policy;
 
-    bool webViewShouldStartLoadWithRequest(const std::shared_ptr<UIWebView>&, const std::shared_ptr<NSURLRequest>& request,
-        UIWebViewNavigationType type) override
+    bool webViewShouldStartLoadWithRequest(const std::shared_ptr<UIWebView>&,
+        const std::shared_ptr<NSURLRequest>& request, UIWebViewNavigationType type) override
     {
         const bool allow = !policy || policy(*request, type);
         events.push_back(std::string(allow ? "start " : "refuse ") + request->URL()->absoluteString() + " "
@@ -105,8 +105,9 @@ TEST_F(WebViewTest, APageIsFetchedWithTheRequestsFieldsAndTheRegisteredUserAgent
     NSUserDefaults::standardUserDefaults()->registerDefaults(
         { { "UserAgent", "qhapp;ios; " + systemAgent }, { "User-Agent", "qhapp;ios; " + systemAgent } });
 
-    auto request = NSMutableURLRequest::requestWithURLCachePolicyTimeoutInterval(
-        NSURL::URLWithString(server.url("/page")), NSURLRequestReloadIgnoringLocalCacheData, 30);
+    auto request
+        = NSMutableURLRequest::requestWithURLCachePolicyTimeoutInterval(NSURL::URLWithString(server.url("/page")),
+            NSURLRequestReloadIgnoringLocalCacheData, 30);
     request->setValue("false", "isShowTitle");
     webView->loadRequest(request);
     EXPECT_FALSE(webView->isLoading());
@@ -132,9 +133,8 @@ TEST_F(WebViewTest, TheDelegateDecidesWhichNavigationsLoad)
     loadAndWait(server.url("/page"));
     const std::size_t servedBefore = server.arrivals();
 
-    delegate->policy = [](const NSURLRequest& request, UIWebViewNavigationType) {
-        return request.URL()->path() != "/other";
-    };
+    delegate->policy
+        = [](const NSURLRequest& request, UIWebViewNavigationType) { return request.URL()->path() != "/other"; };
     webView->followLinkForTesting("/other");
     RunLoop::main().runPending();
     EXPECT_EQ(delegate->events, std::vector<std::string> { "refuse " + server.url("/other") + " 0" });
@@ -144,9 +144,8 @@ TEST_F(WebViewTest, TheDelegateDecidesWhichNavigationsLoad)
 
     // A redirect is asked again; refusing it interrupts the load.
     delegate->events.clear();
-    delegate->policy = [](const NSURLRequest& request, UIWebViewNavigationType) {
-        return request.URL()->path() != "/page";
-    };
+    delegate->policy
+        = [](const NSURLRequest& request, UIWebViewNavigationType) { return request.URL()->path() != "/page"; };
     webView->loadRequest(requestFor(server.url("/redirect")));
     ASSERT_TRUE(runUntil([&] { return delegate->ended(); }));
     const std::vector<std::string> expected = { "start " + server.url("/redirect") + " 5", "didStart",
@@ -342,15 +341,16 @@ TEST(WebText, APageIsReadAsItsBodyTextAndLinksInOrder)
             "<p>Hello &amp;  <b>world</b></p></body></html>",
             { { "Hello & world", std::nullopt } } },
         { "links split the text and keep their href as written",
-            "<body>Before <a class=\"k\" href=\"/norder/order.action?wareId=7&amp;x=1\">立即购买</a> after<br>next</body>",
-            { { "Before", std::nullopt }, { "立即购买", "/norder/order.action?wareId=7&x=1" }, { "after", std::nullopt },
-                { "next", std::nullopt } } },
+            "<body>Before <a class=\"k\" href=\"/norder/order.action?wareId=7&amp;x=1\">立即购买</a> "
+            "after<br>next</body>",
+            { { "Before", std::nullopt }, { "立即购买", "/norder/order.action?wareId=7&x=1" },
+                { "after", std::nullopt }, { "next", std::nullopt } } },
         { "a link without text shows its href; an anchor without href is text",
             "<a href='tel:4006065500'></a><a name=top>top</a><A HREF=mailto:help@fieldlark.test>Mail</A>",
             { { "tel:4006065500", "tel:4006065500" }, { "top", std::nullopt },
                 { "Mail", "mailto:help@fieldlark.test" } } },
-        { "unterminated markup ends the page without looping",
-            "<body><p>Cut <script>never ends", { { "Cut", std::nullopt } } },
+        { "unterminated markup ends the page without looping", "<body><p>Cut <script>never ends",
+            { { "Cut", std::nullopt } } },
         { "no markup at all", "plain   text\n here", { { "plain text here", std::nullopt } } },
     };
     for (const auto& c : cases) {
@@ -365,7 +365,8 @@ TEST(WebText, APageIsReadAsItsBodyTextAndLinksInOrder)
 TEST_F(WebViewTest, ThePageShowsItsTextAndOneButtonPerLinkThatFollowsIt)
 {
     webView->loadHTMLString("<html><head><title>Goods</title></head><body><p>Fresh rice</p>"
-                            "<a href=\"/other\">Buy now</a><p>Call us</p><a href=\"tel:4006065500\">Phone</a></body></html>",
+                            "<a href=\"/other\">Buy now</a><p>Call us</p><a "
+                            "href=\"tel:4006065500\">Phone</a></body></html>",
         NSURL::URLWithString(server.url("/goods")));
     ASSERT_TRUE(runUntil([&] { return delegate->ended(); }));
     delegate->events.clear();
@@ -380,7 +381,8 @@ TEST_F(WebViewTest, ThePageShowsItsTextAndOneButtonPerLinkThatFollowsIt)
         else if (const auto button = std::dynamic_pointer_cast<UIButton>(view))
             shown.push_back("button " + button->titleForState(UIControlStateNormal).value_or(""));
     }
-    const std::vector<std::string> expectedViews = { "label Fresh rice", "button Buy now", "label Call us", "button Phone" };
+    const std::vector<std::string> expectedViews
+        = { "label Fresh rice", "button Buy now", "label Call us", "button Phone" };
     EXPECT_EQ(shown, expectedViews);
     EXPECT_GT(views[1]->frame().origin.y, views[0]->frame().origin.y);
     EXPECT_GE(webView->scrollView()->contentSize().height, CGRectGetMaxY(views[3]->frame()));

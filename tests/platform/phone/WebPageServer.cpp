@@ -22,7 +22,8 @@ ServedRequest servedSnapshot(const httplib::Request& request)
     served.path = request.path;
     for (const auto& [name, value] : request.headers) {
         std::string lowered = name;
-        std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+            [](unsigned char c) { return std::tolower(c); });
         served.headers[lowered] = value;
     }
     return served;

@@ -23,14 +23,14 @@
 
 namespace httplib {
 class Server;
-}
+} // namespace httplib
 
 namespace fieldlark::test {
 
 struct ServedRequest {
     std::string method;
     std::string path;
-    std::map<std::string, std::string> headers;  // names in lower case
+    std::map<std::string, std::string> headers; // names in lower case
 
     std::optional<std::string> header(const std::string& lowerCaseName) const;
 };
@@ -42,7 +42,7 @@ public:
     WebPageServer(const WebPageServer&) = delete;
     WebPageServer& operator=(const WebPageServer&) = delete;
 
-    std::string url(const std::string& path) const;  // "http://127.0.0.1:<port><path>"
+    std::string url(const std::string& path) const; // "http://127.0.0.1:<port><path>"
 
     std::vector<ServedRequest> requests() const;
     std::size_t arrivals() const;

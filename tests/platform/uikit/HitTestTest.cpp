@@ -43,7 +43,7 @@ TEST_F(HitTestTest, TapReachesTopmostViewUnderThePoint)
 {
     auto button = addButtonInContainer();
     auto cover = UIView::create(CGRectMake(0, 0, 50, 50));
-    container->addSubview(cover);  // over the button's top-left part
+    container->addSubview(cover); // over the button's top-left part
 
     EXPECT_EQ(touch::tap(window, { 70, 45 }), button);
     EXPECT_EQ(taps, 1);
@@ -85,14 +85,14 @@ TEST_F(HitTestTest, ViewsThatCannotBeTouchedPassTheTapToWhatIsBelow)
 TEST_F(HitTestTest, ButtonOutsideItsSuperviewsBoundsCannotBeTapped)
 {
     auto button = addButtonInContainer();
-    button->setFrame(CGRectMake(80, 20, 60, 30));  // sticks out of the container on the right
+    button->setFrame(CGRectMake(80, 20, 60, 30)); // sticks out of the container on the right
     for (bool clips : { true, false }) {
         SCOPED_TRACE(clips ? "clipping" : "not clipping");
         container->setClipsToBounds(clips);
         taps = 0;
-        EXPECT_EQ(touch::tap(window, { 130, 45 }), window);  // the part outside
+        EXPECT_EQ(touch::tap(window, { 130, 45 }), window); // the part outside
         EXPECT_EQ(taps, 0);
-        EXPECT_EQ(touch::tap(window, { 100, 45 }), button);  // the part inside
+        EXPECT_EQ(touch::tap(window, { 100, 45 }), button); // the part inside
         EXPECT_EQ(taps, 1);
     }
 }
@@ -103,7 +103,7 @@ TEST_F(HitTestTest, ScrolledContentIsHitWhereItShows)
     window->addSubview(scroller);
     auto row = UIView::create(CGRectMake(0, 250, 320, 50));
     scroller->addSubview(row);
-    scroller->setBounds(CGRectMake(0, 200, 320, 100));  // content scrolled up by 200
+    scroller->setBounds(CGRectMake(0, 200, 320, 100)); // content scrolled up by 200
     EXPECT_EQ(touch::tap(window, { 10, 160 }), row);
     EXPECT_EQ(row->convertPointToView({ 0, 0 }, window), (CGPoint { 0, 150 }));
     EXPECT_EQ(row->convertPointFromView({ 10, 160 }, window), (CGPoint { 10, 10 }));
@@ -121,10 +121,10 @@ TEST_F(HitTestTest, TapRecognizerTakesTheTouchFromTheViewButNotFromAButton)
     });
     container->addGestureRecognizer(recognizer);
 
-    touch::tap(window, { 15, 100 });  // container, outside the button
+    touch::tap(window, { 15, 100 }); // container, outside the button
     EXPECT_EQ(recognized, 1);
     EXPECT_EQ(where, (CGPoint { 5, 90 }));
-    touch::tap(window, { 50, 45 });  // the button handles its own tap
+    touch::tap(window, { 50, 45 }); // the button handles its own tap
     EXPECT_EQ(recognized, 1);
     EXPECT_EQ(taps, 1);
 

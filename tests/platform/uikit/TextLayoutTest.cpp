@@ -1,9 +1,9 @@
+#include "platform/uikit/TextLayout.h"
+#include "platform/uikit/FontEngine.h"
 #include "platform/uikit/NSAttributedString.h"
 #include "platform/uikit/NSStringDrawing.h"
-#include "platform/uikit/TextLayout.h"
 #include "platform/uikit/UIFont.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/uikit/FontEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ using namespace platform;
 
 namespace {
 
-const std::string kChinese30 = "我们的推广员每天都要在门店里向顾客介绍新的商品并记录下每一位";  // 30 characters
+const std::string kChinese30 = "我们的推广员每天都要在门店里向顾客介绍新的商品并记录下每一位"; // 30 characters
 
 std::vector<std::string> lineTexts(const TextLayoutResult& layout)
 {
@@ -80,7 +80,7 @@ TEST(TextLayoutTest, LatinTextBreaksAtSpaces)
         joined += line.text;
     }
     EXPECT_EQ(joined, sentence);
-    EXPECT_EQ(layout.lines[0].text.back(), ' ');  // the space hangs at the end of the line
+    EXPECT_EQ(layout.lines[0].text.back(), ' '); // the space hangs at the end of the line
 
     // A word longer than the line is broken between its letters.
     options.width = 40;
@@ -189,14 +189,15 @@ TEST(TextLayoutTest, LabelLinesFollowAlignmentAndAttributes)
 TEST(TextLayoutTest, BoundingRectMeasuresOneLineUnlessAskedToWrap)
 {
     const NSTextAttributes attributes { UIFont::boldSystemFontOfSize(15), std::nullopt, std::nullopt };
-    const std::string message = "短信验证码已发送到您的手机上请注意查收谢谢";  // 21 characters
+    const std::string message = "短信验证码已发送到您的手机上请注意查收谢谢"; // 21 characters
     const CGRect oneLine = NSStringDrawing::boundingRectWithSize(message, { 280, CGFLOAT_MAX_VALUE }, 0, attributes);
     EXPECT_DOUBLE_EQ(oneLine.size.width, 21 * 15);
     const CGRect wrapped = NSStringDrawing::boundingRectWithSize(message, { 280, CGFLOAT_MAX_VALUE },
         NSStringDrawingUsesLineFragmentOrigin | NSStringDrawingUsesFontLeading, attributes);
     EXPECT_DOUBLE_EQ(wrapped.size.width, 18 * 15);
     EXPECT_DOUBLE_EQ(wrapped.size.height, 2 * UIFont::boldSystemFontOfSize(15).lineHeight());
-    EXPECT_EQ(NSStringDrawing::boundingRectWithSize("", { 280, 100 }, NSStringDrawingUsesLineFragmentOrigin, attributes),
+    EXPECT_EQ(NSStringDrawing::boundingRectWithSize("", { 280, 100 }, NSStringDrawingUsesLineFragmentOrigin,
+                  attributes),
         CGRectZero);
 }
 

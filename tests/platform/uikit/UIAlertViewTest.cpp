@@ -1,5 +1,5 @@
-#include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIButton.h"
 
 #include "ControllerLog.h"
@@ -104,7 +104,8 @@ TEST_F(AlertTest, AlertsQueueInTheOrderShown)
     ASSERT_TRUE(driver.chooseAlertButton("更新")) << driver.lastError();
     EXPECT_EQ(UIAlertView::visibleAlert(), buttonless);
     EXPECT_EQ(recorder->calls,
-        (Log { "1.clicked 0", "1.willDismiss 0", "1.didDismiss 0", "2.clicked 1", "2.willDismiss 1", "2.didDismiss 1" }));
+        (Log { "1.clicked 0", "1.willDismiss 0", "1.didDismiss 0", "2.clicked 1", "2.willDismiss 1",
+            "2.didDismiss 1" }));
 
     // An alert without buttons goes only when its owner dismisses it (the self-closing alert).
     EXPECT_FALSE(driver.chooseAlertButtonAtIndex(0));
@@ -130,7 +131,8 @@ TEST_F(AlertTest, ActionSheetNumbersDestructiveFirstAndCancelLast)
     sheet->showInView(window);
     sheet.reset();
 
-    EXPECT_EQ(driver.describeScreen()["actionSheet"]["buttons"], nlohmann::json({ "删除", "拍照", "从相册选择", "取消" }));
+    EXPECT_EQ(driver.describeScreen()["actionSheet"]["buttons"],
+        nlohmann::json({ "删除", "拍照", "从相册选择", "取消" }));
     ASSERT_TRUE(driver.chooseActionSheetButton("从相册选择")) << driver.lastError();
     EXPECT_EQ(recorder->calls, (Log { "sheet.clicked 2", "sheet.didDismiss 2" }));
     EXPECT_TRUE(UIActionSheet::visibleSheets().empty());

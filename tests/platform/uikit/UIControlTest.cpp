@@ -37,10 +37,12 @@ protected:
         };
         for (const auto& [event, name] : names) {
             std::string text = name;
-            button->addTarget([this, text](const std::shared_ptr<UIControl>& sender) {
-                EXPECT_EQ(sender, button);
-                log.push_back(text);
-            }, event);
+            button->addTarget(
+                [this, text](const std::shared_ptr<UIControl>& sender) {
+                    EXPECT_EQ(sender, button);
+                    log.push_back(text);
+                },
+                event);
         }
     }
     void TearDown() override { RunLoop::main().resetForTesting(); }
@@ -55,7 +57,7 @@ TEST_F(UIControlTest, TouchEventsFollowTheFinger)
     using Path = std::vector<CGPoint>;
     static const struct {
         const char* name;
-        Path moves;  // after touching down at (150, 120)
+        Path moves; // after touching down at (150, 120)
         std::vector<std::string> expected;
     } cases[] = {
         { "tap", {}, { "down", "up-inside" } },
@@ -106,7 +108,7 @@ TEST_F(UIControlTest, MemberActionsHoldTheirTargetWeakly)
     std::weak_ptr<Screen> weak = screen;
     screen.reset();
     EXPECT_TRUE(weak.expired());
-    touch::tap(window, { 150, 120 });  // the gone target is skipped
+    touch::tap(window, { 150, 120 }); // the gone target is skipped
 }
 
 TEST_F(UIControlTest, ButtonShowsTheTitleAndImageOfItsState)
@@ -132,7 +134,7 @@ TEST_F(UIControlTest, ButtonShowsTheTitleAndImageOfItsState)
 
     button->setSelected(true);
     button->layoutIfNeeded();
-    EXPECT_EQ(button->titleForState(UIControlStateSelected), "退出登录");  // falls back to normal
+    EXPECT_EQ(button->titleForState(UIControlStateSelected), "退出登录"); // falls back to normal
     EXPECT_FALSE(button->imageView()->isHidden());
     // Image (12 points) and title side by side, centred as one group.
     EXPECT_EQ(button->imageView()->frame(), CGRectMake(14, 14, 12, 12));

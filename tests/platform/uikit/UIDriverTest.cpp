@@ -79,19 +79,21 @@ TEST_F(DriverTest, FindsTheInnermostVisibleViewShowingAText)
         { "hidden", [](UILabel& l) { l.setHidden(true); } },
         { "transparent", [](UILabel& l) { l.setAlpha(0); } },
         { "off the screen", [](UILabel& l) { l.setFrame(CGRectMake(-500, 10, 80, 20)); } },
-        { "outside a clipping superview", [this](UILabel& l) {
-             auto clip = UIView::create(CGRectMake(0, 300, 50, 50));
-             clip->setClipsToBounds(true);
-             root->addSubview(clip);
-             l.setFrame(CGRectMake(60, 0, 80, 20));
-             clip->addSubview(l.sharedAs<UILabel>());
-         } },
-        { "inside a hidden superview", [this](UILabel& l) {
-             auto box = UIView::create(CGRectMake(0, 300, 200, 50));
-             box->setHidden(true);
-             root->addSubview(box);
-             box->addSubview(l.sharedAs<UILabel>());
-         } },
+        { "outside a clipping superview",
+            [this](UILabel& l) {
+                auto clip = UIView::create(CGRectMake(0, 300, 50, 50));
+                clip->setClipsToBounds(true);
+                root->addSubview(clip);
+                l.setFrame(CGRectMake(60, 0, 80, 20));
+                clip->addSubview(l.sharedAs<UILabel>());
+            } },
+        { "inside a hidden superview",
+            [this](UILabel& l) {
+                auto box = UIView::create(CGRectMake(0, 300, 200, 50));
+                box->setHidden(true);
+                root->addSubview(box);
+                box->addSubview(l.sharedAs<UILabel>());
+            } },
     };
     for (const auto& c : hidden) {
         SCOPED_TRACE(c.name);

@@ -4,7 +4,6 @@
 
 #include "platform/dispatch/RunLoop.h"
 
-
 using namespace platform;
 
 namespace {
@@ -18,7 +17,10 @@ public:
             log.push_back("scroll");
         last = view->contentOffset();
     }
-    void scrollViewWillBeginDragging(const std::shared_ptr<UIScrollView>&) override { log.push_back("willBeginDragging"); }
+    void scrollViewWillBeginDragging(const std::shared_ptr<UIScrollView>&) override
+    {
+        log.push_back("willBeginDragging");
+    }
     void scrollViewDidEndDragging(const std::shared_ptr<UIScrollView>&, bool willDecelerate) override
     {
         log.push_back(willDecelerate ? "didEndDragging(decelerate)" : "didEndDragging");
@@ -27,7 +29,10 @@ public:
     {
         log.push_back("willBeginDecelerating");
     }
-    void scrollViewDidEndDecelerating(const std::shared_ptr<UIScrollView>&) override { log.push_back("didEndDecelerating"); }
+    void scrollViewDidEndDecelerating(const std::shared_ptr<UIScrollView>&) override
+    {
+        log.push_back("didEndDecelerating");
+    }
     void scrollViewDidEndScrollingAnimation(const std::shared_ptr<UIScrollView>&) override
     {
         log.push_back("didEndScrollingAnimation");
@@ -70,14 +75,15 @@ protected:
 TEST_F(UIScrollViewTest, PagedDragSettlesOnTheNextPage)
 {
     scroll->setPagingEnabled(true);
-    scroll->dragBy(-200, 0);  // finger to the left: content moves right by 200
+    scroll->dragBy(-200, 0); // finger to the left: content moves right by 200
     EXPECT_EQ(scroll->contentOffset().x, 200);
     EXPECT_TRUE(scroll->isDecelerating());
     RunLoop::main().advance(0.35);
     EXPECT_EQ(scroll->contentOffset(), (CGPoint { 320, 0 }));
     EXPECT_FALSE(scroll->isDecelerating());
-    EXPECT_EQ(recorder->log, (std::vector<std::string> { "willBeginDragging", "scroll", "didEndDragging(decelerate)",
-                                 "willBeginDecelerating", "scroll", "didEndDecelerating" }));
+    EXPECT_EQ(recorder->log,
+        (std::vector<std::string> { "willBeginDragging", "scroll", "didEndDragging(decelerate)",
+            "willBeginDecelerating", "scroll", "didEndDecelerating" }));
 }
 
 TEST_F(UIScrollViewTest, PagingTargets)
@@ -110,7 +116,7 @@ TEST_F(UIScrollViewTest, PagingTargets)
 
 TEST_F(UIScrollViewTest, DragStaysInsideUnlessItBounces)
 {
-    scroll->dragBy(100, 0);  // pull the first page to the right
+    scroll->dragBy(100, 0); // pull the first page to the right
     EXPECT_EQ(recorder->last.x, -50) << "bounces at half the finger's pace";
     ASSERT_TRUE(settle());
     EXPECT_EQ(scroll->contentOffset().x, 0);

@@ -1,6 +1,6 @@
+#include "platform/uikit/UITableView.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -217,7 +217,8 @@ TEST_F(UITableViewTest, RowHeightsHeadersAndReload)
         {
             return 13;
         }
-        std::shared_ptr<UIView> tableViewViewForHeaderInSection(const std::shared_ptr<UITableView>&, long section) override
+        std::shared_ptr<UIView> tableViewViewForHeaderInSection(const std::shared_ptr<UITableView>&,
+            long section) override
         {
             auto view = UIView::create();
             view->setTag(500 + section);

@@ -1,5 +1,5 @@
-#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITextField.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -58,10 +58,13 @@ protected:
         window->addSubview(field);
         observer = std::make_shared<int>(0);
         for (const char* name : { UIKeyboardWillShowNotification, UIKeyboardWillHideNotification }) {
-            NSNotificationCenter::defaultCenter()->addObserver(observer, [this](const NSNotification& n) {
-                keyboard.push_back(n);
-                delegate->log.push_back(n.name == UIKeyboardWillShowNotification ? "willShow" : "willHide");
-            }, std::string(name));
+            NSNotificationCenter::defaultCenter()->addObserver(
+                observer,
+                [this](const NSNotification& n) {
+                    keyboard.push_back(n);
+                    delegate->log.push_back(n.name == UIKeyboardWillShowNotification ? "willShow" : "willHide");
+                },
+                std::string(name));
         }
     }
     void TearDown() override
@@ -141,7 +144,7 @@ TEST_F(UITextFieldTest, RefusedBeginAndTextOutsideEditing)
     delegate->allowBegin = false;
     EXPECT_FALSE(field->becomeFirstResponder());
     EXPECT_FALSE(field->isFirstResponder());
-    field->insertText("abc");  // not editing: the keyboard types into nothing
+    field->insertText("abc"); // not editing: the keyboard types into nothing
     EXPECT_EQ(field->text(), "");
     EXPECT_TRUE(keyboard.empty());
 

@@ -66,9 +66,11 @@ struct InterruptionCase {
 TEST_F(AnimationTest, InterruptedAnimationCompletesWithNo)
 {
     const InterruptionCase cases[] = {
-        { "same property animated again",
-            [](UIView& v) { UIView::animateWithDuration(0.2, [&v] { v.setAlpha(1); }); }, false },
-        { "frame animated again", [](UIView& v) { UIView::animateWithDuration(0.2, [&v] { v.setCenter({ 0, 0 }); }); },
+        { "same property animated again", [](UIView& v) { UIView::animateWithDuration(0.2, [&v] { v.setAlpha(1); }); },
+            false },
+        { "frame animated again", [](UIView& v) { UIView::animateWithDuration(0.2, [&v] {
+                                                      v.setCenter({ 0, 0 });
+                                                  }); },
             false },
         { "layer's animations removed", [](UIView& v) { v.layer().removeAllAnimations(); }, false },
         { "the key removed", [](UIView& v) { v.layer().removeAnimationForKey("opacity"); }, false },
@@ -129,8 +131,9 @@ TEST_F(AnimationTest, BeginCommitFormCallsDidStopWhileItsDelegateLives)
         UIView::beginAnimations("ResizeForKeyboard", &context);
         UIView::setAnimationDuration(0.3);
         UIView::setAnimationDelegate(owner);
-        UIView::setAnimationDidStopSelector(
-            [&](const std::string& id, bool finished, void* ctx) { stops.push_back({ id, finished, ctx }); });
+        UIView::setAnimationDidStopSelector([&](const std::string& id, bool finished, void* ctx) {
+            stops.push_back({ id, finished, ctx });
+        });
         view->setFrame(CGRectMake(0, -100, 100, 40));
         UIView::commitAnimations();
     };

@@ -66,8 +66,9 @@ TEST_F(ControllerTest, PushPopAndTabSwitchSendAppearanceCallsInThePlatformsOrder
     EXPECT_FALSE(detail->parentViewController()) << "a popped screen leaves its navigation controller";
 
     tabs->setSelectedIndex(1);
-    EXPECT_EQ(take(), (Log { "other.viewDidLoad", "home.willDisappear", "other.willAppear", "home.didDisappear",
-                          "other.didAppear" }));
+    EXPECT_EQ(take(),
+        (Log { "other.viewDidLoad", "home.willDisappear", "other.willAppear", "home.didDisappear",
+            "other.didAppear" }));
 
     // Back to the first tab through a tap on its button in the tab bar.
     UIDriver driver(window);
@@ -90,8 +91,9 @@ TEST_F(ControllerTest, NonAnimatedAndOffScreenTransitionsCompleteWithinTheCall)
     take();
     auto detail = screen("detail");
     navigation->pushViewController(detail, false);
-    EXPECT_EQ(take(), (Log { "detail.viewDidLoad", "home.willDisappear", "detail.willAppear", "home.didDisappear",
-                          "detail.didAppear" }));
+    EXPECT_EQ(take(),
+        (Log { "detail.viewDidLoad", "home.willDisappear", "detail.willAppear", "home.didDisappear",
+            "detail.didAppear" }));
 
     // A navigation controller in a tab that does not show hears nothing and animates nothing.
     auto elsewhere = screen("elsewhere");
@@ -145,7 +147,10 @@ TEST_F(ControllerTest, BadgeOfTheRootScreensTabItemShowsAndClears)
 // Writes the navigation delegate's calls into the same log as the screens.
 class NavigationWatcher : public UINavigationControllerDelegate {
 public:
-    explicit NavigationWatcher(std::shared_ptr<Log> log) : log_(std::move(log)) { }
+    explicit NavigationWatcher(std::shared_ptr<Log> log)
+        : log_(std::move(log))
+    {
+    }
     void navigationControllerWillShowViewController(const std::shared_ptr<UINavigationController>&,
         const std::shared_ptr<UIViewController>& viewController, bool animated) override
     {
@@ -216,8 +221,8 @@ TEST_F(ControllerTest, WindowRootSwitchTellsBothRootsAndOnlyTheNewViewStays)
     take();
     auto main = screen("main");
     window->setRootViewController(main);
-    EXPECT_EQ(take(), (Log { "main.viewDidLoad", "login.willDisappear", "main.willAppear", "login.didDisappear",
-                          "main.didAppear" }));
+    EXPECT_EQ(take(),
+        (Log { "main.viewDidLoad", "login.willDisappear", "main.willAppear", "login.didDisappear", "main.didAppear" }));
     EXPECT_FALSE(login->view()->window());
     EXPECT_EQ(main->view()->superview(), window);
     EXPECT_EQ(main->view()->frame(), window->bounds());
@@ -264,7 +269,8 @@ TEST_F(ControllerTest, ModalPresentationCoversThePresenterAndCompletesAfterTheTr
 // A container that shows its child inside its own view, as the application's tab containers do.
 class EmbeddingController : public LoggingController {
 public:
-    static std::shared_ptr<EmbeddingController> create(std::shared_ptr<Log> log, std::shared_ptr<LoggingController> child)
+    static std::shared_ptr<EmbeddingController> create(std::shared_ptr<Log> log,
+        std::shared_ptr<LoggingController> child)
     {
         std::shared_ptr<EmbeddingController> controller(new EmbeddingController(std::move(log)));
         controller->initWithNibName({}, nullptr);
@@ -295,8 +301,9 @@ TEST_F(ControllerTest, ChildrenOfAPlainControllerAppearWithItAndWhenAddedOnScree
     auto parent = EmbeddingController::create(log, list);
     take();
     navigation->pushViewController(parent, false);
-    EXPECT_EQ(take(), (Log { "parent.viewDidLoad", "list.viewDidLoad", "home.willDisappear", "parent.willAppear",
-                          "list.willAppear", "home.didDisappear", "parent.didAppear", "list.didAppear" }));
+    EXPECT_EQ(take(),
+        (Log { "parent.viewDidLoad", "list.viewDidLoad", "home.willDisappear", "parent.willAppear", "list.willAppear",
+            "home.didDisappear", "parent.didAppear", "list.didAppear" }));
 
     // A child added while its parent is on screen appears as its view enters the window.
     auto page = screen("page");
@@ -307,8 +314,9 @@ TEST_F(ControllerTest, ChildrenOfAPlainControllerAppearWithItAndWhenAddedOnScree
     EXPECT_EQ(take(), (Log { "page.willDisappear", "page.didDisappear" }));
 
     navigation->popViewControllerAnimated(false);
-    EXPECT_EQ(take(), (Log { "parent.willDisappear", "list.willDisappear", "home.willAppear", "parent.didDisappear",
-                          "list.didDisappear", "home.didAppear" }));
+    EXPECT_EQ(take(),
+        (Log { "parent.willDisappear", "list.willDisappear", "home.willAppear", "parent.didDisappear",
+            "list.didDisappear", "home.didAppear" }));
 }
 
 TEST_F(ControllerTest, NavigationBarShowsTitleItemsAndABackButtonThatPops)
@@ -319,8 +327,8 @@ TEST_F(ControllerTest, NavigationBarShowsTitleItemsAndABackButtonThatPops)
     auto detail = screen("detail");
     detail->setTitle(std::string("送货"));
     int helpTaps = 0;
-    detail->navigationItem()->setRightBarButtonItem(
-        UIBarButtonItem::createWithTitle(std::string("帮助"), UIBarButtonItemStylePlain, [&](const auto&) { ++helpTaps; }));
+    detail->navigationItem()->setRightBarButtonItem(UIBarButtonItem::createWithTitle(std::string("帮助"),
+        UIBarButtonItemStylePlain, [&](const auto&) { ++helpTaps; }));
     navigation->pushViewController(detail, false);
 
     EXPECT_EQ(navigation->navigationBar()->titleLabel()->text(), "送货");

@@ -1,10 +1,10 @@
+#include "platform/uikit/UIView.h"
 #include "platform/uikit/CAShapeLayer.h"
 #include "platform/uikit/CGContext.h"
 #include "platform/uikit/UIBezierPath.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageCatalog.h"
 #include "platform/uikit/UIImageView.h"
-#include "platform/uikit/UIView.h"
 #include "platform/uikit/UIViewAdditions.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -31,9 +31,15 @@ public:
         view->initWithFrame(frame);
         return view;
     }
-    void willMoveToSuperview(const std::shared_ptr<UIView>& s) override { log_.push_back(s ? "willMoveToSuperview" : "willMoveToSuperview(nil)"); }
+    void willMoveToSuperview(const std::shared_ptr<UIView>& s) override
+    {
+        log_.push_back(s ? "willMoveToSuperview" : "willMoveToSuperview(nil)");
+    }
     void didMoveToSuperview() override { log_.push_back("didMoveToSuperview"); }
-    void willMoveToWindow(const std::shared_ptr<UIWindow>& w) override { log_.push_back(w ? "willMoveToWindow" : "willMoveToWindow(nil)"); }
+    void willMoveToWindow(const std::shared_ptr<UIWindow>& w) override
+    {
+        log_.push_back(w ? "willMoveToWindow" : "willMoveToWindow(nil)");
+    }
     void didMoveToWindow() override { log_.push_back(window() ? "didMoveToWindow" : "didMoveToWindow(nil)"); }
     void layoutSubviews() override { log_.push_back("layoutSubviews"); }
     void drawRect(const CGRect& rect) override
@@ -103,7 +109,7 @@ TEST_F(UIViewTest, SubviewOrderTagsAndOwnership)
     EXPECT_EQ(window->subviews(), (std::vector<std::shared_ptr<UIView>> { c, a, b }));
     window->bringSubviewToFront(c);
     EXPECT_EQ(window->subviews().back(), c);
-    window->addSubview(a);  // adding again moves it to the front
+    window->addSubview(a); // adding again moves it to the front
     EXPECT_EQ(window->subviews(), (std::vector<std::shared_ptr<UIView>> { b, c, a }));
     EXPECT_EQ(window->viewWithTag(7), b);
     EXPECT_EQ(c->viewWithTag(7), deep);
@@ -143,7 +149,7 @@ TEST_F(UIViewTest, FrameBoundsCentreAndAutoresizing)
 
     fixed->setCenter({ 100, 100 });
     EXPECT_EQ(fixed->frame(), CGRectMake(80, 80, 40, 40));
-    fixed->setBounds(CGRectMake(0, 0, 20, 20));  // resizes around the centre
+    fixed->setBounds(CGRectMake(0, 0, 20, 20)); // resizes around the centre
     EXPECT_EQ(fixed->frame(), CGRectMake(90, 90, 20, 20));
 
     UIViewAdditions::setLeft(*fixed, 5);

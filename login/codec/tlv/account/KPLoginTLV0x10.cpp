@@ -1,7 +1,7 @@
 #include "login/codec/tlv/account/KPLoginTLV0x10.h"
 
-#include "login/codec/KPLoginTLVInfo.h"
 #include "login/codec/KPLoginResponseInfo.h"
+#include "login/codec/KPLoginTLVInfo.h"
 
 KPLoginTLV0x10::KPLoginTLV0x10(int16_t type)
     : KPLoginTLVRawText(type)

@@ -52,4 +52,7 @@ KPLoginTLVDecodeResult KPLoginTLV0x11::decodeFromBuffer(const KPLoginByteBuffer&
 
 void KPLoginTLV0x11::copyToResponseInfo(KPLoginResponseInfo& responseInfo) const { responseInfo.setToken(token_); }
 void KPLoginTLV0x11::copyToTLVInfo(KPLoginTLVInfo& tlvInfo) const { tlvInfo.setToken(tokenStr_); }
-void KPLoginTLV0x11::fillTLVWithResponseInfo(const KPLoginResponseInfo& responseInfo) { setToken(responseInfo.token()); }
+void KPLoginTLV0x11::fillTLVWithResponseInfo(const KPLoginResponseInfo& responseInfo)
+{
+    setToken(responseInfo.token());
+}

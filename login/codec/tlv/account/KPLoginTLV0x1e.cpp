@@ -8,4 +8,7 @@ KPLoginTLV0x1e::KPLoginTLV0x1e(int16_t type)
 }
 
 void KPLoginTLV0x1e::copyToResponseInfo(KPLoginResponseInfo& responseInfo) const { responseInfo.setWelcomeUrl(text()); }
-void KPLoginTLV0x1e::fillTLVWithResponseInfo(const KPLoginResponseInfo& responseInfo) { setText(responseInfo.welcomeUrl()); }
+void KPLoginTLV0x1e::fillTLVWithResponseInfo(const KPLoginResponseInfo& responseInfo)
+{
+    setText(responseInfo.welcomeUrl());
+}

@@ -33,7 +33,10 @@ public:
     uint16_t clientOSVersionLen() const { return clientOSVersionLen_; }
     void setClientOSVersionLen(uint16_t clientOSVersionLen) { clientOSVersionLen_ = clientOSVersionLen; }
     const std::optional<std::string>& clientOSVersion() const { return clientOSVersion_; }
-    void setClientOSVersion(std::optional<std::string> clientOSVersion) { clientOSVersion_ = std::move(clientOSVersion); }
+    void setClientOSVersion(std::optional<std::string> clientOSVersion)
+    {
+        clientOSVersion_ = std::move(clientOSVersion);
+    }
     uint16_t clientVersionLen() const { return clientVersionLen_; }
     void setClientVersionLen(uint16_t clientVersionLen) { clientVersionLen_ = clientVersionLen; }
     const std::optional<std::string>& clientVersion() const { return clientVersion_; }

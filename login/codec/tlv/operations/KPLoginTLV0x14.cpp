@@ -9,10 +9,7 @@ KPLoginTLV0x14::KPLoginTLV0x14(int16_t type)
 {
 }
 
-void KPLoginTLV0x14::fillTLVWithTLVInfo(const KPLoginTLVInfo& tlvInfo)
-{
-    reportType_ = tlvInfo.reportType();
-}
+void KPLoginTLV0x14::fillTLVWithTLVInfo(const KPLoginTLVInfo& tlvInfo) { reportType_ = tlvInfo.reportType(); }
 
 int32_t KPLoginTLV0x14::encodeWithBuffer(KPLoginByteBuffer& buffer) const
 {
@@ -32,7 +29,4 @@ KPLoginTLVDecodeResult KPLoginTLV0x14::decodeFromBuffer(const KPLoginByteBuffer&
     return reader.isComplete() ? KPLoginTLVDecodeResult::Read : KPLoginTLVDecodeResult::Malformed;
 }
 
-void KPLoginTLV0x14::copyToTLVInfo(KPLoginTLVInfo& tlvInfo) const
-{
-    tlvInfo.setReportType(reportType_);
-}
+void KPLoginTLV0x14::copyToTLVInfo(KPLoginTLVInfo& tlvInfo) const { tlvInfo.setReportType(reportType_); }

@@ -1,7 +1,7 @@
 #include "login/codec/tlv/operations/KPLoginTLV0x26.h"
 
-#include "login/codec/KPLoginTLVInfo.h"
 #include "login/codec/KPLoginResponseInfo.h"
+#include "login/codec/KPLoginTLVInfo.h"
 
 KPLoginTLV0x26::KPLoginTLV0x26(int16_t type)
     : KPLoginTLVRawText(type)

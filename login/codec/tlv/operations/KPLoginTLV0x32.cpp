@@ -7,5 +7,11 @@ KPLoginTLV0x32::KPLoginTLV0x32(int16_t type)
 {
 }
 
-void KPLoginTLV0x32::copyToResponseInfo(KPLoginResponseInfo& responseInfo) const { responseInfo.setButtionTips(text()); }
-void KPLoginTLV0x32::fillTLVWithResponseInfo(const KPLoginResponseInfo& responseInfo) { setText(responseInfo.buttionTips()); }
+void KPLoginTLV0x32::copyToResponseInfo(KPLoginResponseInfo& responseInfo) const
+{
+    responseInfo.setButtionTips(text());
+}
+void KPLoginTLV0x32::fillTLVWithResponseInfo(const KPLoginResponseInfo& responseInfo)
+{
+    setText(responseInfo.buttionTips());
+}

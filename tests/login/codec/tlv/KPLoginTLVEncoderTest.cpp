@@ -5,11 +5,11 @@
 #include <functional>
 #include <memory>
 
-#include "login/codec/tlv/account/KPLoginTLV0x4.h"
+#include "login/codec/KPLoginTLVInfo.h"
 #include "login/codec/tlv/KPLoginTLVBase.h"
 #include "login/codec/tlv/KPLoginTLVFactory.h"
 #include "login/codec/tlv/KPLoginTLVHeader.h"
-#include "login/codec/KPLoginTLVInfo.h"
+#include "login/codec/tlv/account/KPLoginTLV0x4.h"
 #include "tests/login/LoginTestSupport.h"
 
 using LoginTestSupport::bytesFromHex;
@@ -52,10 +52,7 @@ KPLoginBytes encodeTLV(int16_t type, const KPLoginTLVInfo& info)
     return encoder.getData();
 }
 
-uint16_t lengthField(const KPLoginBytes& tlv)
-{
-    return static_cast<uint16_t>(tlv.at(2) << 8 | tlv.at(3));
-}
+uint16_t lengthField(const KPLoginBytes& tlv) { return static_cast<uint16_t>(tlv.at(2) << 8 | tlv.at(3)); }
 
 } // namespace
 
@@ -88,10 +85,13 @@ TEST(KPLoginTLVEncoderTest, RequestTLVLayouts)
             },
             "0002 002a 0006 e58c97e4baac 0020 3031323334353637383961626364656630313233343536373839616263646566" },
         { "0x08 as this application sends it: length 112", 0x08, setUpAsTheApplication,
-            "000800700002007b00056170706c650005382e312e320005312e302e3000083634302a3131333600104669656c646c61726b4d616e61676572"
-            "0004574946490006e58c97e4baac00203566306339613265366433623463316138653766396230643263346136653866000000030005312e332e30" },
+            "000800700002007b00056170706c650005382e312e320005312e302e3000083634302a3131333600104669656c646c61726b4d616e"
+            "61676572"
+            "0004574946490006e58c97e4baac002035663063396132653664336234633161386537663962306432633461366538660000000300"
+            "05312e332e30" },
         { "0x04 on 8.1.2: 20 hexadecimal characters, then the GUID", 0x04, setUpAsTheApplication,
-            "0004 0034 3030303230303032303230313038303030303230 3031323334353637383941424344454630313233343536373839414243444546" },
+            "0004 0034 3030303230303032303230313038303030303230 "
+            "3031323334353637383941424344454630313233343536373839414243444546" },
         { "0x04 without a GUID: length 20, block ending in 0000", 0x04,
             [](auto& i) {
                 i.setGuidVersion(2);
@@ -108,7 +108,8 @@ TEST(KPLoginTLVEncoderTest, RequestTLVLayouts)
         { "0x14: report type, length 1", 0x14, [](auto& i) { i.setReportType(3); }, "0014 0001 03" },
         { "0x10 with an absent pin: length 0", 0x10, [](auto&) {}, "0010 0000" },
         { "0x0a with an absent ticket: length 0", 0x0a, [](auto&) {}, "000a 0000" },
-        { "0x0a carries the ticket bytes", 0x0a, [](auto& i) { i.setTgtA2(bytesFromHex("00ff10")); }, "000a 0003 00ff10" },
+        { "0x0a carries the ticket bytes", 0x0a, [](auto& i) { i.setTgtA2(bytesFromHex("00ff10")); },
+            "000a 0003 00ff10" },
         { "0x11 carries the token text", 0x11, [](auto& i) { i.setToken("tk"); }, "0011 0002 746b" },
         { "0x17 the jump-token text", 0x17, [](auto& i) { i.setAppToH5Url("u"); }, "0017 0001 75" },
         { "0x18 the account", 0x18, [](auto& i) { i.setAccount("ab"); }, "0018 0002 6162" },
@@ -177,8 +178,8 @@ TEST(KPLoginTLVEncoderTest, TypeStringIsLowerCaseHexadecimalWithoutLeadingZeros)
 
 TEST(KPLoginTLVEncoderTest, FactoryKnowsExactlyTheCatalogue)
 {
-    const std::vector<int16_t> known = { 0x02, 0x03, 0x04, 0x08, 0x0a, 0x0e, 0x0f, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16,
-        0x17, 0x18, 0x19, 0x1a, 0x1b, 0x1c, 0x1d, 0x1e, 0x20, 0x21, 0x22, 0x24, 0x26, 0x32 };
+    const std::vector<int16_t> known = { 0x02, 0x03, 0x04, 0x08, 0x0a, 0x0e, 0x0f, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15,
+        0x16, 0x17, 0x18, 0x19, 0x1a, 0x1b, 0x1c, 0x1d, 0x1e, 0x20, 0x21, 0x22, 0x24, 0x26, 0x32 };
     for (int type = 0; type <= 0x40; ++type) {
         SCOPED_TRACE(type);
         bool isKnown = std::find(known.begin(), known.end(), type) != known.end();
@@ -203,13 +204,31 @@ TEST(KPLoginTLVEncoderTest, HeaderLayoutAndPatch)
     KPLoginTLVEncoder encoder(info);
     encoder.pushHeader();
     EXPECT_EQ(hexFromBytes(encoder.getData()),
-        "0000" "0102030405060708" "11121314" "a1b2c3d4" "7f000001" "0000" "0000" "007b" "0111" "00")
+        "0000"
+        "0102030405060708"
+        "11121314"
+        "a1b2c3d4"
+        "7f000001"
+        "0000"
+        "0000"
+        "007b"
+        "0111"
+        "00")
         << "length and command pair are written as zeros";
 
     encoder.patchHeader(7, 4);
     EXPECT_EQ(encoder.getLength(), KPLoginTLVHeader::kHeaderLength);
     EXPECT_EQ(hexFromBytes(encoder.getData()),
-        "001f" "0102030405060708" "11121314" "a1b2c3d4" "7f000001" "0007" "0004" "007b" "0111" "00")
+        "001f"
+        "0102030405060708"
+        "11121314"
+        "a1b2c3d4"
+        "7f000001"
+        "0007"
+        "0004"
+        "007b"
+        "0111"
+        "00")
         << "a frame of the header alone states 31 bytes and the command pair";
 }
 
@@ -226,7 +245,12 @@ TEST(KPLoginTLVEncoderTest, PushesReadTheRequestStateWhenTheyHappen)
 
     const KPLoginBytes& frame = encoder.getData();
     std::string tail(frame.begin() + 31, frame.end());
-    EXPECT_EQ(tail, std::string("\0\x10\0\x05" "first" "\0\x10\0\x06" "second", 19));
+    EXPECT_EQ(tail,
+        std::string("\0\x10\0\x05"
+                    "first"
+                    "\0\x10\0\x06"
+                    "second",
+            19));
     EXPECT_EQ(frame[0] << 8 | frame[1], 31 + 19);
 }
 
@@ -235,5 +259,8 @@ TEST(KPLoginTLVEncoderTest, WithoutARequestStateTheFrameCarriesEmptyFields)
     KPLoginTLVEncoder encoder(nullptr);
     encoder.pushHeader();
     encoder.pushTLV(0x02);
-    EXPECT_EQ(hexFromBytes(encoder.getData()), std::string(62, '0') + "000200040000" "0000");
+    EXPECT_EQ(hexFromBytes(encoder.getData()),
+        std::string(62, '0')
+            + "000200040000"
+              "0000");
 }

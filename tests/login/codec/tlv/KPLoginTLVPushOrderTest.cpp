@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "login/codec/KPLoginRequestCryptor.h"
+#include "login/codec/KPLoginTLVInfo.h"
 #include "login/codec/tlv/KPLoginTLVDecoder.h"
 #include "login/codec/tlv/KPLoginTLVEncoder.h"
 #include "login/codec/tlv/KPLoginTLVHeader.h"
-#include "login/codec/KPLoginTLVInfo.h"
 #include "login/codec/tlv/KPLoginTLVReplyEncoder.h"
 #include "tests/login/LoginTestSupport.h"
 
@@ -69,18 +69,32 @@ KPLoginTLVInfo fullRequestState()
 const std::map<int16_t, std::function<void(const KPLoginTLVInfo&, KPLoginTLVInfo&)>>& carriedFields()
 {
     static const std::map<int16_t, std::function<void(const KPLoginTLVInfo&, KPLoginTLVInfo&)>> table = {
-        { 0x02, [](auto& s, auto& d) { d.setAccount(s.account()); d.setPassword(s.password()); } },
+        { 0x02,
+            [](auto& s, auto& d) {
+                d.setAccount(s.account());
+                d.setPassword(s.password());
+            } },
         { 0x04,
             [](auto& s, auto& d) {
-                d.setGuidVersion(s.guidVersion()); d.setTerminalType(s.terminalType());
-                d.setOsVer(s.osVer()); d.setGuid(s.guid().value_or(""));
+                d.setGuidVersion(s.guidVersion());
+                d.setTerminalType(s.terminalType());
+                d.setOsVer(s.osVer());
+                d.setGuid(s.guid().value_or(""));
             } },
         { 0x08,
             [](auto& s, auto& d) {
-                d.setDbBufVer(s.dbBufVer()); d.setAppID(s.appID()); d.setClientType(s.clientType());
-                d.setClientOSVersion(s.clientOSVersion()); d.setAppClientVer(s.appClientVer());
-                d.setScreen(s.screen()); d.setAppName(s.appName()); d.setNetworkType(s.networkType());
-                d.setArea(s.area()); d.setUuid(s.uuid()); d.setGetSig(s.getSig()); d.setSdkVersion(s.sdkVersion());
+                d.setDbBufVer(s.dbBufVer());
+                d.setAppID(s.appID());
+                d.setClientType(s.clientType());
+                d.setClientOSVersion(s.clientOSVersion());
+                d.setAppClientVer(s.appClientVer());
+                d.setScreen(s.screen());
+                d.setAppName(s.appName());
+                d.setNetworkType(s.networkType());
+                d.setArea(s.area());
+                d.setUuid(s.uuid());
+                d.setGetSig(s.getSig());
+                d.setSdkVersion(s.sdkVersion());
             } },
         { 0x0a, [](auto& s, auto& d) { d.setTgtA2(s.tgtA2().value_or(KPLoginBytes {})); } },
         { 0x10, [](auto& s, auto& d) { d.setPin(s.pin().value_or("")); } },
@@ -90,14 +104,22 @@ const std::map<int16_t, std::function<void(const KPLoginTLVInfo&, KPLoginTLVInfo
                 d.setEncryptKey(s.encryptKey().value_or(""));
                 d.setAuthCode(s.refreshAuthCode() ? std::optional<std::string>("0") : s.authCode().value_or(""));
             } },
-        { 0x13, [](auto& s, auto& d) { d.setElapsedTime(s.elapsedTime()); d.setReplyCode(s.replyCode()); } },
+        { 0x13,
+            [](auto& s, auto& d) {
+                d.setElapsedTime(s.elapsedTime());
+                d.setReplyCode(s.replyCode());
+            } },
         { 0x14, [](auto& s, auto& d) { d.setReportType(s.reportType()); } },
         { 0x17, [](auto& s, auto& d) { d.setAppToH5Url(s.appToH5Url()); } },
         { 0x18, [](auto& s, auto& d) { d.setAccount(s.account()); } },
         { 0x19, [](auto& s, auto& d) { d.setPhoneNumber(s.phoneNumber()); } },
         { 0x1a, [](auto& s, auto& d) { d.setMessagePwd(s.messagePwd()); } },
         { 0x1c, [](auto& s, auto& d) { d.setNtCode(s.ntCode()); } },
-        { 0x20, [](auto& s, auto& d) { d.setKwAccessToken(s.kwAccessToken()); d.setKwOpenID(s.kwOpenID()); } },
+        { 0x20,
+            [](auto& s, auto& d) {
+                d.setKwAccessToken(s.kwAccessToken());
+                d.setKwOpenID(s.kwOpenID());
+            } },
         { 0x24, [](auto& s, auto& d) { d.setQrCodeKey(s.qrCodeKey()); } },
     };
     return table;

@@ -173,8 +173,9 @@ TEST_F(ClientDetailTest, TheListComesTwentyAtATimeAndTheTitleSwitchesThePeriod)
         const auto cell = cellAt(detail, row);
         ASSERT_TRUE(cell);
         const auto texts = labelTexts(cell->contentView());
-        EXPECT_EQ(texts, (std::vector<std::string> { "栖槐账号", list[row]["qhAccount"].get<std::string>(), "注册日期",
-                              clientDetailTokyoTime(list[row]["createTime"].get<int64_t>()) }));
+        EXPECT_EQ(texts,
+            (std::vector<std::string> { "栖槐账号", list[row]["qhAccount"].get<std::string>(), "注册日期",
+                clientDetailTokyoTime(list[row]["createTime"].get<int64_t>()) }));
     }
     EXPECT_FALSE(MJ::isFooterHidden(detail->detailTableView()));
 
@@ -203,7 +204,8 @@ TEST_F(ClientDetailTest, TheListComesTwentyAtATimeAndTheTitleSwitchesThePeriod)
     const auto periods = detail->timeListView()->timeTableView();
     ASSERT_EQ(periods->numberOfRowsInSection(0), 3);
     for (long row = 0; row < 3; ++row) {
-        const auto cell = std::dynamic_pointer_cast<ClientTimeCell>(periods->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, 0)));
+        const auto cell = std::dynamic_pointer_cast<ClientTimeCell>(
+            periods->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, 0)));
         ASSERT_TRUE(cell);
         EXPECT_EQ(!cell->accessoryIV()->isHidden(), row == 2) << row;
     }
@@ -221,7 +223,8 @@ TEST_F(ClientDetailTest, TheListComesTwentyAtATimeAndTheTitleSwitchesThePeriod)
     ASSERT_TRUE(counts.contains("numOfWeek"));
     EXPECT_EQ(detail->totalNumLab()->text(), std::to_string(counts["numOfWeek"].get<long>()));
     EXPECT_EQ(accounts(detail), accountsOf(sent.back().answer));
-    EXPECT_EQ(MJ::isFooterHidden(detail->detailTableView()), sent.back().answer["data"]["page"].value("totalPage", 0) == 1);
+    EXPECT_EQ(MJ::isFooterHidden(detail->detailTableView()),
+        sent.back().answer["data"]["page"].value("totalPage", 0) == 1);
 }
 
 // Each of the overview's rows, by its title or its number, opens the list of its period.
@@ -319,7 +322,8 @@ TEST_F(ClientDetailTest, AFailedPullDownKeepsTheRowsAndTheTotal)
         { "data not JSON", { { "envelope", { { "code", 0 }, { "data", "not json" } } } } },
         { "refusal", { { "envelope", { { "code", 5000 }, { "msg", "系统繁忙" } } } } },
         { "no list", { { "envelope", clientDetailEnvelope({ { "totalPage", 1 }, { "totalRow", 0 } }, nullptr) } } },
-        { "no code", { { "envelope", { { "data", clientDetailEnvelope(nullptr, nlohmann::json::array())["data"] } } } } },
+        { "no code",
+            { { "envelope", { { "data", clientDetailEnvelope(nullptr, nlohmann::json::array())["data"] } } } } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -401,8 +405,10 @@ TEST_F(ClientDetailTest, APageOfThePeriodLeftBehindChangesNothing)
     scriptGateway({ { "delayMs", 4000 } });
     pullUp(detail->detailTableView());
     ASSERT_TRUE(awaitFaultsTaken());
-    scriptGateway({ { "envelope", clientDetailEnvelope({ { "totalPage", 3 }, { "totalRow", 45 } }, clientDetailCustomers("w", 1, 20)) } });
-    scriptGateway({ { "envelope", clientDetailEnvelope({ { "totalPage", 3 }, { "totalRow", 45 } }, clientDetailCustomers("w", 21, 20)) } });
+    scriptGateway({ { "envelope",
+        clientDetailEnvelope({ { "totalPage", 3 }, { "totalRow", 45 } }, clientDetailCustomers("w", 1, 20)) } });
+    scriptGateway({ { "envelope",
+        clientDetailEnvelope({ { "totalPage", 3 }, { "totalRow", 45 } }, clientDetailCustomers("w", 21, 20)) } });
     detail->selectClientWithIndex(0);
     ASSERT_TRUE(runUntil([&] { return detail->detailArray().size() == 20 && detail->pager().pendingPages() == 1; }));
     // The progress view of the running page covers the list: the footer's own action.
@@ -468,7 +474,7 @@ TEST(ClientDetailRowsTest, ElementsOfAPageBecomeRows)
         const char* name;
         nlohmann::json element;
         const char* account;
-        const char* time;  // nullptr: any text
+        const char* time; // nullptr: any text
     } cases[] = {
         { "createTime 0", { { "qhAccount", "a" }, { "createTime", 0 } }, "a", "1969-12-31 19:00:00" },
         { "no createTime", { { "qhAccount", "b" } }, "b", "1969-12-31 19:00:00" },
@@ -491,7 +497,8 @@ TEST(ClientDetailRowsTest, ElementsOfAPageBecomeRows)
     list.push_back(nullptr);
     list.push_back(nlohmann::json::array({ 1 }));
     CommissionPager pager(CommissionPager::Format::CustomerPage);
-    const auto outcome = pager.finish(pager.beginFirstPage(), clientDetailEnvelope({ { "totalPage", 1 }, { "totalRow", 11 } }, list));
+    const auto outcome
+        = pager.finish(pager.beginFirstPage(), clientDetailEnvelope({ { "totalPage", 1 }, { "totalRow", 11 } }, list));
     ASSERT_TRUE(outcome.accepted);
     ASSERT_EQ(outcome.items.size(), std::size(cases)) << "only the objects";
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -523,20 +530,22 @@ TEST(ClientDetailPagesTest, CustomerRepliesAndTheCounterTheyLeave)
     } cases[] = {
         { "a page", clientDetailEnvelope({ { "totalPage", 3 }, { "totalRow", 45 } }, one), true, 45, false },
         { "the last page", clientDetailEnvelope({ { "totalPage", 1 }, { "totalRow", 1 } }, one), true, 1, true },
-        { "totalPage 0", clientDetailEnvelope({ { "totalPage", 0 }, { "totalRow", 0 } }, nlohmann::json::array()), true, 0, false },
-        { "negative counts", clientDetailEnvelope({ { "totalPage", -1 }, { "totalRow", -5 } }, one), true, std::nullopt, false },
+        { "totalPage 0", clientDetailEnvelope({ { "totalPage", 0 }, { "totalRow", 0 } }, nlohmann::json::array()), true,
+            0, false },
+        { "negative counts", clientDetailEnvelope({ { "totalPage", -1 }, { "totalRow", -5 } }, one), true, std::nullopt,
+            false },
         { "no page block", clientDetailEnvelope(nullptr, one), true, std::nullopt, false },
         { "no reply", std::nullopt, false, std::nullopt, std::nullopt },
         { "refusal", nlohmann::json { { "code", 5000 }, { "msg", "忙" } }, false, std::nullopt, std::nullopt },
-        { "data not JSON", nlohmann::json { { "code", 0 }, { "data", "not json" } }, false, std::nullopt, std::nullopt },
-        { "data an object", nlohmann::json { { "code", 0 }, { "data", { { "data", { { "list", one } } } } } }, false, std::nullopt,
+        { "data not JSON", nlohmann::json { { "code", 0 }, { "data", "not json" } }, false, std::nullopt,
             std::nullopt },
+        { "data an object", nlohmann::json { { "code", 0 }, { "data", { { "data", { { "list", one } } } } } }, false,
+            std::nullopt, std::nullopt },
         { "no list", clientDetailEnvelope({ { "totalPage", 1 } }, nullptr), false, std::nullopt, std::nullopt },
         { "list an object", clientDetailEnvelope({ { "totalPage", 1 } }, { { "qhAccount", "x" } }), false, std::nullopt,
             std::nullopt },
-        { "inner data a list",
-            nlohmann::json { { "code", 0 }, { "data", nlohmann::json { { "data", one } }.dump() } }, false, std::nullopt,
-            std::nullopt },
+        { "inner data a list", nlohmann::json { { "code", 0 }, { "data", nlohmann::json { { "data", one } }.dump() } },
+            false, std::nullopt, std::nullopt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -92,15 +92,20 @@ TEST_F(ClientOverviewTest, CountsThatAreNotFiguresEncourageAndFailedRepliesChang
         const char* month;
         const char* all;
     } cases[] = {
-        { "zero, negative, missing", { { "envelope", { { "code", 0 }, { "data", { { "numOfWeek", 0 }, { "numOfMonth", -3 } } } } } },
+        { "zero, negative, missing",
+            { { "envelope", { { "code", 0 }, { "data", { { "numOfWeek", 0 }, { "numOfMonth", -3 } } } } } },
             ClientCell::encouragement, ClientCell::encouragement, ClientCell::encouragement },
-        { "null and a fraction", { { "envelope", { { "code", 0 }, { "data", { { "numOfWeek", nullptr }, { "numOfMonth", 12.7 }, { "numOfAll", "9" } } } } } },
+        { "null and a fraction",
+            { { "envelope",
+                { { "code", 0 },
+                    { "data", { { "numOfWeek", nullptr }, { "numOfMonth", 12.7 }, { "numOfAll", "9" } } } } } },
             ClientCell::encouragement, "12", "9" },
-        { "refusal", { { "envelope", { { "code", 5000 }, { "msg", "忙" } } } }, ClientCell::encouragement, ClientCell::encouragement,
-            ClientCell::encouragement },
+        { "refusal", { { "envelope", { { "code", 5000 }, { "msg", "忙" } } } }, ClientCell::encouragement,
+            ClientCell::encouragement, ClientCell::encouragement },
         { "HTML", { { "body", "<html></html>" }, { "contentType", "text/html" } }, ClientCell::encouragement,
             ClientCell::encouragement, ClientCell::encouragement },
-        { "drop", { { "drop", true } }, ClientCell::encouragement, ClientCell::encouragement, ClientCell::encouragement },
+        { "drop", { { "drop", true } }, ClientCell::encouragement, ClientCell::encouragement,
+            ClientCell::encouragement },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,7 +131,8 @@ TEST_F(ClientOverviewTest, CountsThatAreNotFiguresEncourageAndFailedRepliesChang
 TEST_F(ClientOverviewTest, ACountPassesTheSmallNumbersAndARefilledRowEndsOnItsLastValue)
 {
     std::vector<std::string> shown;
-    const auto cell = ClientCell::create(platform::UITableViewCellStyleDefault, std::string(ClientCell::reuseIdentifier));
+    const auto cell
+        = ClientCell::create(platform::UITableViewCellStyleDefault, std::string(ClientCell::reuseIdentifier));
     window->addSubview(cell);
     cell->setClientCellNumber("12.7", "week_icon", 75, false);
     for (int i = 0; i < 200 && UILabelNumberAnimation::isCountingNumber(*cell->numberLab()); ++i) {

@@ -10,10 +10,10 @@
 #include "backend/gateway/Gateway.h"
 #include "modules/promoter/commission/CommissionHistoryCell.h"
 #include "modules/promoter/commission/CommissionHistoryVC.h"
-#include "modules/promoter/profile/CompanyDetailCell.h"
-#include "modules/promoter/profile/CompanyDetailVC.h"
 #include "modules/promoter/commission/OrderDetailCell.h"
 #include "modules/promoter/commission/OrderDetailVC.h"
+#include "modules/promoter/profile/CompanyDetailCell.h"
+#include "modules/promoter/profile/CompanyDetailVC.h"
 #include "platform/uikit/UINavigationController.h"
 
 namespace {
@@ -44,9 +44,11 @@ protected:
     std::shared_ptr<CommissionHistoryCell> card(const std::shared_ptr<CommissionHistoryVC>& history, long row)
     {
         const auto table = history->detailTableView();
-        table->scrollToRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, 0), platform::UITableViewScrollPositionNone, false);
+        table->scrollToRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, 0),
+            platform::UITableViewScrollPositionNone, false);
         table->layoutIfNeeded();
-        return std::dynamic_pointer_cast<CommissionHistoryCell>(table->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, 0)));
+        return std::dynamic_pointer_cast<CommissionHistoryCell>(
+            table->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, 0)));
     }
 
     void tapHeader(const std::shared_ptr<CommissionHistoryVC>& history, long row)
@@ -122,7 +124,7 @@ TEST_F(CommissionHistoryTest, AMonthWithoutSheetsSaysSoAndAsksAgainNextTime)
     signInAs("li_chunhua", kLiStation);
     const auto history = openHistory();
     ASSERT_TRUE(history);
-    const long beyond = 8;  // her ninth month back has nothing settled
+    const long beyond = 8; // her ninth month back has nothing settled
     EXPECT_EQ(history->dataArray()[beyond].historyMonth, "2015-07");
     const auto requests = monthRequests();
     tapHeader(history, beyond);
@@ -153,15 +155,17 @@ TEST_F(CommissionHistoryTest, AprilTwentyFifteenOpensItsSheetsAndTheirLines)
     for (size_t i = 0; i < sheets.size(); ++i) {
         SCOPED_TRACE(i);
         const auto& sheet = sheets[i];
-        auto cell = std::dynamic_pointer_cast<CompanyDetailCell>(
-            company->companyTableView()->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(static_cast<long>(i), 0)));
+        auto cell = std::dynamic_pointer_cast<CompanyDetailCell>(company->companyTableView()->cellForRowAtIndexPath(
+            platform::NSIndexPath::indexPathForRow(static_cast<long>(i), 0)));
         ASSERT_TRUE(cell);
         EXPECT_EQ(historyCellText(cell->titleLab()), sheet["settlementOrgname"]);
         EXPECT_EQ(historyCellText(cell->orderLab()), std::to_string(sheet["id"].get<int64_t>()));
-        EXPECT_EQ(historyCellText(cell->moneyLab()), platform::NSString::stringWithFormat("%0.2f",
-            sheet["apMoney"].get<float>() - sheet["arMoney"].get<float>()));
+        EXPECT_EQ(historyCellText(cell->moneyLab()),
+            platform::NSString::stringWithFormat("%0.2f",
+                sheet["apMoney"].get<float>() - sheet["arMoney"].get<float>()));
         EXPECT_EQ(historyCellText(cell->stateLab()), sheet["status"].get<int>() > 30 ? "已发放" : "未发放");
-        EXPECT_EQ(historyCellText(cell->dateLab()).substr(0, 10), backend::ChinaTime::dateText(sheet["createTime"].get<int64_t>()));
+        EXPECT_EQ(historyCellText(cell->dateLab()).substr(0, 10),
+            backend::ChinaTime::dateText(sheet["createTime"].get<int64_t>()));
     }
 
     ASSERT_TRUE(driver->selectTableRow(company->companyTableView(), platform::NSIndexPath::indexPathForRow(0, 0)));
@@ -169,7 +173,8 @@ TEST_F(CommissionHistoryTest, AprilTwentyFifteenOpensItsSheetsAndTheirLines)
     const auto lines = top<OrderDetailVC>();
     ASSERT_TRUE(lines);
     EXPECT_EQ(lines->title(), "4月佣金明细");
-    EXPECT_EQ(historyCellText(lines->tableTitleLab()), "结算单" + std::to_string(sheets[0]["id"].get<int64_t>()) + "金额(元)");
+    EXPECT_EQ(historyCellText(lines->tableTitleLab()),
+        "结算单" + std::to_string(sheets[0]["id"].get<int64_t>()) + "金额(元)");
     ASSERT_TRUE(awaitListPages(lines));
     EXPECT_EQ(lines->dataArray().size(), 10u);
     namespace MJ = platform::UIScrollViewMJRefresh;
@@ -182,7 +187,8 @@ TEST_F(CommissionHistoryTest, AprilTwentyFifteenOpensItsSheetsAndTheirLines)
     auto cell = std::dynamic_pointer_cast<OrderDetailCell>(
         lines->orderTableView()->cellForRowAtIndexPath(lines->orderTableView()->indexPathsForVisibleRows().front()));
     ASSERT_TRUE(cell);
-    const auto shownLine = lines->dataArray()[static_cast<size_t>(lines->orderTableView()->indexPathsForVisibleRows().front().row())];
+    const auto shownLine
+        = lines->dataArray()[static_cast<size_t>(lines->orderTableView()->indexPathsForVisibleRows().front().row())];
     EXPECT_EQ(historyCellText(cell->costTypeLab()), businessTypeName(shownLine->businessType()).value_or("?"));
     const auto views = pageViews();
     ASSERT_GE(views.size(), 2u);
@@ -264,7 +270,7 @@ TEST_F(CommissionHistoryTest, HostileMonthRepliesLeaveTheScreensUsable)
     const struct {
         const char* name;
         nlohmann::json envelope;
-        size_t sheets;  // stored for the month (0 also when nothing is stored)
+        size_t sheets; // stored for the month (0 also when nothing is stored)
     } cases[] = {
         { "data not a text", { { "code", 0 }, { "data", { { "data", { good } } } } }, 0 },
         { "data not JSON", { { "code", 0 }, { "data", "{[" } }, 0 },
@@ -361,8 +367,9 @@ TEST_F(CommissionHistoryTest, GoneHistoryScreensHearNothingOfTheirRequests)
         homeNav()->popViewControllerAnimated(false);
     }
     settle();
-    ASSERT_TRUE(runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0
-                                  && platform::RunLoop::main().isIdle(); }));
+    ASSERT_TRUE(runUntil([] {
+        return platform::NSOperationQueue::mainQueue()->operationCount() == 0 && platform::RunLoop::main().isIdle();
+    }));
     for (const auto& screen : gone)
         EXPECT_TRUE(screen.expired());
 }

@@ -6,11 +6,11 @@
 #include "Common/models/CommissionMonthModel.h"
 #include "backend/gateway/Gateway.h"
 #include "modules/promoter/clients/ClientTimeCell.h"
-#include "modules/promoter/shared/ClientTimeView.h"
-#include "modules/promoter/shared/ClientTimeViewDelegate.h"
 #include "modules/promoter/commission/MonthCell.h"
 #include "modules/promoter/commission/MonthDetailVC.h"
 #include "modules/promoter/commission/MonthVC.h"
+#include "modules/promoter/shared/ClientTimeView.h"
+#include "modules/promoter/shared/ClientTimeViewDelegate.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UINavigationController.h"
@@ -63,7 +63,8 @@ protected:
 
     nlohmann::json backendPage(const std::string& code, int page)
     {
-        const auto res = gatewayCall(signIn("demo_promoter"), backend::kFinanceService, "getUnconfirmFeeDetailByTypeByPage",
+        const auto res = gatewayCall(signIn("demo_promoter"), backend::kFinanceService,
+            "getUnconfirmFeeDetailByTypeByPage",
             std::string("[\"") + kDemoStation + "\",\"CURRENTMONTH\",\"" + code + "\"," + std::to_string(page) + "]");
         return backend::testing::parseJson(backend::testing::parseJson(res->body).value("data", "{}"));
     }
@@ -93,8 +94,8 @@ TEST_F(CommissionMonthTest, FiveFeeTypesShowTheBackEndsSums)
     const struct {
         const char* title;
         int type;
-    } rows[] = { { "代购订单提成(单位:元)", 1 }, { "推广客户订单提成(单位:元)", 2 }, { "代购订单退货代扣(单位:元)", 11 },
-        { "推广客户订单退货代扣(单位:元)", 12 }, { "调账(单位:元)", 6 } };
+    } rows[] = { { "代购订单提成(单位:元)", 1 }, { "推广客户订单提成(单位:元)", 2 },
+        { "代购订单退货代扣(单位:元)", 11 }, { "推广客户订单退货代扣(单位:元)", 12 }, { "调账(单位:元)", 6 } };
     ASSERT_EQ(month->monthTableView()->numberOfRowsInSection(0), 5);
     for (long row = 0; row < 5; ++row) {
         SCOPED_TRACE(rows[row].title);
@@ -105,7 +106,8 @@ TEST_F(CommissionMonthTest, FiveFeeTypesShowTheBackEndsSums)
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->titleLab()->text(), rows[row].title);
         ASSERT_TRUE(byType.count(rows[row].type));
-        EXPECT_EQ(cell->numberLab()->text(), platform::NSString::stringWithFormat("%0.2f", static_cast<float>(byType[rows[row].type])));
+        EXPECT_EQ(cell->numberLab()->text(),
+            platform::NSString::stringWithFormat("%0.2f", static_cast<float>(byType[rows[row].type])));
     }
     const auto views = pageViews();
     ASSERT_FALSE(views.empty());
@@ -176,7 +178,8 @@ TEST_F(CommissionMonthTest, TheDetailPagesThroughTheOrdersAndSwitchesType)
     EXPECT_FALSE(driver->isVisible(*list));
     EXPECT_EQ(detail->navTitleLab()->text(), "推广客户退货代扣");
     EXPECT_EQ(detail->tableTitleLab()->text(), "推广客户订单退货代扣(元)");
-    EXPECT_EQ(paramsOf("getUnconfirmFeeDetailByTypeByPage").back(), std::string("[\"") + kDemoStation + "\",\"CURRENTMONTH\",\"12\",1]");
+    EXPECT_EQ(paramsOf("getUnconfirmFeeDetailByTypeByPage").back(),
+        std::string("[\"") + kDemoStation + "\",\"CURRENTMONTH\",\"12\",1]");
     const auto returns = backendPage("12", 1);
     EXPECT_EQ(detail->monthDetailArray().size(), returns["data"].size());
     const auto views = pageViews();
@@ -258,18 +261,23 @@ TEST_F(CommissionMonthTest, HostileGatewayPagesLeaveTheListUsable)
         const char* name;
         nlohmann::json envelope;
         size_t rows;
-        long totalPage;  // -1: as before
+        long totalPage; // -1: as before
     } cases[] = {
         { "data not a text", { { "code", 0 }, { "data", { { "data", { order } } } } }, 10, -1 },
         { "data not JSON", { { "code", 0 }, { "data", "{\"data\":[" } }, 10, -1 },
         { "data a JSON array", { { "code", 0 }, { "data", "[1,2]" } }, 10, -1 },
         { "inner data not an array", gatewayEnvelope({ { "data", { { "billCode", "X1" } } } }), 10, -1 },
         { "inner data of other kinds", gatewayEnvelope({ { "data", { 1, "x", nullptr, order } } }), 10, -1 },
-        { "totalPage text", gatewayEnvelope({ { "data", { order } }, { "pageUtil", { { "totalPage", "3" } } } }), 11, 3 },
-        { "totalPage number", gatewayEnvelope({ { "data", { order } }, { "pageUtil", { { "totalPage", 3 } } } }), 11, 3 },
-        { "totalPage missing", gatewayEnvelope({ { "data", { order } }, { "pageUtil", nlohmann::json::object() } }), 11, -1 },
-        { "totalPage negative", gatewayEnvelope({ { "data", { order } }, { "pageUtil", { { "totalPage", -1 } } } }), 11, -1 },
-        { "totalPage 2^40", gatewayEnvelope({ { "data", { order } }, { "pageUtil", { { "totalPage", 1LL << 40 } } } }), 11, -1 },
+        { "totalPage text", gatewayEnvelope({ { "data", { order } }, { "pageUtil", { { "totalPage", "3" } } } }), 11,
+            3 },
+        { "totalPage number", gatewayEnvelope({ { "data", { order } }, { "pageUtil", { { "totalPage", 3 } } } }), 11,
+            3 },
+        { "totalPage missing", gatewayEnvelope({ { "data", { order } }, { "pageUtil", nlohmann::json::object() } }), 11,
+            -1 },
+        { "totalPage negative", gatewayEnvelope({ { "data", { order } }, { "pageUtil", { { "totalPage", -1 } } } }), 11,
+            -1 },
+        { "totalPage 2^40", gatewayEnvelope({ { "data", { order } }, { "pageUtil", { { "totalPage", 1LL << 40 } } } }),
+            11, -1 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,8 +320,9 @@ TEST_F(CommissionMonthTest, GoneMonthScreensHearNothingOfTheirRequests)
         homeNav()->popViewControllerAnimated(false);
     }
     settle();
-    ASSERT_TRUE(runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0
-                                  && platform::RunLoop::main().isIdle(); }));
+    ASSERT_TRUE(runUntil([] {
+        return platform::NSOperationQueue::mainQueue()->operationCount() == 0 && platform::RunLoop::main().isIdle();
+    }));
     EXPECT_TRUE(weakDetail.expired());
     EXPECT_TRUE(weakMonth.expired());
 }

@@ -2,8 +2,8 @@
 
 #include "Common/categories/UILabelNumberAnimation.h"
 #include "modules/promoter/commission/CommissionCell.h"
-#include "modules/promoter/profile/HelpVC.h"
 #include "modules/promoter/commission/MonthVC.h"
+#include "modules/promoter/profile/HelpVC.h"
 #include "platform/foundation/NSStringFormat.h"
 #include "platform/uikit/UINavigationController.h"
 
@@ -41,7 +41,8 @@ TEST_F(CommissionScreensTest, TheOverviewCountsUpToTheFiguresAndShowsTheBoundCar
         EXPECT_EQ(textOf(cell->titleLab()), kOverviewTitles[row]);
         // Counting may still be under way between two steps; it ends on the figure.
         driver->advance(5);
-        EXPECT_EQ(textOf(cell->numberLab()), platform::NSString::stringWithFormat("%0.2f", fee[keys[row]].get<double>()));
+        EXPECT_EQ(textOf(cell->numberLab()),
+            platform::NSString::stringWithFormat("%0.2f", fee[keys[row]].get<double>()));
         EXPECT_FALSE(UILabelNumberAnimation::isCountingNumber(*cell->numberLab()));
         EXPECT_EQ(cell->rightImage()->isHidden(), row == 0);
     }
@@ -64,13 +65,14 @@ TEST_F(CommissionScreensTest, TheOverviewCountsUpToTheFiguresAndShowsTheBoundCar
     EXPECT_EQ(help->title(), "帮助");
     for (const char* text : { "推广员佣金计算规则是怎样的？", "7天退货订单，不计入推广员销售佣金。" })
         EXPECT_TRUE(driver->findViewByText(text)) << text;
-    EXPECT_TRUE(driver->findViewByText(
-        "推广员佣金 = 月度成功销售（代客下单或推广链接注册用户下单）且完成配送的实物类商品（不包含游戏点卡、手机充值卡、彩票或礼品卡等虚拟类产品）订单金额的2%"));
+    EXPECT_TRUE(driver->findViewByText("推广员佣金 = "
+                                       "月度成功销售（代客下单或推广链接注册用户下单）且完成配送的实物类商品（不包含游"
+                                       "戏点卡、手机充值卡、彩票或礼品卡等虚拟类产品）订单金额的2%"));
     homeNav()->popViewControllerAnimated(true);
     settle();
     EXPECT_EQ(server_->requestLog().since(0, "/pzt/getFee").size(), requests);
-    const std::vector<std::pair<std::string, std::string>> expected = { { "yongjin", "home" }, { "bangzhu", "yongjin" },
-        { "yongjin", "home" } };
+    const std::vector<std::pair<std::string, std::string>> expected
+        = { { "yongjin", "home" }, { "bangzhu", "yongjin" }, { "yongjin", "home" } };
     const auto views = pageViews();
     ASSERT_GE(views.size(), expected.size());
     EXPECT_EQ(std::vector(views.end() - 3, views.end()), expected);
@@ -121,7 +123,7 @@ TEST_F(CommissionScreensTest, FiguresAndCardFromEveryKindOfValue)
     const struct {
         const char* name;
         nlohmann::json bankAccount;
-        std::optional<std::string> card;  // nothing: "您还未绑定银行卡"
+        std::optional<std::string> card; // nothing: "您还未绑定银行卡"
     } cards[] = {
         { "empty text", "", "" },
         { "number", 6221, "6221" },
@@ -130,7 +132,8 @@ TEST_F(CommissionScreensTest, FiguresAndCardFromEveryKindOfValue)
     };
     for (const auto& c : cards) {
         SCOPED_TRACE(c.name);
-        overview->handleCommissionReply(nlohmann::json { { "code", 0 }, { "data", { { "bankAccount", c.bankAccount } } } });
+        overview->handleCommissionReply(
+            nlohmann::json { { "code", 0 }, { "data", { { "bankAccount", c.bankAccount } } } });
         EXPECT_EQ(overview->notBindLab()->isHidden(), c.card.has_value());
         EXPECT_EQ(overview->bindLab()->isHidden(), !c.card.has_value());
         if (c.card) {
@@ -140,8 +143,8 @@ TEST_F(CommissionScreensTest, FiguresAndCardFromEveryKindOfValue)
 
     // No reply at all, or a body that is no JSON object, is no answer: nothing changes.
     overview->handleCommissionReply(nlohmann::json { { "code", 0 }, { "data", { { "bankAccount", "卡" } } } });
-    for (const auto& nothing : { std::optional<nlohmann::json>(), std::optional<nlohmann::json>(nlohmann::json::array()),
-             std::optional<nlohmann::json>("text") }) {
+    for (const auto& nothing : { std::optional<nlohmann::json>(),
+             std::optional<nlohmann::json>(nlohmann::json::array()), std::optional<nlohmann::json>("text") }) {
         overview->handleCommissionReply(nothing);
         EXPECT_TRUE(overview->notBindLab()->isHidden());
         EXPECT_EQ(textOf(overview->cardNumLab()), "卡");
@@ -158,7 +161,8 @@ TEST_F(CommissionScreensTest, ReusedFigureLabelsEndOnTheirOwnRowsFigure)
     signInAs("demo_promoter", kDemoStation);
     const auto overview = openOverview();
     const nlohmann::json reply = { { "code", 0 },
-        { "data", { { "yesterdayFee", 980.5 }, { "currentMonthFee", 3.25 }, { "currentMonthConfirmedFee", "12000" } } } };
+        { "data",
+            { { "yesterdayFee", 980.5 }, { "currentMonthFee", 3.25 }, { "currentMonthConfirmedFee", "12000" } } } };
     const auto table = overview->tableView();
     for (int i = 0; i < 5; ++i) {
         overview->handleCommissionReply(reply);
@@ -196,7 +200,8 @@ TEST_F(CommissionScreensTest, AGoneOverviewHearsNothingOfItsRequest)
     overview.reset();
     settle();
     EXPECT_TRUE(weak.expired());
-    ASSERT_TRUE(runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0
-                                  && platform::RunLoop::main().isIdle(); }));
+    ASSERT_TRUE(runUntil([] {
+        return platform::NSOperationQueue::mainQueue()->operationCount() == 0 && platform::RunLoop::main().isIdle();
+    }));
     EXPECT_TRUE(weak.expired());
 }

@@ -7,8 +7,8 @@
 #include "Common/CFunction.h"
 #include "Common/models/HotModel.h"
 #include "Common/models/PromotionModel.h"
-#include "Common/widgets/QHSliderTabController.h"
 #include "Common/models/ShareModel.h"
+#include "Common/widgets/QHSliderTabController.h"
 #include "modules/promoter/lists/ActListCell.h"
 #include "modules/promoter/lists/ActListTableVC.h"
 #include "modules/promoter/lists/HotListCell.h"
@@ -23,9 +23,9 @@
 
 namespace {
 
-using fieldlark::test::PromoterListsTest;
-using fieldlark::test::homePageViews;
 using fieldlark::test::finishedRequests;
+using fieldlark::test::homePageViews;
+using fieldlark::test::PromoterListsTest;
 
 class HotActListTest : public PromoterListsTest {
 protected:
@@ -49,7 +49,8 @@ protected:
         return slider;
     }
 
-    static std::shared_ptr<ActListTableVC> activityTab(const std::shared_ptr<QHSliderTabController>& slider, size_t index)
+    static std::shared_ptr<ActListTableVC> activityTab(const std::shared_ptr<QHSliderTabController>& slider,
+        size_t index)
     {
         return std::dynamic_pointer_cast<ActListTableVC>(slider->items().at(index)->controller);
     }
@@ -79,9 +80,11 @@ protected:
     std::shared_ptr<HotListCell> hotRow(const std::shared_ptr<HotListTableVC>& list, long row)
     {
         const auto table = list->tableView();
-        table->scrollToRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, 0), platform::UITableViewScrollPositionTop, false);
+        table->scrollToRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, 0),
+            platform::UITableViewScrollPositionTop, false);
         driver->settle();
-        return std::dynamic_pointer_cast<HotListCell>(table->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, 0)));
+        return std::dynamic_pointer_cast<HotListCell>(
+            table->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, 0)));
     }
 
     static bool sawPageView(const std::string& page)
@@ -213,8 +216,9 @@ TEST_F(HotActListTest, ActivityListsLoadTheirSlotsAndOpenTheirPages)
     auto logged = loggedRequests("/pzt/getActivities");
     ASSERT_FALSE(logged.empty());
     EXPECT_EQ(logged.back()["decoded"]["slotIds"], "17,18,19,20,21,22,23,24,25,26");
-    const std::vector<std::string> offerNames = { "年货节 满199减100", "农资节 化肥直降", "粮油特价 第二件半价",
-        "厨房电器 限时抢", "洗护用品 买一送一", "童装 换季清仓", "零食大礼包 39元", "农具 五金 工具节", "摩托车配件 直降" };
+    const std::vector<std::string> offerNames
+        = { "年货节 满199减100", "农资节 化肥直降", "粮油特价 第二件半价", "厨房电器 限时抢", "洗护用品 买一送一",
+              "童装 换季清仓", "零食大礼包 39元", "农具 五金 工具节", "摩托车配件 直降" };
     EXPECT_EQ(activityNames(offers), offerNames) << "slot 26 has no size; slot 25 shows its first material";
     EXPECT_EQ(offers->tableView()->numberOfRowsInSection(0), 9);
     const auto firstCell = std::dynamic_pointer_cast<ActListCell>(
@@ -222,7 +226,8 @@ TEST_F(HotActListTest, ActivityListsLoadTheirSlotsAndOpenTheirPages)
     ASSERT_TRUE(firstCell);
     EXPECT_EQ(firstCell->nameLabel()->text(), "年货节 满199减100");
 
-    ASSERT_TRUE(driver->selectTableRow(offers->tableView(), platform::NSIndexPath::indexPathForRow(0, 0))) << driver->lastError();
+    ASSERT_TRUE(driver->selectTableRow(offers->tableView(), platform::NSIndexPath::indexPathForRow(0, 0)))
+        << driver->lastError();
     const auto page = std::dynamic_pointer_cast<PublicWebViewVC>(top());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->urlString(), offers->dataArray()[0]->clickUrl());
@@ -252,9 +257,11 @@ TEST_F(HotActListTest, ActivityListsLoadTheirSlotsAndOpenTheirPages)
     EXPECT_TRUE(sawPageView("huodong2"));
     const auto clicks = clickCount();
     const long last = static_cast<long>(brands->dataArray().size()) - 1;
-    brands->tableView()->scrollToRowAtIndexPath(platform::NSIndexPath::indexPathForRow(last, 0), platform::UITableViewScrollPositionBottom, false);
+    brands->tableView()->scrollToRowAtIndexPath(platform::NSIndexPath::indexPathForRow(last, 0),
+        platform::UITableViewScrollPositionBottom, false);
     driver->settle();
-    ASSERT_TRUE(driver->selectTableRow(brands->tableView(), platform::NSIndexPath::indexPathForRow(last, 0))) << driver->lastError();
+    ASSERT_TRUE(driver->selectTableRow(brands->tableView(), platform::NSIndexPath::indexPathForRow(last, 0)))
+        << driver->lastError();
     EXPECT_TRUE(driver->findViewByText("链接有误"));
     EXPECT_EQ(top(), slider);
     EXPECT_EQ(clickCount(), clicks);
@@ -273,7 +280,8 @@ TEST_F(HotActListTest, ActivityReloadsKeepTheRowsWhenTheyFail)
         const char* name;
         nlohmann::json fault;
     } cases[] = {
-        { "refusal", { { "envelope", { { "code", 5000 }, { "msg", "系统繁忙" }, { "data", nlohmann::json::array() } } } } },
+        { "refusal",
+            { { "envelope", { { "code", 5000 }, { "msg", "系统繁忙" }, { "data", nlohmann::json::array() } } } } },
         { "HTML", { { "body", "<html>busy</html>" }, { "contentType", "text/html" } } },
         { "drop", { { "drop", true } } },
         { "null code", { { "envelope", { { "code", nullptr }, { "data", nlohmann::json::array() } } } } },
@@ -288,9 +296,8 @@ TEST_F(HotActListTest, ActivityReloadsKeepTheRowsWhenTheyFail)
         const long before = finishedRequests(*offers);
         pullDown(table);
         EXPECT_FALSE(platform::UIScrollViewMJRefresh::isHeaderRefreshing(table)) << "ended without waiting";
-        ASSERT_TRUE(runUntil([&] {
-            return platform::MBProgressHUD::HUDForView(offers->view()) || finishedRequests(*offers) > before;
-        }));
+        ASSERT_TRUE(runUntil(
+            [&] { return platform::MBProgressHUD::HUDForView(offers->view()) || finishedRequests(*offers) > before; }));
         EXPECT_EQ(finishedRequests(*offers), before) << "the progress view waits for the reply";
         // The notice fades by itself: it is looked for as soon as the reply has been handled.
         ASSERT_TRUE(runUntil([&] { return finishedRequests(*offers) > before; }));
@@ -328,14 +335,27 @@ TEST(ActListEntriesTest, SlotsOfAReply)
         nlohmann::json reply;
         size_t entries;
     } cases[] = {
-        { "one slot", { { "code", 0 }, { "data", { { { "width", 310 }, { "height", 176 }, { "materials", { material } } } } } }, 1 },
-        { "texts as sizes", { { "code", 0 }, { "data", { { { "width", "310" }, { "height", "176" }, { "materials", { material, material } } } } } }, 1 },
-        { "width 0", { { "code", 0 }, { "data", { { { "width", 0 }, { "height", 176 }, { "materials", { material } } } } } }, 0 },
-        { "height \"0\"", { { "code", 0 }, { "data", { { { "width", 310 }, { "height", "0" }, { "materials", { material } } } } } }, 0 },
+        { "one slot",
+            { { "code", 0 }, { "data", { { { "width", 310 }, { "height", 176 }, { "materials", { material } } } } } },
+            1 },
+        { "texts as sizes",
+            { { "code", 0 },
+                { "data", { { { "width", "310" }, { "height", "176" }, { "materials", { material, material } } } } } },
+            1 },
+        { "width 0",
+            { { "code", 0 }, { "data", { { { "width", 0 }, { "height", 176 }, { "materials", { material } } } } } },
+            0 },
+        { "height \"0\"",
+            { { "code", 0 }, { "data", { { { "width", 310 }, { "height", "0" }, { "materials", { material } } } } } },
+            0 },
         { "no size", { { "code", 0 }, { "data", { { { "materials", { material } } } } } }, 1 },
         { "no materials", { { "code", 0 }, { "data", { { { "width", 310 }, { "height", 176 } } } } }, 0 },
-        { "empty materials", { { "code", 0 }, { "data", { { { "width", 310 }, { "height", 176 }, { "materials", nlohmann::json::array() } } } } }, 0 },
-        { "material not an object", { { "code", 0 }, { "data", { { { "width", 310 }, { "height", 176 }, { "materials", { 7 } } } } } }, 0 },
+        { "empty materials",
+            { { "code", 0 },
+                { "data", { { { "width", 310 }, { "height", 176 }, { "materials", nlohmann::json::array() } } } } },
+            0 },
+        { "material not an object",
+            { { "code", 0 }, { "data", { { { "width", 310 }, { "height", 176 }, { "materials", { 7 } } } } } }, 0 },
         { "slot not an object", { { "code", 0 }, { "data", { 1, "x", nullptr } } }, 0 },
         { "data an object", { { "code", 0 }, { "data", { { "width", 310 } } } }, 0 },
         { "no data", { { "code", 0 } }, 0 },
@@ -362,9 +382,12 @@ TEST(HotActListNamesTest, TypesTakeTheirNames)
         const char* actClick;
         const char* slots;
     } cases[] = {
-        { 1, "remai1", "QHcountry_i_201507214|12", "huodong1", "QHcountry_i_201507214|14", "17,18,19,20,21,22,23,24,25,26" },
-        { 2, "remai2", "QHcountry_i_201507214|13", "huodong2", "QHcountry_i_201507214|15", "7,8,9,10,11,12,13,14,15,16" },
-        { 3, "remai1", "QHcountry_i_201507214|12", "huodong2", "QHcountry_i_201507214|15", "7,8,9,10,11,12,13,14,15,16" },
+        { 1, "remai1", "QHcountry_i_201507214|12", "huodong1", "QHcountry_i_201507214|14",
+            "17,18,19,20,21,22,23,24,25,26" },
+        { 2, "remai2", "QHcountry_i_201507214|13", "huodong2", "QHcountry_i_201507214|15",
+            "7,8,9,10,11,12,13,14,15,16" },
+        { 3, "remai1", "QHcountry_i_201507214|12", "huodong2", "QHcountry_i_201507214|15",
+            "7,8,9,10,11,12,13,14,15,16" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);

@@ -83,8 +83,11 @@ protected:
 
     static std::shared_ptr<platform::QBImagePickerController> albumPicker(const std::shared_ptr<FeedBackVC>& screen)
     {
-        const auto navigation = std::dynamic_pointer_cast<platform::UINavigationController>(screen->presentedViewController());
-        return navigation ? std::dynamic_pointer_cast<platform::QBImagePickerController>(navigation->topViewController()) : nullptr;
+        const auto navigation
+            = std::dynamic_pointer_cast<platform::UINavigationController>(screen->presentedViewController());
+        return navigation
+            ? std::dynamic_pointer_cast<platform::QBImagePickerController>(navigation->topViewController())
+            : nullptr;
     }
 };
 
@@ -120,7 +123,8 @@ TEST_F(FeedBackTest, TheTextGoesOutUnchangedAndOnlyASureSuccessSaysSo)
 
 TEST_F(FeedBackTest, EachPromoterSendsUnderTheirOwnPin)
 {
-    const std::pair<const char*, const char*> accounts[] = { { "li_chunhua", "李春花" }, { "zhao_promoter", "zhao@fieldlark" } };
+    const std::pair<const char*, const char*> accounts[]
+        = { { "li_chunhua", "李春花" }, { "zhao_promoter", "zhao@fieldlark" } };
     for (const auto& [account, pin] : accounts) {
         SCOPED_TRACE(account);
         logOut();
@@ -161,8 +165,8 @@ TEST_F(FeedBackTest, TheTextRulesCountUnitsAsThePlatformDoes)
     struct Case {
         const char* name;
         std::string start;
-        std::string typed;      // typed one character at a time
-        std::string pasted;     // inserted at once
+        std::string typed; // typed one character at a time
+        std::string pasted; // inserted at once
         std::string expected;
     };
     const std::string emoji = "😀";
@@ -173,8 +177,19 @@ TEST_F(FeedBackTest, TheTextRulesCountUnitsAsThePlatformDoes)
         { "300 typed", "", std::string(300, 'a'), "", std::string(300, 'a') },
         { "301st typed", std::string(300, 'a'), "b", "", std::string(300, 'a') },
         { "301 pasted", std::string(299, 'a'), "", "bc", std::string(299, 'a') },
-        { "300 Chinese pasted", "", "", [] { std::string s; for (int i = 0; i < 300; ++i) s += "字"; return s; }(),
-            [] { std::string s; for (int i = 0; i < 300; ++i) s += "字"; return s; }() },
+        { "300 Chinese pasted", "", "",
+            [] {
+                std::string s;
+                for (int i = 0; i < 300; ++i)
+                    s += "字";
+                return s;
+            }(),
+            [] {
+                std::string s;
+                for (int i = 0; i < 300; ++i)
+                    s += "字";
+                return s;
+            }() },
         { "150 emoji", "", "", emoji150, emoji150 },
         { "151st emoji", emoji150, emoji, "", emoji150 },
         { "return adds nothing", "abc", "\n", "", "abc" },
@@ -261,7 +276,8 @@ TEST_F(FeedBackTest, AlbumPhotosFillTheSlotsLeftToRightEachInItsOwnFile)
     const auto size = [](const std::string& path) {
         const auto bytes = platform::NSData::dataWithContentsOfFile(path);
         const auto bitmap = bytes ? platform::JPEGImageCodec::decode(*bytes) : platform::JPEGImageCodec::decode("");
-        return bitmap.hasValue() ? std::make_pair(bitmap.value().width(), bitmap.value().height()) : std::make_pair(0L, 0L);
+        return bitmap.hasValue() ? std::make_pair(bitmap.value().width(), bitmap.value().height())
+                                 : std::make_pair(0L, 0L);
     };
     EXPECT_EQ(size(screen->images()[0]), std::make_pair(100L, 50L));
     EXPECT_EQ(size(screen->images()[1]), std::make_pair(101L, 51L));
@@ -336,7 +352,7 @@ TEST_F(FeedBackTest, TheCameraPermissionIsReadOnEveryScreenHeight)
         const char* name;
         platform::AVAuthorizationStatus status;
         bool cameraAvailable;
-        std::optional<std::string> path;  // the settings path the alert names; none: the camera opens
+        std::optional<std::string> path; // the settings path the alert names; none: the camera opens
     };
     const Case cases[] = {
         { "denied", platform::AVAuthorizationStatusDenied, true, "设置->隐私->相机" },
@@ -355,7 +371,8 @@ TEST_F(FeedBackTest, TheCameraPermissionIsReadOnEveryScreenHeight)
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(height));
             platform::UIAlertView::resetForTesting();
             phone->device()->photoPicker().setCameraAuthorizationStatus(c.status);
-            phone->device()->photoPicker().setSourceTypeAvailable(platform::UIImagePickerControllerSourceTypeCamera, c.cameraAvailable);
+            phone->device()->photoPicker().setSourceTypeAvailable(platform::UIImagePickerControllerSourceTypeCamera,
+                c.cameraAvailable);
             EXPECT_EQ(screen->checkCameraVisitPermission(), !c.path.has_value());
             const auto alert = platform::UIAlertView::visibleAlert();
             if (c.path) {
@@ -370,7 +387,8 @@ TEST_F(FeedBackTest, TheCameraPermissionIsReadOnEveryScreenHeight)
             } else {
                 EXPECT_FALSE(alert);
                 screen->openCamera();
-                EXPECT_TRUE(std::dynamic_pointer_cast<platform::UIImagePickerController>(screen->presentedViewController()));
+                EXPECT_TRUE(
+                    std::dynamic_pointer_cast<platform::UIImagePickerController>(screen->presentedViewController()));
                 screen->dismissViewControllerAnimated(false, nullptr);
                 ASSERT_TRUE(driver->settle());
             }

@@ -7,9 +7,9 @@
 #include "modules/promoter/profile/BusinessVC.h"
 #include "modules/promoter/profile/ContractTableVC.h"
 #include "modules/promoter/profile/FeedBackVC.h"
-#include "modules/promoter/web/LinkTableVC.h"
 #include "modules/promoter/profile/MineCell.h"
 #include "modules/promoter/profile/MyInfoTableVC.h"
+#include "modules/promoter/web/LinkTableVC.h"
 #include "platform/libs/MBProgressHUD.h"
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIButton.h"
@@ -44,7 +44,8 @@ TEST_F(ProfileTest, TheHeaderShowsThePromoterAndTheMenuItsSevenRows)
                 table->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, section)));
             ASSERT_TRUE(cell);
             EXPECT_EQ(cell->titleLabel()->text(), titles[section][row]);
-            EXPECT_EQ(table->rectForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, section)).size.height, 44);
+            EXPECT_EQ(table->rectForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(row, section)).size.height,
+                44);
             // Full-width lines frame each section; the lines between rows start under the icons.
             EXPECT_EQ(cell->topLine()->frame().origin.x, row == 0 ? 0 : 15);
             const bool last = row == table->numberOfRowsInSection(section) - 1;
@@ -115,15 +116,17 @@ TEST_F(ProfileTest, TheUpdateCheckEndsInItsNoticeOrAlertWithTheProgressViewGone)
     };
     const Case cases[] = {
         { "latest", { { "updateStatus", 2 } }, nullptr, "当前已是最新版本,不需要更新", std::nullopt, {} },
-        { "optional", { { "updateStatus", 3 }, { "versionDesc", "修复若干问题" } }, nullptr, std::nullopt, "版本升级:",
-            { "忽略", "更新" } },
+        { "optional", { { "updateStatus", 3 }, { "versionDesc", "修复若干问题" } }, nullptr, std::nullopt,
+            "版本升级:", { "忽略", "更新" } },
         { "forced", { { "updateStatus", 1 }, { "versionDesc", "必须更新" } }, nullptr, std::nullopt,
             "业务升级，您需更新后继续使用", { "更新" } },
         { "refused", { { "updateStatus", 2 }, { "code", 500 } }, nullptr, "升级检测失败", std::nullopt, {} },
-        { "html", { { "updateStatus", 2 } }, { { "path", "/download/updateClient" }, { "body", "<html>x</html>" }, { "times", 1 } },
-            "升级检测失败", std::nullopt, {} },
-        { "dropped", { { "updateStatus", 2 } }, { { "path", "/download/updateClient" }, { "drop", true }, { "times", 1 } },
-            "升级检测失败", std::nullopt, {} },
+        { "html", { { "updateStatus", 2 } },
+            { { "path", "/download/updateClient" }, { "body", "<html>x</html>" }, { "times", 1 } }, "升级检测失败",
+            std::nullopt, {} },
+        { "dropped", { { "updateStatus", 2 } },
+            { { "path", "/download/updateClient" }, { "drop", true }, { "times", 1 } }, "升级检测失败", std::nullopt,
+            {} },
     };
     std::shared_ptr<CheckUpdateClient> client;
     for (const auto& c : cases) {
@@ -218,7 +221,10 @@ TEST_F(ProfileTest, LogoutAsksFirstAndCancellingStaysSignedIn)
     EXPECT_TRUE(driver->findViewByText("登录"));
     // The account service hears the logout, which withdraws the ticket.
     EXPECT_TRUE(runUntil([&] { return commandAttempts().size() > attempts; }));
-    EXPECT_TRUE(runUntil([&] { const auto code = personInfoCode(); return code != "0" && code != "none"; }));
+    EXPECT_TRUE(runUntil([&] {
+        const auto code = personInfoCode();
+        return code != "0" && code != "none";
+    }));
 
     driver->advance(fieldlark::test::kPause);
     signInAndOpenProfile("li_chunhua");

@@ -55,8 +55,8 @@ protected:
     template <class Screen>
     bool awaitRequests(const std::shared_ptr<Screen>& screen)
     {
-        return fieldlark::test::awaitScreenReplies(*driver, [&] { return requests(lastPath) > lastCount; },
-            screen->netManager(), screen->view());
+        return fieldlark::test::awaitScreenReplies(
+            *driver, [&] { return requests(lastPath) > lastCount; }, screen->netManager(), screen->view());
     }
     // A scripted JSON body for the next request of a path.
     void scriptReply(const std::string& path, const nlohmann::json& body)
@@ -81,7 +81,8 @@ protected:
 };
 
 // What a reader makes of an image's pixels.
-std::optional<std::string> profilePagesDecode(const std::shared_ptr<const platform::UIImage>& image, const std::string& file)
+std::optional<std::string> profilePagesDecode(const std::shared_ptr<const platform::UIImage>& image,
+    const std::string& file)
 {
     const auto bitmap = platform::UIImageBitmap(image);
     if (!bitmap)
@@ -113,7 +114,8 @@ TEST_F(ProfilePagesTest, MyInformationShowsThePromotersDataTheBarCodeAndTheAreas
     const auto barCodeRequests = server_->requestLog().since(0, "/download/drawBarCode");
     ASSERT_EQ(barCodeRequests.size(), 1u);
     EXPECT_NE(barCodeRequests[0].target.find("cooperationCode=HB1306230017"), std::string::npos);
-    EXPECT_EQ(profilePagesDecode(screen->cooperationNumIV()->image(), (folder.path() / "barcode.png").string()), "HB1306230017");
+    EXPECT_EQ(profilePagesDecode(screen->cooperationNumIV()->image(), (folder.path() / "barcode.png").string()),
+        "HB1306230017");
 
     // The areas in the order the service lists them.
     const auto reply = nlohmann::json::parse(server_->requestLog().since(0, "/pzt/getPersonInfo").back().responseBody);
@@ -138,9 +140,10 @@ TEST_F(ProfilePagesTest, MyInformationShowsThePromotersDataTheBarCodeAndTheAreas
 
 TEST_F(ProfilePagesTest, MyInformationLaysOutScriptedAreasAndShowsNothingOnFailure)
 {
-    const std::string longArea = "河北省保定市涞水县石亭镇东街村、西街村、南关村、北关村以及周边的十二个自然村和三个新建小区";
-    const nlohmann::json base = { { "staffName", "王建国" }, { "cooperationCode", "HB1" }, { "cooperationName", "栖槐合作点" },
-        { "qhAccount", "demo_promoter" }, { "phone", "13812340001" } };
+    const std::string longArea
+        = "河北省保定市涞水县石亭镇东街村、西街村、南关村、北关村以及周边的十二个自然村和三个新建小区";
+    const nlohmann::json base = { { "staffName", "王建国" }, { "cooperationCode", "HB1" },
+        { "cooperationName", "栖槐合作点" }, { "qhAccount", "demo_promoter" }, { "phone", "13812340001" } };
     {
         SCOPED_TRACE("empty lists");
         auto data = base;
@@ -176,13 +179,14 @@ TEST_F(ProfilePagesTest, MyInformationLaysOutScriptedAreasAndShowsNothingOnFailu
     }
     {
         SCOPED_TRACE("failure");
-        addFault({ { "path", "/pzt/getPersonInfo" }, { "status", 500 }, { "body", "<html>down</html>" }, { "times", 1 } });
+        addFault(
+            { { "path", "/pzt/getPersonInfo" }, { "status", 500 }, { "body", "<html>down</html>" }, { "times", 1 } });
         const auto barCodes = requests("/download/drawBarCode");
         lastCount = requests("/pzt/getPersonInfo");
         const auto screen = openMyInfo();
         ASSERT_TRUE(screen);
-        for (const auto& label : { screen->nameLab(), screen->institutionsLab(), screen->cooperationNumLab(), screen->accountLab(),
-                 screen->phoneLab() })
+        for (const auto& label : { screen->nameLab(), screen->institutionsLab(), screen->cooperationNumLab(),
+                 screen->accountLab(), screen->phoneLab() })
             EXPECT_EQ(label->text(), "");
         EXPECT_FALSE(screen->userIcon()->image());
         EXPECT_FALSE(screen->cooperationNumIV()->image());
@@ -235,8 +239,9 @@ TEST_F(ProfilePagesTest, APromoterWithoutContractsSeesTheHint)
 
 TEST_F(ProfilePagesTest, ScriptedContractRepliesShowCardsTheHintOrTheLoadFailure)
 {
-    const nlohmann::json contract = { { "contractContent", "栖槐" }, { "cooperationNum", "HB9" }, { "applyDate", "2015-03-01" },
-        { "effectiveDate", "2015-04-01" }, { "expirationDate", "2016-03-31" }, { "contractNo", "QH-1" } };
+    const nlohmann::json contract
+        = { { "contractContent", "栖槐" }, { "cooperationNum", "HB9" }, { "applyDate", "2015-03-01" },
+              { "effectiveDate", "2015-04-01" }, { "expirationDate", "2016-03-31" }, { "contractNo", "QH-1" } };
     auto status5 = contract;
     status5["auditStatus"] = 5;
     auto statusMinus = contract;
@@ -249,15 +254,16 @@ TEST_F(ProfilePagesTest, ScriptedContractRepliesShowCardsTheHintOrTheLoadFailure
         bool loadFailed;
     };
     const auto body = [](const nlohmann::json& reply) {
-        return nlohmann::json { { "path", "/pzt/getContractInfo" }, { "body", reply.dump() }, { "contentType", "application/json" },
-            { "times", 1 } };
+        return nlohmann::json { { "path", "/pzt/getContractInfo" }, { "body", reply.dump() },
+            { "contentType", "application/json" }, { "times", 1 } };
     };
     const Case cases[] = {
-        { "unknown states, a non-object skipped", body({ { "code", 0 }, { "data", { status5, "text", statusMinus, 7 } } }), 2, false,
-            false },
+        { "unknown states, a non-object skipped",
+            body({ { "code", 0 }, { "data", { status5, "text", statusMinus, 7 } } }), 2, false, false },
         { "refused", body({ { "code", 5000 }, { "msg", "busy" } }), 0, true, false },
         { "empty list", body({ { "code", 0 }, { "data", nlohmann::json::array() } }), 0, true, false },
-        { "html", { { "path", "/pzt/getContractInfo" }, { "body", "<html>oops</html>" }, { "times", 1 } }, 0, false, true },
+        { "html", { { "path", "/pzt/getContractInfo" }, { "body", "<html>oops</html>" }, { "times", 1 } }, 0, false,
+            true },
         { "dropped", { { "path", "/pzt/getContractInfo" }, { "drop", true }, { "times", 1 } }, 0, false, true },
     };
     lastPath = "/pzt/getContractInfo";
@@ -316,8 +322,8 @@ TEST_F(ProfilePagesTest, TheBusinessIntroductionStacksItsFourSectionsAndScrollsT
     tapRow("业务介绍");
     const auto page = top<BusinessVC>();
     ASSERT_TRUE(page);
-    const std::shared_ptr<platform::UIView> sections[] = { page->headerView(), page->popularizeViewBG(), page->businessViewBG(),
-        page->businessProblemBG(), page->clearingViewBG() };
+    const std::shared_ptr<platform::UIView> sections[] = { page->headerView(), page->popularizeViewBG(),
+        page->businessViewBG(), page->businessProblemBG(), page->clearingViewBG() };
     const char* headings[] = { "推广业务介绍", "配送业务介绍", "业务问题", "结算问题" };
     for (std::size_t i = 0; i < std::size(headings); ++i) {
         const auto heading = std::dynamic_pointer_cast<platform::UILabel>(sections[i + 1]->subviews().at(1));

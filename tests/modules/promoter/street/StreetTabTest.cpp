@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <map>
-#include <map>
 
 #include "Common/models/StreetItem.h"
 #include "Common/models/StreetKindModel.h"
@@ -16,11 +15,11 @@
 #include "app/MainTabBarVC.h"
 #include "modules/promoter/street/DiscountView.h"
 #include "modules/promoter/street/GoodsView.h"
-#include "modules/promoter/web/PublicWebViewVC.h"
 #include "modules/promoter/street/QHStreetCell.h"
 #include "modules/promoter/street/QHStreetListVC.h"
 #include "modules/promoter/street/QHStreetVC.h"
 #include "modules/promoter/street/StreetGoodsCell.h"
+#include "modules/promoter/web/PublicWebViewVC.h"
 #include "modules/tasks/HomePageTableVC.h"
 #include "platform/libs/MBProgressHUD.h"
 #include "platform/libs/MJRefreshFooterView.h"
@@ -33,8 +32,8 @@
 
 namespace {
 
-using fieldlark::test::LoginScreenTest;
 using fieldlark::test::finishedRequests;
+using fieldlark::test::LoginScreenTest;
 
 class StreetTabTest : public LoginScreenTest {
 protected:
@@ -62,14 +61,14 @@ protected:
 
     bool awaitStreet(const std::shared_ptr<QHStreetVC>& street, long replies)
     {
-        return fieldlark::test::awaitScreenReplies(*driver, [&] { return finishedRequests(*street) >= replies; },
-            street->vcNetManger(), street->view());
+        return fieldlark::test::awaitScreenReplies(
+            *driver, [&] { return finishedRequests(*street) >= replies; }, street->vcNetManger(), street->view());
     }
 
     bool awaitGoods(const std::shared_ptr<QHStreetListVC>& list, long replies)
     {
-        return fieldlark::test::awaitScreenReplies(*driver, [&] { return finishedRequests(*list) >= replies; },
-            list->vcNetManger(), list->view());
+        return fieldlark::test::awaitScreenReplies(
+            *driver, [&] { return finishedRequests(*list) >= replies; }, list->vcNetManger(), list->view());
     }
 
     std::shared_ptr<QHStreetCell> streetRow(const std::shared_ptr<QHStreetVC>& street, long row)
@@ -187,7 +186,8 @@ TEST_F(StreetTabTest, AKindsGoodsComeTenAPageUntilAnEmptyPageAndOpenTheirPages)
     // A good's tile opens its page, with the tab bar hidden and no share button.
     table->setContentOffset({ 0, 0 });
     driver->settle();
-    const auto cell = std::dynamic_pointer_cast<StreetGoodsCell>(table->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(0, 0)));
+    const auto cell = std::dynamic_pointer_cast<StreetGoodsCell>(
+        table->cellForRowAtIndexPath(platform::NSIndexPath::indexPathForRow(0, 0)));
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->leftGoodsView()->priceLab()->text().rfind("￥ ", 0), 0u);
     ASSERT_TRUE(driver->tap(cell->rightGoodsView())) << driver->lastError();
@@ -223,7 +223,8 @@ TEST_F(StreetTabTest, FailedRepliesKeepTheStreetAndTheGoods)
     EXPECT_EQ(street->streetArray().size(), 5u);
     EXPECT_EQ(street->streetTableView()->numberOfRowsInSection(0), 5);
     ASSERT_TRUE(noAlert());
-    for (nlohmann::json failure : { nlohmann::json { { "drop", true } }, nlohmann::json { { "body", "<html></html>" }, { "contentType", "text/html" } } }) {
+    for (nlohmann::json failure : { nlohmann::json { { "drop", true } },
+             nlohmann::json { { "body", "<html></html>" }, { "contentType", "text/html" } } }) {
         fault("getCategoryQhStreet", failure);
         const long before = finishedRequests(*street);
         street->loadStreetRequest();
@@ -311,8 +312,8 @@ TEST_F(StreetTabTest, AScriptedCatalogueLaysOutEachCategoryAndReusedCellsKeepNoS
     const auto kinds = [](int count) {
         nlohmann::json list = nlohmann::json::array();
         for (int i = 0; i < count; ++i)
-            list.push_back({ { "name", "kind " + std::to_string(i) }, { "iconUrl", "" }, { "cid1s", "1" }, { "cid2s", "2" },
-                { "cid3s", std::to_string(i) } });
+            list.push_back({ { "name", "kind " + std::to_string(i) }, { "iconUrl", "" }, { "cid1s", "1" },
+                { "cid2s", "2" }, { "cid3s", std::to_string(i) } });
         // The second kind lacks one of its ids and has another null.
         if (count > 1) {
             list[1].erase("cid2s");
@@ -320,7 +321,7 @@ TEST_F(StreetTabTest, AScriptedCatalogueLaysOutEachCategoryAndReusedCellsKeepNoS
         }
         return list;
     };
-    const int counts[] = { 7, -1, 5, 2, 5, 2, 2 };  // -1: `children` null
+    const int counts[] = { 7, -1, 5, 2, 5, 2, 2 }; // -1: `children` null
     nlohmann::json data = nlohmann::json::array();
     for (size_t i = 0; i < std::size(counts); ++i)
         data.push_back({ { "name", "category " + std::to_string(i) }, { "iconUrl", "" },
@@ -429,7 +430,7 @@ TEST(GoodsViewTest, PriceAndDiscountBadge)
         float price;
         float market;
         const char* priceText;
-        const char* badge;  // nullptr: hidden
+        const char* badge; // nullptr: hidden
     } cases[] = {
         { 19.9f, 0, "￥ 19.90", nullptr },
         { 75, 100, "￥ 75.00", "7.5折" },
@@ -467,24 +468,29 @@ TEST(GoodsViewTest, PriceAndDiscountBadge)
 // Table: the catalogue reply read into categories.
 TEST(StreetCategoriesTest, CategoriesOfAReply)
 {
-    const std::vector<std::string> placeholders = { "street_love", "street_live", "street_farm", "street_clothes", "street_children" };
-    const nlohmann::json kind = { { "name", "山货特产" }, { "iconUrl", "" }, { "cid1s", "1" }, { "cid2s", "2" }, { "cid3s", "3" } };
+    const std::vector<std::string> placeholders
+        = { "street_love", "street_live", "street_farm", "street_clothes", "street_children" };
+    const nlohmann::json kind
+        = { { "name", "山货特产" }, { "iconUrl", "" }, { "cid1s", "1" }, { "cid2s", "2" }, { "cid3s", "3" } };
     nlohmann::json data = nlohmann::json::array();
     for (int i = 0; i < 7; ++i)
-        data.push_back({ { "name", "c" + std::to_string(i) }, { "children", i == 2 ? nlohmann::json() : nlohmann::json::array({ kind }) } });
+        data.push_back({ { "name", "c" + std::to_string(i) },
+            { "children", i == 2 ? nlohmann::json() : nlohmann::json::array({ kind }) } });
     data.push_back(5);
     data.push_back("x");
     const auto categories = QHStreetVC::categoriesOfReply({ { "code", 0 }, { "data", data } }, placeholders);
     ASSERT_EQ(categories.size(), 7u) << "elements that are not objects are skipped";
     for (size_t i = 0; i < categories.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(categories[i]->placeholderImageName(), i < 5 ? std::optional<std::string>(placeholders[i]) : std::nullopt);
+        EXPECT_EQ(categories[i]->placeholderImageName(),
+            i < 5 ? std::optional<std::string>(placeholders[i]) : std::nullopt);
         EXPECT_EQ(categories[i]->streetKindArray().size(), i == 2 ? 0u : 1u);
     }
     EXPECT_TRUE(QHStreetVC::categoriesOfReply({ { "code", 0 }, { "data", "none" } }, placeholders).empty());
     EXPECT_TRUE(QHStreetVC::categoriesOfReply({ { "code", 0 } }, placeholders).empty());
     EXPECT_EQ(QHStreetCell::heightForKinds(0), QHStreetCell::bannerHeight() + 10);
-    EXPECT_EQ(QHStreetCell::heightForKinds(7), QHStreetCell::bannerHeight() + 10 + 3 * (QHStreetCell::tileHeight() + 5));
+    EXPECT_EQ(QHStreetCell::heightForKinds(7),
+        QHStreetCell::bannerHeight() + 10 + 3 * (QHStreetCell::tileHeight() + 5));
     const std::optional<std::string> clickIds[] = { "QHcountry_i_201507214|16", "QHcountry_i_201507214|17",
         "QHcountry_i_201507214|18", "QHcountry_i_201507214|19", std::nullopt };
     for (long row = 0; row < 5; ++row)

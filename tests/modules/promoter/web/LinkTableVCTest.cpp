@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "Common/widgets/ShareButton.h"
 #include "Common/net/VcNetManager.h"
+#include "Common/widgets/ShareButton.h"
 #include "modules/promoter/web/LinkTableVC.h"
 #include "natter/NTApi.h"
 #include "natter/NTMediaMessage.h"
@@ -44,8 +44,8 @@ protected:
         EXPECT_TRUE(screen);
         if (!screen)
             return nullptr;
-        EXPECT_TRUE(fieldlark::test::awaitScreenReplies(*driver, [&] { return finishedRequests(*screen) >= 1; },
-            screen->vcNetManger(), screen->view()));
+        EXPECT_TRUE(fieldlark::test::awaitScreenReplies(
+            *driver, [&] { return finishedRequests(*screen) >= 1; }, screen->vcNetManger(), screen->view()));
         return screen;
     }
 
@@ -63,7 +63,8 @@ protected:
     {
         const auto panel = phone ? screen->phoneLinkView() : screen->pcLinkView();
         const auto area = panel->viewWithTag(phone ? LinkTableVC::phoneShareAreaTag : LinkTableVC::pcShareAreaTag);
-        screen->backgroundSV()->setContentOffset({ 0, phone ? 0 : screen->backgroundSV()->contentSize().height - screen->backgroundSV()->frame().size.height });
+        screen->backgroundSV()->setContentOffset({ 0,
+            phone ? 0 : screen->backgroundSV()->contentSize().height - screen->backgroundSV()->frame().size.height });
         driver->settle();
         return area ? area->viewWithTag(tag) : nullptr;
     }
@@ -131,8 +132,8 @@ TEST_F(LinkTableVCTest, TheLinksArriveUnderTheProgressViewAndAreCopiedSavedAndSh
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->title(), std::optional<std::string>("推广链接"));
     ASSERT_TRUE(runUntil([&] { return platform::MBProgressHUD::HUDForView(screen->view()) != nullptr; }));
-    EXPECT_TRUE(fieldlark::test::awaitScreenReplies(*driver, [&] { return finishedRequests(*screen) >= 1; },
-        screen->vcNetManger(), screen->view()));
+    EXPECT_TRUE(fieldlark::test::awaitScreenReplies(
+        *driver, [&] { return finishedRequests(*screen) >= 1; }, screen->vcNetManger(), screen->view()));
     EXPECT_FALSE(platform::MBProgressHUD::HUDForView(screen->view()));
     const auto views = pageViews();
     ASSERT_FALSE(views.empty());
@@ -179,11 +180,13 @@ TEST_F(LinkTableVCTest, TheLinksArriveUnderTheProgressViewAndAreCopiedSavedAndSh
     phone->device()->photoAlbum().setAuthorizationStatus(platform::ALAuthorizationStatusDenied);
     ASSERT_TRUE(tapSave(screen)) << driver->lastError();
     ASSERT_TRUE(runUntil([] { return platform::UIAlertView::visibleAlert() != nullptr; }));
-    EXPECT_EQ(takeAlert(), (std::pair<std::string, std::string>("", "保存失败,请到\"设置-隐私-照片\"里打开禾岭通权限")));
+    EXPECT_EQ(takeAlert(),
+        (std::pair<std::string, std::string>("", "保存失败,请到\"设置-隐私-照片\"里打开禾岭通权限")));
     EXPECT_EQ(albumSize(), photos + 1);
 
     // Each tile shares its panel's link with the fixed texts and sends its own click.
-    const std::string logo = platform::UIImagePNGRepresentation(platform::UIImage::imageNamed("share_logo")).value_or("");
+    const std::string logo
+        = platform::UIImagePNGRepresentation(platform::UIImage::imageNamed("share_logo")).value_or("");
     ASSERT_FALSE(logo.empty());
     for (const bool phonePanel : { true, false }) {
         const std::string link = phonePanel ? phoneLink : pcLink;
@@ -246,10 +249,17 @@ TEST_F(LinkTableVCTest, WithoutLinksNothingIsSharedSavedOrCopied)
         nlohmann::json fault;
         bool cancel;
     } cases[] = {
-        { "code 2001", { { "envelope", { { "code", 2001 }, { "msg", "无推广权限" }, { "data", { { "phoneLink", "http://x.test/a" } } } } } }, false },
+        { "code 2001",
+            { { "envelope",
+                { { "code", 2001 }, { "msg", "无推广权限" }, { "data", { { "phoneLink", "http://x.test/a" } } } } } },
+            false },
         { "not JSON", { { "body", "<html>busy</html>" }, { "contentType", "text/html" } }, false },
-        { "data not an object", { { "envelope", { { "code", 0 }, { "msg", "" }, { "data", "http://x.test/a" } } } }, false },
-        { "an empty phone link", { { "envelope", { { "code", 0 }, { "msg", "" }, { "data", { { "phoneLink", "" }, { "pcLink", " " } } } } } }, false },
+        { "data not an object", { { "envelope", { { "code", 0 }, { "msg", "" }, { "data", "http://x.test/a" } } } },
+            false },
+        { "an empty phone link",
+            { { "envelope",
+                { { "code", 0 }, { "msg", "" }, { "data", { { "phoneLink", "" }, { "pcLink", " " } } } } } },
+            false },
         { "cancelled from the progress view", { { "delayMs", 3000 } }, true },
     };
     for (const auto& c : cases) {
@@ -265,8 +275,8 @@ TEST_F(LinkTableVCTest, WithoutLinksNothingIsSharedSavedOrCopied)
             ASSERT_TRUE(hud && hud->customView());
             ASSERT_TRUE(driver->tap(hud->customView())) << driver->lastError();
         }
-        ASSERT_TRUE(fieldlark::test::awaitScreenReplies(*driver, [&] { return finishedRequests(*screen) >= 1; },
-            screen->vcNetManger(), screen->view()));
+        ASSERT_TRUE(fieldlark::test::awaitScreenReplies(
+            *driver, [&] { return finishedRequests(*screen) >= 1; }, screen->vcNetManger(), screen->view()));
         EXPECT_EQ(screen->phoneLinkLab()->text(), "");
         EXPECT_FALSE(screen->qrcodeIV()->image());
         EXPECT_EQ(takeAlert(), std::nullopt);
@@ -302,7 +312,9 @@ TEST_F(LinkTableVCTest, ALinkTooLongForAQRCodeIsStillCopiedAndShared)
     installNatter();
     const std::string link = "http://m.fieldlark.test/tg?x=" + std::string(2971, 'q');
     ASSERT_EQ(link.size(), 3000u);
-    scriptLinks({ { "envelope", { { "code", "0" }, { "msg", "" }, { "data", { { "phoneLink", link }, { "pcLink", "http://pc.test/1" } } } } } });
+    scriptLinks({ { "envelope",
+        { { "code", "0" }, { "msg", "" },
+            { "data", { { "phoneLink", link }, { "pcLink", "http://pc.test/1" } } } } } });
     const auto screen = openLinks();
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->phoneLinkLab()->text(), link);

@@ -32,8 +32,9 @@ TEST_F(WebPageFlowTest, AnItemPageOpensThroughItsTokenAndItsOrderPagesLoadWithou
         const std::size_t jumps = logged("/mobile/jump").size();
         const std::size_t items = logged("/m/item/1100201.html").size();
         // The loading title lasts as long as the page takes; a slow jump keeps it long enough to see.
-        ASSERT_TRUE(control("POST", "/control/faults", { { "path", "/mobile/jump" }, { "delayMs", 400 }, { "times", 1 } })
-                        .value("ok", false));
+        ASSERT_TRUE(
+            control("POST", "/control/faults", { { "path", "/mobile/jump" }, { "delayMs", 400 }, { "times", 1 } })
+                .value("ok", false));
         ASSERT_TRUE(driver->tap(home()->hotSV()->viewWithTag(300))) << driver->lastError();
         const auto page = std::dynamic_pointer_cast<PublicWebViewVC>(top());
         ASSERT_TRUE(page);
@@ -48,7 +49,8 @@ TEST_F(WebPageFlowTest, AnItemPageOpensThroughItsTokenAndItsOrderPagesLoadWithou
         ASSERT_EQ(itemLog.size(), items + 1);
         const std::string target = jumpLog.back().value("target", "");
         EXPECT_NE(target.find("?kpmpkey="), std::string::npos) << target;
-        EXPECT_NE(target.find("&to=http%3A%2F%2Fitem.fieldlark.test%2Fm%2Fitem%2F1100201.html"), std::string::npos) << target;
+        EXPECT_NE(target.find("&to=http%3A%2F%2Fitem.fieldlark.test%2Fm%2Fitem%2F1100201.html"), std::string::npos)
+            << target;
         EXPECT_EQ(header(jumpLog.back(), "isShowTitle"), "false");
         EXPECT_EQ(itemLog.back().value("note", ""), "signed in demo_promoter");
         EXPECT_FALSE(page->shareButton()->isHidden());
@@ -66,8 +68,9 @@ TEST_F(WebPageFlowTest, AnItemPageOpensThroughItsTokenAndItsOrderPagesLoadWithou
             const long homeAnswers = finishedRequests(*home()) + 3;
             ASSERT_NO_FATAL_FAILURE(tapBack(page));
             ASSERT_TRUE(runUntil([&] { return homeOnTop(); }));
-            ASSERT_TRUE(fieldlark::test::awaitScreenReplies(*driver,
-                [&] { return finishedRequests(*home()) >= homeAnswers; }, home()->vcNetManger(), home()->view()));
+            ASSERT_TRUE(fieldlark::test::awaitScreenReplies(
+                *driver, [&] { return finishedRequests(*home()) >= homeAnswers; }, home()->vcNetManger(),
+                home()->view()));
         } else {
             ASSERT_NO_FATAL_FAILURE(tapBack(page));
             EXPECT_TRUE(runUntil([&] { return page->title() == std::optional<std::string>("商品详情"); }));

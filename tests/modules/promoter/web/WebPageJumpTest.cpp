@@ -26,7 +26,8 @@ TEST(WebPageJumpTest, TargetsSurviveTheTokenTextAndTheLoadAddress)
         EXPECT_EQ(parsed.value("to", "(none)"), target);
         EXPECT_EQ(parsed.value("app", "(none)"), "FieldlarkManager");
 
-        const std::string address = WebPageJump::loadAddress("http://pages.fieldlark.test/mobile/jump", "KEY_1-x", target);
+        const std::string address
+            = WebPageJump::loadAddress("http://pages.fieldlark.test/mobile/jump", "KEY_1-x", target);
         const std::string prefix = "http://pages.fieldlark.test/mobile/jump?kpmpkey=KEY_1-x&to=";
         ASSERT_TRUE(address.starts_with(prefix)) << address;
         const std::string escaped = address.substr(prefix.size());

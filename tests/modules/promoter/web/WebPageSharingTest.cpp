@@ -130,7 +130,8 @@ TEST_F(WebPageSharingTest, AGoodsPageSharesToNatterAndOneSuccessShowsOnceAfterMo
     ASSERT_TRUE(runUntil([&] { return !natter->openedURLs.empty(); }));
     EXPECT_TRUE(natter->openedURLs.back().URL.starts_with("natter://app/")) << natter->openedURLs.back().URL;
     EXPECT_TRUE(natter->openedURLs.back().URL.ends_with("/sendreq/?")) << natter->openedURLs.back().URL;
-    EXPECT_EQ(natter->openedURLs.back().sourceApplication, std::optional<std::string>(FieldlarkApplication::bundleIdentifier));
+    EXPECT_EQ(natter->openedURLs.back().sourceApplication,
+        std::optional<std::string>(FieldlarkApplication::bundleIdentifier));
     const auto click = lastClick();
     EXPECT_EQ(click.id, "QHcountry_i_201507223|1");
     EXPECT_EQ(click.curPage, "webView");
@@ -263,9 +264,18 @@ TEST_F(WebPageSharingTest, KWResultCodesShowTheirMessages)
         int code;
         std::optional<std::string> message;
     } cases[] = {
-        { -1, "发送失败" }, { 1, "未安装手Q" }, { 2, "API接口不支持" }, { 3, "发送参数错误" }, { 4, "发送参数错误" },
-        { 5, "发送参数错误" }, { 6, "App未注册" }, { 10000, "空间分享不支持纯文本分享，请使用图文分享" },
-        { 10001, "空间分享不支持纯图片分享，请使用图文分享" }, { 0, std::nullopt }, { 7, std::nullopt }, { 8, std::nullopt },
+        { -1, "发送失败" },
+        { 1, "未安装手Q" },
+        { 2, "API接口不支持" },
+        { 3, "发送参数错误" },
+        { 4, "发送参数错误" },
+        { 5, "发送参数错误" },
+        { 6, "App未注册" },
+        { 10000, "空间分享不支持纯文本分享，请使用图文分享" },
+        { 10001, "空间分享不支持纯图片分享，请使用图文分享" },
+        { 0, std::nullopt },
+        { 7, std::nullopt },
+        { 8, std::nullopt },
         { 42, std::nullopt },
     };
     for (const auto& c : cases) {

@@ -47,7 +47,8 @@ TEST_F(WebPagesAppTest, TheCreditAndRechargeTilesOpenTheirPagesSignedIn)
         driver->settle();
 
         const auto texts = shownTexts(page->webView());
-        EXPECT_NE(std::find(texts.begin(), texts.end(), "已登录：王建国"), texts.end()) << testing::PrintToString(texts);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "已登录：王建国"), texts.end())
+            << testing::PrintToString(texts);
         const auto jumps = logged("/mobile/jump");
         const auto pages = logged(c.path);
         const nlohmann::json& served = c.viaJump ? jumps.back() : pages.back();
@@ -79,8 +80,8 @@ TEST_F(WebPagesAppTest, TheCreditAndRechargeTilesOpenTheirPagesSignedIn)
         const long homeAnswers = finishedRequests(*home()) + 3;
         ASSERT_TRUE(driver->tap(page->navigationItem()->leftBarButtonItem()->customView())) << driver->lastError();
         ASSERT_TRUE(runUntil([&] { return top() == std::static_pointer_cast<platform::UIViewController>(home()); }));
-        EXPECT_TRUE(fieldlark::test::awaitScreenReplies(*driver,
-            [&] { return finishedRequests(*home()) >= homeAnswers; }, home()->vcNetManger(), home()->view()));
+        EXPECT_TRUE(fieldlark::test::awaitScreenReplies(
+            *driver, [&] { return finishedRequests(*home()) >= homeAnswers; }, home()->vcNetManger(), home()->view()));
         EXPECT_FALSE(platform::MBProgressHUD::HUDForView(home()->view()));
     }
 }
@@ -93,8 +94,9 @@ TEST_F(WebPagesAppTest, TheWalletTileOpensTheWalletSignedInAndSyncsItsStatusOnce
     ASSERT_TRUE(wallet);
     ASSERT_TRUE(runUntil([&] { return wallet->title() == std::optional<std::string>("我的钱包"); }))
         << wallet->title().value_or("(none)");
-    EXPECT_TRUE(fieldlark::test::awaitScreenReplies(*driver,
-        [&] { return logged("/pzt/syncExchequerStatus").size() == syncsBefore + 1; }, wallet->vcNetManager(), wallet->view()));
+    EXPECT_TRUE(fieldlark::test::awaitScreenReplies(
+        *driver, [&] { return logged("/pzt/syncExchequerStatus").size() == syncsBefore + 1; }, wallet->vcNetManager(),
+        wallet->view()));
     EXPECT_FALSE(platform::MBProgressHUD::HUDForView(wallet->view())) << "no progress view covers the page";
     const auto texts = shownTexts(wallet->webView());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "已登录：王建国"), texts.end()) << testing::PrintToString(texts);
