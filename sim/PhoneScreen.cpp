@@ -1,8 +1,9 @@
 #include "sim/PhoneScreen.h"
 
 #include "platform/device/PNGImageCodec.h"
-#include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSDate.h"
+#include "platform/foundation/NSDateFormatter.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/phone/UIApplication.h"
 #include "platform/uikit/UIActionSheet.h"
@@ -11,7 +12,6 @@
 #include "platform/uikit/UIWindow.h"
 
 #include <algorithm>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -37,15 +37,13 @@ const char* stateName(platform::UIApplicationState state)
     return "inactive";
 }
 
-// The clock in the status bar, in the phone's local time.
+// The clock in the status bar, in the phone's own time zone (its device facts), never the zone of
+// the machine the simulator runs on: the lists beside it write their times in the phone's zone.
 std::string clockText()
 {
-    const auto now = static_cast<std::time_t>(platform::RunLoop::main().now());
-    std::tm local {};
-    localtime_r(&now, &local);
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", local.tm_hour, local.tm_min);
-    return text;
+    platform::NSDateFormatter formatter;
+    formatter.setDateFormat("HH:mm");
+    return formatter.stringFromDate(platform::NSDate::date());
 }
 
 std::vector<std::string> buttonTitles(long count, const std::function<std::optional<std::string>(long)>& title)

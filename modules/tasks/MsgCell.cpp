@@ -98,9 +98,11 @@ std::string MsgCell::getMessageTime(const std::optional<platform::NSDate>& date)
 {
     if (!date)
         return "";
-    // Today and yesterday are the device's calendar dates, in the zone the text is written in.
-    // Yesterday is the day before by the calendar, not 86,400 s back, which misses on the days
-    // the clocks change.
+    // Today and yesterday are the device's calendar dates, in the zone the text is written in and
+    // the status bar shows. Deliberately not the UTC dates: east of Greenwich those would call a
+    // notice from early this morning "昨天" (07:00 in Shanghai is 23:00 UTC the day before), and
+    // west of it show a time of day for yesterday evening's notice. Yesterday is the day before by
+    // the calendar, not 86,400 s back, which misses on the days the clocks change.
     const auto calendar = platform::NSCalendar::currentCalendar();
     const MsgCellDay today = msgCellDayOf(calendar, platform::NSDate::date());
     const MsgCellDay shown = msgCellDayOf(calendar, *date);

@@ -38,6 +38,8 @@ TEST_F(MsgCellTimeTextTest, TodayAndYesterdayAreTheDevicesCalendarDates)
 {
     // The wall clocks, as UTC seconds.
     constexpr double shanghaiNine = 1773104400; // 2026-03-10 09:00 in Shanghai
+    constexpr double shanghaiAfterMidnight = 1773072300; // 2026-03-10 00:05 in Shanghai, still the 9th in UTC
+    constexpr double shanghaiBeforeMidnight = 1773158340; // 2026-03-10 23:59 in Shanghai, the 10th in UTC too
     constexpr double newYorkHalfPastMidnight = 1773117000; // 2026-03-10 00:30 in New York
     constexpr double newYorkAfterTheChange = 1773030600; // 2026-03-09 00:30, the clocks went forward on the 8th
     constexpr double newYorkLateEvening = 1773201000; // 2026-03-10 23:50 in New York
@@ -49,9 +51,22 @@ TEST_F(MsgCellTimeTextTest, TodayAndYesterdayAreTheDevicesCalendarDates)
         std::string shown;
     } cases[] = {
         { "Shanghai: earlier today", "Asia/Shanghai", shanghaiNine, "2026-03-10 08:30", "08:30" },
+        // 23:00 UTC the day before: the UTC date would call this morning's notice "昨天".
         { "Shanghai: today but the day before in UTC", "Asia/Shanghai", shanghaiNine, "2026-03-10 07:00", "07:00" },
-        { "Shanghai: just before midnight yesterday", "Asia/Shanghai", shanghaiNine, "2026-03-09 23:59", "昨天" },
+        { "Shanghai: at midnight", "Asia/Shanghai", shanghaiNine, "2026-03-10 00:00", "00:00" },
+        { "Shanghai: a minute before midnight", "Asia/Shanghai", shanghaiNine, "2026-03-09 23:59", "昨天" },
+        { "Shanghai: yesterday's first minute", "Asia/Shanghai", shanghaiNine, "2026-03-09 00:00", "昨天" },
+        { "Shanghai: the minute before yesterday", "Asia/Shanghai", shanghaiNine, "2026-03-08 23:59", "26/03/08" },
         { "Shanghai: two days ago", "Asia/Shanghai", shanghaiNine, "2026-03-08 10:00", "26/03/08" },
+        { "Shanghai 00:05: a minute after midnight", "Asia/Shanghai", shanghaiAfterMidnight, "2026-03-10 00:01",
+            "00:01" },
+        { "Shanghai 00:05: a minute before midnight", "Asia/Shanghai", shanghaiAfterMidnight, "2026-03-09 23:59",
+            "昨天" },
+        { "Shanghai 00:05: yesterday morning", "Asia/Shanghai", shanghaiAfterMidnight, "2026-03-09 07:00", "昨天" },
+        { "Shanghai 00:05: two days ago", "Asia/Shanghai", shanghaiAfterMidnight, "2026-03-08 23:59", "26/03/08" },
+        { "Shanghai 23:59: this minute", "Asia/Shanghai", shanghaiBeforeMidnight, "2026-03-10 23:59", "23:59" },
+        { "Shanghai 23:59: yesterday at midnight", "Asia/Shanghai", shanghaiBeforeMidnight, "2026-03-09 00:00",
+            "昨天" },
         { "New York: after midnight", "America/New_York", newYorkHalfPastMidnight, "2026-03-10 00:10", "00:10" },
         { "New York: before midnight", "America/New_York", newYorkHalfPastMidnight, "2026-03-09 23:50", "昨天" },
         { "New York: two days ago", "America/New_York", newYorkHalfPastMidnight, "2026-03-08 23:59", "26/03/08" },
