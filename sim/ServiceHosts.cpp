@@ -1,6 +1,7 @@
 #include "sim/ServiceHosts.h"
 
 #include "QHMA/QHMAEndpoints.h"
+#include "backend/core/PublicUrl.h"
 #include "login/KPLoginEndpoints.h"
 #include "platform/net/NetworkHostMap.h"
 
@@ -45,7 +46,8 @@ constexpr PortKey optionalPortKeys[] = {
 
 const std::vector<ServiceHost>& serviceHosts()
 {
-    // The login and analytics libraries name their own hosts, the application's configuration the others; all sit
+    // The login and analytics libraries name their own hosts, the application's configuration the
+    // others, and the back-end the public hosts in the addresses it hands out; all sit
     // under one domain, which the back-end's certificate covers (*.fieldlark.test). The push
     // channel is a plain TCP connection; the phone's sockets go through the same map.
     static const std::vector<ServiceHost> hosts = {
@@ -54,7 +56,7 @@ const std::vector<ServiceHost>& serviceHosts()
         { KPLoginEndpoints::kMonitorHost, 80, &Ports::monitor },
         { QHMAEndpoints::kStrategyHost, 80, &Ports::analyticsStrategy },
         { QHMAEndpoints::kDataHost, 80, &Ports::analyticsData },
-        { "delivery.fieldlark.test", 80, &Ports::delivery },
+        { backend::kDeliveryPublicHost, 80, &Ports::delivery },
         { "gateway.fieldlark.test", 80, &Ports::gateway },
         { "fieldtools.fieldlark.test", 80, &Ports::fieldTools },
         { "update.fieldlark.test", 80, &Ports::update },
@@ -66,7 +68,7 @@ const std::vector<ServiceHost>& serviceHosts()
         { "finance.fieldlark.test", 80, &Ports::retailerPages },
         { "promotion.fieldlark.test", 80, &Ports::retailerPages },
         { "recharge.fieldlark.test", 80, &Ports::retailerPages },
-        { "user.fieldlark.test", 80, &Ports::retailerPages },
+        { backend::kAccountPagesPublicHost, 80, &Ports::retailerPages },
         { "union.fieldlark.test", 80, &Ports::retailerPages },
         { "item.fieldlark.test", 80, &Ports::retailerPages },
         { "order.fieldlark.test", 80, &Ports::retailerPages },

@@ -6,6 +6,7 @@
 #include "backend/account/AccountService.h"
 #include "backend/account/AccountSessions.h"
 #include "backend/core/BackendContext.h"
+#include "backend/core/PublicUrl.h"
 #include "backend/monitoring/MonitoringEndpoint.h"
 #include "backend/pages/RetailerPages.h"
 
@@ -56,7 +57,7 @@ std::optional<BackendError> AccountRole::start(Ports wanted)
     if (auto error = pagesHost_->start(wanted.pages))
         return error;
     ports_ = { httpHost_->port(), httpsHost_->port(), monitorHost_->port(), pagesHost_->port() };
-    service_->security().sessions->setPagesBase("http://127.0.0.1:" + std::to_string(ports_.pages));
+    service_->security().sessions->setPagesBase(kAccountPagesPublicBase);
     started_ = true;
     return std::nullopt;
 }

@@ -66,7 +66,7 @@ public:
     std::vector<int64_t> lineOf(int64_t ticketId) const;
 
     void setPagesBase(std::string base);
-    // "http://127.0.0.1:<port>" of the retailer pages.
+    // The public address of the retailer pages (see PublicUrl.h).
     std::string pagesBase() const;
 
     void reset();

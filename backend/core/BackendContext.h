@@ -6,6 +6,7 @@
 
 #include "backend/account/AccountStore.h"
 #include "backend/core/Database.h"
+#include "backend/core/PublicUrl.h"
 #include "backend/core/ServerClock.h"
 #include "backend/core/TicketGuard.h"
 #include "backend/core/TicketStore.h"
@@ -16,7 +17,6 @@
 #include "backend/delivery/TaskStore.h"
 #include "backend/fieldtools/ReportStore.h"
 
-#include <atomic>
 #include <memory>
 #include <string>
 
@@ -38,8 +38,8 @@ struct BackendContext {
     {
     }
 
-    // "http://127.0.0.1:<delivery port>": pictures and pages are served there.
-    std::string publicBase() const { return "http://127.0.0.1:" + std::to_string(deliveryPort.load()); }
+    // "http://delivery.fieldlark.test": pictures and pages are served there (see PublicUrl.h).
+    std::string publicBase() const { return kDeliveryPublicBase; }
 
     std::shared_ptr<Database> db;
     std::shared_ptr<ServerClock> clock;
@@ -52,7 +52,6 @@ struct BackendContext {
     std::shared_ptr<NoticeStore> notices;
     std::shared_ptr<TaskStore> tasks;
     std::shared_ptr<ReportStore> reports;
-    std::atomic<uint16_t> deliveryPort { 0 };
 };
 
 } // namespace backend

@@ -173,7 +173,6 @@ std::optional<BackendError> BackendServer::startHosts()
     ports_.accountTls = accountPorts.https;
     ports_.monitor = accountPorts.monitor;
     ports_.retailerPages = accountPorts.pages;
-    context_->deliveryPort = ports_.delivery;
     update_->setTlsPort(ports_.updateTls);
     return std::nullopt;
 }

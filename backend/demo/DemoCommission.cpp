@@ -84,7 +84,7 @@ void seedSheet(SQLite::Database& db, DemoWorld& world, const DemoWorld::Promoter
 {
     std::vector<Line> generated;
     for (int i = 0; i < lines; ++i)
-        generated.push_back(makeLine(world, world.uniform(monthBegin, monthEnd - 1)));
+        generated.push_back(makeLine(world, world.instantIn(monthBegin, monthEnd)));
     int64_t ap = 0, deductions = 0;
     std::map<int, std::pair<int, int64_t>> byType; // type -> (count, money)
     for (const auto& l : generated) {
@@ -155,28 +155,32 @@ void DemoCommission::seed(SQLite::Database& db, DemoWorld& world)
         // sheet of three pages of lines, and a sheet still waiting for its payout. The others
         // have no adjustments this month, so one shown fee type stays empty.
         const bool showcase = p.scale >= 3;
-        const int64_t lastInstant = std::max(monthStart, now - 1);
+        // This month's lines lie before yesterday, or today on the month's first two days, never
+        // on yesterday, which has its own lines below: yesterday's figure is then the same
+        // whatever the hour of the seed.
+        const int64_t yesterday = today - kDayMs;
+        const int64_t linesBegin = yesterday > monthStart ? monthStart : today;
+        const int64_t linesEnd = yesterday > monthStart ? yesterday : std::max(today, now);
         if (showcase) {
             const std::pair<int, int> plan[] = { { 1, 15 }, { 2, 8 }, { 11, 2 }, { 12, 2 }, { 6, 2 } };
             for (const auto& [type, count] : plan)
                 for (int i = 0; i < count; ++i)
                     insertLine(q, world, p.accountId, std::nullopt,
-                        demoLineOfType(world, type, world.uniform(monthStart, lastInstant)), world.pick(kOrgs));
+                        demoLineOfType(world, type, world.instantIn(linesBegin, linesEnd)), world.pick(kOrgs));
         } else {
             const int lines = 8 + 9 * p.scale;
             for (int i = 0; i < lines; ++i) {
-                Line l = makeLine(world, world.uniform(monthStart, lastInstant));
+                Line l = makeLine(world, world.instantIn(linesBegin, linesEnd));
                 if (l.type == 6)
                     l = demoLineOfType(world, 2, l.atMs);
                 insertLine(q, world, p.accountId, std::nullopt, l, world.pick(kOrgs));
             }
         }
         // A few orders of promoted customers yesterday, so the overview has a figure.
-        const int64_t yesterday = today - kDayMs;
         if (yesterday >= monthStart)
             for (int i = 0; i < p.scale + 1; ++i)
                 insertLine(q, world, p.accountId, std::nullopt,
-                    demoLineOfType(world, 2, world.uniform(yesterday, today - 1)), world.pick(kOrgs));
+                    demoLineOfType(world, 2, world.instantIn(yesterday, today)), world.pick(kOrgs));
 
         // Past months: one or two sheets each, settled on the 3rd of the next month; a month
         // whose settlement day has not come keeps its lines unsettled.
@@ -202,7 +206,7 @@ void DemoCommission::seed(SQLite::Database& db, DemoWorld& world)
                         showcase && newest && s == 1 ? DemoSheetPayout::Held : DemoSheetPayout::ByAge);
                 } else {
                     for (int i = 0; i < count; ++i)
-                        insertLine(q, world, p.accountId, std::nullopt, makeLine(world, world.uniform(begin, end - 1)),
+                        insertLine(q, world, p.accountId, std::nullopt, makeLine(world, world.instantIn(begin, end)),
                             kOrgs[s]);
                 }
             }

@@ -36,6 +36,8 @@ void seedNotices(SQLite::Database& db, DemoWorld& world)
         bool top;
         int promoter; // index into world.promoters, -1 for everyone
     };
+    // The lists put pinned notices first and the rest newest first; each pinned notice is the
+    // newest of its list, so a list reads newest first from the top.
     const std::vector<N> notices = {
         { 1, 1, "关于调整乡村推广员佣金结算时间的通知",
             "各位推广员：自下月起，佣金结算单于每月3日生成，10日前发放至绑定银行卡。详情见 {host}/m/notice/1001.html",
@@ -52,7 +54,7 @@ void seedNotices(SQLite::Database& db, DemoWorld& world)
         { 1, 3, "农资节化肥直降", "复合肥每袋直降20元，限本合作点村民。", "/img/icon/sale2.png", 9 * kDayMs, false, 0 },
         { 1, 1, "春节放假安排", "春节期间物流暂停，节后正常配送。", "", 40 * kDayMs, false, -1 },
         { 1, 4, "去年优秀推广员表彰", "感谢各位推广员一年来的付出。", "/img/icon/news2.png", 75 * kDayMs, false, -1 },
-        { 2, 2, "您的结算单已生成", "您上月的佣金结算单已生成，请在“已结算佣金”中查看。", "", 20 * kHourMs, true, 0 },
+        { 2, 2, "您的结算单已生成", "您上月的佣金结算单已生成，请在“已结算佣金”中查看。", "", 1 * kHourMs, true, 0 },
         { 2, 2, "银行卡绑定提醒", "您尚未绑定银行卡，结算佣金将无法发放。", "", 2 * kDayMs, false, 1 },
         { 2, 2, "账号安全提醒", "您的账号于新设备登录，如非本人操作请及时修改密码。", "", 12 * kDayMs, false, -1 },
         { 2, 12, "（已撤回）系统消息", "该消息已撤回。", "", 1 * kDayMs, false, -1 },

@@ -5,7 +5,8 @@
 // customers, contracts, commission lines and settled months, the goods catalogue, activity slots,
 // notices of every kind and delivery and pickup tasks. Every time in it is placed relative to the
 // server clock at seeding, so "this week", "this month" and "yesterday" always have content; the
-// content itself is fixed (a seeded random generator), so two seedings at the same clock agree.
+// content itself is fixed (a seeded random generator drawn the same way at any clock), so two
+// seedings on the same day agree.
 
 #include "backend/core/BackendError.h"
 #include "backend/core/Database.h"
@@ -34,6 +35,16 @@ struct DemoWorld {
     int64_t uniform(int64_t low, int64_t high) // inclusive
     {
         return std::uniform_int_distribution<int64_t>(low, high)(rng);
+    }
+    // An instant in [begin, end) (`begin` when the span is empty). It is drawn as a fraction of
+    // the span, so the generator moves on by the same draws whatever the clock read at seeding,
+    // and every amount seeded after it comes out the same: two seedings on one day show the same
+    // figures.
+    int64_t instantIn(int64_t begin, int64_t end)
+    {
+        constexpr int64_t kSteps = 1 << 20;
+        const int64_t step = uniform(0, kSteps - 1);
+        return end <= begin ? begin : begin + (end - begin) * step / kSteps;
     }
     template <typename T>
     const T& pick(const std::vector<T>& items)

@@ -5,6 +5,8 @@
 // server's decoder is checked against an independent encoder).
 
 #include "backend/core/BackendServer.h"
+#include "backend/core/PublicUrl.h"
+#include "platform/net/NetworkHostMap.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -74,10 +76,18 @@ protected:
         auto error = server_->start();
         ASSERT_FALSE(error.has_value()) << error->message;
         ports_ = server_->ports();
+        // A phone in the test reaches the public addresses in the replies as the simulator's
+        // phone does: through its host map, to this run's ports.
+        auto& hosts = platform::NetworkHostMap::shared();
+        hosts.mapHost(kDeliveryPublicHost, 80, ports_.delivery);
+        hosts.mapHost(kAccountPagesPublicHost, 80, ports_.retailerPages);
     }
 
     void TearDown() override
     {
+        auto& hosts = platform::NetworkHostMap::shared();
+        hosts.unmapHost(kDeliveryPublicHost, 80);
+        hosts.unmapHost(kAccountPagesPublicHost, 80);
         server_.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);

@@ -3,6 +3,7 @@
 #include "sim/ServiceHosts.h"
 
 #include "Common/net/ServiceConfig.h"
+#include "backend/core/PublicUrl.h"
 #include "platform/net/NSURL.h"
 #include "platform/net/NetworkHostMap.h"
 #include "tests/support/TemporaryDirectory.h"
@@ -112,6 +113,10 @@ TEST_F(ServiceHostsTest, EveryServiceNameLeadsToItsBackendPort)
         SCOPED_TRACE(host.host + ":" + std::to_string(host.port));
         EXPECT_EQ(hosts.loopbackPortForHost(host.host, host.port), endpoints.ports.*host.backendPort);
     }
+    // The public hosts the back-end names in what it hands out (links, pictures, pages) lead to
+    // the services that serve them.
+    EXPECT_EQ(hosts.loopbackPortForHost(backend::kDeliveryPublicHost, 80), 1001);
+    EXPECT_EQ(hosts.loopbackPortForHost(backend::kAccountPagesPublicHost, 80), 1011);
 }
 
 } // namespace

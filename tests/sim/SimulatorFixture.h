@@ -70,12 +70,19 @@ protected:
     // A fixture's own choices, made before the simulator starts.
     virtual void configure(Simulator::Options&) { }
 
-    void SetUp() override
+    void SetUp() override { startSimulator(Reset::No); }
+
+    // Starts the simulator on the test's device directory, after ending the one running (a
+    // restart keeps the device's and the back-end's data unless told to reset them, as `--reset`).
+    enum class Reset { No, Yes };
+    void startSimulator(Reset reset)
     {
+        simulator_.reset();
         Simulator::Options options;
         options.port = 0;
         options.deviceDirectory = directory_.path() / "device";
         options.standInApplication = useStandInApplication();
+        options.reset = reset == Reset::Yes;
         configure(options);
         auto started = Simulator::start(options);
         ASSERT_TRUE(started.hasValue()) << started.error().localizedDescription();
@@ -134,6 +141,48 @@ protected:
                 return current;
         } while (platform::RunLoop::main().monotonicNow() < deadline);
         return std::nullopt;
+    }
+
+    // Logs in on the application's login screen through the control API alone, as a person's
+    // taps would; answers the first screen that shows the tab bar, none when it never comes.
+    std::optional<nlohmann::json> logIn(const std::string& account, const std::string& password)
+    {
+        if (!screenWhen([](const nlohmann::json& s) { return findText(s, "登录") != nullptr; }, 30)) {
+            ADD_FAILURE() << "no login screen";
+            return std::nullopt;
+        }
+        const auto current = screen();
+        const auto* accountField = findInScreen(current,
+            [](const nlohmann::json& n) { return n.value("editable", false) && !n.value("secure", false); });
+        const auto* passwordField
+            = findInScreen(current, [](const nlohmann::json& n) { return n.value("secure", false); });
+        if (!accountField || !passwordField) {
+            ADD_FAILURE() << "no account or password field";
+            return std::nullopt;
+        }
+        EXPECT_EQ(post("/api/type", { { "id", (*accountField)["id"] }, { "delete", 100 }, { "text", account } }).status,
+            200);
+        EXPECT_EQ(post("/api/type", { { "id", (*passwordField)["id"] }, { "delete", 100 }, { "text", password } })
+                      .status,
+            200);
+        const auto typed = screen();
+        const auto* button = findInScreen(typed,
+            [](const nlohmann::json& n) { return n.value("class", "") == "UIButton" && n["text"] == "登录"; });
+        if (!button) {
+            ADD_FAILURE() << "no login button";
+            return std::nullopt;
+        }
+        EXPECT_EQ(post("/api/tap", { { "id", (*button)["id"] } }).status, 200);
+        return screenWhen([](const nlohmann::json& s) { return tabBarItem(s, "首页") != nullptr; }, 60);
+    }
+
+    // The tab bar's item with the title, when the screen shows one.
+    static const nlohmann::json* tabBarItem(const nlohmann::json& screen, const std::string& title)
+    {
+        const auto* bar
+            = findInScreen(screen, [](const nlohmann::json& n) { return n.value("class", "") == "UITabBar"; });
+        return bar ? findNode(*bar, [&](const nlohmann::json& n) { return n.contains("text") && n["text"] == title; })
+                   : nullptr;
     }
 
     TemporaryDirectory directory_;

@@ -1,6 +1,7 @@
 #include "tests/backend/BackendFixture.h"
 
 #include "backend/core/BackendContext.h"
+#include "backend/core/PublicUrl.h"
 #include "backend/core/RequestLog.h"
 
 namespace backend::testing {
@@ -55,6 +56,9 @@ TEST_F(DeliveryServiceTest, EveryFormCallAnswersTheFieldsItsScreenReads)
         const json reply = parseJson(res->body);
         ASSERT_TRUE(reply.is_object());
         EXPECT_EQ(reply.value("code", -1), 0) << res->body;
+        // Pictures, pages and links name the service's public host: a loopback address with this
+        // run's port would break once shared or saved.
+        EXPECT_EQ(res->body.find("127.0.0.1"), std::string::npos) << res->body.substr(0, 400);
         ASSERT_TRUE(reply.contains("msg"));
         const json& data = reply["data"];
         const json* sample = &data;
@@ -271,7 +275,7 @@ TEST_F(DeliveryServiceTest, NoticeListHandsOutEachNoticeOnceSinceTheQueryTime)
         kinds.insert(n["noticeType"].get<int>());
     EXPECT_TRUE(kinds.count(1) && kinds.count(2) && kinds.count(3) && kinds.count(4) && kinds.count(11));
     // A page named in a notice's text is one this service serves.
-    const std::string pages = "http://127.0.0.1:" + std::to_string(ports_.delivery) + "/m/";
+    const std::string pages = std::string(backend::kDeliveryPublicBase) + "/m/";
     EXPECT_TRUE(std::any_of(first["data"]["notices"].begin(), first["data"]["notices"].end(),
         [&](const json& n) { return n["txtContent"].get<std::string>().find(pages) != std::string::npos; }));
     const json system = poll("2", "0");

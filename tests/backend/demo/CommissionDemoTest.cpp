@@ -4,6 +4,7 @@
 #include "backend/gateway/Gateway.h"
 
 #include <cmath>
+#include <optional>
 #include <set>
 
 namespace backend::testing {
@@ -134,6 +135,35 @@ TEST_F(CommissionDemoTest, LiChunhuaHasNoCardAnEmptyFeeTypeAndEightSettledMonths
     for (int back = 0; back < 8; ++back)
         EXPECT_FALSE(settledIn(li, station, monthBack(kMidMarch2016, back)).empty()) << back;
     EXPECT_TRUE(settledIn(li, station, monthBack(kMidMarch2016, 8)).empty());
+}
+
+// A person and a test that start the demo on the same day see the same figures, whenever in the
+// day the seed ran: only the instants move with the clock, never the amounts.
+TEST_F(CommissionDemoTest, EverySeedOfADayShowsTheSameHomeFigures)
+{
+    static const struct {
+        const char* name;
+        int64_t nowMs;
+    } seeds[] = {
+        { "00:01", kMidMarch2016 - 12 * 3600 * 1000 + 60 * 1000 },
+        { "09:00", kMidMarch2016 - 3 * 3600 * 1000 },
+        { "12:00", kMidMarch2016 },
+        { "12:00 and a second", kMidMarch2016 + 1000 },
+        { "23:59", kMidMarch2016 + 12 * 3600 * 1000 - 60 * 1000 },
+    };
+    std::optional<json> first;
+    for (const auto& seed : seeds) {
+        SCOPED_TRACE(seed.name);
+        seedAt(seed.nowMs);
+        const auto demo = signIn("demo_promoter");
+        const json home = parseJson(formCall("index", demo)->body)["data"];
+        const json figures = { { "sales", home["currentMonthSaleSum"] }, { "fee", home["currentMonthFee"] },
+            { "getFee", fee(demo) }, { "customers", parseJson(formCall("getCustomerInfo", demo)->body)["data"] } };
+        ASSERT_FALSE(figures["fee"].is_null()) << home.dump();
+        if (!first)
+            first = figures;
+        EXPECT_EQ(figures, *first);
+    }
 }
 
 } // namespace

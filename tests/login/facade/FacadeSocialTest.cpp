@@ -2,6 +2,7 @@
 // identities: what a social login stores and what it removes, the bind invitation of an unbound
 // identity, the binding and the back-to-app login that follows it.
 
+#include "backend/core/PublicUrl.h"
 #include "tests/login/facade/FacadeFixture.h"
 
 #include <functional>
@@ -24,7 +25,7 @@ protected:
 
     std::string bindPage(const std::string& token) const
     {
-        return "http://127.0.0.1:" + std::to_string(server_->ports().retailerPages) + "/m/bindsocial?token=" + token;
+        return std::string(backend::kAccountPagesPublicBase) + "/m/bindsocial?token=" + token;
     }
 };
 

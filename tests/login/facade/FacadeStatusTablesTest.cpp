@@ -2,6 +2,7 @@
 // end: the service is made to answer a status (forced per account, or as a scripted fault per
 // command) and the delegate's messages are compared in order, with where the captcha key went.
 
+#include "backend/core/PublicUrl.h"
 #include "tests/login/facade/FacadeFixture.h"
 
 #include "backend/core/BackendContext.h"
@@ -22,7 +23,7 @@ struct StatusCase {
 
 class FacadeStatusTablesTest : public FacadeFixture {
 protected:
-    std::string pages() const { return "http://127.0.0.1:" + std::to_string(server_->ports().retailerPages); }
+    std::string pages() const { return backend::kAccountPagesPublicBase; }
 };
 
 TEST_F(FacadeStatusTablesTest, QuickLoginTakesEveryNonZeroStatusAsAPlainRefusal)

@@ -144,8 +144,9 @@ TEST_F(LinkTableVCTest, TheLinksArriveUnderTheProgressViewAndAreCopiedSavedAndSh
     const std::string phoneLink = screen->phoneShareURL().value_or("");
     const std::string pcLink = screen->pcShareURL().value_or("");
     const std::string tgid = defaults()->stringForKey("tgid").value_or("(none)");
-    EXPECT_TRUE(phoneLink.ends_with("/m/tg/" + tgid)) << phoneLink;
-    EXPECT_TRUE(pcLink.ends_with("/pc/tg/" + tgid)) << pcLink;
+    // Both name the service's public host, which outlives this run's loopback ports.
+    EXPECT_EQ(phoneLink, "http://delivery.fieldlark.test/m/tg/" + tgid);
+    EXPECT_EQ(pcLink, "http://delivery.fieldlark.test/pc/tg/" + tgid);
     EXPECT_EQ(screen->phoneLinkLab()->text(), phoneLink);
     EXPECT_EQ(screen->pcLinkLab()->text(), pcLink);
     ASSERT_TRUE(screen->qrcodeIV()->image());
