@@ -76,8 +76,13 @@ protected:
         auto error = server_->start();
         ASSERT_FALSE(error.has_value()) << error->message;
         ports_ = server_->ports();
-        // A phone in the test reaches the public addresses in the replies as the simulator's
-        // phone does: through its host map, to this run's ports.
+        mapPublicHosts();
+    }
+
+    // A phone in the test reaches the public addresses in the replies as the simulator's phone
+    // does: through its host map, to this run's ports. A fixture that resets the map maps them again.
+    void mapPublicHosts() const
+    {
         auto& hosts = platform::NetworkHostMap::shared();
         hosts.mapHost(kDeliveryPublicHost, 80, ports_.delivery);
         hosts.mapHost(kAccountPagesPublicHost, 80, ports_.retailerPages);

@@ -35,6 +35,7 @@ protected:
         platform::RunLoop::main().resetForTesting();
         auto& hosts = platform::NetworkHostMap::shared();
         hosts.resetForTesting();
+        mapPublicHosts();
         hosts.mapHost(KPLoginEndpoints::kLoginHost, 443, ports_.accountTls);
         hosts.mapHost(KPLoginEndpoints::kLoginHost, 80, ports_.account);
         hosts.mapHost(KPLoginEndpoints::kMonitorHost, 80, ports_.monitor);

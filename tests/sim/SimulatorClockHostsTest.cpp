@@ -191,8 +191,9 @@ TEST_F(SimulatorClockHostsTest, TheStatusBarAndTheListsReadOneClockInThePhonesZo
     EXPECT_TRUE(now->time == before || now->time == after)
         << now->time << " beside a status bar that read " << before << " then " << after;
     // Unless the day turned while the test ran, last night's notice is yesterday's.
-    if (statusBarTime() >= after)
+    if (statusBarTime() >= after) {
         EXPECT_EQ(lastNight->time, "昨天");
+    }
     // Newest first under the pinned notice: last night's notice sorts below today's.
     EXPECT_LT(now - rows.begin(), lastNight - rows.begin());
 }
