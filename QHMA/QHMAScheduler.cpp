@@ -180,9 +180,9 @@ void QHMA::onDidApplicationRecvMemoryWarning() { cancelWaitingWork(); }
 
 void QHMA::cancelWaitingWork()
 {
-    // The operation queue is left alone: it holds the recordings of page views already handed
-    // over, the writes of accepted events and the deletes of acknowledged rows, none of which
-    // may be lost.
+    // The operation queue is left alone: it holds the recordings of page views, clicks and
+    // reports already handed over, the writes of accepted events and the deletes of acknowledged
+    // rows. Dropped, an event would be lost for good and acknowledged rows would go up twice.
     startupOperateQueue_->cancelAllOperations();
     networkQueue_->cancelAllOperations();
     std::vector<std::string> idled;

@@ -3,16 +3,20 @@
 #include "Common/CFunction.h"
 #include "Common/net/IPHelper.h"
 #include "Common/net/ServiceConfig.h"
+#include "platform/foundation/Description.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSJSONSerialization.h"
 #include "platform/foundation/UIDevice.h"
-#include "platform/libs/AFHTTPRequestSerializer.h"
 #include "platform/uikit/CGGeometry.h"
 #include "platform/uikit/UIScreen.h"
 
 namespace {
 
 std::string text(const DeliveryNetAPI::Text& value) { return value.value_or(std::string()); }
+
+// A text inside a gateway argument list: an absent one is written as the platform formats a nil
+// text, "(null)", which is what the gateway reads for a station code the home reply never gave.
+std::string argumentText(const DeliveryNetAPI::Text& value) { return value.value_or(platform::NSNilDescription); }
 
 std::string shortVersion()
 {
@@ -159,20 +163,22 @@ std::shared_ptr<HVKRequestSetup> DeliveryNetAPI::getConfirmedFeeDetailBySettleme
 
 std::shared_ptr<HVKRequestSetup> DeliveryNetAPI::getUnconfirmFeeSum(const Text& stationCode, const Text& periodType)
 {
-    return gatewayCall(financeService, "getUnconfirmFeeSum", jsonText({ text(stationCode), text(periodType) }));
+    return gatewayCall(financeService, "getUnconfirmFeeSum",
+        jsonText({ argumentText(stationCode), argumentText(periodType) }));
 }
 
 std::shared_ptr<HVKRequestSetup> DeliveryNetAPI::getConfirmedFeeByStationCode(const Text& stationCode,
     const Text& month)
 {
-    return gatewayCall(financeService, "getConfirmedFeeByMonth", jsonText({ text(stationCode), text(month) }));
+    return gatewayCall(financeService, "getConfirmedFeeByMonth",
+        jsonText({ argumentText(stationCode), argumentText(month) }));
 }
 
 std::shared_ptr<HVKRequestSetup> DeliveryNetAPI::getUnconfirmFeeDetailByStationCode(const Text& stationCode,
     const Text& periodType, const Text& feeType, int pageIndex)
 {
     return gatewayCall(financeService, "getUnconfirmFeeDetailByTypeByPage",
-        jsonText({ text(stationCode), text(periodType), text(feeType), pageIndex }));
+        jsonText({ argumentText(stationCode), argumentText(periodType), argumentText(feeType), pageIndex }));
 }
 
 nlohmann::json DeliveryNetAPI::getRpxPublicParamers()
@@ -194,11 +200,11 @@ nlohmann::json DeliveryNetAPI::getRpxPublicParamers()
 
 std::string DeliveryNetAPI::getCooperationNumImageURLWithCooperationCode(const Text& cooperationCode)
 {
-    const auto value
-        = [](const std::string& field) { return platform::AFPercentEscapedQueryStringValueFromString(field); };
-    return downloadPrefix() + "drawBarCode?qhAccount=" + value(text(CFunction::getUserPin()))
-        + "&clientVersion=" + value(shortVersion()) + "&client=iOS&cooperationCode=" + value(text(cooperationCode))
-        + "&remoteIp=" + value(IPHelper::deviceIPAdress());
+    // The download service reads the query once: the pin goes in as the form calls' common
+    // parameter is made (escaped once), the other values as they are.
+    return downloadPrefix() + "drawBarCode?qhAccount=" + text(CFunction::getUserPin())
+        + "&clientVersion=" + shortVersion() + "&client=iOS&cooperationCode=" + text(cooperationCode)
+        + "&remoteIp=" + IPHelper::deviceIPAdress();
 }
 
 std::shared_ptr<HVKRequestSetup> DeliveryNetAPI::submitFeedBackByConent(const Text& content, const Text& type)

@@ -9,9 +9,10 @@
 // Delivery-service form calls carry the common parameters `qhAccount` (the escaped pin),
 // `clientVersion`, `client` and `remoteIp`; gateway calls carry the gateway parameters of
 // `getRpxPublicParamers` (with a fresh `uuid` per call) and the envelope `service`, `method`,
-// `alias` and `param`. The texts inside `param` are written by the JSON serialiser, and the
-// bar-code address escapes each query value, so no argument can break out of its field.
-// An absent argument or pin is sent as the empty text.
+// `alias` and `param`. The texts inside `param` are written by the JSON serialiser, so no
+// argument can break out of its field; an absent one is written "(null)". The bar-code address
+// carries the pin escaped once and the cooperation code, version and address as they are.
+// Elsewhere an absent argument or pin is sent as the empty text.
 //
 //   auto setup = DeliveryNetAPI::getUnconfirmFeeSum(stationCode, "CURRENTMONTH");
 //   netManager->requestWithReqSet(setup, HVKNetShowSetup::create(), completion);

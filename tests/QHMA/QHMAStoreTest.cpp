@@ -5,6 +5,7 @@
 #include <future>
 
 #include "QHMA/MAStrategy.h"
+#include "QHMA/QHMAClObject.h"
 #include "QHMA/QHMAPVObject.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NotificationNames.h"
@@ -255,27 +256,43 @@ TEST_F(QHMAStoreTest, AWrittenRowOutlivesItsProcessAndADamagedRowReadsAsNoEntrie
     EXPECT_EQ(handed[0].second[1].event(), nlohmann::json::object());
 }
 
-// Going to the background keeps the recordings still waiting on the operation queue and the
-// write of events the store has taken; with no upload waiting, no table's send state changes.
+// Going to the background or a memory warning keeps the recordings still waiting on the operation
+// queue (page views, clicks, reports) and the write of events the store has taken: dropped, they
+// would be lost for good, as nothing records them again. With no upload waiting, no table's send
+// state changes.
 TEST_F(QHMAStoreTest, TheBackgroundKeepsWaitingRecordingsAndWhatTheStoreTook)
 {
-    std::promise<void> release;
-    analytics->operateQueue()->addOperationWithBlock([held = release.get_future().share()] { held.wait(); });
-    analytics->insertPerformancePVWithData({ { "ctp", "taken" } }, "pv");
-    auto pv = QHMAPVObject::create();
-    pv->currentPageUrl = "waiting";
-    QHMA::sendPagePv(pv, nullptr);
-    analytics->networkAbnormalStrategy()->setIsSendingData(true);
+    const char* const notifications[] = { platform::UIApplicationDidEnterBackgroundNotification,
+        platform::UIApplicationDidReceiveMemoryWarningNotification };
+    std::size_t round = 0;
+    for (const char* notification : notifications) {
+        SCOPED_TRACE(notification);
+        const std::string mark = std::to_string(round++);
+        std::promise<void> release;
+        analytics->operateQueue()->addOperationWithBlock([held = release.get_future().share()] { held.wait(); });
+        analytics->insertPerformancePVWithData({ { "ctp", "taken" + mark } }, "pv");
+        auto pv = QHMAPVObject::create();
+        pv->currentPageUrl = "waiting" + mark;
+        QHMA::sendPagePv(pv, nullptr);
+        auto click = QHMAClObject::create();
+        click->clstagID = "QHcountry_i_201507214|" + mark;
+        QHMA::sendClick(click, nullptr);
+        QHMA::sendNetworkAbnormalData({ { "errCode", mark } });
+        analytics->networkAbnormalStrategy()->setIsSendingData(true);
 
-    platform::NSNotificationCenter::defaultCenter()->postNotificationName(
-        platform::UIApplicationDidEnterBackgroundNotification);
-    release.set_value();
-    qhmaDrain();
+        platform::NSNotificationCenter::defaultCenter()->postNotificationName(notification);
+        release.set_value();
+        qhmaDrain();
 
-    const auto rows = qhmaStoredRows();
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].data, (nlohmann::json { { "ctp", "taken" } }));
-    EXPECT_EQ(rows[1].data.value("ctp", ""), "waiting");
-    EXPECT_EQ(QHMA::curSquenceNum(), "1");
-    EXPECT_TRUE(analytics->networkAbnormalStrategy()->isSendingData()) << "no upload of the table was taken back";
+        const auto rows = qhmaStoredRows();
+        ASSERT_EQ(rows.size(), 3 * round);
+        EXPECT_EQ(rows[rows.size() - 3].data, (nlohmann::json { { "ctp", "taken" + mark } }));
+        EXPECT_EQ(rows[rows.size() - 2].data.value("ctp", ""), "waiting" + mark);
+        EXPECT_EQ(rows.back().data.value("cls", ""), "QHcountry_i_201507214|" + mark);
+        const auto reports = qhmaStoredRows(QHMA::kNetworkAbnormalTable);
+        ASSERT_EQ(reports.size(), round);
+        EXPECT_EQ(reports.back().data.value("errCode", ""), mark);
+        EXPECT_TRUE(analytics->networkAbnormalStrategy()->isSendingData()) << "no upload of the table was taken back";
+    }
+    EXPECT_EQ(QHMA::curSquenceNum(), "2");
 }

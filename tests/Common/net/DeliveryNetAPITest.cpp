@@ -173,13 +173,34 @@ TEST_F(DeliveryNetAPITest, GatewayCommonParametersCarryAFreshUuidEachTime)
     EXPECT_EQ(withoutUuid, gatewayParametersWithoutUuid());
 }
 
-TEST_F(DeliveryNetAPITest, BarCodeAddressEscapesEveryQueryValue)
+// A station code the home reply never stored goes into the gateway's argument list as the
+// platform writes a nil text.
+TEST_F(DeliveryNetAPITest, AMissingStationCodeGoesIntoTheArgumentListAsNull)
 {
-    const std::string address = DeliveryNetAPI::getCooperationNumImageURLWithCooperationCode("HB13&x=1 #");
-    EXPECT_EQ(address,
-        base(ServiceConfig::Role::Delivery)
-            + "/download/drawBarCode?qhAccount=%25E6%259D%258E%25E6%2598%25A5%25E8%258A%25B1%26x%2520y"
-              "&clientVersion=2.3.1&client=iOS&cooperationCode=HB13%26x%3D1%20%23&remoteIp=192.168.1.23");
+    const std::pair<std::shared_ptr<HVKRequestSetup>, const char*> cases[] = {
+        { DeliveryNetAPI::getUnconfirmFeeSum(std::nullopt, "CURRENTMONTH"), R"x(["(null)","CURRENTMONTH"])x" },
+        { DeliveryNetAPI::getConfirmedFeeByStationCode(std::nullopt, "2015-06"), R"x(["(null)","2015-06"])x" },
+        { DeliveryNetAPI::getUnconfirmFeeDetailByStationCode(std::nullopt, "CURRENTMONTH", "1", 3),
+            R"x(["(null)","CURRENTMONTH","1",3])x" },
+    };
+    for (const auto& [setup, param] : cases) {
+        SCOPED_TRACE(param);
+        ASSERT_TRUE(setup);
+        EXPECT_EQ(setup->params()["param"], param);
+    }
+}
+
+// The download service reads the address's query once: the pin is in it as the form calls' common
+// parameter is made (escaped once, so "&" stays), the cooperation code exactly as the personal
+// data gave it.
+TEST_F(DeliveryNetAPITest, BarCodeAddressCarriesThePinEscapedOnceAndTheCodeAsItIs)
+{
+    EXPECT_EQ(DeliveryNetAPI::getCooperationNumImageURLWithCooperationCode("HB1306230017"),
+        base(ServiceConfig::Role::Delivery) + "/download/drawBarCode?qhAccount=" + kEscapedPin
+            + "&clientVersion=2.3.1&client=iOS&cooperationCode=HB1306230017&remoteIp=192.168.1.23");
+    EXPECT_EQ(DeliveryNetAPI::getCooperationNumImageURLWithCooperationCode("HB13-0%41_x"),
+        base(ServiceConfig::Role::Delivery) + "/download/drawBarCode?qhAccount=" + kEscapedPin
+            + "&clientVersion=2.3.1&client=iOS&cooperationCode=HB13-0%41_x&remoteIp=192.168.1.23");
 }
 
 TEST_F(DeliveryNetAPITest, OnAMobileNetworkTheAddressesAreEmptyButNetworkTypeStaysWifi)

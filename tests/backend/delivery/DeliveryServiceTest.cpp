@@ -316,15 +316,19 @@ TEST_F(DeliveryServiceTest, StreetGoodsPageThroughTheirKind)
 
 TEST_F(DeliveryServiceTest, BarCodeImageIsAPng)
 {
-    auto res = client(ports_.delivery)
-                   ->Get("/download/"
-                         "drawBarCode?qhAccount=demo_promoter&clientVersion=1.0.0&client=iOS&cooperationCode="
-                         "HB1306230017&remoteIp=");
-    ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, 200);
-    EXPECT_EQ(res->get_header_value("Content-Type"), "image/png");
-    ASSERT_GT(res->body.size(), 8u);
-    EXPECT_EQ(res->body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    // The application writes the pin escaped once, so a pin's "&" splits it in the query: the
+    // image depends on the cooperation code alone.
+    for (const char* pin : { "demo_promoter", "%E6%9D%8E%E6%98%A5%E8%8A%B1&x%20y" }) {
+        SCOPED_TRACE(pin);
+        auto res = client(ports_.delivery)
+                       ->Get(std::string("/download/drawBarCode?qhAccount=") + pin
+                           + "&clientVersion=1.0.0&client=iOS&cooperationCode=HB1306230017&remoteIp=");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(res->get_header_value("Content-Type"), "image/png");
+        ASSERT_GT(res->body.size(), 8u);
+        EXPECT_EQ(res->body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    }
     auto bad = client(ports_.delivery)->Get("/download/drawBarCode?cooperationCode=%E4%B8%AD");
     EXPECT_EQ(bad->status, 400);
     EXPECT_EQ(parseJson(bad->body)["code"], static_cast<int>(ReplyCode::InvalidParameter));
