@@ -24,7 +24,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} "$program" --data-dir "$work/data" >"$work/out" 2>"$work/err" &
+# Every port free, so that the soak runs beside anything else on this machine.
+ports=()
+for flag in delivery gateway field-tools update update-tls push control account account-tls monitor \
+  retailer-pages analytics-strategy analytics-data; do
+  ports+=("--$flag-port" 0)
+done
+ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} "$program" --data-dir "$work/data" "${ports[@]}" >"$work/out" 2>"$work/err" &
 backend_pid=$!
 for _ in $(seq 600); do grep -q '^ready' "$work/out" 2>/dev/null && break; sleep 0.1; done
 grep -q '^ready' "$work/out" || { echo "the back-end did not start:" >&2; cat "$work/err" >&2; exit 1; }
