@@ -9,6 +9,7 @@
 #include "sim/Simulator.h"
 
 #include "backend/core/BackendServer.h"
+#include "backend/core/ListingPage.h"
 #include "backend/core/RequestLog.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NSError.h"
@@ -344,8 +345,9 @@ void ControlServer::addLogRoutes()
         auto* backend = simulator_.backend();
         if (!backend)
             return answerError(response, 404, "the back-end runs apart; its control port lists the analytics uploads");
-        const auto since = unsignedParameter(request, "since");
-        auto uploads = backend->analytics().uploadsSince(since);
+        backend::ListingPage page;
+        page.since = static_cast<int64_t>(unsignedParameter(request, "since"));
+        auto uploads = backend->analytics().uploadsSince(page);
         if (!uploads.hasValue())
             return answerError(response, 500, uploads.error().message);
         answerJSON(response, 200, { { "uploads", std::move(uploads).value() } });

@@ -91,24 +91,13 @@ std::optional<AccountCaptcha::Issue> AccountCaptcha::issueLocked(const std::stri
     entry.issuedAtMs = clock_->nowMs();
     entry.chainStartMs = chainStartMs ? chainStartMs : entry.issuedAtMs;
     entry.refreshes = refreshes;
-    keys_[issue.key] = std::move(entry);
+    keys_.touch(issue.key, entry.issuedAtMs) = std::move(entry);
     return issue;
-}
-
-void AccountCaptcha::dropExpiredLocked(int64_t nowMs)
-{
-    for (auto it = keys_.begin(); it != keys_.end();) {
-        if (nowMs - it->second.issuedAtMs > kLifetimeMs || nowMs < it->second.issuedAtMs - kLifetimeMs)
-            it = keys_.erase(it);
-        else
-            ++it;
-    }
 }
 
 std::optional<AccountCaptcha::Issue> AccountCaptcha::issue(const std::string& account)
 {
     std::lock_guard lock(mutex_);
-    dropExpiredLocked(clock_->nowMs());
     return issueLocked(account, 0, 0);
 }
 
@@ -116,12 +105,11 @@ AccountCaptcha::Check AccountCaptcha::check(const std::string& key, const std::s
     const std::string& account)
 {
     std::lock_guard lock(mutex_);
-    dropExpiredLocked(clock_->nowMs());
-    const auto found = keys_.find(key);
-    if (found == keys_.end())
+    const Entry* found = keys_.find(key, clock_->nowMs());
+    if (!found)
         return Check::Unknown;
-    const Entry entry = found->second;
-    keys_.erase(found);
+    const Entry entry = *found;
+    keys_.erase(key);
     if (!entry.account.empty() && entry.account != account)
         return Check::Wrong;
     return entry.answer == answer ? Check::Right : Check::Wrong;
@@ -131,12 +119,11 @@ AccountCaptcha::Refreshed AccountCaptcha::refresh(const std::string& key)
 {
     std::lock_guard lock(mutex_);
     const int64_t now = clock_->nowMs();
-    dropExpiredLocked(now);
     Refreshed result;
-    const auto found = keys_.find(key);
-    if (found == keys_.end())
+    const Entry* found = keys_.find(key, now);
+    if (!found)
         return result;
-    Entry old = found->second;
+    const Entry old = *found;
     int refreshes = old.refreshes + 1;
     int64_t chainStart = old.chainStartMs;
     if (now - chainStart > kRefreshWindowMs) {
@@ -159,10 +146,11 @@ AccountCaptcha::Refreshed AccountCaptcha::refresh(const std::string& key)
 std::optional<std::string> AccountCaptcha::answerFor(const std::string& key) const
 {
     std::lock_guard lock(mutex_);
-    const auto found = keys_.find(key);
-    if (found == keys_.end() || clock_->nowMs() - found->second.issuedAtMs > kLifetimeMs)
+    const int64_t now = clock_->nowMs();
+    const Entry* found = keys_.find(key, now);
+    if (!found || now - found->issuedAtMs > kLifetimeMs)
         return std::nullopt;
-    return found->second.answer;
+    return found->answer;
 }
 
 void AccountCaptcha::reset()

@@ -7,6 +7,8 @@
 // A refresh replaces a key by a new one of the same account, and counts: more than five refreshes
 // of one chain of keys within a minute are refused as too fast. Thread-safe.
 
+#include "backend/core/BoundedRecords.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -63,11 +65,12 @@ private:
     };
 
     std::optional<Issue> issueLocked(const std::string& account, int64_t chainStartMs, int refreshes);
-    void dropExpiredLocked(int64_t nowMs);
 
     std::shared_ptr<ServerClock> clock_;
     mutable std::mutex mutex_;
-    std::map<std::string, Entry> keys_;
+    // Issued to whoever asks, so bounded: the oldest go first past the count.
+    static constexpr size_t kMaxKeys = 20000;
+    BoundedRecords<std::string, Entry> keys_ { kMaxKeys, kLifetimeMs };
 };
 
 } // namespace backend

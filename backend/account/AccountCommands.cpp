@@ -13,6 +13,9 @@
 namespace backend {
 namespace {
 
+// The longest account name the service hands out, in UTF-8 bytes.
+constexpr size_t kMaxAccountNameBytes = 64;
+
 using namespace AccountAnswerValues;
 
 // The three command types that travel as (2, 6) push the same TLVs.
@@ -136,6 +139,12 @@ AccountAnswer AccountCommands::passwordLogin(const KPLoginDecodedRequest& reques
     };
     if (name.empty() || password.empty())
         return wrongCredentials("account or password empty");
+    // A name longer than any account's is refused before the login rules keep a record of it.
+    if (name.size() > kMaxAccountNameBytes) {
+        AccountAnswer answer = AccountAnswer::refusal(seq, AccountStatus::kWrongCredentials, kWrongCredentialsText);
+        answer.note = "account name longer than its field";
+        return answer;
+    }
     if (auto refused = sessions_->gateLogin(request, name))
         return *refused;
 

@@ -23,6 +23,17 @@ std::string smsText(AccountPhoneCodes::Kind kind, const std::string& code)
 
 int64_t smsSecondsUp(int64_t ms) { return (ms + 999) / 1000; }
 
+// Drops the times that left the window, and answers the seconds until one more may come when
+// `limit` of them are in it (0 when one may come now).
+int64_t secondsOverLimit(std::deque<int64_t>& times, int64_t now, int64_t windowMs, size_t limit)
+{
+    while (!times.empty() && now - times.front() >= windowMs)
+        times.pop_front();
+    if (times.size() < limit)
+        return 0;
+    return std::max<int64_t>(1, smsSecondsUp(times[times.size() - limit] + windowMs - now));
+}
+
 } // namespace
 
 const char* AccountPhoneCodes::kindName(Kind kind)
@@ -36,6 +47,16 @@ const char* AccountPhoneCodes::kindName(Kind kind)
         return "unbind";
     }
     return "register";
+}
+
+AccountPhoneCodes::AccountPhoneCodes(std::shared_ptr<ServerClock> clock)
+    : clock_(std::move(clock))
+    , live_(kMaxRecords, kCodeLifetimeMs)
+    , verifiedAtMs_(kMaxRecords, kVerifiedForMs)
+    , deviceRequestsMs_(kMaxRecords, kCaptchaWindowMs)
+    , wrongByNumber_(kMaxRecords, kGuessWindowMs)
+    , wrongByDevice_(kMaxRecords, kGuessWindowMs)
+{
 }
 
 nlohmann::json AccountPhoneCodes::Sms::toJson() const
@@ -52,14 +73,16 @@ std::optional<AccountPhoneCodes::Sent> AccountPhoneCodes::send(const std::string
     std::lock_guard lock(mutex_);
     const int64_t now = clock_->nowMs();
     Sent sent;
-    const auto found = live_.find({ phone, kind });
-    if (found != live_.end() && now - found->second.sentAtMs < kResendGapMs) {
-        sent.limitSeconds = smsSecondsUp(found->second.sentAtMs + kResendGapMs - now);
-        sent.expireSeconds = std::max<int64_t>(0, smsSecondsUp(found->second.sentAtMs + kCodeLifetimeMs - now));
+    const Live* found = live_.find({ phone, kind }, now);
+    if (found && now - found->sentAtMs < kResendGapMs) {
+        sent.limitSeconds = smsSecondsUp(found->sentAtMs + kResendGapMs - now);
+        sent.expireSeconds = std::max<int64_t>(0, smsSecondsUp(found->sentAtMs + kCodeLifetimeMs - now));
         return sent;
     }
-    live_[{ phone, kind }] = Live { *code, now };
+    live_.touch({ phone, kind }, now) = Live { *code, now, 0 };
     outbox_.push_back(Sms { phone, kind, smsText(kind, *code), *code, now });
+    while (outbox_.size() > kMaxOutbox)
+        outbox_.pop_front();
     sent.sent = true;
     sent.expireSeconds = kCodeLifetimeMs / 1000;
     return sent;
@@ -68,44 +91,63 @@ std::optional<AccountPhoneCodes::Sent> AccountPhoneCodes::send(const std::string
 int64_t AccountPhoneCodes::limitSecondsLeft(const std::string& phone, Kind kind) const
 {
     std::lock_guard lock(mutex_);
-    const auto found = live_.find({ phone, kind });
-    if (found == live_.end())
+    const int64_t now = clock_->nowMs();
+    const Live* found = live_.find({ phone, kind }, now);
+    if (!found)
         return 0;
-    return std::max<int64_t>(0, smsSecondsUp(found->second.sentAtMs + kResendGapMs - clock_->nowMs()));
+    return std::max<int64_t>(0, smsSecondsUp(found->sentAtMs + kResendGapMs - now));
 }
 
-std::optional<AccountPhoneCodes::Kind> AccountPhoneCodes::consume(const std::string& phone,
+AccountPhoneCodes::Guess AccountPhoneCodes::consume(const std::string& phone, const std::string& guid,
     const std::vector<Kind>& kinds, const std::string& code)
 {
     std::lock_guard lock(mutex_);
     const int64_t now = clock_->nowMs();
+    Guess guess;
+    // The limits are asked before the codes, so that once they hold even the right code is refused:
+    // otherwise guessing on would still tell the right code when it came.
+    Times* byNumber = wrongByNumber_.find(phone, now);
+    Times* byDevice = wrongByDevice_.find(guid, now);
+    const int64_t numberWait = byNumber ? secondsOverLimit(*byNumber, now, kGuessWindowMs, kWrongGuessesPerNumber) : 0;
+    const int64_t deviceWait = byDevice ? secondsOverLimit(*byDevice, now, kGuessWindowMs, kWrongGuessesPerDevice) : 0;
+    guess.limitSeconds = std::max(numberWait, deviceWait);
+    if (guess.limitSeconds > 0)
+        return guess;
+    std::vector<Live*> guessed;
     for (Kind kind : kinds) {
-        const auto found = live_.find({ phone, kind });
-        if (found == live_.end() || found->second.code.empty() || now - found->second.sentAtMs > kCodeLifetimeMs)
+        Live* live = live_.find({ phone, kind }, now);
+        if (!live || live->code.empty() || now - live->sentAtMs > kCodeLifetimeMs)
             continue;
-        if (found->second.code != code)
-            continue;
-        // Used once: the entry stays, for the 60 s between SMS, with no code left to match.
-        found->second.code.clear();
-        return kind;
+        if (live->code == code) {
+            // Used once: the entry stays, for the 60 s between SMS, with no code left to match.
+            live->code.clear();
+            guess.kind = kind;
+            return guess;
+        }
+        guessed.push_back(live);
     }
-    return std::nullopt;
+    for (Live* live : guessed)
+        if (++live->wrongGuesses >= kWrongGuessesPerCode)
+            live->code.clear();
+    wrongByNumber_.touch(phone, now).push_back(now);
+    wrongByDevice_.touch(guid, now).push_back(now);
+    return guess;
 }
 
 void AccountPhoneCodes::markVerified(const std::string& phone)
 {
     std::lock_guard lock(mutex_);
-    verifiedAtMs_[phone] = clock_->nowMs();
+    const int64_t now = clock_->nowMs();
+    verifiedAtMs_.touch(phone, now) = now;
 }
 
 bool AccountPhoneCodes::takeVerified(const std::string& phone)
 {
     std::lock_guard lock(mutex_);
-    const auto found = verifiedAtMs_.find(phone);
-    if (found == verifiedAtMs_.end())
-        return false;
-    const bool fresh = clock_->nowMs() - found->second <= kVerifiedForMs;
-    verifiedAtMs_.erase(found);
+    const int64_t now = clock_->nowMs();
+    const int64_t* found = verifiedAtMs_.find(phone, now);
+    const bool fresh = found && now - *found <= kVerifiedForMs;
+    verifiedAtMs_.erase(phone);
     return fresh;
 }
 
@@ -113,23 +155,27 @@ bool AccountPhoneCodes::recordDeviceRequest(const std::string& guid)
 {
     std::lock_guard lock(mutex_);
     const int64_t now = clock_->nowMs();
-    auto& requests = deviceRequestsMs_[guid];
+    auto& requests = deviceRequestsMs_.touch(guid, now);
     while (!requests.empty() && now - requests.front() >= kCaptchaWindowMs)
         requests.pop_front();
     const bool due = captchaForced_ || requests.size() >= kRequestsBeforeCaptcha;
     requests.push_back(now);
+    // Only the last few times decide; older ones would only grow the record.
+    while (requests.size() > kRequestsBeforeCaptcha)
+        requests.pop_front();
     return due;
 }
 
 int64_t AccountPhoneCodes::captchaSecondsLeft(const std::string& guid) const
 {
     std::lock_guard lock(mutex_);
-    const auto found = deviceRequestsMs_.find(guid);
-    if (found == deviceRequestsMs_.end() || found->second.size() < kRequestsBeforeCaptcha)
+    const int64_t now = clock_->nowMs();
+    const Times* found = deviceRequestsMs_.find(guid, now);
+    if (!found || found->size() < kRequestsBeforeCaptcha)
         return 0;
     // The captcha stays due until the oldest of the last three requests leaves the window.
-    const int64_t oldest = found->second[found->second.size() - kRequestsBeforeCaptcha];
-    return std::max<int64_t>(0, smsSecondsUp(oldest + kCaptchaWindowMs - clock_->nowMs()));
+    const int64_t oldest = (*found)[found->size() - kRequestsBeforeCaptcha];
+    return std::max<int64_t>(0, smsSecondsUp(oldest + kCaptchaWindowMs - now));
 }
 
 void AccountPhoneCodes::setCaptchaForced(bool forced)
@@ -155,6 +201,8 @@ void AccountPhoneCodes::reset()
     live_.clear();
     verifiedAtMs_.clear();
     deviceRequestsMs_.clear();
+    wrongByNumber_.clear();
+    wrongByDevice_.clear();
     captchaForced_ = false;
 }
 

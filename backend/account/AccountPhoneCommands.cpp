@@ -16,6 +16,8 @@ namespace {
 using namespace AccountAnswerValues;
 
 constexpr size_t kPhoneDigits = 11;
+// The device GUID of the keychain: 32 hexadecimal characters.
+constexpr size_t kGuidLength = 32;
 constexpr size_t kPasswordDigestLength = 32;
 
 const char* const kBadPhoneText = "手机号格式不正确";
@@ -23,12 +25,27 @@ const char* const kRegisteredText = "该手机号已注册";
 const char* const kNotRegisteredText = "该手机号未注册";
 const char* const kTooSoonText = "短信发送过于频繁，请稍后再试";
 const char* const kCodeWrongText = "短信验证码错误或已失效";
+const char* const kGuessedTooOftenText = "操作过于频繁，请稍后再试";
 const char* const kNotVerifiedText = "请先验证手机号";
 const char* const kBadDigestText = "密码格式不正确";
 const char* const kPhoneCaptchaDueText = "请输入验证码";
 const char* const kPhoneCaptchaWrongText = "验证码错误，请重新输入";
 
 std::string requestPhoneOf(const KPLoginDecodedRequest& request) { return request.tlvInfo.phoneNumber().value_or(""); }
+
+std::string deviceOf(const KPLoginDecodedRequest& request) { return request.tlvInfo.guid().value_or(""); }
+
+// A wrong code, or any code while the number or the device is over its wrong guesses of the hour.
+AccountAnswer guessRefusal(int32_t seq, const AccountPhoneCodes::Guess& guess)
+{
+    if (guess.limitSeconds <= 0)
+        return AccountAnswer::refusal(seq, AccountStatus::kSmsCodeWrong, kCodeWrongText);
+    AccountAnswer answer = AccountAnswer::refusal(seq, AccountStatus::kTooFast, kGuessedTooOftenText);
+    answer.responseInfo.setLimitTime(static_cast<int32_t>(guess.limitSeconds));
+    answer.tlvTypes.push_back(kLimitTimeTLV);
+    answer.note = "wrong codes over the limit of the hour";
+    return answer;
+}
 
 // The captchas of phone requests belong to the device, not to an account.
 std::string deviceCaptchaOwner(const KPLoginDecodedRequest& request)
@@ -74,9 +91,15 @@ std::optional<AccountAnswer> AccountPhoneCommands::run(const KPLoginDecodedReque
     constexpr int16_t kPhoneMain = 4;
     if (request.header.mainCmd() != kPhoneMain)
         return std::nullopt;
+    // Numbers and devices longer than the protocol's fields are refused before the service keeps
+    // anything about them.
+    if (deviceOf(request).size() > kGuidLength)
+        return AccountAnswer::malformed(request.header.seq(), "device GUID longer than its field");
+    if (requestPhoneOf(request).size() > kPhoneDigits)
+        return AccountAnswer::refusal(request.header.seq(), AccountStatus::kBadPhoneNumber, kBadPhoneText);
     // Every phone request of the device counts towards a captcha, whatever it asks.
     const CaptchaDue captchaDue
-        = security_->phone->recordDeviceRequest(request.tlvInfo.guid().value_or("")) ? CaptchaDue::Yes : CaptchaDue::No;
+        = security_->phone->recordDeviceRequest(deviceOf(request)) ? CaptchaDue::Yes : CaptchaDue::No;
     using R = const KPLoginDecodedRequest&;
     return routeByType(request,
         { { 65, [this](R r) { return sendRegisterPassword(r); } }, { 66, [this](R r) { return registerPhone(r); } },
@@ -147,8 +170,10 @@ AccountAnswer AccountPhoneCommands::registerPhone(const KPLoginDecodedRequest& r
         return refusal;
     const std::string phone = requestPhoneOf(request);
     const std::string password = request.tlvInfo.messagePwd().value_or("");
-    if (!security_->phone->consume(phone, { AccountPhoneCodes::Kind::Register }, password))
-        return AccountAnswer::refusal(seq, AccountStatus::kSmsCodeWrong, kCodeWrongText);
+    const auto guess
+        = security_->phone->consume(phone, deviceOf(request), { AccountPhoneCodes::Kind::Register }, password);
+    if (!guess.kind)
+        return guessRefusal(seq, guess);
     Account account;
     account.account = phone;
     account.pin = phone;
@@ -223,13 +248,14 @@ AccountAnswer AccountPhoneCommands::verifyCode(const KPLoginDecodedRequest& requ
     if (!account)
         return refusal;
     const std::string phone = requestPhoneOf(request);
-    const auto kind = security_->phone->consume(phone,
+    const auto guess = security_->phone->consume(phone, deviceOf(request),
         { AccountPhoneCodes::Kind::Reset, AccountPhoneCodes::Kind::Unbind }, request.tlvInfo.messagePwd().value_or(""));
-    if (!kind) {
-        AccountAnswer answer = AccountAnswer::refusal(seq, AccountStatus::kSmsCodeWrong, kCodeWrongText);
+    if (!guess.kind) {
+        AccountAnswer answer = guessRefusal(seq, guess);
         answer.account = account->account;
         return answer;
     }
+    const auto kind = guess.kind;
     AccountAnswer answer = AccountAnswer::success(seq);
     answer.account = account->account;
     if (*kind == AccountPhoneCodes::Kind::Unbind) {

@@ -27,21 +27,26 @@ bool AccountPolicy::attemptTooFast(const std::string& account)
 {
     std::lock_guard lock(mutex_);
     const int64_t now = clock_->nowMs();
-    auto& attempts = records_[account].attemptsMs;
+    auto& attempts = records_.touch(account, now).attemptsMs;
     // Attempts outside the last minute (or ahead of a clock set back) no longer count.
     while (!attempts.empty() && (now - attempts.front() > kMinuteMs || attempts.front() > now))
         attempts.pop_front();
     attempts.push_back(now);
-    return static_cast<int>(attempts.size()) > settings_.maxAttemptsPerMinute;
+    const bool tooFast = static_cast<int>(attempts.size()) > settings_.maxAttemptsPerMinute;
+    // Past the limit only the limit's worth of times matter.
+    while (attempts.size() > static_cast<size_t>(std::max(settings_.maxAttemptsPerMinute, 0)) + 1)
+        attempts.pop_front();
+    return tooFast;
 }
 
 int64_t AccountPolicy::limitSecondsLeft(const std::string& account) const
 {
     std::lock_guard lock(mutex_);
-    const auto found = records_.find(account);
-    if (found == records_.end())
+    const int64_t now = clock_->nowMs();
+    const Record* found = records_.find(account, now);
+    if (!found)
         return 0;
-    const int64_t leftMs = found->second.limitedUntilMs - clock_->nowMs();
+    const int64_t leftMs = found->limitedUntilMs - now;
     return leftMs > 0 ? (leftMs + 999) / 1000 : 0;
 }
 
@@ -50,14 +55,14 @@ bool AccountPolicy::needsCaptcha(const std::string& account) const
     std::lock_guard lock(mutex_);
     if (captchaForced_.contains(account))
         return true;
-    const auto found = records_.find(account);
-    return found != records_.end() && found->second.failures >= settings_.captchaAfterFailures;
+    const Record* found = records_.find(account, clock_->nowMs());
+    return found && found->failures >= settings_.captchaAfterFailures;
 }
 
 void AccountPolicy::recordFailure(const std::string& account)
 {
     std::lock_guard lock(mutex_);
-    Record& record = records_[account];
+    Record& record = records_.touch(account, clock_->nowMs());
     ++record.failures;
     if (record.failures >= settings_.limitAfterFailures)
         record.limitedUntilMs = clock_->nowMs() + settings_.limitSeconds * 1000;
@@ -66,7 +71,7 @@ void AccountPolicy::recordFailure(const std::string& account)
 void AccountPolicy::recordSuccess(const std::string& account)
 {
     std::lock_guard lock(mutex_);
-    Record& record = records_[account];
+    Record& record = records_.touch(account, clock_->nowMs());
     record.failures = 0;
     record.limitedUntilMs = 0;
 }
@@ -130,8 +135,8 @@ nlohmann::json AccountPolicy::toJson() const
     for (const auto& [account, value] : forced_)
         forced[account] = { { "status", value.status }, { "count", value.remaining } };
     nlohmann::json failures = nlohmann::json::object();
-    for (const auto& [account, record] : records_)
-        failures[account] = record.failures;
+    records_.forEach(clock_->nowMs(),
+        [&](const std::string& account, const Record& record) { failures[account] = record.failures; });
     return { { "captchaAfterFailures", settings_.captchaAfterFailures },
         { "limitAfterFailures", settings_.limitAfterFailures }, { "limitSeconds", settings_.limitSeconds },
         { "maxAttemptsPerMinute", settings_.maxAttemptsPerMinute }, { "captchaForced", captchaForced_ },

@@ -17,6 +17,8 @@
 //
 // Counts are kept in memory by the server clock; a back-end reset clears them. Thread-safe.
 
+#include "backend/core/BoundedRecords.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -83,6 +85,9 @@ public:
     void reset();
 
 private:
+    static constexpr size_t kMaxRecords = 20000;
+    static constexpr int64_t kRecordLifetimeMs = 24LL * 60 * 60 * 1000;
+
     struct Record {
         int failures = 0;
         int64_t limitedUntilMs = 0;
@@ -92,7 +97,8 @@ private:
     std::shared_ptr<ServerClock> clock_;
     mutable std::mutex mutex_;
     Settings settings_;
-    std::map<std::string, Record> records_;
+    // Per account text; the texts come from whoever logs in, so the records are bounded.
+    BoundedRecords<std::string, Record> records_ { kMaxRecords, kRecordLifetimeMs };
     std::set<std::string> captchaForced_;
     std::map<std::string, Forced> forced_;
     std::vector<Omission> omissions_;

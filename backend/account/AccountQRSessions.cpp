@@ -11,18 +11,20 @@ std::optional<std::string> AccountQRSessions::open()
     if (!key)
         return std::nullopt;
     std::lock_guard lock(mutex_);
-    sessions_[*key] = Session { State::Waiting, clock_->nowMs(), {} };
+    const int64_t now = clock_->nowMs();
+    sessions_.touch(*key, now) = Session { State::Waiting, now, {} };
     return key;
 }
 
 AccountQRSessions::Outcome AccountQRSessions::liveLocked(const std::string& key) const
 {
-    const auto found = sessions_.find(key);
-    if (found == sessions_.end())
+    const int64_t now = clock_->nowMs();
+    const Session* found = sessions_.find(key, now);
+    if (!found)
         return Outcome::UnknownKey;
-    if (found->second.state == State::Confirmed || found->second.state == State::Canceled)
+    if (found->state == State::Confirmed || found->state == State::Canceled)
         return Outcome::Used;
-    if (clock_->nowMs() - found->second.openedAtMs > kLifetimeMs)
+    if (now - found->openedAtMs > kLifetimeMs)
         return Outcome::Expired;
     return Outcome::Done;
 }
@@ -32,7 +34,7 @@ AccountQRSessions::Outcome AccountQRSessions::moveLive(const std::string& key, S
     std::lock_guard lock(mutex_);
     const Outcome outcome = liveLocked(key);
     if (outcome == Outcome::Done)
-        sessions_[key].state = state;
+        sessions_.find(key, clock_->nowMs())->state = state;
     return outcome;
 }
 
@@ -42,7 +44,7 @@ AccountQRSessions::Outcome AccountQRSessions::checkConfirmable(const std::string
 {
     std::lock_guard lock(mutex_);
     const Outcome outcome = liveLocked(key);
-    if (outcome == Outcome::Done && sessions_.at(key).state != State::Scanned)
+    if (outcome == Outcome::Done && sessions_.find(key, clock_->nowMs())->state != State::Scanned)
         return Outcome::NotScanned;
     return outcome;
 }
@@ -53,7 +55,7 @@ AccountQRSessions::Outcome AccountQRSessions::confirm(const std::string& key, Lo
     Outcome outcome = liveLocked(key);
     if (outcome != Outcome::Done)
         return outcome;
-    Session& session = sessions_[key];
+    Session& session = *sessions_.find(key, clock_->nowMs());
     if (session.state != State::Scanned)
         return Outcome::NotScanned;
     session.state = State::Confirmed;
@@ -66,10 +68,10 @@ AccountQRSessions::Outcome AccountQRSessions::cancel(const std::string& key) { r
 std::optional<nlohmann::json> AccountQRSessions::stateJson(const std::string& key) const
 {
     std::lock_guard lock(mutex_);
-    const auto found = sessions_.find(key);
-    if (found == sessions_.end())
+    const Session* found = sessions_.find(key, clock_->nowMs());
+    if (!found)
         return std::nullopt;
-    const Session& session = found->second;
+    const Session& session = *found;
     const char* state = "expired";
     if (liveLocked(key) != Outcome::Expired) {
         switch (session.state) {

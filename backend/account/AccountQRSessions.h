@@ -7,6 +7,8 @@
 // canceled expires 120 s after it was opened, by the server clock; a confirmed or canceled one
 // is used. A back-end reset forgets every session. Thread-safe.
 
+#include "backend/core/BoundedRecords.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -65,7 +67,11 @@ private:
 
     std::shared_ptr<ServerClock> clock_;
     mutable std::mutex mutex_;
-    std::map<std::string, Session> sessions_;
+    // Opened by anyone who asks for a QR code, so bounded; a session stays an hour (shown as
+    // expired after its lifetime), the oldest going first past the count.
+    static constexpr size_t kMaxSessions = 10000;
+    static constexpr int64_t kKeptForMs = 60 * 60 * 1000;
+    BoundedRecords<std::string, Session> sessions_ { kMaxSessions, kKeptForMs };
 };
 
 } // namespace backend

@@ -250,6 +250,7 @@ AccountAnswer AccountSessionCommands::jumpToken(const KPLoginDecodedRequest& req
     token.pin = session->account.pin;
     token.appId = request.header.appID();
     token.target = target;
+    token.ticketId = session->ticket.id;
     const auto bytes = security_->sessions->issueJumpToken(token);
     if (!bytes)
         return AccountAnswer::busy(seq, "no random bytes for a jump token");
@@ -267,7 +268,8 @@ AccountAnswer AccountSessionCommands::jumpToken(const KPLoginDecodedRequest& req
 AccountAnswer AccountSessionCommands::backToApp(const KPLoginDecodedRequest& request) const
 {
     const int32_t seq = request.header.seq();
-    const auto token = security_->sessions->verifyJumpKey(request.tlvInfo.token().value_or(""));
+    const auto token
+        = security_->sessions->verifyJumpKey(request.tlvInfo.token().value_or(""), AccountSessions::JumpUse::BackToApp);
     if (!token)
         return AccountAnswer::refusal(seq, AccountStatus::kTicketInvalid, kTicketInvalidText);
     auto account = context_->accounts->findById(token->accountId);
@@ -317,9 +319,11 @@ AccountAnswer AccountSessionCommands::logout(const KPLoginDecodedRequest& reques
     }
     if (!session)
         return refusal;
-    for (int64_t id : security_->sessions->lineOf(session->ticket.id))
+    const std::vector<int64_t> line = security_->sessions->lineOf(session->ticket.id);
+    for (int64_t id : line)
         if (auto revoked = context_->tickets->revoke(id); !revoked.hasValue())
             return AccountAnswer::busy(seq, revoked.error().message);
+    security_->sessions->dropJumpTokensOf(line);
     AccountAnswer answer;
     answer.responseInfo.setSeq(seq);
     answer.responseInfo.setStatus(AccountStatus::kOk);

@@ -12,9 +12,17 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cctype>
 
 namespace backend {
+
+AccountSessions::AccountSessions(std::shared_ptr<ServerClock> clock)
+    : clock_(std::move(clock))
+    , jumpTokens_(kMaxJumpTokens, kJumpTokenLifetimeMs)
+    , lineRoot_(kMaxTicketLines, kTicketLineLifetimeMs)
+{
+}
 
 std::optional<std::string> AccountSessions::issueJumpToken(JumpToken token)
 {
@@ -24,21 +32,16 @@ std::optional<std::string> AccountSessions::issueJumpToken(JumpToken token)
     std::lock_guard lock(mutex_);
     const int64_t now = clock_->nowMs();
     token.issuedAtMs = now;
-    std::erase_if(jumpTokens_, [&](const auto& entry) { return now - entry.second.issuedAtMs > kJumpTokenLifetimeMs; });
-    jumpTokens_[bytes] = std::move(token);
+    jumpTokens_.touch(bytes, now) = std::move(token);
     return bytes;
 }
 
-std::optional<AccountSessions::JumpToken> AccountSessions::findJumpToken(const std::string& token) const
+void AccountSessions::dropJumpTokensOf(const std::vector<int64_t>& ticketIds)
 {
     std::lock_guard lock(mutex_);
-    const auto found = jumpTokens_.find(token);
-    if (found == jumpTokens_.end())
-        return std::nullopt;
-    const int64_t age = clock_->nowMs() - found->second.issuedAtMs;
-    if (age > kJumpTokenLifetimeMs || age < 0)
-        return std::nullopt;
-    return found->second;
+    jumpTokens_.eraseIf([&](const std::string&, const JumpToken& token) {
+        return std::find(ticketIds.begin(), ticketIds.end(), token.ticketId) != ticketIds.end();
+    });
 }
 
 std::optional<AccountSessions::JumpKey> AccountSessions::decodeJumpKey(const std::string& text)
@@ -69,36 +72,56 @@ std::optional<AccountSessions::JumpKey> AccountSessions::decodeJumpKey(const std
     return key;
 }
 
-std::optional<AccountSessions::JumpToken> AccountSessions::verifyJumpKey(const std::string& text) const
+std::optional<AccountSessions::JumpToken> AccountSessions::verifyJumpKey(const std::string& text, JumpUse use)
 {
     const auto key = decodeJumpKey(text);
     if (!key)
         return std::nullopt;
-    auto token = findJumpToken(key->token);
-    if (!token || token->pin != key->pin || token->appId != key->appId)
+    std::lock_guard lock(mutex_);
+    const int64_t now = clock_->nowMs();
+    JumpToken* token = jumpTokens_.find(key->token, now);
+    if (!token || now < token->issuedAtMs || token->pin != key->pin || token->appId != key->appId)
         return std::nullopt;
-    return token;
+    switch (use) {
+    case JumpUse::Redirect:
+        break;
+    case JumpUse::PageLoad:
+        if (token->pageLoaded)
+            return std::nullopt;
+        token->pageLoaded = true;
+        break;
+    case JumpUse::BackToApp:
+        if (token->ticketGiven)
+            return std::nullopt;
+        token->ticketGiven = true;
+        break;
+    }
+    return *token;
 }
 
 void AccountSessions::recordRefresh(int64_t oldTicketId, int64_t newTicketId)
 {
     std::lock_guard lock(mutex_);
-    const auto found = lineRoot_.find(oldTicketId);
-    const int64_t root = found == lineRoot_.end() ? oldTicketId : found->second;
-    lineRoot_[oldTicketId] = root;
-    lineRoot_[newTicketId] = root;
+    const int64_t now = clock_->nowMs();
+    const int64_t* found = lineRoot_.find(oldTicketId, now);
+    const int64_t root = found ? *found : oldTicketId;
+    lineRoot_.touch(oldTicketId, now) = root;
+    lineRoot_.touch(newTicketId, now) = root;
 }
 
 std::vector<int64_t> AccountSessions::lineOf(int64_t ticketId) const
 {
     std::lock_guard lock(mutex_);
-    const auto found = lineRoot_.find(ticketId);
-    if (found == lineRoot_.end())
+    const int64_t now = clock_->nowMs();
+    const int64_t* found = lineRoot_.find(ticketId, now);
+    if (!found)
         return { ticketId };
+    const int64_t root = *found;
     std::vector<int64_t> line;
-    for (const auto& [id, root] : lineRoot_)
-        if (root == found->second)
+    lineRoot_.forEach(now, [&](int64_t id, int64_t rootOfId) {
+        if (rootOfId == root)
             line.push_back(id);
+    });
     return line;
 }
 

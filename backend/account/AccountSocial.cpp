@@ -40,7 +40,8 @@ std::optional<std::string> AccountSocial::issueNatterCode(const std::string& ope
     std::lock_guard lock(mutex_);
     if (!identityLocked({ Provider::Natter, openID }))
         return std::nullopt;
-    natterCodes_[*code] = Pending { { Provider::Natter, openID }, clock_->nowMs(), false };
+    const int64_t now = clock_->nowMs();
+    natterCodes_.touch(*code, now) = Pending { { Provider::Natter, openID }, now, false };
     return code;
 }
 
@@ -50,15 +51,16 @@ std::optional<AccountSocial::Identity> AccountSocial::redeemNatterCode(const std
     return redeemLocked(natterCodes_, code, kCodeLifetimeMs, Redeem::Any);
 }
 
-std::optional<AccountSocial::Identity> AccountSocial::redeemLocked(std::map<std::string, Pending>& pending,
-    const std::string& text, int64_t lifetimeMs, Redeem redeem)
+std::optional<AccountSocial::Identity> AccountSocial::redeemLocked(PendingRecords& pending, const std::string& text,
+    int64_t lifetimeMs, Redeem redeem)
 {
-    const auto found = pending.find(text);
-    if (found == pending.end() || (redeem == Redeem::BoundOnly && !found->second.bound))
+    const int64_t now = clock_->nowMs();
+    const Pending* found = pending.find(text, now);
+    if (!found || (redeem == Redeem::BoundOnly && !found->bound))
         return std::nullopt;
-    const Pending taken = found->second;
-    pending.erase(found);
-    if (clock_->nowMs() - taken.issuedAtMs > lifetimeMs)
+    const Pending taken = *found;
+    pending.erase(text);
+    if (now - taken.issuedAtMs > lifetimeMs)
         return std::nullopt;
     return identityLocked(taken.identity);
 }
@@ -79,22 +81,23 @@ std::optional<std::string> AccountSocial::issueBindToken(const Identity& identit
     if (!token)
         return std::nullopt;
     std::lock_guard lock(mutex_);
-    bindTokens_[*token] = Pending { { identity.provider, identity.openID }, clock_->nowMs(), false };
+    const int64_t now = clock_->nowMs();
+    bindTokens_.touch(*token, now) = Pending { { identity.provider, identity.openID }, now, false };
     return token;
 }
 
 AccountSocial::BindOutcome AccountSocial::bind(const std::string& token, const std::string& account)
 {
     std::lock_guard lock(mutex_);
-    const auto found = bindTokens_.find(token);
-    if (found == bindTokens_.end() || found->second.bound
-        || clock_->nowMs() - found->second.issuedAtMs > kBindTokenLifetimeMs)
+    const int64_t now = clock_->nowMs();
+    Pending* found = bindTokens_.find(token, now);
+    if (!found || found->bound || now - found->issuedAtMs > kBindTokenLifetimeMs)
         return BindOutcome::UnknownToken;
-    const auto identity = identities_.find(found->second.identity);
+    const auto identity = identities_.find(found->identity);
     if (identity == identities_.end())
         return BindOutcome::UnknownToken;
     identity->second.account = account;
-    found->second.bound = true;
+    found->bound = true;
     return BindOutcome::Bound;
 }
 

@@ -9,6 +9,8 @@
 // The demo identities (listed in backend/README.md) are there after every reset; bindings made
 // since are forgotten by a reset. Times are the server clock's. Thread-safe.
 
+#include "backend/core/BoundedRecords.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -71,14 +73,17 @@ private:
     std::optional<Identity> identityLocked(const std::pair<Provider, std::string>& key) const;
     // Takes the live entry `text` of `pending` (one whose binding is done, for BoundOnly) and
     // answers its identity; a taken entry is gone, live or not.
-    std::optional<Identity> redeemLocked(std::map<std::string, Pending>& pending, const std::string& text,
-        int64_t lifetimeMs, Redeem redeem);
+    using PendingRecords = BoundedRecords<std::string, Pending>;
+    std::optional<Identity> redeemLocked(PendingRecords& pending, const std::string& text, int64_t lifetimeMs,
+        Redeem redeem);
 
     std::shared_ptr<ServerClock> clock_;
     mutable std::mutex mutex_;
     std::map<std::pair<Provider, std::string>, Identity> identities_;
-    std::map<std::string, Pending> natterCodes_;
-    std::map<std::string, Pending> bindTokens_;
+    // Codes and tokens handed to whoever asks, so bounded: the oldest go first.
+    static constexpr size_t kMaxPending = 20000;
+    PendingRecords natterCodes_ { kMaxPending, kCodeLifetimeMs };
+    PendingRecords bindTokens_ { kMaxPending, kBindTokenLifetimeMs };
 };
 
 } // namespace backend

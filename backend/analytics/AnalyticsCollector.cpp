@@ -2,11 +2,13 @@
 
 #include "backend/control/ControlPort.h"
 #include "backend/core/FormDecoding.h"
+#include "backend/core/ListingPage.h"
 #include "backend/core/ServiceHost.h"
 #include "backend/demo/DemoSeed.h"
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace backend {
@@ -56,16 +58,6 @@ nlohmann::json analyticsStrategyFields(const std::string& body)
         start = end + 1;
     }
     return fields;
-}
-
-std::optional<uint64_t> analyticsSince(const ServiceCall& call)
-{
-    if (!call.request.has_param("since"))
-        return 0;
-    const auto n = FormDecoding::parseInteger(call.request.get_param_value("since"));
-    if (!n || *n < 0)
-        return std::nullopt;
-    return static_cast<uint64_t>(*n);
 }
 
 } // namespace
@@ -141,11 +133,13 @@ HttpReply AnalyticsCollector::receiveUpload(int type, const std::string& body, n
     const auto zipped = AnalyticsDecoding::decodeLibraryBase64(body);
     if (!zipped)
         return analyticsRefusal("not Base64");
-    const auto inflated = AnalyticsDecoding::gunzip(*zipped);
+    const size_t cap
+        = std::clamp(zipped->size() * kMaxInflateRatio, kMinInflateCap, AnalyticsDecoding::kMaxInflatedBytes);
+    const auto inflated = AnalyticsDecoding::gunzip(*zipped, cap);
     if (!inflated.bytes) {
         switch (inflated.error) {
         case AnalyticsDecoding::InflateError::OverCap:
-            return analyticsRefusal("over the cap of 64 MiB");
+            return analyticsRefusal("inflates past its cap");
         case AnalyticsDecoding::InflateError::Truncated:
             return analyticsRefusal("not gzip: truncated");
         case AnalyticsDecoding::InflateError::NotGzip:
@@ -156,6 +150,8 @@ HttpReply AnalyticsCollector::receiveUpload(int type, const std::string& body, n
     auto envelope = nlohmann::json::parse(*inflated.bytes, nullptr, false);
     if (envelope.is_discarded() || !envelope.is_object() || !envelope.contains("data") || !envelope["data"].is_array())
         return analyticsRefusal("no envelope");
+    if (envelope["data"].size() > kMaxEventsPerUpload)
+        return analyticsRefusal("more than " + std::to_string(kMaxEventsPerUpload) + " events");
     for (const auto& event : envelope["data"])
         if (!event.is_object())
             return analyticsRefusal("no envelope: an event is not an object");
@@ -223,17 +219,28 @@ BackendResult<int64_t> AnalyticsCollector::store(int type, const nlohmann::json&
             insert.exec();
             insert.reset();
         }
+        SQLite::Statement oldEvents(db,
+            "DELETE FROM analytics_events WHERE upload <= (SELECT seq FROM analytics_uploads ORDER BY seq DESC "
+            "LIMIT 1 OFFSET ?)");
+        oldEvents.bind(1, kMaxStoredUploads);
+        oldEvents.exec();
+        SQLite::Statement oldUploads(db,
+            "DELETE FROM analytics_uploads WHERE seq <= (SELECT seq FROM analytics_uploads ORDER BY seq DESC "
+            "LIMIT 1 OFFSET ?)");
+        oldUploads.bind(1, kMaxStoredUploads);
+        oldUploads.exec();
         return uploadSeq;
     });
 }
 
-BackendResult<nlohmann::json> AnalyticsCollector::uploadsSince(uint64_t since) const
+BackendResult<nlohmann::json> AnalyticsCollector::uploadsSince(const ListingPage& page) const
 {
     return db_->run([&](SQLite::Database& db) {
         nlohmann::json uploads = nlohmann::json::array();
         SQLite::Statement query(db,
-            "SELECT seq, type, atMs, count, envelope FROM analytics_uploads WHERE seq > ? ORDER BY seq");
-        query.bind(1, static_cast<int64_t>(since));
+            "SELECT seq, type, atMs, count, envelope FROM analytics_uploads WHERE seq > ? ORDER BY seq LIMIT ?");
+        query.bind(1, page.since);
+        query.bind(2, page.limit);
         while (query.executeStep()) {
             const int type = query.getColumn(1).getInt();
             uploads.push_back({ { "seq", query.getColumn(0).getInt64() }, { "type", type },
@@ -245,15 +252,16 @@ BackendResult<nlohmann::json> AnalyticsCollector::uploadsSince(uint64_t since) c
     });
 }
 
-BackendResult<nlohmann::json> AnalyticsCollector::listEvents(const std::string& table, uint64_t since) const
+BackendResult<nlohmann::json> AnalyticsCollector::listEvents(const std::string& table, const ListingPage& page) const
 {
     return db_->run([&](SQLite::Database& db) {
         nlohmann::json events = nlohmann::json::array();
         SQLite::Statement query(db,
             "SELECT e.seq, e.upload, e.event, e.pin, e.pinMatches, u.envelope FROM analytics_events e "
-            "JOIN analytics_uploads u ON u.seq = e.upload WHERE e.tbl = ? AND e.seq > ? ORDER BY e.seq");
+            "JOIN analytics_uploads u ON u.seq = e.upload WHERE e.tbl = ? AND e.seq > ? ORDER BY e.seq LIMIT ?");
         query.bind(1, table);
-        query.bind(2, static_cast<int64_t>(since));
+        query.bind(2, page.since);
+        query.bind(3, page.limit);
         while (query.executeStep()) {
             nlohmann::json item
                 = { { "seq", query.getColumn(0).getInt64() }, { "upload", query.getColumn(1).getInt64() },
@@ -272,22 +280,24 @@ BackendResult<nlohmann::json> AnalyticsCollector::listEvents(const std::string& 
 void AnalyticsCollector::installControl(ServiceHost& control)
 {
     control.get("/control/analytics/uploads", [this](ServiceCall& call) {
-        const auto since = analyticsSince(call);
-        if (!since)
-            return controlError(400, "since must be a sequence number");
-        auto uploads = uploadsSince(*since);
+        std::string why;
+        const auto page = ListingPage::fromCall(call, why);
+        if (!page)
+            return controlError(400, why);
+        auto uploads = uploadsSince(*page);
         if (!uploads.hasValue())
             return controlError(500, uploads.error().message);
         return controlOk({ { "uploads", uploads.value() } });
     });
     control.get("/control/analytics/events", [this](ServiceCall& call) {
-        const auto since = analyticsSince(call);
-        if (!since)
-            return controlError(400, "since must be a sequence number");
+        std::string why;
+        const auto page = ListingPage::fromCall(call, why);
+        if (!page)
+            return controlError(400, why);
         const std::string table = call.request.has_param("table") ? call.request.get_param_value("table") : "pv";
         if (table != "pv" && table != "network")
             return controlError(400, "table must be pv or network");
-        auto events = listEvents(table, *since);
+        auto events = listEvents(table, *page);
         if (!events.hasValue())
             return controlError(500, events.error().message);
         return controlOk({ { "events", events.value() } });

@@ -25,6 +25,7 @@
 
 namespace backend {
 
+struct ListingPage;
 struct ServiceCall;
 class ServiceHost;
 
@@ -35,6 +36,13 @@ public:
     // What the data host's HTTP layer reads at most, so a body just over the limit still gets
     // the collector's own answer.
     static constexpr size_t kTransportBodyLimit = 32 * 1024 * 1024;
+    // An upload inflates to at most this many times its gzip bytes (real event batches compress
+    // some tenfold; a run of empty events a thousandfold), and never past the decoder's own cap.
+    static constexpr size_t kMaxInflateRatio = 64;
+    static constexpr size_t kMinInflateCap = 1024 * 1024;
+    static constexpr size_t kMaxEventsPerUpload = 5000;
+    // The collector keeps the latest uploads (and their events) only.
+    static constexpr int64_t kMaxStoredUploads = 5000;
     static constexpr char kTokenKey[] = "k7R#mQ24&x9Lw!Tz";
     static constexpr char kPinKey[] = "3C5E7A9B";
 
@@ -52,7 +60,7 @@ public:
     std::optional<BackendError> reset();
 
     // Uploads stored after `since`, each with its envelope (without `data`) and event count.
-    BackendResult<nlohmann::json> uploadsSince(uint64_t since) const;
+    BackendResult<nlohmann::json> uploadsSince(const ListingPage& page) const;
 
     // The answer to one upload of `type` (0 or 1): status and the reply, storing it when valid.
     HttpReply receiveUpload(int type, const std::string& body, nlohmann::json& decoded);
@@ -66,7 +74,7 @@ private:
 
     HttpReply answerStrategy(int type, const std::string& body, nlohmann::json& decoded) const;
     BackendResult<int64_t> store(int type, const nlohmann::json& envelope);
-    BackendResult<nlohmann::json> listEvents(const std::string& table, uint64_t since) const;
+    BackendResult<nlohmann::json> listEvents(const std::string& table, const ListingPage& page) const;
 
     std::shared_ptr<Database> db_;
     AnalyticsPinCipher pinCipher_;

@@ -20,7 +20,7 @@ namespace AnalyticsDecoding {
 // The standard alphabet rotated: the capitals and the small letters each start at "P"/"p", the
 // digits at "5".
 inline constexpr char kLibraryAlphabet[] = "PQRSTUVWXYZABCDEFGHIJKLMNOpqrstuvwxyzabcdefghijklmno5678901234+/";
-inline constexpr size_t kMaxInflatedBytes = 64 * 1024 * 1024;
+inline constexpr size_t kMaxInflatedBytes = 16 * 1024 * 1024;
 
 // Bytes of a padded text in the library's alphabet (line breaks and blanks skipped); nothing for
 // any other character, misplaced padding, an incomplete group or unused bits that are not zero.

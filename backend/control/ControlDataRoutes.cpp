@@ -1,6 +1,7 @@
 #include "backend/control/ControlDataRoutes.h"
 
 #include "backend/core/FormDecoding.h"
+#include "backend/core/ListingPage.h"
 #include "backend/core/ServiceHost.h"
 #include "backend/push/PickupPushes.h"
 #include "backend/push/PushChannel.h"
@@ -34,14 +35,21 @@ void ControlDataRoutes::install(ServiceHost& host)
     installAccounts(host);
     installPush(host);
     installTasks(host);
-    host.get("/control/feedback", [ctx = targets_.context](ServiceCall&) {
-        auto list = ctx->reports->feedback();
-        return list.hasValue() ? controlOk({ { "feedback", list.value() } }) : controlError(500, list.error().message);
-    });
-    host.get("/control/crashes", [ctx = targets_.context](ServiceCall&) {
-        auto list = ctx->reports->crashes();
-        return list.hasValue() ? controlOk({ { "crashes", list.value() } }) : controlError(500, list.error().message);
-    });
+    // Listings of rows that phones add; each answers one page (see ListingPage).
+    const auto listing = [&host](const char* path, const char* key, auto list) {
+        host.get(path, [key, list](ServiceCall& call) {
+            std::string why;
+            const auto page = ListingPage::fromCall(call, why);
+            if (!page)
+                return controlError(400, why);
+            auto rows = list(*page);
+            return rows.hasValue() ? controlOk({ { key, rows.value() } }) : controlError(500, rows.error().message);
+        });
+    };
+    listing("/control/feedback", "feedback",
+        [ctx = targets_.context](const ListingPage& page) { return ctx->reports->feedback(page); });
+    listing("/control/crashes", "crashes",
+        [ctx = targets_.context](const ListingPage& page) { return ctx->reports->crashes(page); });
 }
 
 void ControlDataRoutes::installAccounts(ServiceHost& host)

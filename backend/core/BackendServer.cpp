@@ -97,9 +97,6 @@ std::optional<BackendError> BackendServer::start()
     account_ = std::make_unique<AccountRole>(context_, log_, faults_, maxBody,
         ServiceHost::TlsFiles { tls.value().serverCertificate, tls.value().serverKey });
 
-    // Calls and the pictures their replies name come from this host; a list of goods opens a
-    // connection per picture while it loads.
-    deliveryHost_->setWorkerThreads(32);
     delivery_->install(*deliveryHost_);
     downloads_->install(*deliveryHost_);
     push_->installAckRoute(*deliveryHost_);

@@ -5,7 +5,11 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 namespace backend {
 namespace {
@@ -36,6 +40,88 @@ HttpReply replyForLibraryStatus(int status)
     }
 }
 
+// The HTTP library serves each connection on one thread from accept to close. A fixed pool lets as
+// many slow clients as it has threads stop a host; this one starts a thread whenever no thread is
+// free, up to `maxThreads`, and a thread idle for a moment ends, so a host at rest holds none.
+class ElasticTaskQueue final : public httplib::TaskQueue {
+public:
+    explicit ElasticTaskQueue(size_t maxThreads)
+        : maxThreads_(std::max<size_t>(1, maxThreads))
+    {
+    }
+    ~ElasticTaskQueue() override { shutdown(); }
+
+    void enqueue(std::function<void()> fn) override
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(fn));
+        if (idle_ >= jobs_.size() || threads_ >= maxThreads_) {
+            ready_.notify_one();
+            return;
+        }
+        ++threads_;
+        // Detached: `shutdown` waits until every thread has left `work`, which touches nothing of
+        // the queue after its last unlock.
+        std::thread([this] { work(); }).detach();
+    }
+
+    void shutdown() override
+    {
+        std::unique_lock lock(mutex_);
+        stopping_ = true;
+        ready_.notify_all();
+        gone_.wait(lock, [this] { return threads_ == 0; });
+    }
+
+private:
+    static constexpr auto kIdleEnd = std::chrono::seconds(2);
+
+    void work()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (jobs_.empty()) {
+                ++idle_;
+                const bool woken = ready_.wait_for(lock, kIdleEnd, [this] { return stopping_ || !jobs_.empty(); });
+                --idle_;
+                if (!woken || (stopping_ && jobs_.empty()))
+                    break;
+            }
+            auto job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+        --threads_;
+        gone_.notify_all();
+    }
+
+    const size_t maxThreads_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::condition_variable gone_;
+    std::deque<std::function<void()>> jobs_;
+    size_t threads_ = 0;
+    size_t idle_ = 0;
+    bool stopping_ = false;
+};
+
+bool isDecimal(const std::string& text)
+{
+    return !text.empty() && text.size() <= 19
+        && std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
+}
+
+HttpReply framingError(const char* text) { return Envelope::error(ReplyCode::MalformedRequest, text, 400); }
+
 } // namespace
 
 std::string ServiceCall::header(const std::string& name) const { return request.get_header_value(name); }
@@ -57,6 +143,7 @@ ServiceHost::ServiceHost(std::string name, std::shared_ptr<RequestLog> log, std:
     : name_(std::move(name))
     , log_(std::move(log))
     , faults_(std::move(faults))
+    , maxBodyBytes_(maxBodyBytes)
 {
     if (tls)
         server_ = std::make_unique<httplib::SSLServer>(tls->certificate.c_str(), tls->privateKey.c_str());
@@ -72,6 +159,7 @@ ServiceHost::ServiceHost(std::string name, std::shared_ptr<RequestLog> log, std:
     // A reply leaves in more than one write (headers, then a compressed body); without this the
     // later writes wait for the client's delayed acknowledgement, some 40 ms a reply on loopback.
     server_->set_tcp_nodelay(true);
+    setWorkerThreads(kDefaultWorkerThreads);
     install();
 }
 
@@ -79,7 +167,7 @@ ServiceHost::~ServiceHost() { stop(); }
 
 void ServiceHost::setWorkerThreads(size_t count)
 {
-    server_->new_task_queue = [count] { return new httplib::ThreadPool(count); };
+    server_->new_task_queue = [count] { return new ElasticTaskQueue(count); };
 }
 
 void ServiceHost::install()
@@ -97,12 +185,54 @@ void ServiceHost::install()
             logRequest(req, res.status, reply.body, nlohmann::json::object(), "refused by the HTTP layer");
             return httplib::Server::HandlerResponse::Handled;
         }));
+    // Framing is judged on the header alone, before the library reads (or skips) any body.
+    server_->set_pre_routing_handler(
+        httplib::Server::HandlerWithResponse([this](const httplib::Request& req, httplib::Response& res) {
+            const auto refusal = framingRefusal(req);
+            if (!refusal)
+                return httplib::Server::HandlerResponse::Unhandled;
+            res.set_header("Connection", "close");
+            refuse(req, res, *refusal);
+            return httplib::Server::HandlerResponse::Handled;
+        }));
     server_->set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
         const HttpReply reply = Envelope::error(ReplyCode::Internal, "服务繁忙，请稍后再试", 500);
         res.status = 500;
         res.set_content(reply.body, reply.contentType.c_str());
         logRequest(req, 500, reply.body, nlohmann::json::object(), "exception in the HTTP layer");
     });
+}
+
+std::optional<HttpReply> ServiceHost::framingRefusal(const httplib::Request& req) const
+{
+    std::optional<std::string> length;
+    const auto lengths = req.headers.equal_range("Content-Length");
+    for (auto it = lengths.first; it != lengths.second; ++it) {
+        if (!isDecimal(it->second))
+            return framingError("请求长度无效");
+        if (length && *length != it->second)
+            return framingError("请求长度不一致");
+        length = it->second;
+    }
+    const bool hasCoding = req.has_header("Transfer-Encoding");
+    if (hasCoding && length)
+        return framingError("请求长度与分块传输不能同时出现");
+    if (hasCoding
+        && (req.get_header_value_count("Transfer-Encoding") != 1
+            || !equalsIgnoringCase(req.get_header_value("Transfer-Encoding"), "chunked")))
+        return framingError("不支持的传输编码");
+    if (length && std::stoull(*length) > maxBodyBytes_)
+        return replyForLibraryStatus(413);
+    const bool hasBody = hasCoding || (length && *length != "0");
+    if (!hasBody)
+        return std::nullopt;
+    // A body that no handler will read is refused before it is read.
+    const bool posted = req.method == "POST"
+        && std::any_of(postPatterns_.begin(), postPatterns_.end(),
+            [&](const std::regex& pattern) { return std::regex_match(req.path, pattern); });
+    if (!posted && hasCoding)
+        return replyForLibraryStatus(req.method == "POST" ? 404 : 400);
+    return std::nullopt;
 }
 
 void ServiceHost::get(const std::string& pattern, Handler handler)
@@ -116,8 +246,9 @@ void ServiceHost::post(const std::string& pattern, Handler handler)
 {
     // The body is read through a content reader rather than by the library: its own reading
     // refuses every form-encoded body past 8 KiB, whatever the payload limit, and the phone's URL
-    // loader sends crash reports (whose call stacks run longer) form-encoded. The payload limit
-    // still holds for the reader. No service here takes multipart bodies.
+    // loader sends crash reports (whose call stacks run longer) form-encoded. The body limit
+    // is counted here as the body arrives, chunked or not. No service here takes multipart bodies.
+    postPatterns_.emplace_back(pattern);
     server_->Post(pattern,
         [this, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res,
             const httplib::ContentReader& reader) {
@@ -126,10 +257,21 @@ void ServiceHost::post(const std::string& pattern, Handler handler)
                 refuse(full, res, Envelope::error(ReplyCode::UnsupportedContent, "不支持的请求格式", 415));
                 return;
             }
-            const bool complete = reader([&full](const char* data, size_t length) {
+            bool tooLarge = false;
+            const bool complete = reader([&](const char* data, size_t length) {
+                if (full.body.size() + length > maxBodyBytes_) {
+                    tooLarge = true;
+                    return false;
+                }
                 full.body.append(data, length);
                 return true;
             });
+            if (tooLarge) {
+                full.body.clear();
+                res.set_header("Connection", "close");
+                refuse(full, res, replyForLibraryStatus(413));
+                return;
+            }
             if (!complete) {
                 refuse(full, res, replyForLibraryStatus(res.status >= 400 ? res.status : 400));
                 return;

@@ -4,8 +4,16 @@
 // service needs around its handlers: scripted faults, the request log, a body limit, and the rule
 // that nothing thrown in a handler escapes: it becomes an error envelope.
 //
-// Handlers run on the HTTP library's worker threads; they must be thread-safe. The host owns its
-// listening thread and joins it in `stop`.
+// Framing is checked before a body is read: conflicting lengths, or a transfer coding next to a
+// length, are refused 400; a declared length past the limit is refused 413 at once; a chunked
+// body is counted while it is read and refused 413 as soon as it passes the limit. Each refusal
+// closes the connection, since what follows on it cannot be trusted to be a request.
+//
+// Handlers run on the host's worker threads; they must be thread-safe. The HTTP library serves a
+// connection on one thread for its whole life, so the host starts a worker whenever none is free
+// (up to a cap) and lets an idle one go after a moment: a few slow clients cannot hold every
+// thread, and a host at rest holds none but its listener. The host owns its listening thread and
+// joins it in `stop`.
 
 #include "backend/core/BackendError.h"
 #include "backend/core/Envelope.h"
@@ -17,8 +25,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace httplib {
 class Server;
@@ -68,10 +78,10 @@ public:
     // GET and POST alike.
     void any(const std::string& pattern, Handler handler);
 
-    // Each open connection holds one of the host's threads while it is kept alive, so a host that
-    // serves pictures next to its calls needs more threads than a phone opens connections, or a
-    // call waits behind idle picture connections. Takes effect at `start`.
+    // The most connections served at once (each holds a worker thread while it is open). Takes
+    // effect at `start`.
     void setWorkerThreads(size_t count);
+    static constexpr size_t kDefaultWorkerThreads = 128;
 
     // Binds 127.0.0.1:`port` (0 picks a free one) and starts serving.
     std::optional<BackendError> start(uint16_t port);
@@ -81,6 +91,7 @@ public:
 
 private:
     void install();
+    std::optional<HttpReply> framingRefusal(const httplib::Request& req) const;
     void serve(const Handler& handler, const httplib::Request& req, void* res);
     void refuse(const httplib::Request& req, httplib::Response& res, const HttpReply& reply);
     void logRequest(const httplib::Request& req, int status, const std::string& responseBody, nlohmann::json decoded,
@@ -91,6 +102,9 @@ private:
     std::shared_ptr<FaultTable> faults_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
+    size_t maxBodyBytes_ = 0;
+    // What `post` routes match, so that a body no route will read is refused before it is read.
+    std::vector<std::regex> postPatterns_;
     uint16_t port_ = 0;
     bool started_ = false;
 };

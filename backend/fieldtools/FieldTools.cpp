@@ -16,6 +16,12 @@ size_t utf8Length(const std::string& text)
     return n;
 }
 
+HttpReply tooOften(ServiceCall& call)
+{
+    call.note = "over the device's reports of the hour";
+    return Envelope::error(ReplyCode::NotPermitted, "提交过于频繁，请稍后再试", 429);
+}
+
 HttpReply submitFeedback(ServiceCall& call, BackendContext& ctx)
 {
     const DecodedForm form = DecodedForm::decode(call, call.body(), DecodedForm::Refusal::Detailed);
@@ -38,7 +44,9 @@ HttpReply submitFeedback(ServiceCall& call, BackendContext& ctx)
         form.fieldsJson(), ctx.clock->nowMs());
     if (!id.hasValue())
         return Envelope::error(ReplyCode::Internal, "服务繁忙，请稍后再试", 500);
-    return Envelope::ok({ { "id", id.value() } }, "反馈成功");
+    if (!id.value())
+        return tooOften(call);
+    return Envelope::ok({ { "id", *id.value() } }, "反馈成功");
 }
 
 HttpReply crashReport(ServiceCall& call, BackendContext& ctx)
@@ -57,7 +65,9 @@ HttpReply crashReport(ServiceCall& call, BackendContext& ctx)
     auto id = ctx.reports->addCrash(stored, body, ctx.clock->nowMs());
     if (!id.hasValue())
         return Envelope::error(ReplyCode::Internal, "服务繁忙，请稍后再试", 500);
-    return Envelope::ok({ { "id", id.value() }, { "missing", report.missing } });
+    if (!id.value())
+        return tooOften(call);
+    return Envelope::ok({ { "id", *id.value() }, { "missing", report.missing } });
 }
 
 } // namespace

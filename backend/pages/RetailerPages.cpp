@@ -29,6 +29,39 @@ std::string pathOf(const std::string& address)
     return rest.empty() ? "/" : rest;
 }
 
+// Whether an address is a page of the retailer's own: a path on this host, or an http(s) address
+// on loopback (where the simulator serves every site) or under the retailer's domain. A jump key
+// is a credential; it goes nowhere else.
+bool retailerOwnsAddress(const std::string& address)
+{
+    if (address.starts_with("/"))
+        return !address.starts_with("//") && !address.starts_with("/\\");
+    std::string rest;
+    if (address.starts_with("http://"))
+        rest = address.substr(7);
+    else if (address.starts_with("https://"))
+        rest = address.substr(8);
+    else
+        return false;
+    const std::string authority = rest.substr(0, rest.find_first_of("/?#\\"));
+    // Credentials in the authority ("user@host") would make the host something else again.
+    if (authority.find('@') != std::string::npos)
+        return false;
+    std::string host = authority.substr(0, authority.rfind(':'));
+    for (char& c : host)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static constexpr std::string_view kDomain = "fieldlark.test";
+    return host == "127.0.0.1" || host == "localhost" || host == kDomain
+        || (host.size() > kDomain.size() && host.ends_with(std::string(".") + std::string(kDomain)));
+}
+
+HttpReply foreignTarget()
+{
+    HttpReply reply = HtmlPage::reply("无法打开页面", "<p>该页面不属于栖槐商城，无法打开</p>");
+    reply.status = 400;
+    return reply;
+}
+
 // A good's id as the sites use it in paths and queries: 1 to 32 letters, digits, '-' or '_'.
 bool retailerIsWareId(const std::string& text)
 {
@@ -155,7 +188,12 @@ HttpReply RetailerPages::page(ServiceCall& call, bool isJump) const
     call.decoded = { { "hasKey", query.kpmpkey.has_value() }, { "to", query.to.value_or("") } };
     if (!query.kpmpkey || (isJump && !query.to))
         return notSignedIn();
-    const auto token = sessions_->verifyJumpKey(*query.kpmpkey);
+    if (isJump && !retailerOwnsAddress(*query.to)) {
+        call.note = "jump to a foreign host refused";
+        return foreignTarget();
+    }
+    const auto token = sessions_->verifyJumpKey(*query.kpmpkey,
+        isJump ? AccountSessions::JumpUse::Redirect : AccountSessions::JumpUse::PageLoad);
     if (!token) {
         call.note = "jump key refused";
         return notSignedIn();

@@ -1,7 +1,8 @@
 #pragma once
 
-// A plain POSIX TCP client for the push channel tests: writes lines and reads lines with a
-// receive time-out, so a test blocks at most that long and never sleeps.
+// A plain POSIX TCP client for the tests that write bytes no client library would (push lines,
+// hostile HTTP framing): writes bytes and reads lines with a receive time-out, so a test blocks
+// at most that long and never sleeps.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -20,6 +21,7 @@ public:
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         timeval tv { timeoutMs / 1000, (timeoutMs % 1000) * 1000 };
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
         sockaddr_in addr {};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(port);
@@ -62,6 +64,9 @@ public:
     }
 
     bool closedByPeer() const { return closedByPeer_; }
+
+    // Ends the sending side only; answers can still be read.
+    void halfClose() { ::shutdown(fd_, SHUT_WR); }
 
 private:
     int fd_ = -1;

@@ -8,10 +8,15 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <unistd.h>
 
+#include "backend/account/AccountPhoneCodes.h"
+#include "backend/account/AccountPolicy.h"
+#include "backend/account/AccountSessions.h"
 #include "backend/core/BackendContext.h"
 #include "backend/core/Database.h"
+#include "backend/core/TicketStore.h"
 #include "backend/demo/DemoSeed.h"
 #include "backend/monitoring/MonitoringEndpoint.h"
 #include "harness/LoginEngineSupport.h"
@@ -21,6 +26,7 @@
 #include "login/codec/tlv/KPLoginTLVDecoder.h"
 #include "login/codec/tlv/KPLoginTLVEncoder.h"
 #include "login/codec/tlv/KPLoginTLVPushOrder.h"
+#include "login/services/ticket/KPLoginService0x2x9.h"
 #include "tests/login/LoginTestSupport.h"
 
 using backend::AccountFault;
@@ -449,6 +455,152 @@ TEST_F(AccountServiceTest, HostileInputToThePhoneSocialAndQRCommandsIsRefused)
         EXPECT_EQ(accountsAfter.value()[i].phone, accountsBefore.value()[i].phone);
         EXPECT_EQ(accountsAfter.value()[i].passwordMd5, accountsBefore.value()[i].passwordMd5);
     }
+}
+
+// A command of `serviceType` from the demo promoter's phone, with `change` applied to its state.
+template <typename Change>
+std::string commandBody(int32_t serviceType, Change change)
+{
+    KPLoginTLVInfo info = LoginEngineSupport::facadeState("demo_promoter", "fieldlark123", kServiceSeq);
+    change(info);
+    const auto* command = KPLoginTLVPushOrder::commandForServiceType(serviceType);
+    if (!command)
+        return {};
+    return *KPLoginRequestCryptor::encryptMsg(frameFor(info, serviceType, command->mainCmd, command->subCmd),
+        kServiceKey);
+}
+
+constexpr int32_t kSendResetCodeType = 68;
+constexpr int32_t kVerifyCodeType = 69;
+constexpr int32_t kSetPasswordType = 70;
+const std::string kDemoPhone = "13812340001";
+
+class AccountLimitsTest : public AccountServiceTest {
+protected:
+    uint8_t statusOf(const std::string& body)
+    {
+        const auto answer = readAnswer(post(body));
+        return answer ? answer->status() : 255;
+    }
+
+    // Sends a reset code to the demo promoter's number and answers it.
+    std::string sendResetCode()
+    {
+        EXPECT_EQ(statusOf(commandBody(kSendResetCodeType, [](auto& i) { i.setPhoneNumber(kDemoPhone); })), 0);
+        const auto sent = service_->security().phone->outbox(kDemoPhone);
+        return sent.empty() ? std::string() : sent.back().code;
+    }
+
+    uint8_t guess(const std::string& code, const std::string& guid = "0123456789ABCDEF0123456789ABCDEF")
+    {
+        return statusOf(commandBody(kVerifyCodeType, [&](auto& i) {
+            i.setPhoneNumber(kDemoPhone);
+            i.setMessagePwd(code);
+            i.setGuid(guid);
+        }));
+    }
+
+    std::string wrongCodeFor(const std::string& code) { return code == "000000" ? "000001" : "000000"; }
+};
+
+// Guessing the reset code of someone's number cannot take the account over: after five wrong
+// guesses the code is burnt, and past the hour's limit every guess is refused.
+TEST_F(AccountLimitsTest, TenThousandWrongCodesThenTheRightOneIsRefused)
+{
+    const auto before = context_->accounts->findByAccount("demo_promoter");
+    ASSERT_TRUE(before.hasValue() && before.value());
+    const std::string code = sendResetCode();
+    ASSERT_EQ(code.size(), 6u);
+    std::map<uint8_t, int> statuses;
+    for (int i = 0; i < 10000; ++i)
+        ++statuses[guess(wrongCodeFor(code))];
+    EXPECT_GT(statuses[24], 0);
+    EXPECT_GT(statuses[18], 0) << "the hour's limit never held";
+    EXPECT_EQ(statuses[0], 0);
+    EXPECT_NE(guess(code), 0);
+    // Without a verified code the password cannot be set.
+    EXPECT_NE(statusOf(commandBody(kSetPasswordType,
+                  [](auto& i) {
+                      i.setPhoneNumber(kDemoPhone);
+                      i.setMessagePwd(KPLoginCryptHelper::md5("taken-over"));
+                  })),
+        0);
+    const auto after = context_->accounts->findByAccount("demo_promoter");
+    ASSERT_TRUE(after.hasValue() && after.value());
+    EXPECT_EQ(after.value()->passwordMd5, before.value()->passwordMd5);
+    const auto login = readAnswer(post(loginBody("demo_promoter", "fieldlark123")));
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->status(), 0);
+}
+
+TEST_F(AccountLimitsTest, FiveWrongGuessesBurnTheCodeAndTheRightOneStillWorksBefore)
+{
+    std::string code = sendResetCode();
+    ASSERT_EQ(code.size(), 6u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(guess(wrongCodeFor(code)), 24);
+    EXPECT_EQ(guess(code), 0) << "four wrong guesses do not burn the code";
+
+    context_->clock->advance(2 * 60 * 1000);
+    code = sendResetCode();
+    ASSERT_EQ(code.size(), 6u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(guess(wrongCodeFor(code), "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"), 24);
+    EXPECT_EQ(guess(code, "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"), 24) << "the fifth wrong guess burns it";
+}
+
+// Text longer than the protocol's fields is refused before the service keeps any record of it.
+TEST_F(AccountLimitsTest, OversizedNamesNumbersAndDevicesLeaveNoRecord)
+{
+    const std::string longText(100000, '9');
+    EXPECT_EQ(guess("123456", longText), 2);
+    EXPECT_EQ(statusOf(commandBody(kSendResetCodeType, [&](auto& i) { i.setPhoneNumber(longText); })), 20);
+    EXPECT_EQ(service_->security().phone->captchaSecondsLeft(longText), 0);
+    // An account text still fits its TLV's 16-bit count, but no account is this long.
+    const auto login = readAnswer(post(loginBody(std::string(1000, 'n'), "x")));
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->status(), 1);
+    EXPECT_FALSE(service_->security().policy->toJson()["failures"].contains(std::string(1000, 'n')));
+    EXPECT_TRUE(service_->security().phone->outbox(std::nullopt).empty());
+}
+
+// A jump key serves one page load and one back-to-app ticket, and dies with the logout of the
+// ticket it was issued under.
+TEST_F(AccountLimitsTest, JumpKeyIsUsedOnceAndDiesWithTheLogout)
+{
+    const auto login = readAnswer(post(loginBody("demo_promoter", "fieldlark123")));
+    ASSERT_TRUE(login && login->status() == 0 && login->tgtA2() && login->pin());
+    const auto signedIn = [&](auto& i) {
+        i.setPin(*login->pin());
+        i.setTgtA2(*login->tgtA2());
+    };
+    const auto jumpKey = [&]() -> std::string {
+        const auto answer = readAnswer(post(commandBody(41, [&](auto& i) {
+            signedIn(i);
+            i.setAppToH5Url("{\"to\":\"http://127.0.0.1/credit\"}");
+        })));
+        if (!answer || answer->status() != 0 || !answer->token())
+            return {};
+        return KPLoginService0x2x9::jumpKey(*login->pin(), 123, *answer->token()).value_or("");
+    };
+    auto& sessions = *service_->security().sessions;
+    using Use = backend::AccountSessions::JumpUse;
+
+    const std::string key = jumpKey();
+    ASSERT_FALSE(key.empty());
+    EXPECT_TRUE(sessions.verifyJumpKey(key, Use::Redirect));
+    EXPECT_TRUE(sessions.verifyJumpKey(key, Use::PageLoad));
+    EXPECT_FALSE(sessions.verifyJumpKey(key, Use::PageLoad)) << "a second page load";
+    const auto backToApp
+        = [&](const std::string& k) { return statusOf(commandBody(98, [&](auto& i) { i.setToken(k); })); };
+    EXPECT_EQ(backToApp(key), 0);
+    EXPECT_NE(backToApp(key), 0) << "a second ticket";
+
+    const std::string other = jumpKey();
+    ASSERT_FALSE(other.empty());
+    EXPECT_EQ(statusOf(commandBody(51, signedIn)), 0);
+    EXPECT_FALSE(sessions.verifyJumpKey(other, Use::Redirect)) << "after the logout";
+    EXPECT_NE(backToApp(other), 0);
 }
 
 } // namespace

@@ -93,7 +93,7 @@ TEST_F(AnalyticsCollectorTest, HostileUploadsAreRefusedWithAReasonAndStoreNothin
     noToken.erase("token");
     std::string overCap;
     {
-        // 65 MiB of "a" inside a JSON text: small on the wire, past the 64 MiB cap once inflated.
+        // 65 MiB of "a" inside a JSON text: small on the wire, past every cap once inflated.
         std::string huge = R"({"data":[],"x":")" + std::string(65 * 1024 * 1024, 'a') + R"("})";
         overCap = collectorToLibraryAlphabet(backend::FormDecoding::base64Encode(collectorDeflate(huge)));
     }
@@ -168,6 +168,31 @@ TEST_F(AnalyticsCollectorTest, PageViewsAreStoredWithTheirPinDecipheredAndMismat
 
     ASSERT_TRUE(control("DELETE", "/control/analytics").value("ok", false));
     EXPECT_EQ(storedUploads(), 0u);
+}
+
+// A small upload that inflates to millions of events is refused, by the ratio of inflated to
+// gzip bytes, and so is a plain upload of more events than one batch holds; nothing is stored.
+TEST_F(AnalyticsCollectorTest, UploadsThatInflateToMillionsOfEventsAreRefused)
+{
+    std::string millions = R"({"clt":"app","data":[{})";
+    for (int i = 1; i < 5600000; ++i)
+        millions += ",{}";
+    millions += "]}";
+    const std::string zipped = collectorDeflate(millions);
+    ASSERT_LT(zipped.size(), 32u * 1024) << "the upload is small on the wire";
+    std::string tooMany = R"({"clt":"app","data":[{"ctp":"home"})";
+    for (size_t i = 1; i <= backend::AnalyticsCollector::kMaxEventsPerUpload; ++i)
+        tooMany += R"(,{"ctp":"home"})";
+    tooMany += "]}";
+    for (const auto& body :
+        { collectorToLibraryAlphabet(backend::FormDecoding::base64Encode(zipped)), collectorBody(tooMany) }) {
+        const auto res = upload("/m/log/v1", body);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400);
+        EXPECT_EQ(parseJson(res->body).value("c", ""), "1") << res->body;
+        EXPECT_EQ(storedUploads(), 0u);
+        EXPECT_TRUE(control("GET", "/control/analytics/events?table=pv")["events"].empty());
+    }
 }
 
 TEST_F(AnalyticsCollectorTest, StrategyAnswersAreScriptedPerTypeAndRestored)

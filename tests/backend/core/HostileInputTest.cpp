@@ -1,6 +1,11 @@
 #include "tests/backend/BackendFixture.h"
 
+#include "backend/account/AccountRole.h"
+#include "backend/account/AccountService.h"
+#include "backend/account/AccountSessions.h"
 #include "backend/core/Envelope.h"
+#include "backend/pages/RetailerPages.h"
+#include "login/services/ticket/KPLoginService0x2x9.h"
 
 namespace backend::testing {
 namespace {
@@ -103,6 +108,44 @@ TEST_F(HostileInputTest, HostileRequestsGetErrorEnvelopesAndChangeNothing)
     EXPECT_EQ(after, before);
     EXPECT_EQ(parseJson(formCall("getCustomerInfo", s)->body)["data"]["numOfAll"], 57);
     EXPECT_TRUE(control("GET", "/control/crashes")["crashes"].empty());
+}
+
+// A jump key goes only to the retailer's own pages, and opens its page once.
+TEST_F(HostileInputTest, JumpKeyGoesOnlyToTheRetailersOwnPagesAndOpensThemOnce)
+{
+    const auto s = signIn("demo_promoter");
+    const auto keyFor = [&](const std::string& target) {
+        AccountSessions::JumpToken token;
+        token.accountId = s.accountId;
+        token.pin = s.pin;
+        token.appId = 123;
+        token.target = target;
+        const auto bytes = server_->account().service().security().sessions->issueJumpToken(token);
+        EXPECT_TRUE(bytes);
+        return KPLoginService0x2x9::jumpKey(s.pin, 123, KPLoginBytes(bytes->begin(), bytes->end())).value_or("");
+    };
+    auto pages = client(ports_.retailerPages);
+    for (const std::string evil : { "http://evil.example/steal", "https://evil.example/", "//evil.example/x",
+             "http://127.0.0.1@evil.example/", "http://fieldlark.test.evil.example/", "javascript:alert(1)" }) {
+        SCOPED_TRACE(evil);
+        const auto res = pages->Get("/mobile/jump?kpmpkey=" + keyFor(evil) + "&to=" + escape(evil));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400);
+        EXPECT_FALSE(res->has_header("Location"));
+        EXPECT_EQ(res->body.find("evil.example"), std::string::npos) << "the key is not handed on";
+    }
+
+    const std::string own = "/credit";
+    const std::string key = keyFor(own);
+    const auto jump = pages->Get("/mobile/jump?kpmpkey=" + key + "&to=" + escape(own));
+    ASSERT_TRUE(jump);
+    EXPECT_EQ(jump->status, 302);
+    const auto first = pages->Get("/credit?kpmpkey=" + key);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->body.find(RetailerPages::kNotSignedInTitle), std::string::npos);
+    const auto second = pages->Get("/credit?kpmpkey=" + key);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->body.find(RetailerPages::kNotSignedInTitle), std::string::npos) << "a second page load";
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "tests/backend/BackendFixture.h"
 
 #include "backend/core/Envelope.h"
+#include "backend/core/ListingPage.h"
 #include "backend/fieldtools/CrashReportParser.h"
+#include "backend/fieldtools/ReportStore.h"
 
 namespace backend::testing {
 namespace {
@@ -157,6 +159,40 @@ TEST_F(FieldToolsTest, UpdateCheckAnswersTheStatusSetAndTheManifestIsServedOverT
     untrusting.enable_server_certificate_verification(true);
     untrusting.set_ca_cert_path((dir_ / "nothing.pem").c_str());
     EXPECT_FALSE(untrusting.Get("/getPlist/com.test.fieldlarkmgr.action"));
+}
+
+// A device sends a few crash reports an hour, and the control port lists crashes a page at a
+// time: without a limit it answers one page, and `since` reaches the rest.
+TEST_F(FieldToolsTest, CrashReportsAreCappedPerDeviceAndListedAPageAtATime)
+{
+    const auto report = [&](const std::string& deviceId) {
+        return client(ports_.fieldTools)
+            ->Post("/crash/ios/handleException",
+                crashBody({ { "totalexceptionMsg", "boom" }, { "deviceId", deviceId } }),
+                "application/x-www-form-urlencoded");
+    };
+    for (int64_t i = 0; i < ReportStore::kReportsPerDevicePerHour; ++i) {
+        const auto res = report("phone-1");
+        ASSERT_TRUE(res);
+        ASSERT_EQ(res->status, 200) << res->body;
+    }
+    const auto refused = report("phone-1");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 429);
+    EXPECT_NE(parseJson(refused->body)["code"], 0);
+
+    const int64_t total = ListingPage::kDefaultLimit + 20;
+    for (int64_t i = ReportStore::kReportsPerDevicePerHour; i < total; ++i) {
+        const auto added = server_->context().reports->addCrash(json { { "totalexceptionMsg", "boom" },
+                                                                    { "deviceId", "phone-" + std::to_string(i) } },
+            "raw", 0);
+        ASSERT_TRUE(added.hasValue() && added.value());
+    }
+    const auto first = control("GET", "/control/crashes")["crashes"];
+    ASSERT_EQ(first.size(), static_cast<size_t>(ListingPage::kDefaultLimit));
+    const auto rest = control("GET", "/control/crashes?limit=1000&since=" + first.back()["id"].dump())["crashes"];
+    EXPECT_EQ(rest.size(), static_cast<size_t>(total - ListingPage::kDefaultLimit));
+    EXPECT_EQ(control("GET", "/control/crashes?limit=0").value("ok", true), false);
 }
 
 } // namespace

@@ -115,8 +115,9 @@ TEST_F(FacadeJumpTokenTest, KeyOpensTheRetailerPageItWasIssuedFor)
     tampered[tampered.size() / 2] = tampered[tampered.size() / 2] == 'A' ? 'B' : 'A';
     const Case cases[] = {
         { "signed in", jump, "我的钱包" },
-        { "signed in again (a reload)", jump, "我的钱包" },
-        { "the page itself with its key", "/wallet?kpmpkey=" + key, "我的钱包" },
+        // The key is a credential: it opens its page once.
+        { "again (a reload)", jump, "未登录" },
+        { "the page itself with its key", "/wallet?kpmpkey=" + key, "未登录" },
         { "no key", "/mobile/jump?to=" + wallet, "未登录" },
         { "bad key", "/mobile/jump?kpmpkey=" + tampered + "&to=" + wallet, "未登录" },
         { "not a key", "/mobile/jump?kpmpkey=%FF%00&to=" + wallet, "未登录" },
@@ -151,6 +152,9 @@ TEST_F(FacadeJumpTokenTest, TheRechargeAndOrderPagesAreSignedAndTheDownloadPageI
     const std::string orders = pages() + "/user/allOrders.action";
     const std::string rechargeKey = jumpKeyFor(facade, recharge);
     const std::string ordersKey = jumpKeyFor(facade, orders);
+    // A key opens its page once, so the page opened directly has a key of its own.
+    const std::string directKey = jumpKeyFor(facade, recharge);
+    ASSERT_FALSE(directKey.empty());
     ASSERT_FALSE(rechargeKey.empty());
     ASSERT_FALSE(ordersKey.empty());
     struct Case {
@@ -160,7 +164,7 @@ TEST_F(FacadeJumpTokenTest, TheRechargeAndOrderPagesAreSignedAndTheDownloadPageI
     };
     const Case cases[] = {
         { "recharge through the jump", "/mobile/jump?kpmpkey=" + rechargeKey + "&to=" + recharge, "话费充值" },
-        { "recharge with its key", "/chongzhi/index.action?kpmpkey=" + rechargeKey, "话费充值" },
+        { "recharge with its key", "/chongzhi/index.action?kpmpkey=" + directKey, "话费充值" },
         { "orders with their key", "/user/allOrders.action?kpmpkey=" + ordersKey, "我的订单" },
         { "orders with the recharge key", "/user/allOrders.action?kpmpkey=" + rechargeKey, "未登录" },
         { "recharge without a key", "/chongzhi/index.action", "未登录" },
