@@ -1,6 +1,8 @@
 #include "platform/net/NSURLSession.h"
 
+#include "platform/dispatch/LiveObjects.h"
 #include "platform/dispatch/NSOperationQueue.h"
+#include "platform/dispatch/Process.h"
 #include "platform/dispatch/UncaughtException.h"
 #include "platform/net/NSMutableURLRequest.h"
 #include "platform/net/NSURLSessionConfiguration.h"
@@ -21,6 +23,13 @@ unsigned long nextTaskIdentifier()
     return next++;
 }
 
+// Sessions made inside an application, so an ending process's sessions can be let go.
+detail::LiveObjects<NSURLSession>& ownedSessions()
+{
+    static auto* sessions = new detail::LiveObjects<NSURLSession>();
+    return *sessions;
+}
+
 } // namespace
 
 std::shared_ptr<NSURLSession> NSURLSession::sessionWithConfiguration(std::shared_ptr<NSURLSessionConfiguration>
@@ -34,19 +43,56 @@ std::shared_ptr<NSURLSession> NSURLSession::sessionWithConfiguration(std::shared
         delegateQueue->setName("NSURLSession delegate queue");
         delegateQueue->setMaxConcurrentOperationCount(1);
     }
-    return std::shared_ptr<NSURLSession>(
+    std::shared_ptr<NSURLSession> session(
         new NSURLSession(std::move(ownConfiguration), std::move(delegate), std::move(delegateQueue)));
+    if (session->owner_ && session->owner_->hasEnded()) {
+        // Made while its process ends (by a destructor): invalid from the start, holding nothing.
+        session->abandon();
+    } else if (session->owner_) {
+        static std::once_flag registered;
+        std::call_once(registered, [] { Process::addEndListener(&NSURLSession::abandonSessionsOf); });
+        ownedSessions().add(session, session->owner_.get());
+    }
+    return session;
 }
 
 NSURLSession::NSURLSession(std::shared_ptr<NSURLSessionConfiguration> configuration,
     std::shared_ptr<NSURLSessionDelegate> delegate, std::shared_ptr<NSOperationQueue> delegateQueue)
     : configuration_(std::move(configuration))
     , delegateQueue_(std::move(delegateQueue))
+    , owner_(Process::current())
     , delegate_(std::move(delegate))
 {
 }
 
-NSURLSession::~NSURLSession() = default;
+NSURLSession::~NSURLSession()
+{
+    if (owner_)
+        ownedSessions().remove(this);
+}
+
+void NSURLSession::abandonSessionsOf(Process& process)
+{
+    for (const auto& session : ownedSessions().liveFor(process))
+        session->abandon();
+}
+
+void NSURLSession::abandon()
+{
+    std::shared_ptr<NSURLSessionDelegate> delegate;
+    std::map<unsigned long, std::shared_ptr<NSURLSessionTask>> tasks;
+    {
+        std::lock_guard lock(mutex_);
+        invalidated_ = true;
+        delegateTold_ = true;
+        delegate.swap(delegate_);
+        tasks.swap(tasks_);
+    }
+    // The tasks' deliveries are abandoned by the loader's own end listener; letting go of them here
+    // ends the tasks' hold on this session. The delegate, and whatever it owns, is released here,
+    // where the process's end runs (the main thread), not on the delegate queue, whose work for the
+    // ended process is dropped.
+}
 
 std::shared_ptr<NSURLSessionConfiguration> NSURLSession::configuration() const { return configuration_->copy(); }
 

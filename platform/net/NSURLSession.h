@@ -12,6 +12,11 @@
 // invalidation lives on while it has unfinished tasks (they hold it) and then releases its
 // delegate with itself.
 //
+// A session belongs to the process that made it. When that process ends the session becomes
+// invalid at once, as at the phone's process exit: its tasks are let go and it releases its
+// delegate without telling it (no code of the ended process runs any more), which breaks the
+// owner-delegate cycle of a session that was never invalidated.
+//
 //   auto session = NSURLSession::sessionWithConfiguration(
 //       NSURLSessionConfiguration::defaultSessionConfiguration(), nullptr, NSOperationQueue::mainQueue());
 //   session->dataTaskWithRequest(request, [weakSelf](auto data, auto response, auto error) {
@@ -34,6 +39,7 @@
 
 namespace platform {
 class NSOperationQueue;
+class Process;
 
 class NSURLSession : public std::enable_shared_from_this<NSURLSession> {
 public:
@@ -79,9 +85,13 @@ private:
         std::shared_ptr<NSURLSessionDelegate> delegate, std::shared_ptr<NSOperationQueue> delegateQueue);
     void taskDidComplete(unsigned long taskIdentifier);
     void tellDelegateOfInvalidationIfDue();
+    // The owning process has ended (main thread).
+    void abandon();
+    static void abandonSessionsOf(Process& process);
 
     const std::shared_ptr<NSURLSessionConfiguration> configuration_;
     const std::shared_ptr<NSOperationQueue> delegateQueue_;
+    const std::shared_ptr<Process> owner_;
 
     mutable std::mutex mutex_;
     std::shared_ptr<NSURLSessionDelegate> delegate_;

@@ -37,9 +37,11 @@ protected:
 
     void TearDown() override
     {
+        // The session holds the manager until its invalidation has run on the main queue.
         manager->invalidateSessionCancelingTasks(true);
-        runUntil([&] { return manager->runningRequestCount() == 0; });
+        const std::weak_ptr<VcNetManager> released = manager;
         manager.reset();
+        EXPECT_TRUE(runUntil([&] { return released.expired(); })) << "the invalidated manager is released";
         phone.reset();
         NetFixture::TearDown();
     }

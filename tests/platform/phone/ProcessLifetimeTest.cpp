@@ -31,6 +31,7 @@
 #include "platform/net/NSURLSession.h"
 #include "platform/net/NSURLSessionConfiguration.h"
 #include "platform/net/NSURLSessionDataTask.h"
+#include "platform/net/NSURLSessionDelegate.h"
 #include "tests/platform/phone/PhoneTestSupport.h"
 
 namespace fieldlark::test {
@@ -218,6 +219,64 @@ TEST_F(ProcessLifetimeTest, EndingAProcessDropsItsTimersWorkAndURLTasksAndARelau
     EXPECT_EQ(CountedInstance::made, 2) << "a relaunch makes its own shared instance";
     EXPECT_EQ(CountedInstance::destroyed, 1);
     phone->terminateApplication("fl.test.a");
+}
+
+// The owner of a session that is also its delegate: the session holds it until invalidated, so it
+// and the session keep each other unless the process's end breaks the cycle.
+class SessionOwner final : public platform::NSURLSessionDelegate {
+public:
+    void URLSessionDidBecomeInvalidWithError(const std::shared_ptr<platform::NSURLSession>&,
+        const std::optional<platform::NSError>&) override
+    {
+        ++told;
+    }
+
+    std::shared_ptr<platform::NSURLSession> session;
+    static inline std::atomic<int> told { 0 };
+};
+
+TEST_F(ProcessLifetimeTest, EndingAProcessInvalidatesItsSessionsAndReleasesTheirDelegatesWithoutCallingThem)
+{
+    SlowServer server;
+    SessionOwner::told = 0;
+    std::weak_ptr<SessionOwner> busy;
+    std::weak_ptr<SessionOwner> idle;
+    std::weak_ptr<platform::NSURLSession> busySession;
+    std::weak_ptr<platform::NSURLSessionDataTask> runningTask;
+    install("fl.test.a", [&] {
+        // Neither session is ever invalidated by the application: one with a request running,
+        // one with a task made but never resumed.
+        const auto makeOwner = [] {
+            auto owner = std::make_shared<SessionOwner>();
+            owner->session = platform::NSURLSession::
+                sessionWithConfiguration(platform::NSURLSessionConfiguration::defaultSessionConfiguration(), owner);
+            return owner;
+        };
+        const auto busyOwner = makeOwner();
+        const auto idleOwner = makeOwner();
+        busy = busyOwner;
+        idle = idleOwner;
+        busySession = busyOwner->session;
+        const auto url = platform::NSURL::URLWithString("http://127.0.0.1:" + std::to_string(server.port()) + "/slow");
+        auto task = busyOwner->session->dataTaskWithRequest(platform::NSURLRequest::requestWithURL(url));
+        runningTask = task;
+        task->resume();
+        idleOwner->session->dataTaskWithRequest(platform::NSURLRequest::requestWithURL(url));
+    });
+    ASSERT_TRUE(launch("fl.test.a"));
+    ASSERT_TRUE(runUntil([&] { return server.requestArrived(); }));
+    ASSERT_FALSE(busy.expired()) << "a running session keeps its delegate";
+    ASSERT_FALSE(idle.expired()) << "a session keeps its delegate until invalidated";
+
+    phone->terminateApplication("fl.test.a");
+    EXPECT_TRUE(busy.expired()) << "the delegate of a session with a running request is let go";
+    EXPECT_TRUE(idle.expired()) << "the delegate of an idle session is let go";
+    EXPECT_TRUE(busySession.expired());
+    EXPECT_TRUE(runningTask.expired());
+    server.answer();
+    ASSERT_TRUE(server.waitUntilDone());
+    RunLoop::main().runPending();
+    EXPECT_EQ(SessionOwner::told, 0) << "no code of the ended process runs";
 }
 
 TEST_F(ProcessLifetimeTest, ASynchronousLoadOfAnEndingProcessFailsAsCancelledAndClosesItsConnection)
