@@ -68,14 +68,16 @@ int64_t contentCreditUsedFen(int64_t accountId) { return contentAccountFigure(ac
 
 } // namespace
 
+// The way on comes before the picture, which takes the page's width, so that it shows without
+// scrolling, as the shops' pages keep their buy button in view.
 std::string itemBody(const DemoGoods::Good& good, const Reader& reader, const std::string& pictureBase,
     const std::string& orderLink)
 {
-    return "<p class=\"user\">已登录：" + escape(reader.displayName) + "</p>"
-        + contentPicture(pictureBase, DemoGoods::goodPicture(good), good.name) + "<h2>" + escape(good.name) + "</h2>"
-        + contentPriceLine(good) + "<p>" + escape(good.description) + "</p>" + "<ul><li>品类：" + escape(good.kindName)
-        + "</li><li>正品行货 乡村配送到站</li><li>合作点代收，到站自提</li></ul>" + "<p><a href=\"" + escape(orderLink)
-        + "\">立即购买</a></p>"
+    return "<p class=\"user\">已登录：" + escape(reader.displayName) + "</p><h2>" + escape(good.name) + "</h2>"
+        + contentPriceLine(good) + "<p><a href=\"" + escape(orderLink) + "\">立即购买</a></p>"
+        + contentPicture(pictureBase, DemoGoods::goodPicture(good), good.name) + "<p>" + escape(good.description)
+        + "</p>" + "<ul><li>品类：" + escape(good.kindName)
+        + "</li><li>正品行货 乡村配送到站</li><li>合作点代收，到站自提</li></ul>"
         + "<p><a href=\"tel:4006065500\">客服电话</a> <a href=\"mailto:service@fieldlark.test\">邮件咨询</a></p>";
 }
 
@@ -83,10 +85,11 @@ std::string orderBody(const DemoGoods::Good& good, const std::optional<Reader>& 
     const std::string& submitLink)
 {
     const std::string address = reader && reader->cooperationName ? *reader->cooperationName : "您的栖槐合作点";
-    return contentPicture(pictureBase, DemoGoods::goodPicture(good), good.name) + "<h2>" + escape(good.name) + "</h2>"
-        + "<ul><li>单价：￥" + DemoGoods::yuanText(good.priceFen) + "</li><li>数量：1</li><li>配送地址："
-        + escape(address) + "</li><li>配送方式：乡村配送到站</li></ul>" + "<p class=\"total\">合计：￥"
-        + DemoGoods::yuanText(good.priceFen) + "</p>" + "<p><a href=\"" + escape(submitLink) + "\">提交订单</a></p>";
+    return "<h2>" + escape(good.name) + "</h2>" + "<ul><li>单价：￥" + DemoGoods::yuanText(good.priceFen)
+        + "</li><li>数量：1</li><li>配送地址：" + escape(address) + "</li><li>配送方式：乡村配送到站</li></ul>"
+        + "<p class=\"total\">合计：￥" + DemoGoods::yuanText(good.priceFen) + "</p>" + "<p><a href=\""
+        + escape(submitLink) + "\">提交订单</a></p>"
+        + contentPicture(pictureBase, DemoGoods::goodPicture(good), good.name);
 }
 
 std::string submittedBody(const DemoGoods::Good& good, const std::optional<Reader>& reader, int64_t nowMs)

@@ -417,8 +417,14 @@ async function tourWebPages(page) {
   await waitForPictures(page, "the activity page", 1, "tile/act17");
   await expectPageWithContent(page, "the activity page");
   await page.screenshot({ path: join(artifacts, "web-activity-page.png") });
-  await backTo("the activity page");
+  // Back on the home page, still scrolled to its promotions; then up to its top again.
+  const fromActivity = findInScreen(await screenOf(page), (n) => n.image === "left_up_button");
+  if (!fromActivity) fail("no back button on the activity page");
+  await clickNode(page, fromActivity);
+  await waitForScreen(page, hasText("促销活动"), "the promotions again");
+  await waitForScreen(page, noProgress, "the end of the requests");
   await page.evaluate(() => fetch("/api/drag", { method: "POST", body: JSON.stringify({ x: 160, y: 150, dx: 0, dy: 380 }) }));
+  await waitForScreen(page, hasText("王建国"), "the home tab's top");
 }
 
 // The messages tab after the login: both lists with their badges, then a message's detail.
