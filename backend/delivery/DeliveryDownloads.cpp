@@ -3,38 +3,38 @@
 #include "backend/core/DecodedForm.h"
 #include "backend/core/FormDecoding.h"
 #include "backend/core/ServiceHost.h"
+#include "backend/demo/DemoGoods.h"
 #include "backend/pages/BarCode.h"
 #include "backend/pages/HtmlPage.h"
 #include "backend/pages/PngWriter.h"
+#include "backend/pages/RetailerContent.h"
 
 #include <httplib.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace backend {
 namespace {
 
-struct ImageSize {
-    uint32_t width;
-    uint32_t height;
-};
-
-ImageSize sizeOfKind(const std::string& kind)
+// The demo picture drawn at build time under that name, when there is one.
+std::optional<std::string> drawnPicture(const std::string& kind, const std::string& name)
 {
-    if (kind == "banner")
-        return { 640, 200 };
-    if (kind == "tile")
-        return { 310, 176 };
-    if (kind == "street")
-        return { 640, 240 };
-    if (kind == "icon")
-        return { 96, 96 };
-    return { 200, 200 };
+    // `kind` and `name` are letters, digits, '_' and '-' only (the route's pattern), so the path
+    // stays inside the folder.
+    std::ifstream in(std::string(FIELDLARK_DEMO_ARTWORK) + "/" + kind + "/" + name + ".png", std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
-// A picture in a colour of its own name's hash, with a lighter frame, so that each address shows
-// something recognisable.
+// For an address the demo artwork does not draw: a picture in a colour of its own name's hash, with a lighter frame, so
+// that each address shows something recognisable.
 std::optional<std::string> placeholder(const std::string& kind, const std::string& name)
 {
-    const ImageSize size = sizeOfKind(kind);
+    const DemoGoods::PictureSize size = DemoGoods::pictureSize(kind);
     uint32_t hash = 2166136261u;
     for (const char c : kind + "/" + name)
         hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
@@ -68,6 +68,12 @@ HttpReply barCode(ServiceCall& call)
     return reply;
 }
 
+// A linked page the demo data has no content for: the site's name and the page's path.
+HttpReply downloadsPlainPage(ServiceCall& call)
+{
+    return HtmlPage::reply("栖槐", "<p>" + HtmlPage::escape(FormDecoding::sanitizeUtf8(call.path())) + "</p>");
+}
+
 } // namespace
 
 std::optional<std::string> DeliveryDownloads::picture(const std::string& kind, const std::string& name)
@@ -80,7 +86,9 @@ std::optional<std::string> DeliveryDownloads::picture(const std::string& kind, c
         if (const auto it = pictures_.find(key); it != pictures_.end())
             return it->second;
     }
-    auto png = placeholder(kind, name);
+    auto png = drawnPicture(kind, name);
+    if (!png)
+        png = placeholder(kind, name);
     if (png) {
         std::lock_guard lock(picturesMutex_);
         if (pictures_.size() < kKeptPictures)
@@ -101,11 +109,17 @@ void DeliveryDownloads::install(ServiceHost& host)
         reply.contentType = "image/png";
         return reply;
     });
-    const auto page = [](ServiceCall& call) {
-        return HtmlPage::reply("栖槐", "<p>" + HtmlPage::escape(FormDecoding::sanitizeUtf8(call.path())) + "</p>");
-    };
-    host.get(R"(/m/.*)", page);
-    host.get(R"(/pc/.*)", page);
+    // The activity pages of the home page's tiles and banners ("/m/act/<slot>-<index>.html", and
+    // the same under "/m/union/"): their pictures are served here, so they name them relatively.
+    host.get(R"(/m/(act|union)/(\d{1,9})-(\d{1,4})\.html)", [](ServiceCall& call) {
+        const int64_t slotId = std::stoll(call.request.matches[2].str());
+        const auto index = static_cast<size_t>(std::stoul(call.request.matches[3].str()));
+        if (const auto title = RetailerContent::activityTitle(slotId, index))
+            return HtmlPage::reply(*title, *RetailerContent::activityBody(slotId, index, ""));
+        return downloadsPlainPage(call);
+    });
+    host.get(R"(/m/.*)", downloadsPlainPage);
+    host.get(R"(/pc/.*)", downloadsPlainPage);
 }
 
 } // namespace backend

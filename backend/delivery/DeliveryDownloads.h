@@ -2,8 +2,9 @@
 
 // What the delivery service serves without a ticket: the bar-code image of a cooperation point
 // ("/download/drawBarCode", loaded by an image view straight from its address), the pictures the
-// catalogue replies name ("/img/..."; generated placeholders, a colour per name) and the simple
-// pages their links open ("/m/...", "/pc/...").
+// catalogue replies name ("/img/..."; the demo pictures drawn at build time, and for any other name
+// a placeholder in a colour of its own) and the pages their links open: the activity pages of the
+// home page's tiles and banners, and a plain page for any other "/m/..." or "/pc/..." address.
 
 #include "backend/core/BackendContext.h"
 

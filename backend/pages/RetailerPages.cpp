@@ -3,7 +3,9 @@
 #include "backend/account/AccountSessions.h"
 #include "backend/core/BackendContext.h"
 #include "backend/core/FormDecoding.h"
+#include "backend/demo/DemoGoods.h"
 #include "backend/pages/HtmlPage.h"
+#include "backend/pages/RetailerContent.h"
 #include "base/Hex.h"
 
 #include <cctype>
@@ -114,19 +116,20 @@ HttpReply retailerNoSuchGood()
     return reply;
 }
 
-// What a signed-in page shows under its heading: the promoter, and on an item page the ways on.
-std::string retailerSignedInBody(const std::string& path, const std::string& displayName)
+// The good an item page's path names ("/m/item/<id>.html"), or null.
+const DemoGoods::Good* retailerItemGood(const std::string& path)
 {
-    std::string body = "<p class=\"user\">已登录：" + HtmlPage::escape(displayName) + "</p>";
-    if (path.starts_with(RetailerPages::kItemPathPrefix)) {
-        std::string id = path.substr(std::char_traits<char>::length(RetailerPages::kItemPathPrefix));
-        id.resize(id.size() - std::char_traits<char>::length(".html"));
-        body += "<p>正品行货 乡村配送到站</p>"
-                "<p><a href=\""
-            + std::string(RetailerPages::kOrderPagesBase) + RetailerPages::kOrderPath + "?wareId=" + id
-            + "\">立即购买</a></p>" + kRetailerHelpLinks;
-    }
-    return body;
+    if (!path.starts_with(RetailerPages::kItemPathPrefix) || !path.ends_with(".html"))
+        return nullptr;
+    const size_t prefix = std::char_traits<char>::length(RetailerPages::kItemPathPrefix);
+    return DemoGoods::findGood(path.substr(prefix, path.size() - prefix - std::char_traits<char>::length(".html")));
+}
+
+// The link to the order site for a good: the key that signed the item page in goes along, so that
+// the order site knows whose cooperation point to deliver to.
+std::string retailerOrderLink(const char* base, const char* path, const std::string& wareId, const std::string& key)
+{
+    return std::string(base) + path + "?wareId=" + wareId + "&kpmpkey=" + FormDecoding::percentEncode(key);
 }
 
 } // namespace
@@ -225,7 +228,27 @@ HttpReply RetailerPages::page(ServiceCall& call, bool isJump) const
         return redirect;
     }
     const std::string target = call.path();
-    HttpReply reply = HtmlPage::reply(titleFor(target), retailerSignedInBody(target, account.value()->displayName));
+    const RetailerContent::Reader reader = readerOf(account.value()->id, account.value()->displayName);
+    const int64_t nowMs = context_->clock->nowMs();
+    std::string body;
+    if (target.starts_with(kItemPathPrefix)) {
+        const DemoGoods::Good* good = retailerItemGood(target);
+        if (!good)
+            return retailerNoSuchGood();
+        body = RetailerContent::itemBody(*good, reader, context_->publicBase(),
+            retailerOrderLink(kOrderPagesBase, kOrderPath, good->wareId, *query.kpmpkey));
+    } else if (target == "/credit") {
+        body = RetailerContent::creditBody(reader);
+    } else if (target == "/wallet") {
+        body = RetailerContent::walletBody(reader, nowMs);
+    } else if (target == "/recharge" || target == kRechargeActionPath) {
+        body = RetailerContent::rechargeBody(reader);
+    } else if (target == kOrderListPath) {
+        body = RetailerContent::ordersBody(reader, nowMs);
+    } else {
+        body = "<p class=\"user\">已登录：" + HtmlPage::escape(reader.displayName) + "</p>";
+    }
+    HttpReply reply = HtmlPage::reply(titleFor(target), body);
     // The credit site keeps its own session; the application drops it before each general page.
     if (target == "/credit")
         reply.headers.emplace_back("Set-Cookie",
@@ -245,16 +268,35 @@ HttpReply RetailerPages::affiliateClick(ServiceCall& call)
     return redirect;
 }
 
-HttpReply RetailerPages::orderPage(ServiceCall& call, bool submitted)
+RetailerContent::Reader RetailerPages::readerOf(int64_t accountId, const std::string& displayName) const
+{
+    RetailerContent::Reader reader { accountId, displayName, std::nullopt };
+    if (auto promoter = context_->promoters->findByAccount(accountId); promoter.hasValue() && promoter.value())
+        reader.cooperationName = promoter.value()->cooperationName;
+    return reader;
+}
+
+HttpReply RetailerPages::orderPage(ServiceCall& call, bool submitted) const
 {
     const auto wareId = retailerWareId(call);
-    if (!wareId)
+    const DemoGoods::Good* good = wareId ? DemoGoods::findGood(*wareId) : nullptr;
+    if (!good)
         return retailerNoSuchGood();
+    // The order site keeps its own session: a key from the item page names the buyer when it is
+    // live; without one the form still opens, delivering to the buyer's own cooperation point.
+    std::optional<RetailerContent::Reader> reader;
+    const Query query = parseQuery(call.rawQuery());
+    if (const auto token = query.kpmpkey ? sessions_->verifyJumpKey(*query.kpmpkey) : std::nullopt) {
+        if (auto account = context_->accounts->findById(token->accountId); account.hasValue() && account.value())
+            reader = readerOf(account.value()->id, account.value()->displayName);
+    }
     if (submitted)
-        return HtmlPage::reply(titleFor(kSubmitPath), "<p>订单已提交，商品 " + *wareId + " 将配送到服务站</p>");
+        return HtmlPage::reply(titleFor(kSubmitPath),
+            RetailerContent::submittedBody(*good, reader, context_->clock->nowMs()));
     return HtmlPage::reply(titleFor(kOrderPath),
-        "<p>商品 " + *wareId + "，数量 1，配送到服务站</p><p><a href=\"" + std::string(kSubmitPath)
-            + "?wareId=" + *wareId + "\">提交订单</a></p>");
+        RetailerContent::orderBody(*good, reader, context_->publicBase(),
+            query.kpmpkey ? retailerOrderLink("", kSubmitPath, good->wareId, *query.kpmpkey)
+                          : std::string(kSubmitPath) + "?wareId=" + good->wareId));
 }
 
 void RetailerPages::install(ServiceHost& host) const
@@ -265,8 +307,8 @@ void RetailerPages::install(ServiceHost& host) const
              R"(/goods/[A-Za-z0-9_-]+)", R"(/m/item/[A-Za-z0-9_-]{1,32}\.html)" })
         host.get(path, [this](ServiceCall& call) { return page(call, false); });
     host.get(kAffiliateClickPath, [](ServiceCall& call) { return affiliateClick(call); });
-    host.get(kOrderPath, [](ServiceCall& call) { return orderPage(call, false); });
-    host.get(kSubmitPath, [](ServiceCall& call) { return orderPage(call, true); });
+    host.get(kOrderPath, [this](ServiceCall& call) { return orderPage(call, false); });
+    host.get(kSubmitPath, [this](ServiceCall& call) { return orderPage(call, true); });
     host.get(kDownloadPath, [](ServiceCall&) {
         return HtmlPage::reply(titleFor(kDownloadPath), "<p>栖槐商城手机客户端，扫码或点击下载安装</p>");
     });

@@ -12,12 +12,15 @@
 //   /chongzhi/index.action,   `to`); with `to` as well, `to` must be the key's page. The recharge
 //   /user/allOrders.action    action is the recharge site's page, the order list the user centre's
 //   /m/item/<id>.html         (the item-page site, `kItemPagesBase`) a good's page, signed in as
-//                             the pages above, linking "立即购买" to the order site's
-//                             /norder/order.action?wareId=<id>, and a "tel:" and a "mailto:" link
+//                             the pages above: picture, name, price, discount, description,
+//                             linking "立即购买" to the order site's /norder/order.action?wareId=<id>
+//                             (with the page's key), and a "tel:" and a "mailto:" link
 //   /union/click?wareId=<id>  (the affiliate site) 302 to the good's item page, without a key
 //   /norder/order.action?wareId=<id>   (the order site, `kOrderPagesBase`) the order form,
 //                             linking "提交订单" to /norder/submit.action?wareId=<id>; the
-//   /norder/submit.action?wareId=<id>  order site keeps its own session, so neither asks for a key
+//   /norder/submit.action?wareId=<id>  order site keeps its own session, so neither asks for a
+//                             key; a live one passed on from the item page names the buyer, whose
+//                             cooperation point is the delivery address
 //   /m/findpwd, /m/bindphone  public pages of the lock and risk answers
 //   /active/download/download.html  the shopping application's public download page
 //
@@ -27,9 +30,10 @@
 // A page opened without a key, with a key that is unknown, expired, of another pin or
 // application, or for another page, is the "not signed in" page (HTTP 200, title "未登录"), as
 // the retailer's site answers a browser. Pages are small HTML documents whose title names them
-// and whose body names the signed-in promoter.
+// and whose body names the signed-in promoter and shows the page's content (RetailerContent.h).
 
 #include "backend/core/ServiceHost.h"
+#include "backend/pages/RetailerContent.h"
 
 #include <memory>
 #include <optional>
@@ -80,7 +84,8 @@ public:
 private:
     HttpReply page(ServiceCall& call, bool isJump) const;
     static HttpReply affiliateClick(ServiceCall& call);
-    static HttpReply orderPage(ServiceCall& call, bool submitted);
+    HttpReply orderPage(ServiceCall& call, bool submitted) const;
+    RetailerContent::Reader readerOf(int64_t accountId, const std::string& displayName) const;
 
     std::shared_ptr<BackendContext> context_;
     std::shared_ptr<AccountSessions> sessions_;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The web view loads pages for real and shows a plain form of each in its scroll view: the body's
-// text as labels and one button per link, in the page's order; tapping a link's button follows it
+// text as labels (headings, paragraphs, list items), pictures scaled to the page's width and one
+// button per link, in the page's order; tapping a link's button follows it
 // as a link-clicked navigation. What a page is — its HTML text, its title, its address — is kept
 // for tests and for the simulator; scripts are not run, and the few expressions applications
 // evaluate are answered from the page and the settings.
@@ -126,8 +127,10 @@ public:
     void followLinkForTesting(const std::string& address,
         UIWebViewNavigationType navigationType = UIWebViewNavigationTypeLinkClicked);
 
-    // The plain form's views in the scroll view: labels for text, buttons for links (their title is
-    // the link's text). Rebuilt for every page shown.
+    // The plain form's views in the scroll view: labels for text (headings in bold, list items after
+    // a bullet), buttons for links (their title is the link's text) and image views for pictures,
+    // as wide as the page and as high as the picture's proportions once it has arrived (it is
+    // fetched like the page, with the same user agent). Rebuilt for every page shown.
     const std::vector<std::shared_ptr<UIView>>& renderedViews() const { return renderedViews_; }
 
 protected:
@@ -172,8 +175,13 @@ private:
     }
     bool askDelegate(const std::shared_ptr<NSURLRequest>& request, UIWebViewNavigationType type);
     void navigateInHistory(long index, UIWebViewNavigationType type, HistoryStep step);
-    // UIWebViewRendering.cpp: lays the shown page's plain form out in the scroll view.
+    // Fetches a picture of the shown page for the rendered view at `index`.
+    void fetchPicture(size_t index, const std::shared_ptr<NSURL>& url);
+    // UIWebViewRendering.cpp: builds the shown page's plain form in the scroll view, lays it out
+    // (again when a picture arrives and its proportions are known), and shows an arrived picture.
     void renderPage();
+    void layOutPage();
+    void showPicture(unsigned long generation, size_t index, std::optional<std::string> data);
 
     std::weak_ptr<UIWebViewDelegate> delegate_;
     std::weak_ptr<ApplicationContext> context_;
@@ -191,6 +199,9 @@ private:
     unsigned long stopGeneration_ = 0;
     std::vector<std::string> evaluatedScripts_;
     std::vector<std::shared_ptr<UIView>> renderedViews_;
+    // The shown page's picture fetches; a page shown later cancels them and ignores their replies.
+    std::vector<std::shared_ptr<NSURLSessionDataTask>> pictureTasks_;
+    unsigned long renderGeneration_ = 0;
 };
 
 } // namespace platform

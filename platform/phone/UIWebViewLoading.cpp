@@ -9,6 +9,7 @@
 #include "platform/device/NetworkMonitor.h"
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/net/NSHTTPURLResponse.h"
 #include "platform/net/NSMutableURLRequest.h"
@@ -206,6 +207,23 @@ void UIWebView::fetch(const std::shared_ptr<Navigation>& navigation)
                 self->didReceiveReply(identifier, std::move(data), std::move(response), std::move(error));
         });
     navigation->task->resume();
+}
+
+void UIWebView::fetchPicture(size_t index, const std::shared_ptr<NSURL>& url)
+{
+    if (!url || (url->scheme() != "http" && url->scheme() != "https"))
+        return;
+    auto request = NSMutableURLRequest::requestWithURL(url);
+    request->setValue(userAgent(), "User-Agent");
+    auto task = webSession()->dataTaskWithRequest(request,
+        bindWeak(sharedAs<UIWebView>(),
+            [generation = renderGeneration_, index](UIWebView& view, std::optional<std::string> data,
+                const std::shared_ptr<NSHTTPURLResponse>& response, const std::optional<NSError>& error) {
+                const bool ok = !error && response && response->statusCode() == 200;
+                view.showPicture(generation, index, ok ? std::move(data) : std::nullopt);
+            }));
+    task->resume();
+    pictureTasks_.push_back(std::move(task));
 }
 
 void UIWebView::didReceiveReply(unsigned long identifier, std::optional<std::string> data,

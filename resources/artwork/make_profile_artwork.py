@@ -94,11 +94,31 @@ def right_arrow(x, y):
 
 
 def avatar(x, y):
-    # 134 x 134 (67 points): a grey head and shoulders on a light disc.
+    # 134 x 134 (67 points): a promoter drawn on a light blue disc: dark hair, a face with eyes and
+    # a smile, a collar and a blue work jacket.
     u, v = x / 134.0, y / 134.0
     if math.hypot(u - 0.5, v - 0.5) > 0.49:
         return CLEAR
-    return (170, 176, 180, 255) if person(u, v) else (226, 231, 233, 255)
+    skin, hair, jacket, collar = (247, 214, 184, 255), (58, 46, 40, 255), (52, 112, 196, 255), (255, 255, 255, 255)
+    ink = (70, 50, 45, 255)
+    body = math.hypot((u - 0.5) / 0.36, (v - 1.0) / 0.3) <= 1
+    if body:
+        if abs(u - 0.5) < 0.09 - (v - 0.72) * 0.4 and v < 0.86:
+            return collar
+        return jacket
+    if 0.44 <= u <= 0.56 and 0.6 <= v <= 0.74:
+        return skin  # neck
+    face = math.hypot((u - 0.5) / 0.19, (v - 0.44) / 0.23) <= 1
+    hair_cap = math.hypot((u - 0.5) / 0.21, (v - 0.36) / 0.2) <= 1 and v < 0.34
+    if hair_cap:
+        return hair
+    if face:
+        if math.hypot((u - 0.42) / 0.025, (v - 0.44) / 0.03) <= 1 or math.hypot((u - 0.58) / 0.025, (v - 0.44) / 0.03) <= 1:
+            return ink
+        if abs(math.hypot((u - 0.5) / 0.08, (v - 0.5) / 0.06) - 1) < 0.22 and v > 0.52:
+            return ink
+        return skin
+    return (214, 232, 248, 255)
 
 
 def triangle(x, y):

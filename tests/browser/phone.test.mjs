@@ -7,17 +7,22 @@
 // credit and wallet tiles their signed-in pages, the messages tab shows both lists and a message's
 // detail, and the profile tab's pages are visited, with feedback sent with an album photo; with the
 // delivery and pickup switch on (a third run), the task screens are visited. Screenshots of each
-// step are kept in artifacts/.
+// step are kept in artifacts/. On the application's screens every demo picture is read through
+// the artwork generator's record (the picture names itself in a PNG text chunk; the record says
+// what was drawn in it): each must show its name, and each retailer page must show more than a
+// line of text.
 //
-//   node phone.test.mjs path/to/fieldlark
+//   node phone.test.mjs path/to/fieldlark [path/to/artwork/record.json]
 
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
 
 const fieldlark = process.argv[2];
+const recordPath = process.argv[3] || join(fieldlark, "..", "..", "artwork", "record.json");
+const artworkRecord = existsSync(recordPath) ? JSON.parse(readFileSync(recordPath, "utf8")) : null;
 const scratch = mkdtempSync(join(tmpdir(), "fieldlark-browser-"));
 const artifacts = new URL("./artifacts/", import.meta.url).pathname;
 
@@ -108,6 +113,92 @@ async function clickText(page, text) {
 
 const hasText = (text) => (screen) => !!findInScreen(screen, (n) => n.text === text);
 
+// The name a demo picture gives itself: the text of its PNG's "Artwork" tEXt chunk.
+function artworkNameOf(bytes) {
+  if (bytes.length < 8 || bytes.readUInt32BE(0) !== 0x89504e47) return null;
+  for (let at = 8; at + 12 <= bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString("latin1", at + 4, at + 8);
+    if (type === "tEXt") {
+      const body = bytes.subarray(at + 8, at + 8 + length);
+      const zero = body.indexOf(0);
+      if (zero > 0 && body.toString("latin1", 0, zero) === "Artwork") return body.toString("latin1", zero + 1);
+    }
+    at += 12 + length;
+  }
+  return null;
+}
+
+// What each image the page has fetched names itself, by its address on the control API.
+const pictureNames = new Map();
+
+// Every picture the screen shows ({ node, name }), read through the record; a demo picture that
+// the record does not know, or whose name the record has empty, fails the test.
+async function picturesOf(page, screen, what) {
+  const found = [];
+  const visit = (node, owner) => {
+    if (!node || typeof node !== "object") return;
+    if (Array.isArray(node)) {
+      for (const item of node) visit(item, owner);
+      return;
+    }
+    const isView = Array.isArray(node.frame) && "class" in node;
+    if (typeof node.src === "string" && node.src.startsWith("/api/image/")) found.push({ node: owner, src: node.src });
+    for (const [key, value] of Object.entries(node)) {
+      if (key === "children") for (const child of value || []) visit(child, child);
+      else if (value && typeof value === "object") visit(value, isView ? node : owner);
+    }
+  };
+  for (const window of screen.windows || []) visit(window, window);
+  const pictures = [];
+  const seen = new Set();
+  for (const { node, src } of found) {
+    if (seen.has(src)) continue;
+    seen.add(src);
+    if (!pictureNames.has(src)) {
+      const base64 = await page.evaluate((address) => fetch(address).then((r) => r.arrayBuffer()).then((buffer) => {
+        let text = "";
+        for (const byte of new Uint8Array(buffer)) text += String.fromCharCode(byte);
+        return btoa(text);
+      }), src);
+      pictureNames.set(src, artworkNameOf(Buffer.from(base64, "base64")));
+    }
+    const name = pictureNames.get(src);
+    if (!name) continue;
+    if (!artworkRecord) fail(`no artwork record at ${recordPath}`);
+    const texts = artworkRecord[name];
+    if (!Array.isArray(texts) || !texts.length || !texts[0]) fail(`the picture ${name} on ${what} has no name in the record`);
+    pictures.push({ node, name, texts });
+  }
+  return pictures;
+}
+
+// Waits until the screen shows at least `count` demo pictures that name themselves, and answers
+// them.
+async function waitForPictures(page, what, count = 1, prefix = "") {
+  const deadline = Date.now() + 60000;
+  for (;;) {
+    const pictures = (await picturesOf(page, await screenOf(page), what)).filter((p) => p.name.startsWith(prefix));
+    if (pictures.length >= count) {
+      console.log(`${what}: ${pictures.length} pictures, e.g. ${pictures[0].name} shows "${pictures[0].texts.join(" / ")}"`);
+      return pictures;
+    }
+    if (Date.now() > deadline) fail(`${what} never showed ${count} pictures${prefix ? " of " + prefix : ""} (${pictures.length})`);
+  }
+}
+
+// A retailer page in the web view shows more than a line of text: its texts below the bar.
+async function expectPageWithContent(page, what, least = 4) {
+  const texts = [];
+  const visit = (node) => {
+    if (!node || typeof node !== "object") return;
+    if (typeof node.text === "string" && node.text.trim() && node.frame && node.frame[1] >= 64) texts.push(node.text);
+    for (const child of node.children || []) visit(child);
+  };
+  for (const window of (await screenOf(page)).windows || []) visit(window);
+  if (texts.length < least) fail(`${what} shows only ${JSON.stringify(texts)}`);
+}
+
 async function loginAsDemoPromoter(page) {
   await waitForScreen(page, hasText("登录"), "the login screen");
   await page.screenshot({ path: join(artifacts, "login.png") });
@@ -131,6 +222,7 @@ async function tourHomePage(page) {
   await waitForScreen(page, hasText("王建国"), "the demo promoter's name", 90);
   await waitForScreen(page, (s) => !!findInScreen(s, (n) => /^￥\d+\.\d\d$/.test(n.text || "")), "the hot goods' prices");
   await waitForScreen(page, (s) => !findInScreen(s, (n) => n.class === "NetHUDView" || n.class === "MBProgressHUD"), "the end of the requests");
+  await waitForPictures(page, "the home page", 3, "goods/");
   await page.screenshot({ path: join(artifacts, "home-page.png") });
 
   // A finger drags the page up to the promotions and the banner.
@@ -138,6 +230,7 @@ async function tourHomePage(page) {
   await waitForScreen(page, hasText("促销活动"), "the promotions");
   await waitForScreen(page, (s) => !findInScreen(s, (n) => n.image === "default_banner_img" || n.image === "default_act_item_img"),
     "the banner's and the promotion tiles' pictures");
+  await waitForPictures(page, "the promotions", 2, "tile/");
   await page.screenshot({ path: join(artifacts, "home-page-promotions.png") });
   await page.evaluate(() => fetch("/api/drag", { method: "POST", body: JSON.stringify({ x: 160, y: 150, dx: 0, dy: 380 }) }));
 
@@ -177,6 +270,7 @@ async function tourHotGoodsAndStreet(page) {
   await waitForScreen(page, hasText("热销专区"), "the hot goods list");
   await waitForScreen(page, (s) => !!findInScreen(s, (n) => /^￥\d+\.\d\d$/.test(n.text || "") && n.frame[1] > 100), "the goods' prices");
   await waitForScreen(page, (s) => !findInScreen(s, (n) => n.image === "street_defaultitem"), "the goods' pictures");
+  await waitForPictures(page, "the hot goods list", 4, "goods/");
   await page.screenshot({ path: join(artifacts, "hot-goods.png") });
   const back = findInScreen(await screenOf(page), (n) => n.image === "left_up_button");
   if (!back) fail("no back button on the hot goods list");
@@ -191,6 +285,7 @@ async function tourHotGoodsAndStreet(page) {
   await waitForScreen(page, (s) => !!findInScreen(s, (n) => n.class === "QHStreetView"), "the street's kind tiles");
   await waitForScreen(page, noProgress, "the end of the street's request");
   await waitForScreen(page, (s) => !findInScreen(s, (n) => n.image === "user_icon"), "the kinds' pictures");
+  await waitForPictures(page, "the street", 4, "icon/kind");
   await page.screenshot({ path: join(artifacts, "street.png") });
   // The first tile of the first category: the topmost, leftmost tile on the screen.
   const tiles = [];
@@ -207,6 +302,7 @@ async function tourHotGoodsAndStreet(page) {
   await waitForScreen(page, hasText("山货特产"), "the kind's name as the title");
   await waitForScreen(page, (s) => !!findInScreen(s, (n) => /^￥ \d+\.\d\d$/.test(n.text || "")), "the goods' prices");
   await waitForScreen(page, noProgress, "the end of the goods' request");
+  await waitForPictures(page, "the kind's goods", 4, "goods/");
   await page.screenshot({ path: join(artifacts, "street-goods.png") });
 }
 
@@ -257,14 +353,25 @@ async function tourWebPages(page) {
   await clickText(page, "乡村粟信");
   await waitForScreen(page, hasText("已登录：王建国"), "the signed-in credit page");
   await waitForScreen(page, hasText("农村金融"), "the credit page's title");
+  await waitForScreen(page, hasText("乡村粟信"), "the credit page's heading");
+  await expectPageWithContent(page, "the credit page");
   await page.screenshot({ path: join(artifacts, "web-credit-page.png") });
   await backTo("the credit page");
 
   await clickText(page, "润囊");
   await waitForScreen(page, hasText("已登录：王建国"), "the signed-in wallet page");
   await waitForScreen(page, hasText("我的钱包"), "the wallet page's title");
+  await waitForScreen(page, hasText("润囊"), "the wallet page's heading");
+  await expectPageWithContent(page, "the wallet page");
   await page.screenshot({ path: join(artifacts, "web-wallet-page.png") });
   await backTo("the wallet page");
+
+  await clickText(page, "充值");
+  await waitForScreen(page, hasText("手机话费充值"), "the signed-in recharge page");
+  await waitForScreen(page, hasText("话费充值"), "the recharge page's title");
+  await expectPageWithContent(page, "the recharge page");
+  await page.screenshot({ path: join(artifacts, "web-recharge-page.png") });
+  await backTo("the recharge page");
 
   // The promotion links from their home tile: both links and the phone link's QR image.
   await clickText(page, "推广链接");
@@ -279,6 +386,8 @@ async function tourWebPages(page) {
   await clickNode(page, findInScreen(goods, hotPrice));
   await waitForScreen(page, hasText("立即购买"), "the item page");
   await waitForScreen(page, hasText("商品详情"), "the item page's title");
+  await waitForPictures(page, "the item page", 1, "goods/");
+  await expectPageWithContent(page, "the item page");
   await page.screenshot({ path: join(artifacts, "web-item-page.png") });
   await clickText(page, "分享");
   await waitForScreen(page, hasText("选择分享方式"), "the share panel");
@@ -288,6 +397,9 @@ async function tourWebPages(page) {
   await waitForScreen(page, (s) => !findInScreen(s, (n) => n.text === "选择分享方式"), "the panel gone");
   await clickText(page, "立即购买");
   await waitForScreen(page, hasText("确认订单"), "the order page");
+  await waitForScreen(page, (s) => !!findInScreen(s, (n) => /^合计：￥\d+\.\d\d$/.test(n.text || "")), "the order's total");
+  await waitForPictures(page, "the order page", 1, "goods/");
+  await expectPageWithContent(page, "the order page");
   await page.screenshot({ path: join(artifacts, "web-order-page.png") });
   // Back on the order page shows the item page again; back there closes the page.
   const fromOrder = findInScreen(await screenOf(page), (n) => n.image === "left_up_button");
@@ -295,6 +407,24 @@ async function tourWebPages(page) {
   await clickNode(page, fromOrder);
   await waitForScreen(page, hasText("立即购买"), "the item page again");
   await backTo("the item page");
+
+  // The first promotion tile opens its activity page: its picture, title, text and goods.
+  await page.evaluate(() => fetch("/api/drag", { method: "POST", body: JSON.stringify({ x: 160, y: 450, dx: 0, dy: -380 }) }));
+  await waitForScreen(page, hasText("促销活动"), "the promotions");
+  const tiles = await waitForPictures(page, "the promotions", 1, "tile/act17");
+  await clickNode(page, tiles[0].node);
+  await waitForScreen(page, hasText("年货节 满199减100"), "the activity page");
+  await waitForPictures(page, "the activity page", 1, "tile/act17");
+  await expectPageWithContent(page, "the activity page");
+  await page.screenshot({ path: join(artifacts, "web-activity-page.png") });
+  // Back on the home page, still scrolled to its promotions; then up to its top again.
+  const fromActivity = findInScreen(await screenOf(page), (n) => n.image === "left_up_button");
+  if (!fromActivity) fail("no back button on the activity page");
+  await clickNode(page, fromActivity);
+  await waitForScreen(page, hasText("促销活动"), "the promotions again");
+  await waitForScreen(page, noProgress, "the end of the requests");
+  await page.evaluate(() => fetch("/api/drag", { method: "POST", body: JSON.stringify({ x: 160, y: 150, dx: 0, dy: 380 }) }));
+  await waitForScreen(page, hasText("王建国"), "the home tab's top");
 }
 
 // The messages tab after the login: both lists with their badges, then a message's detail.
@@ -555,6 +685,7 @@ async function tourDeliveryAndPickup(page) {
 async function withPhone(extraArguments, use) {
   let simulator;
   let context;
+  pictureNames.clear();
   try {
     simulator = await startSimulator(extraArguments);
     context = await chromium.launchPersistentContext(join(scratch, "chromium"), {

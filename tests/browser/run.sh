@@ -2,7 +2,7 @@
 # The browser test of the simulator's page: Debian's chromium, driven by playwright-core from the
 # committed lockfile, against a fieldlark started on a free port with a fresh device.
 #
-#   tests/browser/run.sh path/to/fieldlark
+#   tests/browser/run.sh path/to/fieldlark [path/to/artwork/record.json]
 #
 # Installs what it needs when missing (the chromium package, the node packages); never downloads a
 # browser build. ./test.sh runs it through CTest with FIELDLARK_BROWSER_TESTS set; without that it
@@ -33,4 +33,5 @@ if ! node -e "require.resolve('playwright-core')" 2>/dev/null; then
 fi
 
 mkdir -p artifacts
-node phone.test.mjs "$FIELDLARK"
+RECORD=$(realpath -m "${2:-$(dirname "$FIELDLARK")/../artwork/record.json}")
+node phone.test.mjs "$FIELDLARK" "$RECORD"

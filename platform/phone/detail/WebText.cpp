@@ -328,17 +328,21 @@ std::vector<WebPageBlock> plainBlocksOfHTML(std::string_view html)
     std::vector<WebPageBlock> blocks;
     std::string run;
     std::optional<WebPageBlock> link;
-    auto endRun = [&blocks, &run] {
+    // What the text being read belongs to: a heading, a list item, or plain text.
+    WebPageBlockKind runKind = WebPageBlockKind::Text;
+    int headingLevel = 0;
+    auto endRun = [&] {
         std::string text = trimmedRun(std::move(run));
         run.clear();
         if (!text.empty())
-            blocks.push_back({ std::move(text), std::nullopt });
+            blocks.push_back({ std::move(text), std::nullopt, runKind, headingLevel, std::nullopt });
     };
     auto endLink = [&blocks, &link] {
         if (!link)
             return;
         std::string text = trimmedRun(std::move(link->text));
-        blocks.push_back({ text.empty() ? *link->href : std::move(text), link->href });
+        link->text = text.empty() ? *link->href : std::move(text);
+        blocks.push_back(std::move(*link));
         link.reset();
     };
     // Where the body starts, when the page has one: the head's texts are not shown.
@@ -382,7 +386,18 @@ std::vector<WebPageBlock> plainBlocksOfHTML(std::string_view html)
             } else if (auto href = attributeOfTag(tag.substr(nameEnd), "href")) {
                 endLink();
                 endRun();
-                link = WebPageBlock { std::string(), std::move(href) };
+                const auto kind
+                    = runKind == WebPageBlockKind::ListItem ? WebPageBlockKind::ListItem : WebPageBlockKind::Link;
+                link = WebPageBlock { std::string(), std::move(href), kind, 0, std::nullopt };
+            }
+            continue;
+        }
+        if (name == "img" && !endTag) {
+            if (auto src = attributeOfTag(tag.substr(nameEnd), "src"); src && !src->empty()) {
+                endLink();
+                endRun();
+                std::string alt = trimmedRun(attributeOfTag(tag.substr(nameEnd), "alt").value_or(""));
+                blocks.push_back({ std::move(alt), std::nullopt, WebPageBlockKind::Picture, 0, std::move(src) });
             }
             continue;
         }
@@ -391,6 +406,16 @@ std::vector<WebPageBlock> plainBlocksOfHTML(std::string_view html)
                 appendCollapsed(link->text, " ");
             else
                 endRun();
+            const bool heading = name.size() == 2 && name[0] == 'h' && name[1] >= '1' && name[1] <= '6';
+            if (heading || name == "li") {
+                runKind = endTag ? WebPageBlockKind::Text
+                    : heading    ? WebPageBlockKind::Heading
+                                 : WebPageBlockKind::ListItem;
+                headingLevel = !endTag && heading ? name[1] - '0' : 0;
+            } else if (name == "ul" || name == "ol" || name == "p" || name == "div") {
+                runKind = WebPageBlockKind::Text;
+                headingLevel = 0;
+            }
         }
     }
     endLink();

@@ -19,15 +19,23 @@ std::optional<std::string> resolveURLReference(std::string_view base, std::strin
 // space made one blank, trimmed. Nothing when there is no title element.
 std::optional<std::string> documentTitleOfHTML(std::string_view html);
 
-// One piece of a page's plain form: a run of text, or a link (its text and its href as written).
+// One piece of a page's plain form: a run of text (plain, a heading or a list item), a link (its
+// text and its href as written) or a picture (its src as written and its alt text).
+enum class WebPageBlockKind { Text, Heading, ListItem, Link, Picture };
+
 struct WebPageBlock {
     std::string text;
     std::optional<std::string> href;
+    WebPageBlockKind kind = WebPageBlockKind::Text;
+    int headingLevel = 0; // 1 to 6 for a heading
+    std::optional<std::string> src;
 };
 
-// The page's body as text runs and links: markup dropped, the head, scripts and styles skipped,
-// character references decoded, white space collapsed; block elements (p, div, br, li, tr, h1-h6,
-// form, table) end a text run. A link without text shows its href; an <a> without href is text.
+// The page's body as text runs, links and pictures: markup dropped, the head, scripts and styles
+// skipped, character references decoded, white space collapsed; block elements (p, div, br, li,
+// tr, h1-h6, form, table) end a text run. A run inside h1-h6 is a heading of that level, one inside
+// li a list item (and so is a link there). A link without text shows its href; an <a> without
+// href is text. An <img> with a src is a picture block of its own, its alt as text.
 std::vector<WebPageBlock> plainBlocksOfHTML(std::string_view html);
 
 } // namespace platform::detail

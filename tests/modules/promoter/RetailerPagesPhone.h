@@ -19,6 +19,8 @@
 #include "natter/NTApi.h"
 #include "platform/phone/UIWebView.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "src/KWApi/KWApiInterface.h"
@@ -127,6 +129,24 @@ protected:
                 texts.push_back(button->titleForState(platform::UIControlStateNormal).value_or(""));
         }
         return texts;
+    }
+
+    // Whether a shown text starts with `prefix`.
+    static bool showsTextStartingWith(const std::vector<std::string>& texts, const std::string& prefix)
+    {
+        return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.starts_with(prefix); });
+    }
+
+    // The image views of the shown page that have their picture.
+    static std::vector<std::shared_ptr<const platform::UIImage>> shownPictures(
+        const std::shared_ptr<platform::UIWebView>& webView)
+    {
+        std::vector<std::shared_ptr<const platform::UIImage>> pictures;
+        for (const auto& view : webView->renderedViews())
+            if (const auto picture = std::dynamic_pointer_cast<platform::UIImageView>(view);
+                picture && picture->image())
+                pictures.push_back(picture->image());
+        return pictures;
     }
 
     // A Natter on the phone: an application of the "natter" scheme that records what it is

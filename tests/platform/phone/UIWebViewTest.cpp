@@ -10,6 +10,8 @@
 #include "platform/phone/UIWebView.h"
 #include "platform/phone/detail/WebText.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
 #include "tests/platform/phone/PhoneTestSupport.h"
@@ -360,6 +362,71 @@ TEST(WebText, APageIsReadAsItsBodyTextAndLinksInOrder)
             read.emplace_back(block.text, block.href);
         EXPECT_EQ(read, c.blocks) << c.name;
     }
+}
+
+TEST(WebText, HeadingsListItemsAndPicturesKeepWhatTheyAre)
+{
+    using detail::WebPageBlockKind;
+    using Kind = WebPageBlockKind;
+    // (kind, heading level, text, href or src)
+    using Read = std::tuple<Kind, int, std::string, std::string>;
+    const struct {
+        const char* name;
+        const char* html;
+        std::vector<Read> blocks;
+    } cases[] = {
+        { "headings keep their level; the text after them is plain again",
+            "<h1>商品详情</h1><h2>金龙鱼 大米</h2>after<h6>small</h6>",
+            { { Kind::Heading, 1, "商品详情", "" }, { Kind::Heading, 2, "金龙鱼 大米", "" },
+                { Kind::Text, 0, "after", "" }, { Kind::Heading, 6, "small", "" } } },
+        { "list items, a link inside one, and plain text after the list",
+            "<ul><li>单价：￥59.90<li>数量：1</li><li><a href=\"/a\">more</a></li></ul><p>合计</p>",
+            { { Kind::ListItem, 0, "单价：￥59.90", "" }, { Kind::ListItem, 0, "数量：1", "" },
+                { Kind::ListItem, 0, "more", "/a" }, { Kind::Text, 0, "合计", "" } } },
+        { "a picture is a block of its own with its alt text, and ends the run before it",
+            "<p>Before<img alt=' 金龙鱼 ' src=\"/img/goods/1.png?a=1&amp;b=2\">after</p>",
+            { { Kind::Text, 0, "Before", "" }, { Kind::Picture, 0, "金龙鱼", "/img/goods/1.png?a=1&b=2" },
+                { Kind::Text, 0, "after", "" } } },
+        { "a picture without src shows nothing; an empty alt is empty", "<img alt=x><img src=p.png>",
+            { { Kind::Picture, 0, "", "p.png" } } },
+        { "a link's text runs on through a heading inside it", "<a href=/x><h3>Big</h3>link</a>",
+            { { Kind::Link, 0, "Big link", "/x" } } },
+    };
+    for (const auto& c : cases) {
+        std::vector<Read> read;
+        for (const auto& block : detail::plainBlocksOfHTML(c.html))
+            read.emplace_back(block.kind, block.headingLevel, block.text, block.href.value_or(block.src.value_or("")));
+        EXPECT_EQ(read, c.blocks) << c.name;
+    }
+}
+
+TEST_F(WebViewTest, HeadingsAreBoldListItemsBulletedAndPicturesAsWideAsThePage)
+{
+    webView->loadHTMLString("<h1>Goods</h1><img src=\"/picture.png\"><p>Fresh rice</p><ul><li>One</li></ul>"
+                            "<img src=\"/missing.png\"><a href=\"/other\">Buy now</a>",
+        NSURL::URLWithString(server.url("/goods")));
+    ASSERT_TRUE(runUntil([&] { return delegate->ended(); }));
+    const auto& views = webView->renderedViews();
+    ASSERT_EQ(views.size(), 6u);
+    const auto heading = std::dynamic_pointer_cast<UILabel>(views[0]);
+    ASSERT_TRUE(heading);
+    EXPECT_TRUE(heading->font().isBold());
+    EXPECT_GT(heading->font().pointSize(), std::dynamic_pointer_cast<UILabel>(views[2])->font().pointSize());
+    ASSERT_TRUE(std::dynamic_pointer_cast<UILabel>(views[3]));
+    EXPECT_EQ(std::dynamic_pointer_cast<UILabel>(views[3])->text(), "• One");
+    const auto picture = std::dynamic_pointer_cast<UIImageView>(views[1]);
+    ASSERT_TRUE(picture);
+    // The picture arrives from the page's host; the page lays out again with its proportions
+    // (40 x 20 on a page 300 points wide).
+    ASSERT_TRUE(runUntil([&] { return picture->image() != nullptr; }));
+    EXPECT_EQ(picture->frame(), CGRectMake(10, picture->frame().origin.y, 300, 150));
+    for (size_t i = 1; i < views.size(); ++i)
+        EXPECT_GE(views[i]->frame().origin.y, CGRectGetMaxY(views[i - 1]->frame())) << "view " << i;
+    // A picture that does not come keeps its place and shows nothing.
+    const auto missing = std::dynamic_pointer_cast<UIImageView>(views[4]);
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(missing->image());
+    EXPECT_GE(webView->scrollView()->contentSize().height, CGRectGetMaxY(views[5]->frame()));
 }
 
 TEST_F(WebViewTest, ThePageShowsItsTextAndOneButtonPerLinkThatFollowsIt)

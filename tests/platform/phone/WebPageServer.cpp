@@ -1,5 +1,7 @@
 #include "tests/platform/phone/WebPageServer.h"
 
+#include "platform/device/PNGImageCodec.h"
+
 #include <httplib.h>
 
 #include <arpa/inet.h>
@@ -51,6 +53,11 @@ WebPageServer::WebPageServer()
     server_->Get("/other", [this](const httplib::Request& request, httplib::Response& response) {
         record(servedSnapshot(request));
         response.set_content("<html><head><title>Other</title></head></html>", "text/html; charset=utf-8");
+    });
+    server_->Get("/picture.png", [this](const httplib::Request& request, httplib::Response& response) {
+        record(servedSnapshot(request));
+        const auto png = platform::PNGImageCodec::encode(platform::Bitmap(40, 20, { 200, 40, 40, 255 }));
+        response.set_content(png.hasValue() ? png.value() : std::string(), "image/png");
     });
     server_->Get("/hold", [this](const httplib::Request& request, httplib::Response& response) {
         record(servedSnapshot(request));

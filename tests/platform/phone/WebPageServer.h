@@ -5,6 +5,7 @@
 //
 //   /page          200, an HTML page titled "Hello & welcome" (written with a character reference)
 //   /other         200, an HTML page titled "Other"
+//   /picture.png   200, a 40 x 20 PNG picture
 //   /hold          waits until the test opens the gate, then 200 "<title>Late</title>"
 //   /set-cookie    200, setting "session=abc" (path /) and "lang=zh" (path /, one hour)
 //   /echo-cookie   200, the request's Cookie field as the body

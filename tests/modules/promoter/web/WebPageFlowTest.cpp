@@ -5,6 +5,8 @@
 
 #include "tests/modules/promoter/RetailerPagesPhone.h"
 
+#include "tests/backend/artwork/ArtworkRecord.h"
+
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIView.h"
@@ -54,16 +56,34 @@ TEST_F(WebPageFlowTest, AnItemPageOpensThroughItsTokenAndItsOrderPagesLoadWithou
         EXPECT_EQ(header(jumpLog.back(), "isShowTitle"), "false");
         EXPECT_EQ(itemLog.back().value("note", ""), "signed in demo_promoter");
         EXPECT_FALSE(page->shareButton()->isHidden());
+        // The good's page: its picture (the one drawn for it), name, price and discount, what it
+        // is, and the ways on.
+        {
+            const auto texts = shownTexts(page->webView());
+            for (const std::string shown : { "金龙鱼 优质东北大米 10kg", "栖槐价 ￥59.90　市场价 ￥79.90　7.5折",
+                     "精选产区当季新粮", "立即购买", "客服电话", "邮件咨询" })
+                EXPECT_TRUE(showsTextStartingWith(texts, shown)) << shown << " in " << testing::PrintToString(texts);
+            ASSERT_TRUE(runUntil([&] { return !shownPictures(page->webView()).empty(); }));
+            EXPECT_EQ(fieldlark::test::pngText(shownPictures(page->webView()).front()->data()), "goods/1100201");
+        }
 
         // The order site loads directly, and has nothing to share.
         ASSERT_TRUE(driver->tapText("立即购买")) << driver->lastError();
         ASSERT_TRUE(awaitPage("确认订单"));
         EXPECT_EQ(logged("/mobile/jump").size(), jumps + 1) << "no second token";
         EXPECT_TRUE(page->shareButton()->isHidden());
+        // The order form delivers to the promoter's cooperation point: the item page's key went along.
+        for (const std::string shown : { "金龙鱼 优质东北大米 10kg", "• 单价：￥59.90", "• 数量：1",
+                 "• 配送地址：河北省保定市涞水县石亭镇栖槐合作点", "合计：￥59.90", "提交订单" })
+            EXPECT_TRUE(showsTextStartingWith(shownTexts(page->webView()), shown))
+                << shown << " in " << testing::PrintToString(shownTexts(page->webView()));
 
         if (backFromSubmit) {
             ASSERT_TRUE(driver->tapText("提交订单")) << driver->lastError();
             ASSERT_TRUE(awaitPage("订单已提交"));
+            EXPECT_TRUE(
+                showsTextStartingWith(shownTexts(page->webView()), "• 配送到：河北省保定市涞水县石亭镇栖槐合作点"))
+                << testing::PrintToString(shownTexts(page->webView()));
             // Going back would land on the order form again: the screen closes instead.
             const long homeAnswers = finishedRequests(*home()) + 3;
             ASSERT_NO_FATAL_FAILURE(tapBack(page));

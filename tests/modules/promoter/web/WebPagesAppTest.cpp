@@ -31,9 +31,12 @@ TEST_F(WebPagesAppTest, TheCreditAndRechargeTilesOpenTheirPagesSignedIn)
         const char* path;
         bool viaJump;
         const char* host;
+        std::vector<std::string> shows; // beginnings of shown texts
     } cases[] = {
-        { "乡村粟信", "农村金融", "/credit", false, "rural.fieldlark.test" },
-        { "充值", "话费充值", "/chongzhi/index.action", true, "recharge.fieldlark.test" },
+        { "乡村粟信", "农村金融", "/credit", false, "rural.fieldlark.test",
+            { "乡村粟信", "• 授信额度：￥", "• 已用额度：￥", "• 可用额度：￥" } },
+        { "充值", "话费充值", "/chongzhi/index.action", true, "recharge.fieldlark.test",
+            { "手机话费充值", "手机号码：", "• 充值 30元", "• 充值 100元 售价 ￥99.50" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tile);
@@ -49,6 +52,8 @@ TEST_F(WebPagesAppTest, TheCreditAndRechargeTilesOpenTheirPagesSignedIn)
         const auto texts = shownTexts(page->webView());
         EXPECT_NE(std::find(texts.begin(), texts.end(), "已登录：王建国"), texts.end())
             << testing::PrintToString(texts);
+        for (const auto& shown : c.shows)
+            EXPECT_TRUE(showsTextStartingWith(texts, shown)) << shown << " in " << testing::PrintToString(texts);
         const auto jumps = logged("/mobile/jump");
         const auto pages = logged(c.path);
         const nlohmann::json& served = c.viaJump ? jumps.back() : pages.back();
@@ -100,6 +105,10 @@ TEST_F(WebPagesAppTest, TheWalletTileOpensTheWalletSignedInAndSyncsItsStatusOnce
     EXPECT_FALSE(platform::MBProgressHUD::HUDForView(wallet->view())) << "no progress view covers the page";
     const auto texts = shownTexts(wallet->webView());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "已登录：王建国"), texts.end()) << testing::PrintToString(texts);
+    EXPECT_TRUE(showsTextStartingWith(texts, "润囊")) << testing::PrintToString(texts);
+    EXPECT_TRUE(showsTextStartingWith(texts, "余额：￥")) << testing::PrintToString(texts);
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.starts_with("• "); }), 5)
+        << "the last transactions: " << testing::PrintToString(texts);
     EXPECT_EQ(logged("/mobile/jump").back().value("note", ""), "signed in demo_promoter");
 
     // The screen goes with its manager: nothing of it is left once it is popped.
