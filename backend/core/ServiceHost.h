@@ -68,6 +68,11 @@ public:
     // GET and POST alike.
     void any(const std::string& pattern, Handler handler);
 
+    // Runs before every route (and every scripted fault): a reply it answers is sent instead and
+    // the route does not run. Set before `start`.
+    using RequestFilter = std::function<std::optional<HttpReply>(const ServiceCall&)>;
+    void setRequestFilter(RequestFilter filter) { requestFilter_ = std::move(filter); }
+
     // Each open connection holds one of the host's threads while it is kept alive, so a host that
     // serves pictures next to its calls needs more threads than a phone opens connections, or a
     // call waits behind idle picture connections. Takes effect at `start`.
@@ -89,6 +94,7 @@ private:
     std::string name_;
     std::shared_ptr<RequestLog> log_;
     std::shared_ptr<FaultTable> faults_;
+    RequestFilter requestFilter_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     uint16_t port_ = 0;
