@@ -1,6 +1,7 @@
 #include "sim/ControlServer.h"
 
 #include "backend/analytics/AnalyticsCollector.h"
+#include "backend/control/ControlRequestGuard.h"
 
 #include "sim/DeviceSettings.h"
 #include "sim/FontFile.h"
@@ -95,6 +96,19 @@ ControlServer::ControlServer(Simulator& simulator)
         int yes = 1;
         ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+    // Every request passes the guard before its route: a page from another site, or one reached
+    // by a rebound name, must not drive the phone or read the request log.
+    server_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        const backend::ControlRequest asked { request.method, request.get_header_value("Host"),
+            request.has_header("Origin") ? std::optional(request.get_header_value("Origin")) : std::nullopt,
+            request.get_header_value("Content-Type"), !request.body.empty(),
+            static_cast<std::uint16_t>(request.local_port) };
+        const auto refusal = backend::refusalOfControlRequest(asked, remoteHosts_);
+        if (!refusal)
+            return httplib::Server::HandlerResponse::Unhandled;
+        answerError(response, refusal->status, refusal->error);
+        return httplib::Server::HandlerResponse::Handled;
+    });
     addPageRoutes();
     addScreenRoutes();
     addActionRoutes();
@@ -117,6 +131,7 @@ platform::Result<std::uint16_t> ControlServer::bind(const std::string& host, std
                 "cannot listen on " + host + ":" + std::to_string(port)
                     + " (is another simulator running? --port chooses another)" } });
     bound_ = true;
+    remoteHosts_ = backend::isLoopbackAddress(host) ? backend::RemoteHosts::Refused : backend::RemoteHosts::Allowed;
     return static_cast<std::uint16_t>(bound);
 }
 

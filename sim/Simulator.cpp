@@ -1,5 +1,9 @@
 #include "sim/Simulator.h"
 
+#include "backend/control/ControlRequestGuard.h"
+
+#include <cstdio>
+
 #include "sim/ApplicationChoice.h"
 #include "sim/ControlServer.h"
 #include "sim/DeviceDirectoryLock.h"
@@ -8,6 +12,7 @@
 #include "Common/net/ServiceConfig.h"
 #include "backend/core/BackendServer.h"
 #include "counterparts/mall/ShoppingApplication.h"
+#include "platform/device/Device.h"
 #include "platform/dispatch/Process.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSLog.h"
@@ -56,6 +61,20 @@ platform::Result<std::unique_ptr<Simulator>> Simulator::start(Options options)
 {
     if (options.deviceDirectory.empty())
         options.deviceDirectory = defaultDeviceDirectory();
+    if (!backend::isLoopbackAddress(options.host)) {
+        if (!options.allowRemote)
+            return platform::NSError("fieldlark.simulator", 3,
+                { { platform::NSLocalizedDescriptionKey,
+                    "refusing to listen on " + options.host
+                        + ": anyone on that network could drive the phone and read the request log"
+                          " (--allow-remote does it anyway)" } });
+        std::fprintf(stderr,
+            "fieldlark: WARNING: listening on %s: anyone on the network can drive the phone and read the request "
+            "log\n",
+            options.host.c_str());
+    }
+    // The lock, the settings and the embedded back-end's data go into the device directory too.
+    platform::Device::makeFilesOwnerOnly();
     std::unique_ptr<Simulator> simulator(new Simulator(std::move(options)));
     auto lock = DeviceDirectoryLock::acquire(simulator->options_.deviceDirectory);
     if (!lock.hasValue())

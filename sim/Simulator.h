@@ -46,6 +46,9 @@ class Simulator {
 public:
     struct Options {
         std::string host = "127.0.0.1";
+        // A host that is not a loopback address is refused unless this is set: anyone who can
+        // reach it drives the phone and reads the request log.
+        bool allowRemote = false;
         // 0 picks a free port.
         uint16_t port = 8080;
         std::filesystem::path deviceDirectory;

@@ -92,6 +92,42 @@ public:
         return helper_->template rowCount<Row>(ownWhere(clause, std::move(arguments)));
     }
 
+    // Writes through the database the table is open on when it is made: a later opening of the
+    // table does not redirect it, so work on another thread may hold one.
+    class Writer {
+    public:
+        Writer(std::shared_ptr<platform::LKDBHelper> helper, KeyTest usableKey)
+            : helper_(std::move(helper))
+            , usableKey_(std::move(usableKey))
+        {
+        }
+        bool exists(const Row& row) { return hasKey(row) && helper_->isExistsModel(row); }
+        bool store(const Row& row) { return hasKey(row) && helper_->upsertToDB(row); }
+
+    private:
+        bool hasKey(const Row& row) const { return !usableKey_ || usableKey_(row); }
+
+        std::shared_ptr<platform::LKDBHelper> helper_;
+        KeyTest usableKey_;
+    };
+
+    // Runs `block` on the layer's background queue inside one transaction, committed when it
+    // answers true and rolled back otherwise, then `done` there with whether it committed: many
+    // rows cost one commit, and a process killed meanwhile leaves all of them or none. A closed
+    // table runs no block and answers false.
+    void writeInTransactionAsync(std::function<bool(Writer& writer)> block, std::function<void(bool committed)> done)
+    {
+        std::optional<Writer> writer;
+        if (isOpen())
+            writer.emplace(helper_, usableKey_);
+        platform::DispatchQueue::globalQueue()->async(
+            [helper = helper_, writer = std::move(writer), block = std::move(block), done = std::move(done)]() mutable {
+                const bool committed = writer && helper->executeInTransaction([&] { return block(*writer); });
+                if (done)
+                    done(committed);
+            });
+    }
+
     // Deletes the current account's rows that `tooOld` judges too old, on the layer's background
     // queue, judging and deleting in one transaction.
     void purge(AgeTest tooOld)

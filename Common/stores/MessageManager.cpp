@@ -10,6 +10,7 @@
 #include "Common/net/HVKReplyEnvelope.h"
 #include "Common/net/HVKRequestSetup.h"
 #include "Common/stores/StoreDates.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/NSTimer.h"
 #include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/ApplicationContext.h"
@@ -139,8 +140,7 @@ void MessageManager::sendPoll(const std::vector<long>& types)
         session_->GET(
             setup->fullURL().value_or(""), setup->mergedParameters(),
             [self = shared_from_this(), poll, type](const auto&, const std::optional<std::string>& body) {
-                --self->pollRequestsInFlight_;
-                self->pollAnswered(*poll, type, body);
+                self->pollAnswered(poll, type, body);
             },
             [self = shared_from_this()](const auto&, const platform::NSError& error) {
                 --self->pollRequestsInFlight_;
@@ -149,22 +149,81 @@ void MessageManager::sendPoll(const std::vector<long>& types)
     }
 }
 
-void MessageManager::pollAnswered(MessagePoll& poll, long type, const std::optional<std::string>& body)
+void MessageManager::pollAnswered(const std::shared_ptr<MessagePoll>& poll, long type, std::optional<std::string> body)
 {
-    if (poll.login != login_) {
+    if (poll->login != login_) {
+        --pollRequestsInFlight_;
         platform::NSLog("message reply of an earlier login dropped");
         return;
     }
+    // A reply may carry thousands of notices: they are decoded and stored on the layer's
+    // background queue in one transaction, so the screen stays answerable meanwhile and a process
+    // killed while storing keeps the whole reply or none of it. The rows belong to the account and
+    // the store time of now.
+    auto outcome = std::make_shared<StoredNotices>();
+    ++pollRepliesStoring_;
+    table_.writeInTransactionAsync([outcome, body = std::move(body), type, now = getCurrentTime(),
+                                       account = userAccount_](LocalTable<MsgModel>::Writer&
+                                           writer) { return storeReply(writer, body, type, now, account, *outcome); },
+        // The main-queue half holds the store weakly: once the process has ended nothing runs.
+        [weak = weak_from_this(), poll, type, outcome](bool committed) {
+            platform::DispatchQueue::mainQueue()->async(
+                platform::bindWeak(weak, [poll, type, outcome, committed](MessageManager& self) {
+                    self.pollStored(*poll, type, committed ? outcome->queryTime : std::nullopt, outcome->refusal);
+                }));
+        });
+}
+
+bool MessageManager::storeReply(LocalTable<MsgModel>::Writer& writer, const std::optional<std::string>& body, long type,
+    double now, const std::optional<std::string>& account, StoredNotices& outcome)
+{
     const nlohmann::json reply = nlohmann::json::parse(body.value_or(""), nullptr, false);
     const std::optional<nlohmann::json> data = HVKReplyEnvelope::dataDictionary(reply);
     const std::optional<long long> queryTime
         = data && data->contains("queryTime") ? wholeNumber((*data)["queryTime"]) : std::nullopt;
     if (!HVKReplyEnvelope::isSuccess(reply) || !queryTime || !data->contains("notices")
         || !(*data)["notices"].is_array()) {
-        platform::NSLog("message reply refused: %@", body.value_or("(no body)").substr(0, 200));
+        outcome.refusal = body.value_or("(no body)").substr(0, 200);
+        return false;
+    }
+    for (const nlohmann::json& notice : (*data)["notices"]) {
+        // A notice without a readable identifier cannot be told apart from another.
+        if (!notice.is_object() || !notice.contains("id") || !wholeNumber(notice["id"]))
+            continue;
+        const std::shared_ptr<MsgModel> row = platform::MTLJSONAdapter::modelOfClass<MsgModel>(notice);
+        if (!row)
+            continue;
+        row->setMessageType(static_cast<int>(type));
+        if (row->noticeType() == 2)
+            row->setMessageType(2);
+        if (row->noticeType() == 11 || row->noticeType() == 12)
+            continue;
+        if (writer.exists(*row) && !isAlwaysRestored(row->noticeType()))
+            continue;
+        row->setUnreadMessage(true);
+        row->setAppertainUser(account);
+        row->setRecordTime(now);
+        if (now - dateFromString(row->publishTime()) > kAgeLimit)
+            continue;
+        writer.store(*row);
+    }
+    outcome.queryTime = queryTime;
+    return true;
+}
+
+void MessageManager::pollStored(MessagePoll& poll, long type, std::optional<long long> queryTime,
+    const std::string& refusal)
+{
+    --pollRequestsInFlight_;
+    --pollRepliesStoring_;
+    if (!queryTime) {
+        platform::NSLog("message reply refused: %@", refusal);
         return;
     }
-    storeNotices((*data)["notices"], type);
+    // A login while the rows were stored: they stay with their own user, whose query time and
+    // badge are no longer the ones on show.
+    if (poll.login != login_)
+        return;
     poll.read.insert(type);
     poll.queryTime = queryTime;
     if (poll.read == poll.asked) {
@@ -177,27 +236,6 @@ void MessageManager::pollAnswered(MessagePoll& poll, long type, const std::optio
         return;
     if (const auto app = appDel_.lock())
         app->showUnreadMessage(getUnreadMessageNumber());
-}
-
-void MessageManager::storeNotices(const nlohmann::json& notices, long type)
-{
-    for (const nlohmann::json& notice : notices) {
-        // A notice without a readable identifier cannot be told apart from another.
-        if (!notice.is_object() || !notice.contains("id") || !wholeNumber(notice["id"]))
-            continue;
-        const std::shared_ptr<MsgModel> row = platform::MTLJSONAdapter::modelOfClass<MsgModel>(notice);
-        if (!row)
-            continue;
-        row->setMessageType(static_cast<int>(type));
-        if (row->noticeType() == 2)
-            row->setMessageType(2);
-        if (row->noticeType() == 11 || row->noticeType() == 12)
-            continue;
-        if (table_.exists(*row) && !isAlwaysRestored(row->noticeType()))
-            continue;
-        row->setUnreadMessage(true);
-        insertMsgModel(row);
-    }
 }
 
 void MessageManager::insertMsgModel(const std::shared_ptr<MsgModel>& row)

@@ -12,8 +12,9 @@
 // arrives after a later login is dropped whole; one that arrives after a logout with no new login
 // is stored for its own user and leaves the badge alone.
 //
-// One instance per application process; main thread only, except the purge at opening, which runs
-// on the object-relational layer's background queue, and `updateMsgModel`, which the message lists'
+// One instance per application process; main thread only, except the purge at opening and the
+// storing of each poll reply (decoded and written in one transaction; the badge follows the
+// commit), which run on the object-relational layer's background queue, and `updateMsgModel`, which the message lists'
 // read-marking pass calls from a global queue: the account and the table it writes through are
 // guarded against a login on the main thread, and a row read for one account is never written
 // under another (a pass that outlives a change of user leaves the new user's rows alone). The
@@ -81,8 +82,11 @@ public:
     double getCurrentTime() const;
 
     bool isPolling() const { return requestTimer_ != nullptr; }
-    // Notice requests of the polls sent whose reply or failure has not yet been handled.
+    // Notice requests of the polls sent whose reply or failure has not yet been handled (a reply is
+    // handled once its rows are committed and the badge shown).
     int pollRequestsInFlight() const { return pollRequestsInFlight_; }
+    // Replies received whose rows are being stored (not yet committed and shown on the badge).
+    int pollRepliesStoring() const { return pollRepliesStoring_; }
     bool isOpen() const { return table_.isOpen(); }
     // The delegate kept from the last start; it stays after a stop, until the next start.
     std::shared_ptr<AppDelegateInterface> appDelegate() const { return appDel_.lock(); }
@@ -96,10 +100,21 @@ private:
     static constexpr double kAgeLimit = 2592000; // 30 days
     static constexpr int kListLimit = 1000;
 
+    // What storing one reply found: the query time it carried, or why it was refused.
+    struct StoredNotices {
+        std::optional<long long> queryTime;
+        std::string refusal;
+    };
+
     void sendPoll(const std::vector<long>& types);
-    // A reply of a poll: rows stored, query time moved on once both lists were read, badge shown.
-    void pollAnswered(MessagePoll& poll, long type, const std::optional<std::string>& body);
-    void storeNotices(const nlohmann::json& notices, long type);
+    // A reply of a poll: its rows stored in one transaction off the main thread, then `pollStored`.
+    void pollAnswered(const std::shared_ptr<MessagePoll>& poll, long type, std::optional<std::string> body);
+    // Runs on the layer's background queue inside the reply's transaction; false rolls it back.
+    static bool storeReply(LocalTable<MsgModel>::Writer& writer, const std::optional<std::string>& body, long type,
+        double now, const std::optional<std::string>& account, StoredNotices& outcome);
+    // On the main thread once the rows are committed: query time moved on once both lists were
+    // read, badge shown. Without a query time the reply was refused and nothing changed.
+    void pollStored(MessagePoll& poll, long type, std::optional<long long> queryTime, const std::string& refusal);
     enum class AgeGuard { No, Yes };
     enum class AccountCheck { AnyAccount, SameAccount };
     void write(const std::shared_ptr<MsgModel>& row, AgeGuard ageGuard, AccountCheck accountCheck);
@@ -116,4 +131,5 @@ private:
     // Counts logins: a poll sent for an earlier one is stale.
     std::uint64_t login_ = 0;
     int pollRequestsInFlight_ = 0;
+    int pollRepliesStoring_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "backend/control/ControlPort.h"
 
 #include "backend/control/ControlDataRoutes.h"
+#include "backend/control/ControlRequestGuard.h"
 #include "backend/control/FaultTable.h"
 #include "backend/core/FormDecoding.h"
 #include "backend/core/RequestLog.h"
@@ -45,6 +46,17 @@ HttpReply controlError(int status, const std::string& why)
 
 void ControlPort::install(ServiceHost& host)
 {
+    // Every route of the control host, the ones other services add to it included, stands behind
+    // the guard: the port mints tickets and reads the request log.
+    host.setRequestFilter([](const ServiceCall& call) -> std::optional<HttpReply> {
+        const httplib::Request& request = call.request;
+        ControlRequest asked { request.method, call.header("Host"),
+            call.hasHeader("Origin") ? std::optional(call.header("Origin")) : std::nullopt, call.header("Content-Type"),
+            !request.body.empty(), static_cast<std::uint16_t>(request.local_port) };
+        if (const std::optional<ControlRefusal> refusal = refusalOfControlRequest(asked))
+            return controlError(refusal->status, refusal->error);
+        return std::nullopt;
+    });
     // The server stops the control host before it destroys this port, so `this` outlives it.
     host.get("/control/health", [this](ServiceCall&) { return controlOk(targets_.describe()); });
     host.post("/control/reset", [this](ServiceCall&) {

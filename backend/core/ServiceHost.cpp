@@ -304,6 +304,10 @@ void ServiceHost::serve(const Handler& handler, const httplib::Request& req, voi
 {
     auto& res = *static_cast<httplib::Response*>(resPtr);
     ServiceCall call { req, nlohmann::json::object(), {} };
+    if (requestFilter_) {
+        if (const std::optional<HttpReply> refusal = requestFilter_(call))
+            return refuse(req, res, *refusal);
+    }
     if (faults_) {
         if (auto fault = faults_->take(req.method, req.path, name_)) {
             if (fault->delayMs > 0)

@@ -78,6 +78,11 @@ public:
     // GET and POST alike.
     void any(const std::string& pattern, Handler handler);
 
+    // Runs before every route (and every scripted fault): a reply it answers is sent instead and
+    // the route does not run. Set before `start`.
+    using RequestFilter = std::function<std::optional<HttpReply>(const ServiceCall&)>;
+    void setRequestFilter(RequestFilter filter) { requestFilter_ = std::move(filter); }
+
     // The most connections served at once (each holds a worker thread while it is open). Takes
     // effect at `start`.
     void setWorkerThreads(size_t count);
@@ -100,6 +105,7 @@ private:
     std::string name_;
     std::shared_ptr<RequestLog> log_;
     std::shared_ptr<FaultTable> faults_;
+    RequestFilter requestFilter_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     size_t maxBodyBytes_ = 0;

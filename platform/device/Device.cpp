@@ -1,5 +1,7 @@
 #include "platform/device/Device.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
@@ -74,11 +76,30 @@ Device::~Device() = default;
 
 Result<std::shared_ptr<Device>> Device::create(std::filesystem::path directory)
 {
+    // The device directory holds every application's secrets: it and everything made in it are
+    // the user's alone; the folders a device of an earlier run made more open are closed.
+    makeFilesOwnerOnly();
     std::shared_ptr<Device> device(new Device(std::move(directory)));
-    for (const char* folder : { "apps", "keychain", "pasteboards", "photos", "identity" })
+    if (Result<void> made = detail::createDirectories(device->directory_); made.hasError())
+        return made.error();
+    std::error_code ignored;
+    std::filesystem::permissions(device->directory_, std::filesystem::perms::owner_all,
+        std::filesystem::perm_options::replace, ignored);
+    for (const char* folder : { "apps", "keychain", "pasteboards", "photos", "identity" }) {
         if (Result<void> made = detail::createDirectories(device->directory_ / folder); made.hasError())
             return made.error();
+        std::filesystem::permissions(device->directory_ / folder, std::filesystem::perms::owner_all,
+            std::filesystem::perm_options::replace, ignored);
+    }
     return device;
+}
+
+void Device::makeFilesOwnerOnly()
+{
+    // The mask is the program's, so files made by any library on the device's behalf (SQLite's
+    // databases and journals among them) are owner-only too.
+    const mode_t mask = ::umask(077);
+    ::umask(mask | 077);
 }
 
 std::shared_ptr<Device> Device::scratchDevice()

@@ -39,6 +39,10 @@ public:
     // Makes the directory and its folders where they are missing.
     static Result<std::shared_ptr<Device>> create(std::filesystem::path directory);
     static std::shared_ptr<Device> current();
+    // From now on the program makes its files and folders owner-only (0600, 0700): every device
+    // does it when made, and a program that writes into a device directory before the device is
+    // made (the simulator's lock and settings) does it first.
+    static void makeFilesOwnerOnly();
     // A null device puts the scratch device back.
     static void setCurrent(std::shared_ptr<Device> device);
 

@@ -7,6 +7,12 @@
 // An item is found by its service and account; a query that leaves one of them out matches any
 // value there. Adding an item whose service and account are already taken is errSecDuplicateItem.
 //
+// Each item belongs to an access group, and an application reaches only the items of its own
+// groups: its bundle identifier, unless its information dictionary declares shared ones under
+// "keychain-access-groups" (a list of texts; the first is where its items go). An item added or
+// asked for with a group the application does not hold is errSecMissingEntitlement. Code outside
+// any application holds the group "" alone.
+//
 //   SecGenericPassword item { .service = "com.QH.KPLoginService", .account = "KPLoginPIN", .data = pin };
 //   if (SecItemAdd(item) == errSecDuplicateItem)
 //       SecItemUpdate({ .service = item.service, .account = item.account }, pin);
@@ -30,6 +36,7 @@ enum : OSStatus {
     errSecDuplicateItem = -25299,
     errSecItemNotFound = -25300,
     errSecInteractionNotAllowed = -25308,
+    errSecMissingEntitlement = -34018,
     errSecDecode = -26275,
 };
 
@@ -39,6 +46,8 @@ struct SecGenericPassword {
     std::string account;
     std::string label;
     std::string data;
+    // Empty when added: the application's first group.
+    std::string accessGroup;
     double creationDate = 0;
     double modificationDate = 0;
 };
@@ -49,6 +58,8 @@ struct SecItemQuery {
     std::optional<std::string> service;
     std::optional<std::string> account;
     SecMatchLimit matchLimit = SecMatchLimit::One;
+    // Nothing: every group of the application.
+    std::optional<std::string> accessGroup = std::nullopt;
 };
 
 OSStatus SecItemAdd(const SecGenericPassword& item);

@@ -1,6 +1,6 @@
 // fieldlark: the phone with the application and fieldlark-backend, shown in a browser.
 //
-//   fieldlark [--port N] [--host ADDRESS] [--device-dir DIR] [--reset] [--backend FILE]
+//   fieldlark [--port N] [--host ADDRESS [--allow-remote]] [--device-dir DIR] [--reset] [--backend FILE]
 //             [--stand-in-app] [--delivery-pickup]
 //
 // Prints the page's address and the demo promoter's account, and runs until SIGINT or SIGTERM.
@@ -22,10 +22,12 @@ namespace {
 void usage(std::FILE* out)
 {
     std::fprintf(out,
-        "usage: fieldlark [--port N] [--host ADDRESS] [--device-dir DIR] [--reset] [--backend FILE]\n"
-        "                 [--stand-in-app] [--delivery-pickup]\n"
+        "usage: fieldlark [--port N] [--host ADDRESS [--allow-remote]] [--device-dir DIR] [--reset]\n"
+        "                 [--backend FILE] [--stand-in-app] [--delivery-pickup]\n"
         "  --port N          the page and control API (default 8080; 0 picks a free port)\n"
-        "  --host ADDRESS    the address to listen on (default 127.0.0.1)\n"
+        "  --host ADDRESS    the address to listen on (default 127.0.0.1); one that is not a loopback\n"
+        "                    address needs --allow-remote: anyone on that network can then drive the\n"
+        "                    phone and read the request log\n"
         "  --device-dir DIR  the simulated phone's device directory\n"
         "                    (default %s)\n"
         "  --reset           start from a fresh device and fresh demo data\n"
@@ -60,6 +62,8 @@ int main(int argc, char** argv)
             options.reset = true;
         } else if (flag == "--stand-in-app") {
             options.standInApplication = true;
+        } else if (flag == "--allow-remote") {
+            options.allowRemote = true;
         } else if (flag == "--delivery-pickup") {
             options.deliveryAndPickup = true;
         } else if (flag == "--port" && hasValue) {

@@ -16,6 +16,9 @@
 #include "login/codec/KPLoginBase64.h"
 #include "login/codec/KPLoginCryptHelper.h"
 #include "platform/device/SSKeychain.h"
+#include "platform/device/SecItem.h"
+#include "platform/foundation/ApplicationContext.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/libs/MBProgressHUD.h"
 #include "platform/uikit/CALayer.h"
@@ -24,6 +27,7 @@
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/app/LoginScreenSupport.h"
+#include "tests/support/OwnerOnlyFiles.h"
 
 using fieldlark::test::kHudFade;
 using fieldlark::test::kNotPromoterMessage;
@@ -305,6 +309,50 @@ TEST_F(LoginScreenTest, ARememberedPasswordComesBackAfterLogoutAndIsDeletedWhenS
     EXPECT_FALSE(
         platform::SSKeychain::passwordForService(LoginVC::passwordKeychainService(), LoginVC::passwordKeychainAccount));
     EXPECT_EQ(userDefaultsFileText().find("fieldlark123"), std::string::npos);
+}
+
+TEST_F(LoginScreenTest, TheKeychainHoldsNoReadableSecretAndAnotherApplicationReadsNone)
+{
+    ASSERT_TRUE(driver->tapText("记住密码")) << driver->lastError();
+    logInAs("demo_promoter", "fieldlark123");
+    const auto pin = KPLoginSSKeychainHelper::getPIN();
+    const auto a2 = KPLoginSSKeychainHelper::getA2();
+    ASSERT_TRUE(pin && !pin->empty());
+    ASSERT_TRUE(a2 && a2->size() >= 16);
+    const std::string ticket(a2->begin(), a2->end());
+    ASSERT_EQ(platform::SSKeychain::passwordForService(LoginVC::passwordKeychainService(),
+                  LoginVC::passwordKeychainAccount),
+        "fieldlark123");
+    defaults()->synchronize();
+
+    // Nothing on the device holds the password (or its digest) in clear, the keychain no pin or
+    // ticket either; everything is the user's alone.
+    fieldlark::test::expectOwnerOnlyFiles(folder.path() / "device", [&](const auto& file, const std::string& bytes) {
+        SCOPED_TRACE(file.string());
+        EXPECT_EQ(bytes.find("fieldlark123"), std::string::npos);
+        EXPECT_EQ(bytes.find(KPLoginCryptHelper::md5("fieldlark123")), std::string::npos);
+        if (file.parent_path().filename() == "keychain") {
+            EXPECT_EQ(bytes.find(*pin), std::string::npos);
+            EXPECT_EQ(bytes.find(ticket.substr(0, 16)), std::string::npos);
+        }
+    });
+
+    // Another application on the phone finds none of these items, however it asks.
+    auto other = platform::ApplicationContext::create(folder.path() / "other",
+        platform::NSBundle::create({ { "CFBundleIdentifier", "com.example.curious" } }));
+    ASSERT_TRUE(other.hasValue());
+    {
+        platform::ApplicationContext::Scope scope(other.value());
+        std::vector<platform::SecGenericPassword> found;
+        EXPECT_EQ(platform::SecItemCopyMatching({ std::nullopt, std::nullopt, platform::SecMatchLimit::All }, &found),
+            platform::errSecItemNotFound);
+        EXPECT_TRUE(found.empty());
+        EXPECT_FALSE(platform::SSKeychain::passwordForService(LoginVC::passwordKeychainService(),
+            LoginVC::passwordKeychainAccount));
+        EXPECT_FALSE(KPLoginSSKeychainHelper::getPIN());
+    }
+    other.value()->end();
+    EXPECT_EQ(KPLoginSSKeychainHelper::getPIN(), pin) << "the application still reads its own";
 }
 
 // Outcomes that lead to pages the application does not open must not leave the progress view up.

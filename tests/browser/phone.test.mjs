@@ -226,13 +226,13 @@ async function tourHomePage(page) {
   await page.screenshot({ path: join(artifacts, "home-page.png") });
 
   // A finger drags the page up to the promotions and the banner.
-  await page.evaluate(() => fetch("/api/drag", { method: "POST", body: JSON.stringify({ x: 160, y: 450, dx: 0, dy: -380 }) }));
+  await page.evaluate(() => fetch("/api/drag", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ x: 160, y: 450, dx: 0, dy: -380 }) }));
   await waitForScreen(page, hasText("促销活动"), "the promotions");
   await waitForScreen(page, (s) => !findInScreen(s, (n) => n.image === "default_banner_img" || n.image === "default_act_item_img"),
     "the banner's and the promotion tiles' pictures");
   await waitForPictures(page, "the promotions", 2, "tile/");
   await page.screenshot({ path: join(artifacts, "home-page-promotions.png") });
-  await page.evaluate(() => fetch("/api/drag", { method: "POST", body: JSON.stringify({ x: 160, y: 150, dx: 0, dy: 380 }) }));
+  await page.evaluate(() => fetch("/api/drag", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ x: 160, y: 150, dx: 0, dy: 380 }) }));
 
   // The last business tile, "更多", opens the more page.
   const screen = await waitForScreen(page, (s) => !!findInScreen(s, (n) => n.text === "更多" && n.frame[1] > 300 && n.frame[1] < 360), "the more tile");
@@ -519,7 +519,7 @@ async function tourGallery(page) {
   await clickText(page, "选择照片");
   await waitForScreen(page, (s) => !!s.actionSheet, "the action sheet");
   await shot("sheet");
-  await page.evaluate(() => fetch("/api/alert", { method: "POST", body: JSON.stringify({ title: "拍照" }) }));
+  await page.evaluate(() => fetch("/api/alert", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ title: "拍照" }) }));
   await waitForScreen(page, hasText("选择了：拍照"), "the sheet's choice");
   await back();
 
@@ -584,7 +584,7 @@ async function tourProfile(page) {
 
   // Feedback with a photo from the album, which the page's device panel fills.
   for (const size of [[640, 480], [480, 640]]) {
-    await page.evaluate((generate) => fetch("/api/photos", { method: "POST", body: JSON.stringify({ generate }) }),
+    await page.evaluate((generate) => fetch("/api/photos", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ generate }) }),
       { width: size[0], height: size[1] });
   }
   await open("意见反馈", "请输入您的意见或建议，我们会尽快处理");
@@ -595,7 +595,7 @@ async function tourProfile(page) {
   await clickNode(page, slot);
   await waitForScreen(page, (s) => !!s.actionSheet, "the photo source sheet");
   await shot("feedback-sheet");
-  await page.evaluate(() => fetch("/api/alert", { method: "POST", body: JSON.stringify({ title: "选取现有的" }) }));
+  await page.evaluate(() => fetch("/api/alert", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ title: "选取现有的" }) }));
   await waitForScreen(page, hasText("照片2张"), "the album picker");
   await shot("album");
   screen = await screenOf(page);
@@ -606,7 +606,7 @@ async function tourProfile(page) {
   screen = await screenOf(page);
   const textView = findInScreen(screen, (n) => n.class === "UITextView");
   if (!textView) fail("no text view on the feedback screen");
-  await page.evaluate((id) => fetch("/api/type", { method: "POST", body: JSON.stringify({ id, text: "很好用" }) }), textView.id);
+  await page.evaluate((id) => fetch("/api/type", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ id, text: "很好用" }) }), textView.id);
   await waitForScreen(page, hasText("很好用"), "the typed feedback");
   await shot("feedback-filled");
   screen = await screenOf(page);
@@ -625,7 +625,7 @@ async function tourProfile(page) {
   await back();
 
   // The logout button lies under the menu.
-  await page.evaluate(() => fetch("/api/drag", { method: "POST", body: JSON.stringify({ x: 160, y: 400, dx: 0, dy: -300 }) }));
+  await page.evaluate(() => fetch("/api/drag", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ x: 160, y: 400, dx: 0, dy: -300 }) }));
   await clickText(page, "退出登录");
   await waitForScreen(page, (s) => !!s.actionSheet, "the logout sheet");
   await shot("logout-sheet");
@@ -660,7 +660,7 @@ async function tourDeliveryAndPickup(page) {
   await shot("delivery-handover");
   await clickText(page, "确认交接");
   await waitForScreen(page, (s) => s.alert && s.alert.message === "是否确认交接？", "the hand-over's confirmation");
-  await page.evaluate(() => fetch("/api/alert", { method: "POST", body: JSON.stringify({ title: "确定" }) }));
+  await page.evaluate(() => fetch("/api/alert", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ title: "确定" }) }));
   await waitForScreen(page, hasText("完成送货"), "the tasks to deliver");
   await shot("delivery-to-deliver");
 

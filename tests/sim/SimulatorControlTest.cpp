@@ -349,6 +349,70 @@ TEST_F(SimulatorControlTest, GoingAwayEndsTheStreamAndAnswersOrDropsTheCallsInFl
     EXPECT_TRUE(status == 200 || status == -1) << status;
 }
 
+TEST_F(SimulatorControlTest, RequestsFromOtherSitesAreRefusedWithAReasonAndChangeNothing)
+{
+    const std::string own = "127.0.0.1:" + std::to_string(simulator_->port());
+    const std::string background = R"({"action": "background"})";
+    const struct {
+        const char* name;
+        const char* method;
+        const char* path;
+        std::string contentType;
+        httplib::Headers headers;
+        int status;
+        const char* reason;
+    } cases[] = {
+        { "a rebound name", "POST", "/api/app", "application/json",
+            { { "Host", "attacker.example:" + std::to_string(simulator_->port()) } }, 403, "Host" },
+        { "a foreign name reading the request log", "GET", "/api/backend/requests", "",
+            { { "Host", "attacker.example" } }, 403, "Host" },
+        { "loopback on another port", "POST", "/api/app", "application/json", { { "Host", "127.0.0.1:1" } }, 403,
+            "Host" },
+        { "another site's page", "POST", "/api/app", "application/json", { { "Origin", "http://evil.example" } }, 403,
+            "page" },
+        { "another loopback page", "POST", "/api/app", "application/json", { { "Origin", "http://127.0.0.1:1" } }, 403,
+            "page" },
+        { "an opaque origin", "POST", "/api/app", "application/json", { { "Origin", "null" } }, 403, "page" },
+        { "JSON sent as text", "POST", "/api/app", "text/plain", {}, 415, "application/json" },
+        { "JSON sent as a form", "POST", "/api/app", "application/x-www-form-urlencoded", {}, 415, "application/json" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reply = callWithHeaders(c.method, c.path, c.method == std::string("POST") ? background : "",
+            c.contentType, c.headers);
+        EXPECT_EQ(reply.status, c.status) << reply.body;
+        ASSERT_TRUE(reply.json.is_object()) << reply.body;
+        EXPECT_EQ(reply.json.value("ok", true), false);
+        EXPECT_NE(reply.json.value("error", "").find(c.reason), std::string::npos) << reply.body;
+    }
+    EXPECT_EQ(screen()["application"]["state"], "active") << "no refused call sent the application away";
+
+    // The page's own requests, under each loopback name, are served.
+    const std::string port = std::to_string(simulator_->port());
+    const httplib::Headers ownHeaders[] = {
+        { { "Origin", "http://" + own } },
+        { { "Host", "localhost:" + port }, { "Origin", "http://localhost:" + port } },
+    };
+    for (const auto& headers : ownHeaders) {
+        const auto reply = callWithHeaders("POST", "/api/app", R"({"action": "foreground"})",
+            "application/json; charset=utf-8", headers);
+        EXPECT_EQ(reply.status, 200) << reply.body;
+    }
+}
+
+TEST_F(SimulatorControlTest, AnAddressBeyondLoopbackIsRefusedWithoutAllowRemote)
+{
+    Simulator::Options options;
+    options.host = "0.0.0.0";
+    options.port = 0;
+    options.deviceDirectory = directory_.path() / "elsewhere";
+    auto started = Simulator::start(options);
+    ASSERT_FALSE(started.hasValue());
+    EXPECT_NE(started.error().localizedDescription().find("--allow-remote"), std::string::npos)
+        << started.error().localizedDescription();
+    EXPECT_FALSE(std::filesystem::exists(options.deviceDirectory)) << "refused before anything was made";
+}
+
 TEST_F(SimulatorControlTest, AURLOfNoApplicationGoesToTheSystemHandlers)
 {
     const auto reply = post("/api/openurl", { { "url", "https://www.fieldlark.test/help" } });

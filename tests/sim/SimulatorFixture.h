@@ -94,12 +94,20 @@ protected:
     // Sends the request from a helper thread and runs the main loop until the answer is in.
     Reply call(const std::string& method, const std::string& path, const std::string& body = {})
     {
+        return callWithHeaders(method, path, body, "application/json", {});
+    }
+
+    // The same with the body's type and further headers given (a Host among them replaces the
+    // client's own).
+    Reply callWithHeaders(const std::string& method, const std::string& path, const std::string& body,
+        const std::string& contentType, const httplib::Headers& headers)
+    {
         const auto port = simulator_->port();
-        auto answer = std::async(std::launch::async, [port, method, path, body] {
+        auto answer = std::async(std::launch::async, [port, method, path, body, contentType, headers] {
             httplib::Client client("127.0.0.1", port);
             client.set_read_timeout(120);
-            auto result
-                = method == "GET" ? client.Get(path.c_str()) : client.Post(path.c_str(), body, "application/json");
+            auto result = method == "GET" ? client.Get(path.c_str(), headers)
+                                          : client.Post(path.c_str(), headers, body, contentType.c_str());
             Reply reply;
             if (!result)
                 return reply;

@@ -110,6 +110,47 @@ TEST_F(ControlPortTest, ClockMovesTheServerTime)
     EXPECT_EQ(control("DELETE", "/control/clock")["frozen"], false);
 }
 
+TEST_F(ControlPortTest, RequestsFromOtherSitesAreRefusedBeforeAnyRouteRuns)
+{
+    const std::string port = std::to_string(ports_.control);
+    const json fault = { { "path", "/pzt/index" }, { "status", 500 } };
+    struct Case {
+        const char* name;
+        const char* path;
+        std::string contentType;
+        httplib::Headers headers;
+        int status;
+    };
+    const Case cases[] = {
+        { "a rebound name", "/control/faults", "application/json", { { "Host", "attacker.example:" + port } }, 403 },
+        { "no port", "/control/faults", "application/json", { { "Host", "localhost" } }, 403 },
+        { "another site's page", "/control/faults", "application/json", { { "Origin", "http://evil.example" } }, 403 },
+        { "JSON sent as text", "/control/faults", "text/plain", {}, 415 },
+        { "a route the account service adds", "/control/account/faults", "text/plain;charset=UTF-8", {}, 415 },
+        { "minting a ticket from another page", "/control/account/tickets", "application/json",
+            { { "Origin", "https://evil.example" } }, 403 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto res = client(ports_.control)->Post(c.path, c.headers, fault.dump(), c.contentType.c_str());
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status) << res->body;
+        const json reply = parseJson(res->body);
+        EXPECT_EQ(reply.value("ok", true), false);
+        EXPECT_NE(reply.value("error", ""), "");
+    }
+    EXPECT_EQ(control("GET", "/control/faults")["faults"], json::array()) << "no fault was added";
+    EXPECT_EQ(control("GET", "/control/account/faults")["faults"], json::array());
+
+    // Loopback under each name, from no page, is served.
+    for (const std::string& host : { "127.0.0.1:" + port, "localhost:" + port }) {
+        SCOPED_TRACE(host);
+        auto res = client(ports_.control)->Get("/control/health", { { "Host", host } });
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200) << res->body;
+    }
+}
+
 } // namespace
 TEST_F(ControlPortTest, AccountLoginRoutesRefuseWhatTheyCannotTake)
 {

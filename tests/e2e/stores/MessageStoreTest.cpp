@@ -10,7 +10,10 @@
 #include "Common/CurrentServerTimeManager.h"
 #include "Common/stores/MessageManager.h"
 #include "app/MainTabBarVC.h"
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/DispatchSemaphore.h"
 #include "platform/foundation/NSLog.h"
+#include "platform/libs/LKDBHelper.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITabBarItem.h"
 #include "tests/app/LoginScreenSupport.h"
@@ -282,6 +285,73 @@ TEST_F(MessageStoreTest, AReplyOfAnEarlierLoginIsDroppedWhole)
     EXPECT_EQ(badge(), "6") << "his notice 1007 is not stored for anybody";
     EXPECT_EQ(store()->getAllMessageModelWithType(1).size() + store()->getAllMessageModelWithType(2).size(),
         static_cast<size_t>(6));
+}
+
+TEST_F(MessageStoreTest, TenThousandNoticesAreStoredOffTheMainThreadWhileTapsAreAnswered)
+{
+    uint64_t mark = lastSeq();
+    logInAs("demo_promoter", "fieldlark123");
+    ASSERT_TRUE(awaitNoticeGets(mark, 2));
+    ASSERT_EQ(badge(), "8");
+    const auto gets = noticeGets(mark);
+    ASSERT_FALSE(gets.empty());
+    nlohmann::json reply = nlohmann::json::parse(gets.front().responseBody, nullptr, false);
+    ASSERT_TRUE(reply.is_object() && reply["data"]["notices"].is_array() && !reply["data"]["notices"].empty());
+    // One reply of 10,000 new broadcast messages, made from a notice the service sent; whichever
+    // list's request it answers, they go to the system messages.
+    const nlohmann::json model = reply["data"]["notices"][0];
+    nlohmann::json notices = nlohmann::json::array();
+    for (int i = 0; i < 10000; ++i) {
+        nlohmann::json notice = model;
+        notice["id"] = 500000 + i;
+        notice["noticeType"] = 2;
+        notice["title"] = "通知 " + std::to_string(i);
+        notices.push_back(std::move(notice));
+    }
+    reply["data"]["notices"] = std::move(notices);
+    addFault({ { "path", kNoticePath }, { "method", "GET" }, { "body", reply.dump() },
+        { "contentType", "application/json" }, { "times", 1 } });
+
+    // The database is held busy from another thread, so the storing is certainly under way, and
+    // waiting, while the taps below are made.
+    std::shared_ptr<platform::LKDBHelper> database;
+    {
+        platform::ApplicationContext::Scope scope(appContext());
+        database = platform::LKDBHelper::getUsingLKDBHelper();
+    }
+    const auto held = platform::DispatchSemaphore::create(0);
+    const auto release = platform::DispatchSemaphore::create(0);
+    {
+        platform::ApplicationContext::Scope scope(appContext());
+        platform::DispatchQueue::globalQueue()->async([database, held, release] {
+            database->executeInTransaction([&] {
+                held->signal();
+                // Bounded only so that a main loop stuck on the database fails the test instead
+                // of hanging it.
+                release->wait(120);
+                return true;
+            });
+        });
+    }
+    ASSERT_TRUE(held->wait(60));
+
+    mark = lastSeq();
+    platform::RunLoop::main().advance(kPollInterval);
+    ASSERT_TRUE(runUntil([&] { return store()->pollRepliesStoring() >= 1; }, 60)) << "the big reply has arrived";
+    ASSERT_EQ(app->rootVC()->selectedIndex(), 0u);
+    ASSERT_TRUE(driver->tap(tabButton("我"))) << driver->lastError();
+    EXPECT_TRUE(runUntil([&] { return app->rootVC()->selectedIndex() == 3; }));
+    ASSERT_TRUE(driver->tap(tabButton("首页"))) << driver->lastError();
+    EXPECT_TRUE(runUntil([&] { return app->rootVC()->selectedIndex() == 0; }));
+    EXPECT_GE(store()->pollRepliesStoring(), 1) << "both taps were answered while the rows were being stored";
+    EXPECT_EQ(badge(), "8") << "the badge waits for the commit";
+
+    release->signal();
+    ASSERT_TRUE(runUntil([&] { return store()->pollRequestsInFlight() == 0; }, 120));
+    ASSERT_TRUE(awaitPollReplies());
+    EXPECT_EQ(store()->getSystemUnreadMessageNumber(), 10003) << "all 10,000 rows stored";
+    EXPECT_EQ(badge(), "10008");
+    EXPECT_EQ(store()->getAllMessageModelWithType(2).size(), 1000u) << "a list still reads at most 1000 rows";
 }
 
 TEST_F(MessageStoreTest, TerminatingTheApplicationStopsThePolling)

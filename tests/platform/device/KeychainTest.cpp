@@ -1,15 +1,57 @@
 #include "DeviceTestSupport.h"
 
 #include "platform/device/Keychain.h"
+#include "platform/device/NSPropertyListSerialization.h"
 #include "platform/device/SSKeychain.h"
 #include "platform/device/SecItem.h"
+#include "platform/foundation/ApplicationContext.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSData.h"
+
+#include <sys/stat.h>
+
+#include "tests/support/OwnerOnlyFiles.h"
 
 using namespace platform;
 
 namespace {
 
-class KeychainTest : public DeviceTest { };
+class KeychainTest : public DeviceTest {
+protected:
+    // An application process of its own: its bundle identifier and, when given, the access groups
+    // it declares.
+    std::shared_ptr<ApplicationContext> application(const std::string& bundleIdentifier,
+        const std::vector<std::string>& sharedGroups = {})
+    {
+        nlohmann::json info { { "CFBundleIdentifier", bundleIdentifier } };
+        if (!sharedGroups.empty())
+            info["keychain-access-groups"] = sharedGroups;
+        auto context
+            = ApplicationContext::create(folder.path() / "sandboxes" / bundleIdentifier, NSBundle::create(info));
+        EXPECT_TRUE(context.hasValue());
+        if (!context.hasValue())
+            return nullptr;
+        applications_.push_back(context.value());
+        return context.value();
+    }
+
+    void TearDown() override
+    {
+        for (const auto& context : applications_)
+            context->end();
+        DeviceTest::TearDown();
+    }
+
+    std::string fileText(const std::filesystem::path& path) const
+    {
+        return NSData::dataWithContentsOfFile(path).value_or(std::string());
+    }
+
+    std::filesystem::path keychainFolder() const { return device->keychain().directory(); }
+
+private:
+    std::vector<std::shared_ptr<ApplicationContext>> applications_;
+};
 
 SecGenericPassword item(std::string service, std::string account, std::string data)
 {
@@ -39,7 +81,8 @@ TEST_F(KeychainTest, ItemsOutliveTheApplicationAndAreSeenByOtherProcesses)
     EXPECT_EQ(found[0].creationDate, RunLoop::main().now());
 
     found.clear();
-    ASSERT_EQ(secondProcessDevice()->keychain().copyMatching({ "com.QH.KPLogin.GUID", "KPLoginGUID" }, &found),
+    ASSERT_EQ(secondProcessDevice()->keychain().copyMatching(KeychainAccess {},
+                  { "com.QH.KPLogin.GUID", "KPLoginGUID" }, &found),
         errSecSuccess);
     EXPECT_EQ(found.at(0).data, "0A1B2C3D4E5F60718293A4B5C6D7E8F9");
 }
@@ -121,19 +164,31 @@ TEST_F(KeychainTest, SSKeychainTextsBytesAndErrors)
 TEST_F(KeychainTest, AnUnreadableKeychainFileIsNeverOverwritten)
 {
     ASSERT_EQ(SecItemAdd(item("svc", "a", "1")), errSecSuccess);
-    const auto file = device->keychain().directory() / "generic-passwords.plist";
-    static const struct {
+    const auto sealedFile = keychainFolder() / "generic-passwords.sealed";
+    const auto plainFile = keychainFolder() / "generic-passwords.plist";
+    const std::string sealed = fileText(sealedFile);
+    ASSERT_FALSE(sealed.empty());
+    std::string tampered = sealed;
+    tampered[tampered.size() / 2] ^= 0x20;
+    const struct {
         const char* name;
+        bool sealedFile;
         std::string bytes;
     } cases[] = {
-        { "not a property list", "not a keychain" },
-        { "a dictionary instead of a list", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>" },
-        { "an entry of the wrong kind",
+        { "a sealed file changed by one bit", true, tampered },
+        { "a sealed file cut short", true, sealed.substr(0, sealed.size() - 1) },
+        { "a sealed file that is a plain list", true,
+            "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>" },
+        { "a plain list that is not a property list", false, "not a keychain" },
+        { "a plain dictionary instead of a list", false,
+            "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict/></plist>" },
+        { "a plain entry of the wrong kind", false,
             "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><dict><key>svce</key><integer>1</integer>"
             "</dict></array></plist>" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const auto file = c.sealedFile ? sealedFile : plainFile;
         ASSERT_TRUE(NSData::writeToFile(c.bytes, file, true));
         EXPECT_EQ(SecItemAdd(item("svc", "b", "2")), errSecDecode);
         EXPECT_EQ(SecItemUpdate({ "svc", "a" }, "x"), errSecDecode);
@@ -141,6 +196,130 @@ TEST_F(KeychainTest, AnUnreadableKeychainFileIsNeverOverwritten)
         EXPECT_EQ(SecItemCopyMatching({ "svc", "a" }, nullptr), errSecDecode);
         EXPECT_FALSE(SSKeychain::setPassword("x", "svc", "c"));
         EXPECT_EQ(NSData::dataWithContentsOfFile(file), c.bytes) << "the damaged file is left as it was";
+        if (c.sealedFile)
+            ASSERT_TRUE(NSData::writeToFile(sealed, sealedFile, true));
+        else
+            std::filesystem::remove(plainFile);
+    }
+
+    // Without its key the sealed file cannot be read, and is not replaced.
+    std::filesystem::remove(keychainFolder() / "device.key");
+    EXPECT_EQ(SecItemCopyMatching({ "svc", "a" }, nullptr), errSecDecode);
+    EXPECT_EQ(SecItemAdd(item("svc", "b", "2")), errSecDecode);
+    EXPECT_EQ(fileText(sealedFile), sealed);
+}
+
+TEST_F(KeychainTest, ItemsAreSealedAtRestInOwnerOnlyFiles)
+{
+    ASSERT_EQ(SecItemAdd(item("com.QH.KPLoginService", "KPLoginPassword", "fieldlark123")), errSecSuccess);
+    ASSERT_EQ(SecItemAdd(item("com.QH.KPLoginService", "KPLoginPIN", "pin-7f3a9c")), errSecSuccess);
+    ASSERT_EQ(SecItemAdd(item("com.QH.KPLoginService", "KPLoginA2", std::string("\x01\x02ticket-bytes", 14))),
+        errSecSuccess);
+
+    std::vector<SecGenericPassword> found;
+    ASSERT_EQ(secondProcessDevice()->keychain().copyMatching(KeychainAccess {},
+                  { "com.QH.KPLoginService", "KPLoginPIN" }, &found),
+        errSecSuccess)
+        << "another process on the device directory reads them with the device's key";
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].data, "pin-7f3a9c");
+
+    const size_t files = fieldlark::test::expectOwnerOnlyFiles(device->directory(),
+        [](const std::filesystem::path&, const std::string& bytes) {
+            for (const char* secret : { "fieldlark123", "pin-7f3a9c", "ticket-bytes", "KPLoginService", "KPLoginPIN" })
+                EXPECT_EQ(bytes.find(secret), std::string::npos) << secret;
+        });
+    EXPECT_GE(files, 2u) << "the sealed items and the device's key";
+    struct stat folderStatus { };
+    ASSERT_EQ(::stat(device->directory().c_str(), &folderStatus), 0);
+    EXPECT_EQ(folderStatus.st_mode & 0777, 0700u);
+}
+
+TEST_F(KeychainTest, AnApplicationReachesOnlyTheItemsOfItsOwnAccessGroups)
+{
+    const auto first = application("com.qh.fieldlark");
+    const auto second = application("com.example.other");
+    const auto sharing = application("com.qh.tools", { "com.qh.shared" });
+    const auto alsoSharing = application("com.qh.tools2", { "com.qh.tools2", "com.qh.shared" });
+    ASSERT_TRUE(first && second && sharing && alsoSharing);
+    auto as = [](const std::shared_ptr<ApplicationContext>& context, auto call) {
+        ApplicationContext::Scope scope(context);
+        return call();
+    };
+    auto dataOf = [&](const std::shared_ptr<ApplicationContext>& context, const SecItemQuery& query) {
+        return as(context, [&] {
+            std::vector<SecGenericPassword> found;
+            return SecItemCopyMatching(query, &found) == errSecSuccess ? found.at(0).data : std::string("(none)");
+        });
+    };
+
+    ASSERT_EQ(as(first, [] { return SecItemAdd(item("svc", "password", "fieldlark123")); }), errSecSuccess);
+    EXPECT_EQ(dataOf(first, { "svc", "password" }), "fieldlark123");
+    EXPECT_EQ(dataOf(second, { "svc", "password" }), "(none)");
+    EXPECT_EQ(as(second,
+                  [] {
+                      return SecItemCopyMatching({ std::nullopt, std::nullopt, SecMatchLimit::All }, nullptr);
+                  }),
+        errSecItemNotFound)
+        << "not even by a query for everything";
+    EXPECT_EQ(as(second, [] { return SecItemUpdate({ "svc", "password" }, "stolen"); }), errSecItemNotFound);
+    EXPECT_EQ(as(second, [] { return SecItemDelete({ "svc", std::nullopt }); }), errSecItemNotFound);
+
+    // The same service and account in another group is another item.
+    ASSERT_EQ(as(second, [] { return SecItemAdd(item("svc", "password", "other's")); }), errSecSuccess);
+    EXPECT_EQ(dataOf(first, { "svc", "password" }), "fieldlark123");
+    EXPECT_EQ(dataOf(second, { "svc", "password" }), "other's");
+
+    // A group the application does not hold is refused, whether named to add or to ask.
+    auto foreign = item("svc", "x", "1");
+    foreign.accessGroup = "com.qh.fieldlark";
+    EXPECT_EQ(as(second, [&] { return SecItemAdd(foreign); }), errSecMissingEntitlement);
+    EXPECT_EQ(
+        as(second,
+            [] {
+                return SecItemCopyMatching({ "svc", "password", SecMatchLimit::One, "com.qh.fieldlark" }, nullptr);
+            }),
+        errSecMissingEntitlement);
+
+    // A declared shared group: the first declared group takes the items, and every application
+    // declaring it reaches them.
+    ASSERT_EQ(as(sharing, [] { return SecItemAdd(item("shared", "token", "t-1")); }), errSecSuccess);
+    EXPECT_EQ(dataOf(alsoSharing, { "shared", "token" }), "t-1");
+    EXPECT_EQ(dataOf(first, { "shared", "token" }), "(none)");
+}
+
+TEST_F(KeychainTest, APlainKeychainOfAnEarlierRunIsSealedForTheFirstApplicationThatReachesIt)
+{
+    nlohmann::json list = nlohmann::json::array();
+    list.push_back({ { "svce", "com.QH.KPLoginService" }, { "acct", "KPLoginPassword" }, { "labl", "" },
+        { "v_Data", nlohmann::json::binary({ 'o', 'l', 'd', '-', 'p', 'w' }) }, { "cdat", 5.0 }, { "mdat", 6.0 } });
+    const auto plainFile = keychainFolder() / "generic-passwords.plist";
+    ASSERT_TRUE(
+        NSData::writeToFile(NSPropertyListSerialization::dataWithPropertyList(list, NSPropertyListBinaryFormat_v1_0)
+                                .value(),
+            plainFile, true));
+
+    const auto first = application("com.qh.fieldlark");
+    const auto second = application("com.example.other");
+    std::vector<SecGenericPassword> found;
+    {
+        ApplicationContext::Scope scope(first);
+        ASSERT_EQ(SecItemCopyMatching({ "com.QH.KPLoginService", "KPLoginPassword" }, &found), errSecSuccess);
+    }
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].data, "old-pw");
+    EXPECT_EQ(found[0].creationDate, 5.0);
+    EXPECT_EQ(found[0].accessGroup, "com.qh.fieldlark");
+    EXPECT_FALSE(std::filesystem::exists(plainFile)) << "read once, then sealed";
+    EXPECT_EQ(fileText(keychainFolder() / "generic-passwords.sealed").find("old-pw"), std::string::npos);
+    {
+        ApplicationContext::Scope scope(second);
+        EXPECT_EQ(SecItemCopyMatching({ "com.QH.KPLoginService", "KPLoginPassword" }, nullptr), errSecItemNotFound);
+    }
+    {
+        ApplicationContext::Scope scope(first);
+        EXPECT_EQ(SecItemCopyMatching({ "com.QH.KPLoginService", "KPLoginPassword" }, nullptr), errSecSuccess)
+            << "and kept";
     }
 }
 
