@@ -237,17 +237,17 @@ void QHHVKPush::socketDidReadDataWithTag(const std::shared_ptr<platform::GCDAsyn
     // The delegate may end this client (a logout, a second user); it stays alive to the end of
     // the line.
     const auto self = shared_from_this();
-    handleLine(data);
-    listenData();
+    if (handleLine(data))
+        listenData();
 }
 
-void QHHVKPush::handleLine(const std::string& data)
+bool QHHVKPush::handleLine(const std::string& data)
 {
     const auto decoded
         = platform::NSJSONSerialization::JSONObjectWithData(data, platform::NSJSONReadingMutableContainers);
     if (!decoded.hasValue() || !decoded.value().is_object()) {
         platform::NSLog("非法数据！");
-        return;
+        return true;
     }
     const nlohmann::json& line = decoded.value();
     const long category = YRSafeCategory::integerForKeySafe(line, "socketCategory");
@@ -256,12 +256,13 @@ void QHHVKPush::handleLine(const std::string& data)
 
     const auto delegate = delegate_.lock();
     if (!delegate)
-        return;
+        return true;
     if (category == logoutCategory) {
-        // The read is renewed after a logout too: later lines on this connection are still read
-        // and acknowledged.
+        // The user's login has ended: no later line of this connection is read, so nothing meant
+        // for that login is stored or acknowledged. The service keeps the unacknowledged pickup
+        // tasks and sends them again when a connection registers anew.
         delegate->logoutSignal();
-        return;
+        return false;
     }
     nlohmann::json payload;
     if (const auto text = YRSafeCategory::stringForKeySafe(line, "jsonData")) {
@@ -271,6 +272,7 @@ void QHHVKPush::handleLine(const std::string& data)
             payload = inner.value();
     }
     delegate->receivedPush(payload);
+    return true;
 }
 
 void QHHVKPush::socketDidDisconnectWithError(const std::shared_ptr<platform::GCDAsyncSocket>& sock,

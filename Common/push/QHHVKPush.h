@@ -5,7 +5,9 @@
 // registers with one line, then reads line after line; it sends a heartbeat every 60 s (the first
 // 60 s after a registration), reconnects at once and then every 10 s after a drop, acknowledges
 // each line that carries a `uuid` with an HTTP GET, and hands each event to its delegate: a logout
-// order (category -10) or a payload (any other category, its `jsonData` decoded).
+// order (category -10) or a payload (any other category, its `jsonData` decoded). After a logout
+// order the connection stays open but no later line of it is read; the next connection reads
+// again.
 //
 // The pickup store creates the client and is its delegate, held weakly. The timers and the
 // delayed heartbeat start hold the client until `disconnect` (or the end of the application's
@@ -113,7 +115,8 @@ public:
 private:
     QHHVKPush(std::string registerId, std::string deviceId, bool devMode);
     void makeSocket();
-    void handleLine(const std::string& data);
+    // Handles one line; false after a logout line, when reading stops for this connection.
+    bool handleLine(const std::string& data);
     void stopHeartbeat();
 
     std::string registerId_;

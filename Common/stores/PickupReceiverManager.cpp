@@ -7,7 +7,6 @@
 #include "Common/net/ServiceConfig.h"
 #include "Common/stores/StoreDates.h"
 #include "platform/foundation/ApplicationContext.h"
-#include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSProcessInfo.h"
 #include "platform/libs/MTLJSONAdapter.h"
 
@@ -39,8 +38,10 @@ void PickupReceiverManager::initPickupData()
     userAccount_ = CFunction::getUserAccount();
     initDB();
 
-    // A client registered for another user would hand this user's store that user's pushes: it
-    // is ended for good (no delegate, no timers, no socket) before one is made for this pin.
+    // A client registered for another user would store that user's pickup tasks, customers'
+    // names and telephone numbers included, under this user's account, and this user's own tasks
+    // would never arrive: it is ended for good (no delegate, no timers, no socket) before one is
+    // made for this pin. The same user's next opening keeps the client.
     if (push_ && push_->registerId() != userPin_.value_or("")) {
         const auto previous = std::exchange(push_, nullptr);
         previous->setDelegate({});
@@ -159,13 +160,9 @@ void PickupReceiverManager::receivedPush(const nlohmann::json& payload)
     const std::shared_ptr<PickupModel> row = platform::MTLJSONAdapter::modelOfClass<PickupModel>(task);
     if (!row || !pickupHasWaybill(*row))
         return;
-    // Storing it would turn a task the promoter has finished or stopped back into one to pick up.
-    const auto stored = table_.rows("waybillCode = ?", { *row->waybillCode() }, {}, 0, 1);
-    if (!stored.empty() && (stored.front()->status() == 1 || stored.front()->status() == 2)) {
-        platform::NSLog("pickup %@ is already done (status %d); the push leaves it as it is", *row->waybillCode(),
-            stored.front()->status());
-        return;
-    }
+    // The service's push is the task as it stands now: it replaces a stored row of the same waybill,
+    // one the promoter finished or stopped too (the service sends it again when it hands the
+    // pickup out anew).
     if (row->status() == 0)
         row->setUnreadPickup(true);
     insertPickupModel(row);

@@ -77,8 +77,8 @@ public:
     const std::shared_ptr<QHHVKPush>& push() const { return push_; }
 
     // HVKPushDelegate
-    // One push payload: category 60 carries one task as JSON text in `message`. A task whose
-    // waybill is stored as picked up or stopped leaves that row as it is.
+    // One push payload: category 60 carries one task as JSON text in `message`. It is stored as a
+    // task to pick up, replacing any row of its waybill, and unread when it came with status 0.
     void receivedPush(const nlohmann::json& payload) override;
     // The service ended the user's login.
     void logoutSignal() override;

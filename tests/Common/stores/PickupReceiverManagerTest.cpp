@@ -207,25 +207,43 @@ TEST_F(PickupStoreTest, APushedTaskReplacesItsRowAndIsUnreadAgain)
     EXPECT_EQ(storedPickupRow("QJ-1")->customName(), "张桂兰");
 }
 
-TEST_F(PickupStoreTest, APushedTaskLeavesARowThePromoterFinishedOrStoppedAsItIs)
+// The service pushes a waybill again when it hands the pickup out anew: the push is the task as
+// it stands now, so a row the promoter had finished or stopped goes back to the list to pick up,
+// its calls counted afresh, unread only when the push's own status was 0.
+TEST_F(PickupStoreTest, APushedTaskReplacesARowThePromoterFinishedOrStoppedWithOneToPickUp)
 {
-    for (const int status : { 1, 2 }) {
-        SCOPED_TRACE(status);
-        const std::string waybill = "QJ-done-" + std::to_string(status);
-        const auto done = pickupTask(waybill, 0, status);
+    struct Case {
+        int storedStatus;
+        int pushedStatus;
+        bool unread;
+    };
+    const Case cases[] = { { 1, 0, true }, { 2, 0, true }, { 1, 1, false }, { 2, 2, false } };
+    int unread = 0;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string waybill = "QJ-done-" + std::to_string(i);
+        SCOPED_TRACE(waybill);
+        const auto done = pickupTask(waybill, 0, c.storedStatus);
         done->setCustomName("刘大爷");
+        done->setCallPhoneNum(3);
         pickupStore()->updatePickupModel(done);
+        ASSERT_EQ(pickupStore()->getPickupModelTotal(2), 1);
 
-        pickupStore()->receivedPush(push({ { "waybillCode", waybill }, { "status", 0 }, { "customName", "张桂兰" } }));
+        pickupStore()->receivedPush(
+            push({ { "waybillCode", waybill }, { "status", c.pushedStatus }, { "customName", "张桂兰" } }));
+        unread += c.unread ? 1 : 0;
 
         const auto row = storedPickupRow(waybill);
         ASSERT_TRUE(row);
-        EXPECT_EQ(row->status(), status);
-        EXPECT_FALSE(row->unreadPickup());
-        EXPECT_EQ(row->customName(), "刘大爷");
+        EXPECT_EQ(row->status(), 0);
+        EXPECT_EQ(row->unreadPickup(), c.unread);
+        EXPECT_EQ(row->customName(), "张桂兰");
+        EXPECT_EQ(row->callPhoneNum(), 0);
+        EXPECT_EQ(pickupStore()->getPickupModelTotal(1), static_cast<int>(i + 1));
+        EXPECT_EQ(pickupStore()->getPickupModelTotal(2), 0);
+        EXPECT_EQ(pickupStore()->getUnreadPickupNumber(), unread);
     }
-    EXPECT_EQ(pickupStore()->getPickupModelTotal(1), 0);
-    EXPECT_EQ(pickupStore()->getUnreadPickupNumber(), 0);
+    EXPECT_EQ(rowCount(), std::size(cases));
 }
 
 TEST_F(PickupStoreTest, AnInsertedTaskIsStoredOnlyWhenItsPickupTimeIsWithinFifteenDays)

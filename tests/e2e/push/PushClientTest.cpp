@@ -275,21 +275,22 @@ TEST_F(PushClientTest, ACategory60TaskIsStoredUnreadAndAcknowledged)
     EXPECT_EQ(storedTask("QJ-PUSH-2")->status(), 0);
     EXPECT_FALSE(storedTask("QJ-PUSH-2")->unreadPickup());
 
-    // The promoter finishes the first task; a second push of it changes nothing.
+    // The promoter finishes the first task; the service hands it out anew with a second push,
+    // which puts it back to pick up, unread.
     const auto finished = storedTask("QJ-PUSH-1");
     finished->setStatus(1);
     finished->setUnreadPickup(false);
     inApp([&] { store()->updatePickupModel(finished); });
+    ASSERT_EQ(inApp([&] { return store()->getUnreadPickupNumber(); }), static_cast<int>(pendingRows_));
     const std::string again
         = pushTask("demo_promoter", { { "waybillCode", "QJ-PUSH-1" }, { "status", 0 }, { "customName", "别人" } });
+    ASSERT_TRUE(runUntil([&] { return storedTask("QJ-PUSH-1")->customName() == "别人"; }));
     ASSERT_TRUE(runUntil([&] { return ackOf(again).has_value(); }));
-    settle();
-    const auto kept = storedTask("QJ-PUSH-1");
-    EXPECT_EQ(kept->status(), 1);
-    EXPECT_FALSE(kept->unreadPickup());
-    EXPECT_EQ(kept->customName(), "刘大爷");
-    EXPECT_EQ(inApp([&] { return store()->getUnreadPickupNumber(); }), static_cast<int>(pendingRows_))
-        << "the pending ones alone";
+    const auto replaced = storedTask("QJ-PUSH-1");
+    EXPECT_EQ(replaced->status(), 0);
+    EXPECT_TRUE(replaced->unreadPickup());
+    EXPECT_EQ(inApp([&] { return store()->getUnreadPickupNumber(); }), static_cast<int>(pendingRows_) + 1)
+        << "the pending ones and the task handed out anew";
 }
 
 TEST_F(PushClientTest, HostileLinesAreSurvivedAndTheNextTaskIsStored)
@@ -356,7 +357,10 @@ TEST_F(PushClientTest, HostileLinesAreSurvivedAndTheNextTaskIsStored)
     EXPECT_EQ(acks().size(), pendingAcks_ + expectedAcks);
 }
 
-TEST_F(PushClientTest, ALogoutLineLogsOutAndTheConnectionReadsOn)
+// After a logout line the client reads no later line of that connection: a task sent behind it is
+// neither stored nor acknowledged there. The service keeps the unacknowledged task and sends it
+// again when the client has reconnected and registered, and the new connection reads it.
+TEST_F(PushClientTest, ALogoutLineLogsOutAndNoLaterLineIsReadUntilTheConnectionOpensAgain)
 {
     signInAndOpenStore();
     ASSERT_TRUE(inApp([] { return MessageManager::sharedMessageManager()->isPolling(); }));
@@ -370,10 +374,34 @@ TEST_F(PushClientTest, ALogoutLineLogsOutAndTheConnectionReadsOn)
     ASSERT_TRUE(runUntil([&] { return ackOf(logout.value("uuid", "")).has_value(); }));
     EXPECT_EQ(ackOf(logout.value("uuid", ""))->value("socketCategory", ""), "-10");
 
-    const std::string uuid = pushTask("demo_promoter", { { "waybillCode", "QJ-AFTER-LOGOUT" } });
+    const auto added = controlOk("/control/pickups",
+        { { "waybillCode", "QJ-AFTER-LOGOUT" }, { "customName", "刘大爷" }, { "promoterId", demoPromoterId() },
+            { "push", true } });
+    ASSERT_TRUE(added.value("delivered", false));
+    const std::string first = added.value("uuid", "");
+    const auto written = [&](const std::string& uuid) {
+        for (const auto& event : records(PushRecords::Kind::Event))
+            if (event.value("event", "") == "written" && event.value("line", "").find(uuid) != std::string::npos)
+                return true;
+        return false;
+    };
+    // The line is on the client's side of the connection when the service drops it.
+    ASSERT_TRUE(runUntil([&] { return written(first); }));
+    controlOk("/control/push/disconnect", { { "registerId", "demo_promoter" } });
+    ASSERT_TRUE(runUntil([&] { return registrations().size() == 2; }));
+
+    // The registration brings the task again, under a new uuid, and this connection reads it.
     ASSERT_TRUE(awaitTask("QJ-AFTER-LOGOUT"));
-    ASSERT_TRUE(runUntil([&] { return ackOf(uuid).has_value(); }));
-    EXPECT_EQ(registrations().size(), 1u);
+    std::vector<std::string> sent;
+    for (const auto& line : records(PushRecords::Kind::Sent))
+        if (line.value("line", "").find("QJ-AFTER-LOGOUT") != std::string::npos)
+            sent.push_back(line.value("uuid", ""));
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], first);
+    ASSERT_TRUE(runUntil([&] { return ackOf(sent[1]).has_value(); }));
+    // Read, the first line would have been acknowledged before the drop, long before this one.
+    EXPECT_FALSE(ackOf(first).has_value());
+    EXPECT_EQ(storedTask("QJ-AFTER-LOGOUT")->appertainUser(), "demo_promoter");
 }
 
 TEST_F(PushClientTest, DisconnectingTheClientIsFinalUntilItConnectsAgain)
@@ -396,6 +424,9 @@ TEST_F(PushClientTest, DisconnectingTheClientIsFinalUntilItConnectsAgain)
     ASSERT_TRUE(runUntil([&] { return heartbeats() == 1; }));
 }
 
+// The client of the first user would go on registering with his pin: his pickup tasks, customers'
+// names and telephone numbers with them, would be stored under her account, and hers would never
+// arrive. She gets a client of her own; his is ended.
 TEST_F(PushClientTest, ASecondUserGetsAClientOfHerOwn)
 {
     signInAndOpenStore("demo_promoter");
