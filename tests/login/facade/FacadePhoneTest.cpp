@@ -164,8 +164,8 @@ TEST_F(FacadePhoneTest, VerifyingANumberWithAndWithoutACaptcha)
     EXPECT_TRUE(wrong.starts_with("onVerifyCodeAndPhoneFailed(4,text,key,picture,600,"))
         << "a key answers once: " << wrong;
     const std::string hostile = answerOf(facade, [](auto& f) { f.verifyPhoneNumber(std::string(1000, '1'), "", ""); });
-    EXPECT_TRUE(hostile.starts_with("onVerifyCodeAndPhoneFailed(3,"))
-        << "the captcha comes before the number: " << hostile;
+    EXPECT_TRUE(hostile.starts_with("onVerifyCodeAndPhoneFailed(20,"))
+        << "a number longer than its field is refused before the service records anything: " << hostile;
     forcePhoneCaptcha(false);
     server_->context().clock->advance(61 * 1000);
     EXPECT_EQ(answerOf(facade, [](auto& f) { f.verifyPhoneNumber(std::string(1000, '1'), "", ""); }),
