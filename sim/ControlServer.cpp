@@ -101,7 +101,11 @@ ControlServer::ControlServer(Simulator& simulator)
     server_->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         const backend::ControlRequest asked { request.method, request.get_header_value("Host"),
             request.has_header("Origin") ? std::optional(request.get_header_value("Origin")) : std::nullopt,
-            request.get_header_value("Content-Type"), !request.body.empty(),
+            request.get_header_value("Content-Type"),
+            // The body is not read yet: its framing says whether one comes.
+            request.has_header("Transfer-Encoding")
+                || (request.get_header_value("Content-Length") != "0"
+                    && !request.get_header_value("Content-Length").empty()),
             static_cast<std::uint16_t>(request.local_port) };
         const auto refusal = backend::refusalOfControlRequest(asked, remoteHosts_);
         if (!refusal)
