@@ -100,7 +100,9 @@ TEST_F(WebPagesAppTest, TheWalletTileOpensTheWalletSignedInAndSyncsItsStatusOnce
     EXPECT_FALSE(platform::MBProgressHUD::HUDForView(wallet->view())) << "no progress view covers the page";
     const auto texts = shownTexts(wallet->webView());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "已登录：王建国"), texts.end()) << testing::PrintToString(texts);
-    EXPECT_EQ(logged("/mobile/jump").back().value("note", ""), "signed in demo_promoter");
+    const auto jumps = logged("/mobile/jump");
+    ASSERT_FALSE(jumps.empty());
+    EXPECT_EQ(jumps.back().value("note", ""), "signed in demo_promoter");
 
     // The screen goes with its manager: nothing of it is left once it is popped.
     std::weak_ptr<ExchequerWebViewVC> gone = wallet;
