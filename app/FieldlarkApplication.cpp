@@ -26,6 +26,9 @@ std::filesystem::path artworkDirectory()
         if (folder == folder.root_path())
             break;
     }
+    // A program built in a folder outside the source tree finds the tree's own images.
+    if (const std::filesystem::path tree = FIELDLARK_SOURCE_ARTWORK; std::filesystem::is_directory(tree, error))
+        return tree;
     return {};
 }
 

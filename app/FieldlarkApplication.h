@@ -29,7 +29,8 @@ inline constexpr char shortVersion[] = "1.0.0";
 inline constexpr char bundleVersion[] = "100";
 
 // The folder of the application's images: $FIELDLARK_ARTWORK_DIR when set, else
-// "resources/artwork" in the nearest folder above the running program that has one.
+// "resources/artwork" in the nearest folder above the running program that has one, else the
+// source tree's, wherever the program was built.
 std::filesystem::path artworkDirectory();
 
 // The KW answer scheme for a decimal KW application id ("KW" and eight upper-case hexadecimal

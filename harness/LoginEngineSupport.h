@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "harness/HangGuard.h"
 #include "login/KPLoginSharedTLVInfo.h"
 #include "login/codec/KPLoginCryptHelper.h"
 #include "login/codec/KPLoginResponseInfo.h"
@@ -97,7 +98,7 @@ inline void wakeMainLoop()
 
 // Starts the request at `url` with both blocks and drives the main loop until one has run.
 inline ExchangeOutcome runExchange(const std::shared_ptr<KPLoginServiceBase>& request, const std::string& url,
-    double timeoutSeconds = 40)
+    double timeoutSeconds = fieldlark::test::kHangGuardSeconds)
 {
     struct Shared {
         std::mutex mutex;

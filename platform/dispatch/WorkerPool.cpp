@@ -35,6 +35,9 @@ struct PoolState {
     // Workers signalled or started that have not looked at the jobs yet.
     int coming = 0;
     int threads = 0;
+    // Workers between taking a job and looking at the jobs again (running it and what it took
+    // back).
+    int running = 0;
 };
 
 // While this thread runs the work of a `runThenTakeBack`: the numbers of the jobs it submits.
@@ -173,6 +176,7 @@ void WorkerPool::workerLoop()
             if (!s.jobs.empty()) {
                 job = std::move(s.jobs.front().job);
                 s.jobs.pop_front();
+                ++s.running;
             } else {
                 s.idle.push_back(&self);
             }
@@ -192,7 +196,15 @@ void WorkerPool::workerLoop()
         // Looks at the jobs again at once, as a worker just come.
         std::lock_guard lock(s.mutex);
         ++s.coming;
+        --s.running;
     }
+}
+
+bool WorkerPool::isIdleForTesting()
+{
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.jobs.empty() && s.running == 0;
 }
 
 void WorkerPool::runThenTakeBack(const std::function<void()>& work)

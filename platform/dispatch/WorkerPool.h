@@ -42,6 +42,8 @@ public:
     // `work` submitted that no worker has started meanwhile. Jobs those jobs submit are left to
     // the workers.
     void runThenTakeBack(const std::function<void()>& work);
+    // Whether no job waits and no worker runs one: whatever was queued to the pool has run.
+    static bool isIdleForTesting();
 
 private:
     // The rule that a thread wakes workers for its held jobs before it blocks is kept in one

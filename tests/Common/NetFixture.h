@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Common/net/HVKRequestSetup.h"
+#include "harness/HangGuard.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/uikit/UIDriver.h"
@@ -84,10 +85,7 @@ protected:
         return reply.contains("entries") ? reply["entries"] : nlohmann::json::array();
     }
 
-    bool runUntil(const std::function<bool()>& predicate, double seconds = 10)
-    {
-        return platform::RunLoop::main().runUntil(predicate, seconds);
-    }
+    bool runUntil(const std::function<bool()>& predicate) { return fieldlark::test::runUntil(predicate); }
 
     std::shared_ptr<platform::UIWindow> window;
     std::shared_ptr<platform::UIViewController> screen;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/CurrentServerTimeManager.h"
+#include "harness/HangGuard.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSDate.h"
@@ -127,10 +128,7 @@ public:
     }
 
     // Runs the main loop until `predicate` holds, for work the stores hand to a background queue.
-    static bool waitUntil(const std::function<bool()>& predicate)
-    {
-        return platform::RunLoop::main().runUntil(predicate, 10);
-    }
+    static bool waitUntil(const std::function<bool()>& predicate) { return fieldlark::test::runUntil(predicate); }
 
     // `seconds` since 1970 written as the stores read it, in the device's time zone.
     static std::string timeText(double seconds, const char* format = "yyyy-MM-dd HH:mm")

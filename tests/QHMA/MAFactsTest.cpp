@@ -9,6 +9,7 @@
 #include "QHMA/MAStrategy.h"
 #include "QHMA/QHMA.h"
 #include "QHMA/UIDeviceMACategory.h"
+#include "harness/HangGuard.h"
 #include "platform/device/Device.h"
 #include "platform/device/NetworkMonitor.h"
 #include "platform/device/NetworkState.h"
@@ -132,14 +133,14 @@ TEST_F(MAFactsTest, StatusTextsSayWhetherAConnectionIsRequired)
 
     // A change is announced on the main queue: each probe whose flags changed reports again.
     setNetwork(NetworkState::wifi());
-    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return heard.size() >= 6; }, 10));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return heard.size() >= 6; }));
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "Reachable WiFi"), 3);
     receiver.reset();
     setNetwork(NetworkState::offline());
     // The announcements of that change are on the main queue before this marker.
     bool announced = false;
     platform::RunLoop::main().post([&] { announced = true; });
-    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return announced; }, 10));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return announced; }));
     EXPECT_EQ(heard.size(), 6u) << "a receiver that has gone hears nothing";
     EXPECT_EQ(network->configureInfoByReachability(MAReachability::reachabilityForInternetConnection()),
         "Access Not Available");

@@ -5,6 +5,7 @@
 #include "Common/widgets/BadgeView.h"
 #include "Common/widgets/QHNavTabBar.h"
 #include "app/APBaseNavigationController.h"
+#include "harness/HangGuard.h"
 #include "login/KPLoginClientService.h"
 #include "login/KPLoginTGTInfo.h"
 #include "modules/promoter/profile/MineVC.h"
@@ -64,7 +65,7 @@ TEST_F(SessionTest, TheUnreadCountBecomesTheMessagesBadgeAndAVisibleMessagesScre
         // Another tab shows: the count stands as the poll gave it.
         tabs->setSelectedIndex(0);
         app->showUnreadMessage(c.count);
-        platform::RunLoop::main().runUntil([] { return false; }, 0.1);
+        ASSERT_TRUE(fieldlark::test::runUntilQuiet());
         EXPECT_EQ(messagesBadge(), c.badge);
 
         // The messages screen shows: it marks its selected list read and recounts from the store,
@@ -73,9 +74,9 @@ TEST_F(SessionTest, TheUnreadCountBecomesTheMessagesBadgeAndAVisibleMessagesScre
         messages->navTabBar()->setBadgeViewNumArray({ "9", "9" });
         app->showUnreadMessage(c.count);
         EXPECT_EQ(messagesBadge(), c.badge) << "the count first";
-        ASSERT_TRUE(platform::RunLoop::main().runUntil(
-            [&] { return !messagesBadge() && messages->navTabBar()->tabBar()->viewWithTag(100)->isHidden(); }, 10))
-            << "then the recount";
+        ASSERT_TRUE(fieldlark::test::runUntil([&] {
+            return !messagesBadge() && messages->navTabBar()->tabBar()->viewWithTag(100)->isHidden();
+        })) << "then the recount";
     }
 }
 

@@ -24,6 +24,7 @@
 #include "backend/account/AccountService.h"
 #include "backend/core/RequestLog.h"
 #include "backend/monitoring/MonitoringRecords.h"
+#include "harness/HangGuard.h"
 #include "login/KPLoginEndpoints.h"
 #include "natter/NTApi.h"
 #include "platform/dispatch/NSOperationQueue.h"
@@ -70,8 +71,7 @@ protected:
 
     void TearDown() override
     {
-        platform::RunLoop::main()
-            .runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; }, 10);
+        fieldlark::test::runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; });
         phone.reset();
         platform::ApplicationContext::setCurrent(nullptr);
         platform::setProcessExitHook(nullptr);
@@ -149,10 +149,7 @@ protected:
         ASSERT_TRUE(runUntil([&] { return tabs->finishedUpdateChecksForTesting() > before; }));
     }
 
-    bool runUntil(const std::function<bool()>& predicate, double timeout = 10)
-    {
-        return platform::RunLoop::main().runUntil(predicate, timeout);
-    }
+    bool runUntil(const std::function<bool()>& predicate) { return fieldlark::test::runUntil(predicate); }
 
     TemporaryDirectory folder;
     std::shared_ptr<platform::SimulatedPhone> phone;

@@ -12,6 +12,7 @@
 
 #include "backend/account/AccountRole.h"
 #include "backend/core/RequestLog.h"
+#include "harness/HangGuard.h"
 #include "harness/LoginEngineSupport.h"
 #include "login/KPLoginEndpoints.h"
 #include "platform/dispatch/RunLoop.h"
@@ -83,7 +84,7 @@ protected:
     {
         const auto wanted = kind == "login" ? backend::MonitoringRecord::Kind::LoginReport
                                             : backend::MonitoringRecord::Kind::OnlineReport;
-        server_->account().records().waitForCount(count, wanted, std::chrono::seconds(20));
+        server_->account().records().waitForCount(count, wanted, fieldlark::test::kHangGuard);
         const auto reply = control("GET", "/control/reports?kind=" + kind);
         std::vector<nlohmann::json> reports;
         for (const auto& report : reply.value("reports", nlohmann::json::array()))

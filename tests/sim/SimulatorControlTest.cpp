@@ -9,6 +9,7 @@
 #include "sim/StandInApplication.h"
 #include "sim/StandInList.h"
 
+#include "harness/HangGuard.h"
 #include "platform/device/Device.h"
 #include "platform/device/NetworkMonitor.h"
 #include "platform/device/NetworkState.h"
@@ -201,11 +202,10 @@ TEST_F(SimulatorControlTest, TheScreenStreamSendsTheScreenAndThenEachChange)
             return !sawGreeting;
         });
     });
-    auto& loop = platform::RunLoop::main();
-    EXPECT_TRUE(loop.runUntil([&] { return events > 0; }, 30)) << "a page that opens gets the screen at once";
+    EXPECT_TRUE(fieldlark::test::runUntil([&] { return events > 0; })) << "a page that opens gets the screen at once";
     EXPECT_EQ(post("/api/type", { { "id", idOf(findPlaceholder(screen(), "名字")) }, { "text", "小安" } }).status, 200);
     EXPECT_EQ(post("/api/tap", { { "text", "问候" } }).status, 200);
-    EXPECT_TRUE(loop.runUntil([&] { return sawGreeting.load(); }, 30));
+    EXPECT_TRUE(fieldlark::test::runUntil([&] { return sawGreeting.load(); }));
     if (!sawGreeting)
         simulator_->feed().close();
     watcher.join();
@@ -332,7 +332,7 @@ TEST_F(SimulatorControlTest, GoingAwayEndsTheStreamAndAnswersOrDropsTheCallsInFl
             return true;
         });
     });
-    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return streaming.load(); }, 30));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return streaming.load(); }));
     // Neither call is served before the simulator goes: this thread is the main loop's and it
     // does not turn until the destructor turns it.
     auto tap = std::async(std::launch::async, [port] {
@@ -342,9 +342,10 @@ TEST_F(SimulatorControlTest, GoingAwayEndsTheStreamAndAnswersOrDropsTheCallsInFl
         return result ? result->status : -1;
     });
     simulator_.reset();
-    ASSERT_EQ(stream.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+    ASSERT_EQ(stream.wait_for(fieldlark::test::kHangGuard), std::future_status::ready)
         << "the stream ends with the simulator";
-    ASSERT_EQ(tap.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the call is answered or cut off";
+    ASSERT_EQ(tap.wait_for(fieldlark::test::kHangGuard), std::future_status::ready)
+        << "the call is answered or cut off";
     const int status = tap.get();
     EXPECT_TRUE(status == 200 || status == -1) << status;
 }

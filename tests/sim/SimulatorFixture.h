@@ -7,6 +7,7 @@
 
 #include "sim/Simulator.h"
 
+#include "harness/HangGuard.h"
 #include "platform/dispatch/RunLoop.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -117,14 +118,13 @@ protected:
             reply.json = nlohmann::json::parse(result->body, nullptr, false);
             return reply;
         });
-        const bool answered
-            = platform::RunLoop::main()
-                  .runUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 120);
+        const bool answered = fieldlark::test::runUntil(
+            [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
         EXPECT_TRUE(answered) << method << " " << path << " got no answer";
         if (!answered) {
             // The helper thread holds only copies; let it finish with the loop still turning.
-            platform::RunLoop::main()
-                .runUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 120);
+            fieldlark::test::runUntil(
+                [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
         }
         return answer.get();
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/core/RequestLog.h"
+#include "harness/HangGuard.h"
 #include "platform/foundation/ProcessExit.h"
 #include "platform/uikit/UIAlertView.h"
 #include "tests/Common/SignedInPhone.h"
@@ -57,7 +58,7 @@ protected:
 
     std::string manifestBase() const { return "https://127.0.0.1:" + std::to_string(ports_.updateTls); }
 
-    bool runUntil(const std::function<bool()>& predicate) { return platform::RunLoop::main().runUntil(predicate, 10); }
+    bool runUntil(const std::function<bool()>& predicate) { return fieldlark::test::runUntil(predicate); }
 
     // Runs one check until the delegate has heard that it ended, and a little past it.
     void checkAndAwait()

@@ -1,6 +1,10 @@
 #include "tests/backend/BackendFixture.h"
 
+#include <future>
+
+#include "backend/control/FaultTable.h"
 #include "backend/core/RequestLog.h"
+#include "harness/HangGuard.h"
 
 namespace backend::testing {
 namespace {
@@ -50,16 +54,28 @@ TEST_F(ControlPortTest, ScriptedFaultsReplaceTheAnswer)
     EXPECT_EQ(control("POST", "/control/faults", { { "status", 500 } })["ok"], false);
 }
 
+// A delayed request is held while others are answered, and its reply arrives once the delay ends
+// (here: once the test ends it, so that the order does not depend on how busy the machine is).
 TEST_F(ControlPortTest, DelayedRepliesStillArrive)
 {
     const auto s = signIn("demo_promoter");
     ASSERT_EQ(control("POST", "/control/faults",
-                  { { "path", "/pzt/getFee" }, { "delayMs", 50 }, { "times", 1 } })["ok"],
+                  { { "path", "/pzt/getFee" }, { "delayMs", FaultTable::kMaxDelayMs }, { "times", 1 } })["ok"],
         true);
-    const auto started = std::chrono::steady_clock::now();
-    const json reply = parseJson(formCall("getFee", s)->body);
-    EXPECT_EQ(reply["code"], 0);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, 50ms);
+    auto delayed = std::async(std::launch::async, [&] { return formCall("getFee", s); });
+    // The fault leaves the list when its request takes it; the request is then being held.
+    const auto hung = std::chrono::steady_clock::now() + fieldlark::test::kHangGuard;
+    while (!control("GET", "/control/faults")["faults"].empty()) {
+        ASSERT_NE(delayed.wait_for(0ms), std::future_status::ready) << "answered before its fault was taken";
+        ASSERT_LT(std::chrono::steady_clock::now(), hung) << "the request never came";
+    }
+    EXPECT_EQ(parseJson(formCall("index", s)->body)["code"], 0) << "another request is answered meanwhile";
+    EXPECT_NE(delayed.wait_for(0ms), std::future_status::ready) << "the delayed request is still held";
+    server_->faults().interrupt();
+    ASSERT_EQ(delayed.wait_for(fieldlark::test::kHangGuard), std::future_status::ready);
+    const auto reply = delayed.get();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(parseJson(reply->body)["code"], 0);
 }
 
 TEST_F(ControlPortTest, RequestLogHoldsRawAndDecodedBodies)

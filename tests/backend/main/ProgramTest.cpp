@@ -1,6 +1,7 @@
 // The program `fieldlark-backend` as a person or a script runs it: flags, the default data
 // directory, the printed addresses, and a clean stop on SIGTERM.
 
+#include "harness/HangGuard.h"
 #include "tests/backend/BackendFixture.h"
 
 #include <fcntl.h>
@@ -174,7 +175,7 @@ TEST_F(ProgramTest, RunsWithTheDemoSeedInTheUsersDataDirectoryAndStopsOnSigterm)
     args.insert(args.begin(), { "--seed", "demo" });
     ProgramRun run(program_, args, { "XDG_DATA_HOME=" + (home_ / "xdg").string() });
     ASSERT_TRUE(run.started());
-    ASSERT_TRUE(run.readUntilLine("ready", std::chrono::seconds(60))) << run.output();
+    ASSERT_TRUE(run.readUntilLine("ready", fieldlark::test::kHangGuard)) << run.output();
     const auto dataDir = home_ / "xdg" / "fieldlark" / "backend";
     EXPECT_NE(run.output().find("data in " + dataDir.string()), std::string::npos) << run.output();
     EXPECT_TRUE(std::filesystem::exists(dataDir / "backend.sqlite"));
@@ -193,7 +194,7 @@ TEST_F(ProgramTest, RunsWithTheDemoSeedInTheUsersDataDirectoryAndStopsOnSigterm)
     })) << accounts->body;
 
     run.signal(SIGTERM);
-    const auto status = run.waitForExit(std::chrono::seconds(60));
+    const auto status = run.waitForExit(fieldlark::test::kHangGuard);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 0);
@@ -217,7 +218,7 @@ TEST_F(ProgramTest, BadFlagsAreRefusedWithTheUsage)
         SCOPED_TRACE(c.name);
         ProgramRun run(program_, c.args, { "XDG_DATA_HOME=" + (home_ / "xdg").string() });
         ASSERT_TRUE(run.started());
-        const auto status = run.waitForExit(std::chrono::seconds(30));
+        const auto status = run.waitForExit(fieldlark::test::kHangGuard);
         ASSERT_TRUE(status.has_value());
         EXPECT_TRUE(WIFEXITED(*status));
         EXPECT_EQ(WEXITSTATUS(*status), 2);

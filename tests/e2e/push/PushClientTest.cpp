@@ -95,12 +95,10 @@ protected:
     }
     json sessions() const { return server_->push().sessions(); }
 
-    // Lets the client's socket and the back-end exchange what is under way, in real time, without
-    // moving the virtual clock.
-    void settle()
-    {
-        runUntil([] { return false; }, 0.3);
-    }
+    // Runs what the client has under way without moving the virtual clock: whatever the timers
+    // that fell due and the lines that came in have queued has run. A line the client sends is
+    // counted on the back-end's record, which the test awaits.
+    void settle() { ASSERT_TRUE(fieldlark::test::runUntilQuiet()); }
     // Moves the virtual clock and lets what fell due reach the back-end.
     void advance(double seconds)
     {

@@ -280,7 +280,7 @@ TEST_F(MessageStoreTest, AReplyOfAnEarlierLoginIsDroppedWhole)
     logInAs("li_chunhua", "fieldlark123");
     ASSERT_TRUE(awaitNoticeGets(mark, 2));
     // Let the held reply land.
-    ASSERT_TRUE(runUntil([&] { return noticeGets(0).size() >= 4; }, 20));
+    ASSERT_TRUE(runUntil([&] { return noticeGets(0).size() >= 4; }));
     ASSERT_TRUE(awaitPollReplies());
     EXPECT_EQ(badge(), "6") << "his notice 1007 is not stored for anybody";
     EXPECT_EQ(store()->getAllMessageModelWithType(1).size() + store()->getAllMessageModelWithType(2).size(),
@@ -359,10 +359,13 @@ TEST_F(MessageStoreTest, TerminatingTheApplicationStopsThePolling)
     uint64_t mark = lastSeq();
     logInAs("demo_promoter", "fieldlark123");
     ASSERT_TRUE(awaitNoticeGets(mark, 2));
+    const std::weak_ptr<MessageManager> poller = store();
     phone->terminateApplication(FieldlarkApplication::bundleIdentifier);
+    // The store and its poll timer went with the process: no timer is left to fire.
+    EXPECT_TRUE(runUntil([&] { return poller.expired(); }));
     mark = lastSeq();
     platform::RunLoop::main().advance(2 * kPollInterval);
-    runUntil([] { return false; }, 0.1);
+    ASSERT_TRUE(fieldlark::test::runUntilQuiet());
     EXPECT_TRUE(noticeGets(mark).empty());
 }
 

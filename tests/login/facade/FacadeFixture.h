@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "harness/HangGuard.h"
 #include "login/KPLoginClientService.h"
 #include "login/KPLoginCustomInfo.h"
 #include "login/KPLoginKeychainHelper.h"
@@ -509,14 +510,12 @@ protected:
     void TearDown() override
     {
         // Requests still running finish against the backend before it stops.
-        platform::RunLoop::main().runUntil(
-            [&] {
-                for (const auto& facade : facades_)
-                    if (facade->requestBlocked())
-                        return false;
-                return true;
-            },
-            40);
+        fieldlark::test::runUntil([&] {
+            for (const auto& facade : facades_)
+                if (facade->requestBlocked())
+                    return false;
+            return true;
+        });
         facades_.clear();
         sandbox_.reset();
         LoginBackendFixture::TearDown();
@@ -560,8 +559,8 @@ protected:
     // Drives the main loop until the recorder holds `count` messages and the facade is free.
     bool awaitCalls(size_t count, const std::shared_ptr<KPLoginClientService>& facade = nullptr)
     {
-        return platform::RunLoop::main()
-            .runUntil([&] { return delegate_->count() >= count && (!facade || !facade->requestBlocked()); }, 40);
+        return fieldlark::test::runUntil(
+            [&] { return delegate_->count() >= count && (!facade || !facade->requestBlocked()); });
     }
 
     // Runs one operation and waits for its one message, which it answers (or what came instead).
@@ -580,7 +579,7 @@ protected:
     // Drives the main loop until the number of answered command requests reaches `count`.
     bool awaitCommands(size_t count)
     {
-        return platform::RunLoop::main().runUntil([&] { return commandAttempts().size() >= count; }, 40);
+        return fieldlark::test::runUntil([&] { return commandAttempts().size() >= count; });
     }
 
     // Logs the demo promoter in with the login screen's operation and waits for the answer.

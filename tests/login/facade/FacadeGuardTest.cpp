@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "harness/HangGuard.h"
 #include "login/codec/KPLoginCryptHelper.h"
 
 namespace {
@@ -102,7 +103,7 @@ TEST_F(FacadeGuardTest, RefusalReachesTheSlotOfItsOperationAtOnce)
     delegate_->clear();
     facade->quickLogin();
     EXPECT_EQ(delegate_->count(), 0u);
-    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !facade->requestBlocked(); }, 40));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return !facade->requestBlocked(); }));
 }
 
 TEST_F(FacadeGuardTest, EveryWayAGuardedRequestEndsFreesTheGuard)
@@ -151,7 +152,7 @@ TEST_F(FacadeGuardTest, EveryWayAGuardedRequestEndsFreesTheGuard)
         } else if (std::string(c.name) != "empty login") {
             ASSERT_TRUE(awaitCommands(sent + 1));
         }
-        ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !facade->requestBlocked(); }, 40));
+        ASSERT_TRUE(fieldlark::test::runUntil([&] { return !facade->requestBlocked(); }));
         platform::RunLoop::main().runPending();
         EXPECT_EQ(delegate_->calls(), c.calls);
         // The next guarded operation is not refused.

@@ -4,6 +4,7 @@
 
 #include "tests/login/facade/FacadeFixture.h"
 
+#include "harness/HangGuard.h"
 #include "login/services/ticket/KPLoginService0x2x9.h"
 #include "tests/login/LoginTestSupport.h"
 
@@ -230,7 +231,7 @@ TEST_F(FacadeJumpTokenTest, OutcomesThatWouldLeaveAPageWaiting)
 
     // After logout the request carries no pin and no ticket, and the service refuses it.
     facade->logout();
-    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !facade->tlvInfo()->snapshot().tgtA2(); }, 40));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return !facade->tlvInfo()->snapshot().tgtA2(); }));
     delegate_->clear();
     facade->requestJumpToken(jumpText(pages() + "/wallet"));
     ASSERT_TRUE(awaitCalls(1, facade));

@@ -4,6 +4,7 @@
 
 #include "tests/login/facade/FacadeFixture.h"
 
+#include "harness/HangGuard.h"
 #include "login/codec/KPLoginCryptHelper.h"
 
 namespace {
@@ -162,7 +163,7 @@ TEST_F(FacadeSlotsTest, DelegatesAreHeldWeakly)
     EXPECT_TRUE(watch.expired()) << "the facade kept no reference";
     EXPECT_FALSE(facade->verificationDelegate());
     ASSERT_TRUE(awaitCommands(1));
-    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return facade->keychainHelper()->existA2(); }, 40));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return facade->keychainHelper()->existA2(); }));
     platform::RunLoop::main().runPending();
     EXPECT_EQ(delegate_->count(), 0u);
 }

@@ -3,6 +3,7 @@
 // identity, the binding and the back-to-app login that follows it.
 
 #include "backend/core/PublicUrl.h"
+#include "harness/HangGuard.h"
 #include "tests/login/facade/FacadeFixture.h"
 
 #include <functional>
@@ -158,8 +159,7 @@ TEST_F(FacadeSocialTest, DelegateGoneBeforeTheAnswerHearsNothingWhileTheLoginIsS
     screen.reset();
     EXPECT_TRUE(watch.expired()) << "the facade kept no reference";
     // The token set is the last thing saved.
-    ASSERT_TRUE(
-        platform::RunLoop::main().runUntil([] { return KPLoginSSKeychainHelper::getAccessToken().has_value(); }, 40));
+    ASSERT_TRUE(fieldlark::test::runUntil([] { return KPLoginSSKeychainHelper::getAccessToken().has_value(); }));
     EXPECT_EQ(KPLoginSSKeychainHelper::getAccessToken(), "nt-access-demo-promoter");
     EXPECT_EQ(facade->a2Info()->pin(), "demo_promoter");
     // The next answer comes after the dropped one, on the main queue, to the delegate of its slot.

@@ -5,6 +5,7 @@
 #include "tests/login/facade/FacadeFixture.h"
 
 #include "backend/core/BackendContext.h"
+#include "harness/HangGuard.h"
 #include "login/codec/KPLoginCryptHelper.h"
 
 namespace {
@@ -119,7 +120,7 @@ TEST_F(FacadeTicketTest, LogoutGivesTheTicketUpAtTheService)
     EXPECT_TRUE(facade->keychainHelper()->existUser());
     EXPECT_FALSE(facade->keychainHelper()->existA2());
     EXPECT_EQ(facade->account(), "demo_promoter");
-    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !facade->tlvInfo()->snapshot().tgtA2(); }, 40));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return !facade->tlvInfo()->snapshot().tgtA2(); }));
     EXPECT_FALSE(facade->tlvInfo()->snapshot().pin());
 
     EXPECT_NE(formCallCode(pin, ticket), 0) << "the login's ticket is refused after logout";
@@ -178,15 +179,13 @@ TEST_F(FacadeTicketTest, LateLogoutAnswerKeepsALoginMadeMeanwhile)
     ASSERT_NE(second, first);
     // The logout's own login report is sent once its answer is in hand, right before the answer
     // is handled: with it received, an unconditional clearing would have happened by now.
-    ASSERT_TRUE(platform::RunLoop::main().runUntil(
-        [&] {
-            for (const auto& report :
-                control("GET", "/control/reports?kind=login").value("reports", nlohmann::json::array()))
-                if (report.value("mainCmd", 0) == 3 && report.value("subCmd", 0) == 3)
-                    return true;
-            return false;
-        },
-        40));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] {
+        for (const auto& report :
+            control("GET", "/control/reports?kind=login").value("reports", nlohmann::json::array()))
+            if (report.value("mainCmd", 0) == 3 && report.value("subCmd", 0) == 3)
+                return true;
+        return false;
+    }));
     platform::RunLoop::main().runPending();
     const KPLoginTLVInfo state = facade->tlvInfo()->snapshot();
     EXPECT_EQ(state.tgtA2(), second);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "backend/core/FormDecoding.h"
+#include "harness/HangGuard.h"
 #include "login/KPLoginBusyFlag.h"
 #include "login/KPLoginError.h"
 #include "login/codec/KPLoginBase64.h"
@@ -20,7 +21,22 @@ using LoginEngineSupport::runExchange;
 
 namespace {
 
-class KPLoginServiceExchangeTest : public LoginEngineSupport::LoginBackendFixture { };
+class KPLoginServiceExchangeTest : public LoginEngineSupport::LoginBackendFixture {
+protected:
+    // Holds the answers that a delaying fault keeps waiting until `releaseHeldAnswers`: the delay
+    // is longer than any test, so the test alone decides how much virtual time passes while a
+    // request is on its way.
+    static constexpr int kHeldMs = 120000;
+
+    // Waits until every fault added so far has been taken by its request: the engine has read its
+    // start time and the request is held by the back-end.
+    bool awaitFaultsTaken()
+    {
+        return runUntil([&] { return server_->account().faults().list().empty(); });
+    }
+    void releaseHeldAnswers() { server_->account().faults().interrupt(); }
+    static bool runUntil(const std::function<bool()>& predicate) { return fieldlark::test::runUntil(predicate); }
+};
 
 TEST_F(KPLoginServiceExchangeTest, DemoPromoterLogsInAndTheTicketOpensTheDeliveryService)
 {
@@ -133,21 +149,33 @@ TEST_F(KPLoginServiceExchangeTest, RetryRule)
     }
 }
 
-// The reported time runs from the first attempt to the end of the retry.
+// The reported time runs from the first attempt to the end of the retry: the virtual time that
+// passes while the first attempt is held counts.
 TEST_F(KPLoginServiceExchangeTest, ReportedTimeSpansTheRetry)
 {
-    platform::RunLoop::main().useRealClock();
-    accountFault({ { "fault", "emptyOverHttps" }, { "delayMs", 300 } });
-    const ExchangeOutcome outcome = runExchange(command(38), kHttpsLogin);
-    ASSERT_TRUE(outcome.response) << (outcome.error ? outcome.error->description() : "");
+    accountFault({ { "fault", "emptyOverHttps" }, { "delayMs", kHeldMs } });
+    std::atomic<bool> done { false };
+    std::optional<KPLoginResponseInfo> response;
+    const auto request = command(38);
+    request->handleRequestWithUrl(
+        kHttpsLogin,
+        [&](const KPLoginResponseInfo& answer) {
+            response = answer;
+            done = true;
+        },
+        [&](const platform::NSError&) { done = true; });
+    ASSERT_TRUE(awaitFaultsTaken());
+    platform::RunLoop::main().advance(0.5);
+    releaseHeldAnswers();
+    ASSERT_TRUE(runUntil([&] { return done.load(); }));
+    ASSERT_TRUE(response);
     EXPECT_EQ(commandAttempts(), (std::vector<std::string> { "accountTls", "account" }));
     const auto reports = awaitReports("login", 1);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].value("mainCmd", 0), 2);
     EXPECT_EQ(reports[0].value("subCmd", 0), 6);
     EXPECT_EQ(reports[0].value("replyCode", -1), 0);
-    EXPECT_GE(reports[0].value("elapsedMs", 0), 300);
-    EXPECT_LT(reports[0].value("elapsedMs", 0), 15000);
+    EXPECT_EQ(reports[0].value("elapsedMs", 0), 500);
 }
 
 TEST_F(KPLoginServiceExchangeTest, ErrorMapping)
@@ -222,7 +250,7 @@ TEST_F(KPLoginServiceExchangeTest, RequestWithoutResponseBlockSendsNoReport)
         EXPECT_EQ(error.code(), -102);
         failed = true;
     });
-    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return failed.load(); }, 20));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return failed.load(); }));
     ASSERT_TRUE(runExchange(command(38), kHttpLogin).response);
     const auto reports = awaitReports("login", 1);
     ASSERT_EQ(reports.size(), 1u);
@@ -233,8 +261,7 @@ TEST_F(KPLoginServiceExchangeTest, RequestWithoutResponseBlockSendsNoReport)
 // reply code, and only the guarded request's answer opens the busy flag.
 TEST_F(KPLoginServiceExchangeTest, OverlappingRequestsReportTheirOwnValues)
 {
-    platform::RunLoop::main().useRealClock();
-    accountFault({ { "mainCmd", 2 }, { "subCmd", 6 }, { "delayMs", 400 } });
+    accountFault({ { "mainCmd", 2 }, { "subCmd", 6 }, { "delayMs", kHeldMs } });
     accountFault({ { "mainCmd", 3 }, { "subCmd", 2 }, { "status", 7 }, { "errorMessage", "请稍后再试" } });
     auto busy = KPLoginBusyFlag::create();
     auto owner = busy->tryBlock();
@@ -260,7 +287,12 @@ TEST_F(KPLoginServiceExchangeTest, OverlappingRequestsReportTheirOwnValues)
             ++answered;
         },
         [&](const platform::NSError&) { ++answered; });
-    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return answered.load() == 2; }, 30));
+    // The refresh is answered while no virtual time passes; the login, held, after half a second.
+    ASSERT_TRUE(runUntil([&] { return answered.load() == 1; }));
+    ASSERT_TRUE(awaitFaultsTaken());
+    platform::RunLoop::main().advance(0.5);
+    releaseHeldAnswers();
+    ASSERT_TRUE(runUntil([&] { return answered.load() == 2; }));
     EXPECT_TRUE(blockedWhenRefreshAnswered);
     EXPECT_TRUE(clearWhenLoginAnswered);
 
@@ -270,13 +302,12 @@ TEST_F(KPLoginServiceExchangeTest, OverlappingRequestsReportTheirOwnValues)
         SCOPED_TRACE(report.dump());
         if (report.value("mainCmd", 0) == 2) {
             EXPECT_EQ(report.value("replyCode", -1), 0);
-            EXPECT_GE(report.value("elapsedMs", 0), 400);
+            EXPECT_EQ(report.value("elapsedMs", -1), 500);
         } else {
             EXPECT_EQ(report.value("mainCmd", 0), 3);
             EXPECT_EQ(report.value("replyCode", -1), 7);
-            EXPECT_LT(report.value("elapsedMs", 0), 400);
+            EXPECT_EQ(report.value("elapsedMs", -1), 0);
         }
-        EXPECT_LT(report.value("elapsedMs", 0), 15000);
     }
 }
 
@@ -289,7 +320,7 @@ TEST_F(KPLoginServiceExchangeTest, OnlineReportOfEachType)
         report->serviceWithService(std::make_shared<LoginEngineSupport::TestServiceContext>(false));
         // Each report goes out before the next type is written into the shared state.
         ASSERT_TRUE(server_->account().records().waitForCount(type, backend::MonitoringRecord::Kind::OnlineReport,
-            std::chrono::seconds(20)));
+            fieldlark::test::kHangGuard));
     }
     const auto reports = awaitReports("online", 3);
     ASSERT_EQ(reports.size(), 3u);

@@ -93,7 +93,7 @@ protected:
     // Waits for a fading notice (or any shown text).
     bool shows(const std::string& text)
     {
-        return runUntil([&] { return driver->findViewByText(text) != nullptr; }, 5);
+        return runUntil([&] { return driver->findViewByText(text) != nullptr; });
     }
 };
 

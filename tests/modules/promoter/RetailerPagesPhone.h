@@ -91,15 +91,18 @@ protected:
         return awaitPage(title);
     }
 
-    // The general page on top, once it shows `title`.
+    // The general page on top, once it shows `title`; nothing when it never does, so that a
+    // caller asserts the page before it reads what the page loaded.
     std::shared_ptr<PublicWebViewVC> awaitPage(const std::string& title)
     {
         const auto page = std::dynamic_pointer_cast<PublicWebViewVC>(top());
         EXPECT_TRUE(page);
         if (!page)
             return nullptr;
-        EXPECT_TRUE(runUntil([&] { return page->title() == std::optional<std::string>(title); }))
-            << page->title().value_or("(none)");
+        const bool shown = runUntil([&] { return page->title() == std::optional<std::string>(title); });
+        EXPECT_TRUE(shown) << page->title().value_or("(none)");
+        if (!shown)
+            return nullptr;
         driver->settle();
         return page;
     }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Common/net/VcNetManager.h"
+#include "harness/HangGuard.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/libs/MBProgressHUD.h"
 #include "platform/uikit/UIDriver.h"
@@ -29,8 +30,7 @@ inline bool awaitScreenReplies(platform::UIDriver& driver, const std::function<b
     const std::shared_ptr<VcNetManager>& manager, const std::shared_ptr<platform::UIView>& view)
 {
     const bool answered
-        = platform::RunLoop::main()
-              .runUntil([&] { return done() && manager->runningRequestCount() == 0 && !manager->hud(); }, 10);
+        = fieldlark::test::runUntil([&] { return done() && manager->runningRequestCount() == 0 && !manager->hud(); });
     driver.settle();
     return answered && !platform::MBProgressHUD::HUDForView(view);
 }

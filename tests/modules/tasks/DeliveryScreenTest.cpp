@@ -67,13 +67,8 @@ protected:
         const long target = finishedRequests(*which) + 1;
         action();
         const bool done = runUntil([&] { return finishedRequests(*which) >= target; });
-        runUntil(
-            [] {
-                return platform::NSOperationQueue::mainQueue()->operationCount() == 0
-                    && platform::RunLoop::main().isIdle();
-            },
-            2);
-        return done;
+        return done && runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; })
+            && fieldlark::test::runUntilQuiet();
     }
 
     // A field of a logged form body (the values the tests look at need no unescaping).
@@ -173,7 +168,6 @@ int64_t deliveryReplyFen(const std::string& body)
 TEST_F(DeliverySwitchedOffTest, NoPushSessionAndTheTaskTilesAnswerThatTheBusinessIsNotOpened)
 {
     logInAndAwaitHome();
-    runUntil([] { return false; }, 0.5);
     EXPECT_TRUE(pushSessions().empty());
     EXPECT_FALSE(deliveryStore()->isOpen());
     EXPECT_FALSE(pickupStore()->isOpen());
@@ -651,6 +645,7 @@ TEST_F(DeliveryScreenTest, AListGoneWhileItsRequestRunsTouchesNothing)
     openDelivery();
     fetchAndTakeOver();
     const std::string waybill = list(1)->dataArray().front()->waybillCode().value_or("");
+    const uint64_t mark = lastSeq();
     addFaultOn("deliverySign", { { "delayMs", 400 } });
     ASSERT_TRUE(driver->tap(cell(1, 0)->doneBtn()));
     ASSERT_TRUE(driver->chooseAlertButton("确定"));
@@ -659,7 +654,9 @@ TEST_F(DeliveryScreenTest, AListGoneWhileItsRequestRunsTouchesNothing)
     homeNav()->popToRootViewControllerAnimated(false);
     settleScreens();
     EXPECT_TRUE(runUntil([&] { return weakScreen.expired() && weakList.expired(); }));
-    runUntil([] { return false; }, 0.6);
+    // The delayed answer has gone out, and whatever it would have started has run.
+    ASSERT_TRUE(runUntil([&] { return !server_->requestLog().since(mark, "/pzt/deliverySign").empty(); }));
+    ASSERT_TRUE(fieldlark::test::runUntilQuiet());
     const auto stored = inApp([&] { return deliveryStore()->getAllDeliveryModelWithType(1); });
     EXPECT_TRUE(std::any_of(stored.begin(), stored.end(), [&](const auto& m) { return m->waybillCode() == waybill; }))
         << "the answer of a gone list changes nothing in the store";

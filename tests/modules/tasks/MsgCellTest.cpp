@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "Common/models/MsgModel.h"
+#include "harness/HangGuard.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/DeviceFacts.h"
+#include "platform/libs/SDWebImageManager.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageCatalog.h"
 #include "platform/uikit/UIImageView.h"
@@ -130,7 +132,10 @@ TEST_F(MsgCellRowTest, TheKindChoosesThePlaceholderAndOnlyTheLastRowHasAFullHair
         row->setNoticeTitle(std::string("标题"));
         row->setTxtContent(std::string("正文"));
         cell->setMsgCellDataWithModel(*row, c.isEnd);
-        platform::RunLoop::main().runUntil([] { return false; }, 0.5);
+        // A picture's load has ended (the failing one with its failure) and what it queued has run.
+        ASSERT_TRUE(
+            fieldlark::test::runUntil([] { return !platform::SDWebImageManager::sharedManager()->isRunning(); }));
+        ASSERT_TRUE(fieldlark::test::runUntilQuiet());
 
         const auto expected = c.placeholder ? platform::UIImage::imageNamed(*c.placeholder) : nullptr;
         EXPECT_EQ(cell->iconIV()->image(), expected);

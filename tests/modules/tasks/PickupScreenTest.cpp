@@ -314,12 +314,8 @@ TEST_F(PickupScreenTest, FinishAndStopRecordTheOutcomeTheServiceAnswers)
         ASSERT_TRUE(driver->chooseAlertButton(c.cancel ? "取消" : "确定"));
         if (!c.cancel)
             ASSERT_TRUE(runUntil([&] { return finishedRequests(*shownDetail) > before; }));
-        runUntil(
-            [] {
-                return platform::NSOperationQueue::mainQueue()->operationCount() == 0
-                    && platform::RunLoop::main().isIdle();
-            },
-            2);
+        ASSERT_TRUE(runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; }));
+        ASSERT_TRUE(fieldlark::test::runUntilQuiet());
         const std::string actedAt = CFunction::stringFromDate(platform::NSDate::date());
         if (*c.notice)
             EXPECT_TRUE(driver->findViewByText(c.notice));
@@ -402,7 +398,8 @@ TEST_F(PickupScreenTest, TheStoreIsPagedTenAtATimeAndOverlappingLoadsNeverDuplic
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(inApp([&] { return pickupStore()->getPickupModelTotal(1); }), 26);
     ASSERT_TRUE(awaitPages(pending, before + 1));
-    runUntil([] { return false; }, 0.3);
+    // The other two pages, read on the store's queue, have been applied or dropped by now.
+    ASSERT_TRUE(fieldlark::test::runUntilQuiet());
     const auto codes = waybills(0);
     EXPECT_EQ(codes.size(), 10u);
     EXPECT_EQ(std::set<std::string>(codes.begin(), codes.end()).size(), codes.size());
@@ -413,6 +410,7 @@ TEST_F(PickupScreenTest, ListsAndDetailsGoneWhileTheirWorkRunsTouchNothing)
 {
     logInAndAwaitPickups();
     pushPickup("QJ-GONE-1");
+    const uint64_t mark = lastSeq();
     addFaultOn("finishFetchOrder", { { "delayMs", 400 } });
     openPickup();
     auto pending = list(0);
@@ -427,7 +425,9 @@ TEST_F(PickupScreenTest, ListsAndDetailsGoneWhileTheirWorkRunsTouchNothing)
     homeNav()->popToRootViewControllerAnimated(false);
     settleScreens();
     EXPECT_TRUE(runUntil([&] { return weakDetail.expired() && weakList.expired(); }));
-    runUntil([] { return false; }, 0.6);
+    // The delayed answer has gone out, and whatever it would have started has run.
+    ASSERT_TRUE(runUntil([&] { return !server_->requestLog().since(mark, "/pzt/finishFetchOrder").empty(); }));
+    ASSERT_TRUE(fieldlark::test::runUntilQuiet());
     const auto task = stored("QJ-GONE-1");
     ASSERT_TRUE(task);
     EXPECT_EQ(task->status(), 0) << "the answer of a gone detail changes nothing";

@@ -86,8 +86,9 @@ protected:
     // Lets queued work, pages from the stores' queue, notices and transitions finish.
     void settleScreens()
     {
-        runUntil([] { return false; }, 0.2);
+        ASSERT_TRUE(fieldlark::test::runUntilQuiet());
         driver->settle(5);
+        ASSERT_TRUE(fieldlark::test::runUntilQuiet());
     }
 
     // Logs in as the demo promoter and waits for the home page's first answers. With the switch

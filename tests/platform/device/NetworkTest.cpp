@@ -1,5 +1,6 @@
 #include "DeviceTestSupport.h"
 
+#include "harness/HangGuard.h"
 #include "platform/device/CTTelephonyNetworkInfo.h"
 #include "platform/device/CaptiveNetwork.h"
 #include "platform/device/NetworkInterfaces.h"
@@ -163,7 +164,7 @@ TEST_F(NetworkTest, StateChangesAreAnnouncedOnTheMainQueueToObserversAndTheCentr
 
     device->network().setState(NetworkState::cellular(CTRadioAccessTechnologyEdge));
     EXPECT_TRUE(seen.empty()) << "nothing is announced on the caller's stack";
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !seen.empty(); }, 5));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return !seen.empty(); }));
     EXPECT_EQ(seen[0].radioAccessTechnology, CTRadioAccessTechnologyEdge);
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0]["wifi"], false);
@@ -199,7 +200,7 @@ TEST_F(NetworkTest, ANotifierAnnouncesChangesOfItsOwnFlagsOnly)
         },
         kReachabilityChangedNotification);
 
-    auto settle = [&] { RunLoop::main().runUntil([] { return RunLoop::main().isIdle(); }, 5); };
+    auto settle = [&] { fieldlark::test::runUntil([] { return RunLoop::main().isIdle(); }); };
 
     NetworkState otherWifi;
     otherWifi.wifiSSID = "another network";
@@ -233,7 +234,7 @@ TEST_F(NetworkTest, AProbeGoneBeforeItsAnnouncementRunsIsNotCalled)
         ASSERT_TRUE(probe->startNotifier());
         device->network().setState(NetworkState::offline());
     }
-    RunLoop::main().runUntil([] { return RunLoop::main().isIdle(); }, 5);
+    fieldlark::test::runUntil([] { return RunLoop::main().isIdle(); });
     EXPECT_FALSE(called);
 }
 
@@ -253,7 +254,7 @@ TEST_F(NetworkTest, AProbeOutlivingItsDeviceReadsNoFlags)
     EXPECT_FALSE(probe->startNotifier());
     EXPECT_FALSE(telephony->currentRadioAccessTechnology());
     EXPECT_FALSE(telephony->subscriberCellularProvider());
-    RunLoop::main().runUntil([] { return RunLoop::main().isIdle(); }, 5);
+    fieldlark::test::runUntil([] { return RunLoop::main().isIdle(); });
 }
 
 } // namespace

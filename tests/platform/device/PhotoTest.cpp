@@ -1,5 +1,6 @@
 #include "DeviceTestSupport.h"
 
+#include "harness/HangGuard.h"
 #include "platform/device/AVCaptureDevice.h"
 #include "platform/device/JPEGImageCodec.h"
 #include "platform/device/PNGImageCodec.h"
@@ -26,7 +27,7 @@ protected:
         EXPECT_TRUE(device->photoPicker().presentPicker(request, [&](PhotoPickResult r) { result = std::move(r); }));
         answer(device->photoPicker());
         EXPECT_FALSE(result) << "answers arrive on the main queue, not on the driver's stack";
-        EXPECT_TRUE(RunLoop::main().runUntil([&] { return result.has_value(); }, 5));
+        EXPECT_TRUE(fieldlark::test::runUntil([&] { return result.has_value(); }));
         return result.value_or(PhotoPickResult {});
     }
 };
@@ -54,7 +55,7 @@ TEST_F(PhotoTest, SavingToTheAlbumSucceedsOrReportsWhy)
         std::size_t before = album.photos().size();
         std::optional<std::optional<NSError>> reported;
         album.writeImageToSavedPhotosAlbum(qr, [&](std::optional<NSError> error) { reported = std::move(error); });
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return reported.has_value(); }, 5));
+        ASSERT_TRUE(fieldlark::test::runUntil([&] { return reported.has_value(); }));
         if (c.errorCode) {
             ASSERT_TRUE(reported->has_value());
             EXPECT_EQ((*reported)->code(), *c.errorCode);
@@ -146,7 +147,7 @@ TEST_F(PhotoTest, SelectionsThePickerRefuses)
     picker.presentPicker({ 0, UIImagePickerControllerSourceTypeSavedPhotosAlbum, false, 0 }, [](PhotoPickResult) {});
     EXPECT_EQ(picker.chooseAlbumPhotos({ 0, 1 }).error().code(), PhotoPickerErrorBadSelection);
     EXPECT_TRUE(picker.chooseAlbumPhotos({ 1 }).hasValue());
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return answered; }, 5)) << "the replaced request was answered";
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return answered; })) << "the replaced request was answered";
 }
 
 TEST_F(PhotoTest, CameraFactsAndCameraRequests)
@@ -185,7 +186,7 @@ TEST_F(PhotoTest, APendingRequestIsAnsweredWhenThePickerGoes)
     device->photoPicker().presentPicker({}, [&](PhotoPickResult r) { result = std::move(r); });
     Device::setCurrent(nullptr);
     device.reset();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return result.has_value(); }, 5));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return result.has_value(); }));
     EXPECT_TRUE(result->cancelled);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/dispatch/DispatchQueue.h"
+#include "harness/HangGuard.h"
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchSemaphore.h"
 #include "platform/dispatch/NSOperationQueue.h"
@@ -82,7 +83,7 @@ TEST_F(DispatchQueueTest, WorkersWaitingOnASerialQueueRunItsBlocksWhenThePoolIsF
                 if (++started == kWorkers)
                     allIn.notify_all();
                 else
-                    allIn.wait_for(lock, std::chrono::seconds(10), [&] { return started == kWorkers; });
+                    allIn.wait_for(lock, fieldlark::test::kHangGuard, [&] { return started == kWorkers; });
             }
             queue->sync([&] { ++ran; });
             finished->signal();
@@ -102,7 +103,7 @@ TEST_F(DispatchQueueTest, WorkerSyncToMainRunsOnTheMainThread)
         dispatch_sync(dispatch_get_main_queue(), [&] { ranOn = std::this_thread::get_id(); });
         finished = true;
     });
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return finished.load(); }, 10));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return finished.load(); }));
     EXPECT_EQ(ranOn, mainId);
 }
 
@@ -115,7 +116,7 @@ TEST_F(DispatchQueueTest, AfterOnAWorkerQueueFollowsTheVirtualClock)
     queue->sync([] {});
     EXPECT_FALSE(ran);
     RunLoop::main().advance(1);
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return ran.load(); }, 10));
+    EXPECT_TRUE(fieldlark::test::runUntil([&] { return ran.load(); }));
 }
 
 TEST_F(DispatchQueueTest, CurrentQueueIsKnownInsideItsItems)
@@ -137,9 +138,12 @@ TEST_F(DispatchQueueTest, GroupNotifiesOnceAllWorkLeft)
         dispatch_group_async(group, dispatch_get_global_queue(0), [&] { ++done; });
     dispatch_group_enter(group);
     dispatch_group_notify(group, dispatch_get_main_queue(), [&] { notified = true; });
-    EXPECT_FALSE(RunLoop::main().runUntil([&] { return notified; }, 0.05));
+    // The five blocks have left; the entered member has not, so nothing may have been posted.
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return done.load() == 5; }));
+    RunLoop::main().runPending();
+    EXPECT_FALSE(notified);
     dispatch_group_leave(group);
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return notified; }, 10));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return notified; }));
     EXPECT_EQ(done, 5);
     EXPECT_EQ(dispatch_group_wait(group, 0), 0);
 }
@@ -186,7 +190,7 @@ TEST_F(DispatchQueueTest, MainOperationQueueRunsOnTheLoop)
         EXPECT_TRUE(RunLoop::main().isMainThread());
         ran = true;
     });
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return ran; }, 10));
+    EXPECT_TRUE(fieldlark::test::runUntil([&] { return ran; }));
 }
 
 TEST_F(DispatchQueueTest, AnOperationRunsOnTheAddingThreadOnlyWhenItsQueueWouldStartItAtOnce)
@@ -240,7 +244,7 @@ TEST_F(DispatchQueueTest, AnOperationRunsOnTheAddingThreadOnlyWhenItsQueueWouldS
         EXPECT_EQ(ranBeforeAddReturned.load(), c.expectHere) << "ran before the adding call returned";
         release->signal();
         if (c.mainQueue)
-            EXPECT_TRUE(RunLoop::main().runUntil([&] { return ran.load(); }, 10));
+            EXPECT_TRUE(fieldlark::test::runUntil([&] { return ran.load(); }));
         else
             queue->waitUntilAllOperationsAreFinished();
         adderMayEnd->signal();
@@ -273,7 +277,7 @@ TEST(NSOperationQueueMainTest, OperationDroppedByALoopResetDoesNotBlockTheQueue)
     RunLoop::main().resetForTesting();
     EXPECT_EQ(NSOperationQueue::mainQueue()->operationCount(), 0);
     NSOperationQueue::mainQueue()->addOperationWithBlock([&] { second = true; });
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return second; }, 10));
+    EXPECT_TRUE(fieldlark::test::runUntil([&] { return second; }));
     EXPECT_FALSE(first);
 }
 
@@ -288,7 +292,7 @@ TEST(NSOperationQueueMainTest, AnOperationAddedFromAWorkerIsFinishedOnceItHasRun
         SCOPED_TRACE(round);
         std::atomic<bool> ran = false;
         std::thread adder([&] { queue->addOperationWithBlock([&] { ran = true; }); });
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return ran.load(); }, 10));
+        ASSERT_TRUE(fieldlark::test::runUntil([&] { return ran.load(); }));
         bool next = false;
         queue->addOperationWithBlock([&] { next = true; });
         RunLoop::main().runPending();

@@ -1,4 +1,5 @@
 #include "platform/dispatch/RunLoop.h"
+#include "harness/HangGuard.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/NSTimer.h"
 #include "platform/dispatch/PerformRequests.h"
@@ -177,12 +178,13 @@ TEST_F(RunLoopTest, RunUntilWaitsForWorkPostedFromAnotherThread)
 {
     bool arrived = false;
     std::thread worker([&] { dispatch_async(dispatch_get_main_queue(), [&] { arrived = true; }); });
-    EXPECT_TRUE(loop().runUntil([&] { return arrived; }, 10));
+    EXPECT_TRUE(fieldlark::test::runUntil([&] { return arrived; }));
     worker.join();
 }
 
 TEST_F(RunLoopTest, RunUntilReportsTimeoutAsFailure)
 {
+    // The limit under test, not a hang guard: a short one keeps the test short.
     EXPECT_FALSE(loop().runUntil([] { return false; }, 0.05));
 }
 
@@ -191,7 +193,7 @@ TEST_F(RunLoopTest, RealClockTimersFire)
     loop().useRealClock();
     bool fired = false;
     loop().postAfter(0.01, [&] { fired = true; });
-    EXPECT_TRUE(loop().runUntil([&] { return fired; }, 5));
+    EXPECT_TRUE(fieldlark::test::runUntil([&] { return fired; }));
 }
 
 TEST_F(RunLoopTest, ExceptionInPostedWorkGoesToTheHookAndTheLoopGoesOn)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/HangGuard.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/RunLoop.h"
 
@@ -128,7 +129,7 @@ TEST_F(WeakCallbackTest, APostedCallWhoseReceiverDiesBeforeItsTurnIsDropped)
     dropped.reset();
     EXPECT_TRUE(droppedWatch.expired()) << "the queued item holds its receiver weakly";
 
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !kept->calls.empty(); }, 10));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return !kept->calls.empty(); }));
     EXPECT_EQ(kept->calls, (std::vector<std::string> { "kept 1" }));
     EXPECT_EQ(droppedCalls, 0);
 }

@@ -1,5 +1,6 @@
 #include "platform/dispatch/WorkerPool.h"
 
+#include "harness/HangGuard.h"
 #include "platform/dispatch/DispatchGroup.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/DispatchSemaphore.h"
@@ -39,7 +40,7 @@ public:
                 std::unique_lock lock(mutex_);
                 ++held_;
                 changed_.notify_all();
-                changed_.wait_for(lock, std::chrono::seconds(30), [&] { return released_; });
+                changed_.wait_for(lock, fieldlark::test::kHangGuard, [&] { return released_; });
                 --held_;
                 changed_.notify_all();
             }));
@@ -50,14 +51,14 @@ public:
     bool waitUntilAllHeld()
     {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(30), [&] { return held_ == kWorkers; });
+        return changed_.wait_for(lock, fieldlark::test::kHangGuard, [&] { return held_ == kWorkers; });
     }
     void release()
     {
         std::unique_lock lock(mutex_);
         released_ = true;
         changed_.notify_all();
-        changed_.wait_for(lock, std::chrono::seconds(30), [&] { return held_ == 0; });
+        changed_.wait_for(lock, fieldlark::test::kHangGuard, [&] { return held_ == 0; });
     }
 
 private:
@@ -128,7 +129,7 @@ TEST(WorkerPoolTest, EveryJobSubmittedInsideTheWorkRunsExactlyOnce)
         });
     }
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(allDone.wait_for(lock, std::chrono::seconds(30), [&] { return finished == 5 * kJobs; }));
+    ASSERT_TRUE(allDone.wait_for(lock, fieldlark::test::kHangGuard, [&] { return finished == 5 * kJobs; }));
     for (int i = 0; i < kJobs; ++i)
         EXPECT_EQ(runs[i], 5) << "job " << i;
 }
@@ -254,7 +255,7 @@ TEST(WorkerPoolTest, AnItemForAfterTheCurrentOneOutsideAWorkerOrOnASerialQueueIs
         ++ran;
     });
     DispatchQueue::globalQueue()->asyncAfterCurrentItem([&] { ++ran; });
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return ran == 2; }, 30));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return ran == 2; }));
     EXPECT_EQ(order, (std::vector<int> { 1, 2, 3 })) << "on a serial queue it keeps its place";
 }
 
@@ -276,7 +277,7 @@ TEST(WorkerPoolTest, AConcurrentQueueItemQueuedByAWorkerJobRunsOnAWorkerThread)
             });
         });
     }
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return ran == 50; }, 30));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return ran == 50; }));
     EXPECT_EQ(onMain, 0);
 }
 

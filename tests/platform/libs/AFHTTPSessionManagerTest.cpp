@@ -2,6 +2,7 @@
 #include "platform/libs/AFHTTPRequestSerializer.h"
 #include "platform/libs/AFHTTPResponseSerializer.h"
 
+#include "harness/HangGuard.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/net/NSHTTPURLResponse.h"
@@ -142,7 +143,7 @@ protected:
     }
     static bool waitFor(const std::shared_ptr<Outcome>& outcome)
     {
-        return RunLoop::main().runUntil([&] { return outcome->calls() > 0; }, 10);
+        return fieldlark::test::runUntil([&] { return outcome->calls() > 0; });
     }
 
     FormServer server;
@@ -265,7 +266,7 @@ TEST_F(AFHTTPSessionManagerTest, RejectedRepliesAndUnbuildableRequestsFailOnce)
     EXPECT_FALSE(unbuildable->hadTask);
     EXPECT_EQ(unbuildable->error->code(), NSURLErrorBadURL);
 
-    RunLoop::main().runUntil([] { return false; }, 0.05);
+    ASSERT_TRUE(fieldlark::test::runUntilQuiet());
     EXPECT_EQ(serverError->calls() + wrongType->calls() + unbuildable->calls(), 3);
 }
 
@@ -274,13 +275,13 @@ TEST_F(AFHTTPSessionManagerTest, InvalidatingWithCancellingFailsTheRunningTaskAs
     auto manager = AFHTTPSessionManager::manager();
     auto held = std::make_shared<Outcome>();
     manager->GET(server.url("/hold"), nullptr, succeedInto(held), failInto(held));
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.arrivals().size() == 1; }, 10));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return server.arrivals().size() == 1; }));
     manager->invalidateSessionCancelingTasks(true);
     ASSERT_TRUE(waitFor(held));
     ASSERT_EQ(held->failures, 1);
     EXPECT_EQ(held->error->code(), NSURLErrorCancelled);
     server.openGate();
-    RunLoop::main().runUntil([] { return false; }, 0.05);
+    ASSERT_TRUE(fieldlark::test::runUntilQuiet());
     EXPECT_EQ(held->calls(), 1);
 }
 
@@ -306,7 +307,7 @@ TEST_F(AFHTTPSessionManagerTest, TheCallersBlocksAreReleasedOnTheCompletionQueue
         }
         screen.reset();
         ASSERT_TRUE(waitFor(outcome));
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return watch.expired(); }, 10));
+        ASSERT_TRUE(fieldlark::test::runUntil([&] { return watch.expired(); }));
         EXPECT_TRUE(releasedOnMainThread);
     }
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/HangGuard.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/net/NetworkHostMap.h"
@@ -73,15 +74,9 @@ protected:
         platform::RunLoop::main().resetForTesting();
     }
 
-    static bool runUntil(const std::function<bool()>& predicate)
-    {
-        return platform::RunLoop::main().runUntil(predicate, 10);
-    }
-    // Lets the socket's handlers and reports that are ready run.
-    static void settle()
-    {
-        platform::RunLoop::main().runUntil([] { return false; }, 0.1);
-    }
+    static bool runUntil(const std::function<bool()>& predicate) { return fieldlark::test::runUntil(predicate); }
+    // Lets the socket's handlers and reports that are ready run, and what they queued.
+    static void settle() { ASSERT_TRUE(fieldlark::test::runUntilQuiet()); }
 
     std::shared_ptr<GCDAsyncSocket> makeSocket()
     {

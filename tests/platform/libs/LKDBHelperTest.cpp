@@ -15,6 +15,7 @@
 #include <limits>
 #include <mutex>
 
+#include "harness/HangGuard.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/ApplicationContext.h"
@@ -334,7 +335,7 @@ TEST_F(LKDBHelperTest, SearchAsyncCallsBackOnTheGlobalQueue)
     });
     // The queued search keeps the database open on its own.
     helper.reset();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] {
+    ASSERT_TRUE(fieldlark::test::runUntil([&] {
         std::lock_guard lock(outcome->mutex);
         return outcome->called;
     }));
@@ -342,7 +343,7 @@ TEST_F(LKDBHelperTest, SearchAsyncCallsBackOnTheGlobalQueue)
     EXPECT_FALSE(outcome->onMainThread);
     EXPECT_TRUE(outcome->onGlobalQueue);
     EXPECT_EQ(outcome->codes, std::vector<std::string> { "a" });
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return weak.expired(); }));
+    EXPECT_TRUE(fieldlark::test::runUntil([&] { return weak.expired(); }));
 }
 
 TEST(LKDBHelperUnusableTest, AnUnusableDatabaseAnswersNothingAndStaysUntouched)
@@ -377,7 +378,7 @@ TEST(LKDBHelperUnusableTest, AnUnusableDatabaseAnswersNothingAndStaysUntouched)
         EXPECT_FALSE(helper->executeInTransaction([] { return true; }));
         auto answered = std::make_shared<std::atomic<bool>>(false);
         helper->searchAsync<SampleRow>({}, "", 0, 0, [answered](auto rows) { *answered = rows.empty(); });
-        EXPECT_TRUE(RunLoop::main().runUntil([&] { return answered->load(); }));
+        EXPECT_TRUE(fieldlark::test::runUntil([&] { return answered->load(); }));
         EXPECT_FALSE(log.lines().empty());
         if (c.makeText) {
             std::ifstream in(c.path, std::ios::binary);

@@ -15,6 +15,7 @@
 
 #include "ImageServer.h"
 #include "LibsTestSupport.h"
+#include "harness/HangGuard.h"
 #include "tests/support/TemporaryDirectory.h"
 
 using namespace platform;
@@ -65,7 +66,7 @@ protected:
         server->stop();
         // Deliveries still on their way belong to this test: the next test's reset of the loop
         // would drop them half-way.
-        RunLoop::main().runUntil([] { return NSOperationQueue::mainQueue()->operationCount() == 0; }, 10);
+        fieldlark::test::runUntil([] { return NSOperationQueue::mainQueue()->operationCount() == 0; });
         SDImageCache::sharedImageCache()->waitForDiskWrites();
         scope.reset();
         ScreenFixture::TearDown();
@@ -82,7 +83,7 @@ protected:
 
     static void waitFor(const std::shared_ptr<Loaded>& loaded)
     {
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return loaded->calls > 0; })) << "the load never completed";
+        ASSERT_TRUE(fieldlark::test::runUntil([&] { return loaded->calls > 0; })) << "the load never completed";
     }
 
     TemporaryDirectory sandbox;
@@ -211,7 +212,7 @@ TEST_F(RemoteImageTest, AViewAskedForAnotherAddressNeverShowsTheFirstOne)
     auto view = imageView();
     auto slow = std::make_shared<Loaded>();
     UIImageViewWebCache::sd_setImageWithURL(view, URL("/slow.png"), placeholder, 0, recordInto(slow));
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return server->requestsFor("/slow.png") == 1; }));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return server->requestsFor("/slow.png") == 1; }));
 
     auto other = std::make_shared<Loaded>();
     UIImageViewWebCache::sd_setImageWithURL(view, URL("/other.png"), placeholder, 0, recordInto(other));
@@ -238,7 +239,7 @@ TEST_F(RemoteImageTest, AViewThatGoesBeforeItsPictureIsNotTouched)
     auto survivor = imageView();
     auto survivorLoaded = std::make_shared<Loaded>();
     UIImageViewWebCache::sd_setImageWithURL(survivor, URL("/slow.png"), placeholder, 0, recordInto(survivorLoaded));
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return server->requestsFor("/slow.png") == 1; }));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return server->requestsFor("/slow.png") == 1; }));
 
     std::weak_ptr<UIImageView> gone = doomed;
     doomed->removeFromSuperview();

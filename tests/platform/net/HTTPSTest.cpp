@@ -1,3 +1,4 @@
+#include "harness/HangGuard.h"
 #include "tests/platform/net/NetTestSupport.h"
 
 #include <unistd.h>
@@ -64,7 +65,7 @@ protected:
     void TearDown() override
     {
         server->stop();
-        RunLoop::main().runUntil([] { return NSOperationQueue::mainQueue()->operationCount() == 0; }, 10);
+        fieldlark::test::runUntil([] { return NSOperationQueue::mainQueue()->operationCount() == 0; });
         NetworkHostMap::shared().resetForTesting();
     }
 
@@ -91,7 +92,7 @@ TEST_F(HTTPSTest, ServerIsTrustedOnlyThroughTheConfiguredAuthority)
         const std::size_t before = server->arrivals();
         auto completion = std::make_shared<Completion>();
         mainQueueSession()->dataTaskWithRequest(request, recordInto(completion))->resume();
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return completion->calls > 0; }));
+        ASSERT_TRUE(fieldlark::test::runUntil([&] { return completion->calls > 0; }));
 
         if (!c.expectedError) {
             ASSERT_FALSE(completion->error) << completion->error->description();

@@ -1,5 +1,6 @@
 #include "tests/platform/net/NetTestSupport.h"
 
+#include "harness/HangGuard.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/net/NSURLConnection.h"
 
@@ -44,7 +45,7 @@ TEST_F(NSURLConnectionTest, AsynchronousLoadCompletesOnTheNamedQueue)
                 outcome->error = std::move(error);
                 ++outcome->calls;
             });
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return outcome->calls > 0; }));
+        ASSERT_TRUE(fieldlark::test::runUntil([&] { return outcome->calls > 0; }));
         EXPECT_EQ(outcome->calls, 1);
         EXPECT_EQ(outcome->onMainThread, c.expectMainThread);
         EXPECT_FALSE(outcome->error);
@@ -95,7 +96,7 @@ TEST_F(NSURLConnectionTest, SynchronousLoadBlocksOnlyItsWorkerThread)
             waitForArrivals(before + 1);
             RunLoop::main().advance(c.timeout + 1);
         }
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return outcome->done.load(); }));
+        ASSERT_TRUE(fieldlark::test::runUntil([&] { return outcome->done.load(); }));
         EXPECT_FALSE(outcome->onMainThread);
         EXPECT_EQ(outcome->data, c.expectedData);
         if (c.expectedError) {
@@ -129,11 +130,11 @@ TEST_F(NSURLConnectionTest, ASynchronousLoadLetsTheJobsItsThreadHoldsStartWhileI
         outcome->data = NSURLConnection::sendSynchronousRequest(request, &outcome->response, &outcome->error);
         outcome->done = true;
     });
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return outcome->heldJobRan.load(); }, 30))
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return outcome->heldJobRan.load(); }))
         << "the job held back never started while the load waited";
     EXPECT_FALSE(outcome->done) << "the reply waits for the gate, which is still shut";
     server->openGate();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return outcome->done.load(); }, 30));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return outcome->done.load(); }));
     EXPECT_FALSE(outcome->error);
     EXPECT_EQ(outcome->data, "late");
 }

@@ -1,5 +1,6 @@
 #include "tests/platform/net/NetTestSupport.h"
 
+#include "harness/HangGuard.h"
 #include "platform/dispatch/DispatchQueue.h"
 
 #include <atomic>
@@ -18,13 +19,13 @@ TEST_F(NSURLSessionEndingTest, CancelMidReplyCompletesOnceAsCancelled)
     auto task = session->dataTaskWithRequest(requestFor(url("/stream")));
     task->resume();
     // The server has sent the first chunk and holds the rest: curl is in the middle of the body.
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return log->body == "first-chunk"; }));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return log->body == "first-chunk"; }));
     EXPECT_EQ(task->state(), NSURLSessionTaskStateRunning);
 
     task->cancel();
     EXPECT_EQ(task->state(), NSURLSessionTaskStateCanceling);
     task->cancel();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return log->completions[task->taskIdentifier()] > 0; }));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return log->completions[task->taskIdentifier()] > 0; }));
     server->openGate();
     // Whatever the server still sends after the cancellation reaches nobody.
     auto barrier = std::make_shared<Completion>();
@@ -115,7 +116,7 @@ TEST_F(NSURLSessionEndingTest, TimeOutCountsFromTheLastBytesReceived)
     auto session = mainQueueSession(std::make_shared<RecordingDelegate>(log));
     auto task = session->dataTaskWithRequest(requestFor(url("/stream")));
     task->resume();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return log->body == "first-chunk"; }));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return log->body == "first-chunk"; }));
 
     // The first chunk arrived within the first interval, so the time-out runs a second one.
     RunLoop::main().advance(61);
@@ -163,7 +164,7 @@ TEST_F(NSURLSessionEndingTest, EveryTaskCompletesExactlyOnceWhateverRacesItsCanc
             break;
         }
     }
-    ASSERT_TRUE(RunLoop::main().runUntil([&] {
+    ASSERT_TRUE(fieldlark::test::runUntil([&] {
         for (const auto& completion : completions) {
             if (completion->calls == 0)
                 return false;

@@ -1,3 +1,4 @@
+#include "harness/HangGuard.h"
 #include "tests/platform/net/NetTestSupport.h"
 
 #include <set>
@@ -44,7 +45,7 @@ TEST_F(NSURLSessionLifetimeTest, InvalidationEndsEveryTaskOnceThenReleasesTheDel
             EXPECT_FALSE(log->invalidated) << "told before its tasks finished";
             server->openGate();
         }
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return log->invalidated; }));
+        ASSERT_TRUE(fieldlark::test::runUntil([&] { return log->invalidated; }));
 
         for (const auto& task : { first, second }) {
             EXPECT_EQ(log->completions[task->taskIdentifier()], 1);
@@ -83,11 +84,11 @@ TEST_F(NSURLSessionLifetimeTest, SessionHoldsItsDelegateUntilInvalidated)
     auto session = mainQueueSession(std::move(delegate));
     auto task = session->dataTaskWithRequest(requestFor(url("/echo")));
     task->resume();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return log->completions[task->taskIdentifier()] > 0; }));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return log->completions[task->taskIdentifier()] > 0; }));
     EXPECT_FALSE(weakDelegate.expired());
 
     session->invalidateAndCancel();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return log->invalidated; }));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return log->invalidated; }));
     EXPECT_TRUE(weakDelegate.expired());
 }
 
@@ -123,7 +124,7 @@ TEST_F(NSURLSessionLifetimeTest, TaskListingShowsUnfinishedTasksForCancellingByI
         }
     });
     EXPECT_FALSE(answered) << "the listing must not block the caller";
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return heldCancelled->calls > 0 && notResumed->calls > 0; }));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return heldCancelled->calls > 0 && notResumed->calls > 0; }));
 
     EXPECT_EQ(listed,
         (std::set<unsigned long> { cancelledTask->taskIdentifier(), keptTask->taskIdentifier(),
@@ -166,7 +167,7 @@ TEST_F(NSURLSessionLifetimeTest, CompletionOutlivingItsReceiverLeavesItAloneAndI
 
     screen.reset();
     server->openGate();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return *ran > 0; }));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return *ran > 0; }));
     RunLoop::main().runPending();
     EXPECT_EQ(*ran, 1);
     EXPECT_TRUE(weakScreen.expired());

@@ -1,5 +1,6 @@
 #include "tests/platform/net/NetTestSupport.h"
 
+#include "harness/HangGuard.h"
 #include "platform/dispatch/DispatchSemaphore.h"
 
 #include <arpa/inet.h>
@@ -150,7 +151,7 @@ TEST_F(NSURLSessionTest, TasksResumedOnSeveralThreadsAtOnceEachGetTheirOwnReply)
     *start = true;
     for (auto& thread : threads)
         thread.join();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] {
+    ASSERT_TRUE(fieldlark::test::runUntil([&] {
         return std::all_of(completions.begin(), completions.end(), [](const auto& c) { return c->calls > 0; });
     }));
     RunLoop::main().runPending();
@@ -193,7 +194,7 @@ TEST_F(NSURLSessionTest, DelegateHearsResponseThenChunksThenOneCompletion)
     auto session = mainQueueSession(std::make_shared<RecordingDelegate>(log));
     auto task = session->dataTaskWithRequest(requestFor(url("/large")));
     task->resume();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return log->completions[task->taskIdentifier()] > 0; }));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return log->completions[task->taskIdentifier()] > 0; }));
 
     EXPECT_EQ(log->events, (std::vector<std::string> { "response", "data", "complete" }));
     EXPECT_EQ(log->statusCode, 200);
@@ -201,7 +202,7 @@ TEST_F(NSURLSessionTest, DelegateHearsResponseThenChunksThenOneCompletion)
     EXPECT_TRUE(log->body == LoopbackServer::largeBody());
     EXPECT_FALSE(log->errors[task->taskIdentifier()]);
     session->finishTasksAndInvalidate();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return log->invalidated; }));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return log->invalidated; }));
 }
 
 // Replies due on a worker queue are read by the engine's own threads, which are woken for a socket
@@ -273,14 +274,14 @@ TEST_F(NSURLSessionTest, DelegateDecidesWhetherTheTaskGoesOnAfterTheResponse)
         auto session = mainQueueSession(delegate);
         auto task = session->dataTaskWithRequest(requestFor(url("/large")));
         task->resume();
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return log->statusCode != 0; }));
+        ASSERT_TRUE(fieldlark::test::runUntil([&] { return log->statusCode != 0; }));
         if (c.answerLater) {
             // Chunks keep arriving meanwhile; none may reach the delegate before its answer.
             RunLoop::main().runPending();
             EXPECT_EQ(log->chunks, 0);
             delegate->answer(c.disposition);
         }
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return log->completions[task->taskIdentifier()] > 0; }));
+        ASSERT_TRUE(fieldlark::test::runUntil([&] { return log->completions[task->taskIdentifier()] > 0; }));
         EXPECT_EQ(log->completions[task->taskIdentifier()], 1);
         const auto& error = log->errors[task->taskIdentifier()];
         if (c.expectBody) {
@@ -292,7 +293,7 @@ TEST_F(NSURLSessionTest, DelegateDecidesWhetherTheTaskGoesOnAfterTheResponse)
             EXPECT_EQ(log->chunks, 0);
         }
         session->invalidateAndCancel();
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return log->invalidated; }));
+        ASSERT_TRUE(fieldlark::test::runUntil([&] { return log->invalidated; }));
     }
 }
 

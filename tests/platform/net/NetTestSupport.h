@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/HangGuard.h"
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/net/NSHTTPURLResponse.h"
@@ -147,8 +148,7 @@ protected:
         server->stop();
         // Main-queue deliveries still pending belong to this test: the next test's reset of the
         // loop would drop them half-way.
-        platform::RunLoop::main()
-            .runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; }, 10);
+        fieldlark::test::runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; });
         platform::NetworkHostMap::shared().resetForTesting();
     }
 
@@ -157,13 +157,12 @@ protected:
     // Runs the main loop until the completion has run, failing the test when it does not come.
     static void waitFor(const std::shared_ptr<Completion>& completion)
     {
-        ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return completion->calls > 0; }))
-            << "the completion never ran";
+        ASSERT_TRUE(fieldlark::test::runUntil([&] { return completion->calls > 0; })) << "the completion never ran";
     }
 
     void waitForArrivals(std::size_t count) const
     {
-        ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return server->arrivals() >= count; }))
+        ASSERT_TRUE(fieldlark::test::runUntil([&] { return server->arrivals() >= count; }))
             << "the server never received the request";
     }
 

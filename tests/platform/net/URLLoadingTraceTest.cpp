@@ -1,5 +1,6 @@
 #include "tests/platform/net/NetTestSupport.h"
 
+#include "harness/HangGuard.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/net/NSURLConnection.h"
@@ -32,7 +33,7 @@ protected:
             NSURLConnection::sendSynchronousRequest(request, nullptr, &error);
             done = true;
         });
-        ASSERT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }));
+        ASSERT_TRUE(fieldlark::test::runUntil([&] { return done.load(); }));
     }
 
     void loadOnTheMainQueue(const std::string& address)

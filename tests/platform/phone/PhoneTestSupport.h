@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "harness/HangGuard.h"
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/ApplicationContext.h"
@@ -166,8 +167,7 @@ protected:
     void TearDown() override
     {
         // Main-queue deliveries still pending belong to this test.
-        platform::RunLoop::main()
-            .runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; }, 10);
+        fieldlark::test::runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; });
         phone.reset();
         platform::ApplicationContext::setCurrent(nullptr);
         platform::setProcessExitHook(nullptr);
@@ -191,7 +191,7 @@ protected:
         return slot;
     }
 
-    bool runUntil(const std::function<bool()>& predicate) { return platform::RunLoop::main().runUntil(predicate, 10); }
+    bool runUntil(const std::function<bool()>& predicate) { return fieldlark::test::runUntil(predicate); }
 
     TemporaryDirectory folder;
     std::shared_ptr<platform::SimulatedPhone> phone;

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "harness/HangGuard.h"
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/dispatch/NSTimer.h"
@@ -90,7 +91,7 @@ public:
     bool waitUntilDone()
     {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return done_; });
+        return changed_.wait_for(lock, fieldlark::test::kHangGuard, [&] { return done_; });
     }
     bool clientClosed() const { return clientClosed_; }
 
@@ -112,7 +113,7 @@ private:
         arrived_ = true;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait_for(lock, std::chrono::seconds(10), [&] { return mayAnswer_; });
+            changed_.wait_for(lock, fieldlark::test::kHangGuard, [&] { return mayAnswer_; });
         }
         const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Type: text/plain\r\n\r\nlate!";
         ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
@@ -211,7 +212,7 @@ TEST_F(ProcessLifetimeTest, EndingAProcessDropsItsTimersWorkAndURLTasksAndARelau
     EXPECT_TRUE(server.clientClosed()) << "the process's connection is closed";
 
     RunLoop::main().advance(600);
-    RunLoop::main().runUntil([] { return false; }, 0.05);
+    ASSERT_TRUE(fieldlark::test::runUntilQuiet());
     EXPECT_EQ(ran, 0) << "nothing of the ended process runs";
     EXPECT_FALSE(completionDelivered);
 
@@ -327,7 +328,7 @@ TEST_F(ProcessLifetimeTest, WorkQueuedByAnApplicationWritesIntoItsOwnSandboxWhil
         platform::dispatch_async(platform::dispatch_get_global_queue(0), [&] {
             {
                 std::unique_lock lock(gateMutex);
-                gateOpened.wait_for(lock, std::chrono::seconds(10), [&] { return gateOpen; });
+                gateOpened.wait_for(lock, fieldlark::test::kHangGuard, [&] { return gateOpen; });
             }
             platform::NSUserDefaults::standardUserDefaults()->setObject(nlohmann::json("from a"), "writer");
             platform::NSUserDefaults::standardUserDefaults()->synchronize();
@@ -381,7 +382,7 @@ TEST_F(ProcessLifetimeTest, WorkAWorkerQueuesAfterItsProcessEndedIsDroppedAndIts
             workerStarted = true;
             {
                 std::unique_lock lock(gateMutex);
-                gateOpened.wait_for(lock, std::chrono::seconds(10), [&] { return gateOpen; });
+                gateOpened.wait_for(lock, fieldlark::test::kHangGuard, [&] { return gateOpen; });
             }
             writeRefused = !platform::NSData::writeToFileOptions("too late", notes, 0).hasValue();
             platform::dispatch_async(platform::dispatch_get_main_queue(), [&] { queuedBlockRan = true; });

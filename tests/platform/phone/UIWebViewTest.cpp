@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "harness/HangGuard.h"
 #include "platform/device/Device.h"
 #include "platform/device/NetworkMonitor.h"
 #include "platform/foundation/NSUserDefaults.h"
@@ -245,7 +246,7 @@ TEST_F(WebViewTest, AWebViewDestroyedWhileLoadingTellsNobody)
     webView.reset();
     EXPECT_TRUE(gone.expired());
     server.openGate();
-    RunLoop::main().runUntil([] { return NSOperationQueue::mainQueue()->operationCount() == 0; }, 10);
+    fieldlark::test::runUntil([] { return NSOperationQueue::mainQueue()->operationCount() == 0; });
     EXPECT_EQ(delegate->events, (std::vector<std::string> { "start " + server.url("/hold") + " 5", "didStart" }));
 }
 

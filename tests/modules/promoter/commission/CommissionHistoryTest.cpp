@@ -290,6 +290,8 @@ TEST_F(CommissionHistoryTest, HostileMonthRepliesLeaveTheScreensUsable)
         homeNav()->pushViewController(history, false);
         settle();
         awaitMonths(history);
+        ASSERT_FALSE(history->dataArray().empty());
+        ASSERT_FALSE(history->itemArray().empty());
         const auto& stored = history->dataArray()[0].objectList;
         EXPECT_EQ(stored ? stored->size() : 0u, c.sheets);
         EXPECT_EQ(history->itemArray()[0]->isShow(), c.sheets > 0);

@@ -178,8 +178,9 @@ TEST_F(CommissionMonthTest, TheDetailPagesThroughTheOrdersAndSwitchesType)
     EXPECT_FALSE(driver->isVisible(*list));
     EXPECT_EQ(detail->navTitleLab()->text(), "推广客户退货代扣");
     EXPECT_EQ(detail->tableTitleLab()->text(), "推广客户订单退货代扣(元)");
-    EXPECT_EQ(paramsOf("getUnconfirmFeeDetailByTypeByPage").back(),
-        std::string("[\"") + kDemoStation + "\",\"CURRENTMONTH\",\"12\",1]");
+    const auto asked = paramsOf("getUnconfirmFeeDetailByTypeByPage");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), std::string("[\"") + kDemoStation + "\",\"CURRENTMONTH\",\"12\",1]");
     const auto returns = backendPage("12", 1);
     EXPECT_EQ(detail->monthDetailArray().size(), returns["data"].size());
     const auto views = pageViews();
@@ -240,8 +241,9 @@ TEST_F(CommissionMonthTest, AFailedNextPageIsAskedForAgain)
         pullUp(detail->detailTableView());
         awaitPage(detail);
         // The back-end logs the pages it answered itself: the one after the failure is page 2.
-        EXPECT_EQ(paramsOf("getUnconfirmFeeDetailByTypeByPage").back(),
-            std::string("[\"") + kDemoStation + "\",\"CURRENTMONTH\",\"1\",2]");
+        const auto answered = paramsOf("getUnconfirmFeeDetailByTypeByPage");
+        ASSERT_FALSE(answered.empty());
+        EXPECT_EQ(answered.back(), std::string("[\"") + kDemoStation + "\",\"CURRENTMONTH\",\"1\",2]");
         EXPECT_EQ(detail->pager().currentPage(), 2);
         const auto shown = orders(detail);
         EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()).size(), shown.size()) << "no order twice";

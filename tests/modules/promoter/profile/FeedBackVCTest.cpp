@@ -267,6 +267,7 @@ TEST_F(FeedBackTest, AlbumPhotosFillTheSlotsLeftToRightEachInItsOwnFile)
     EXPECT_EQ(slots[0]->tag(), FeedBackVC::photoSlotTag);
     EXPECT_FALSE(slots[1]->isHidden());
     EXPECT_EQ(slots[1]->tag(), FeedBackVC::addSlotTag);
+    ASSERT_TRUE(slots[1]->currentImage()) << "the application's images were not found";
     EXPECT_EQ(slots[1]->currentImage()->name(), "share_add_pic_icon");
     pickFromAlbum(screen, 1, 1);
 
@@ -287,6 +288,8 @@ TEST_F(FeedBackTest, AlbumPhotosFillTheSlotsLeftToRightEachInItsOwnFile)
         EXPECT_EQ(std::filesystem::path(path).extension(), ".jpg");
     }
     // The first photo stays in the first slot.
+    ASSERT_TRUE(slots[0]->currentImage());
+    ASSERT_TRUE(slots[1]->currentImage());
     EXPECT_EQ(slots[0]->currentImage()->pixelWidth(), 100);
     EXPECT_EQ(slots[1]->currentImage()->pixelWidth(), 101);
 

@@ -48,8 +48,9 @@ protected:
         driver->settle();
         EXPECT_TRUE(driver->tap(tabButton("栖槐街"))) << driver->lastError();
         const auto street = std::dynamic_pointer_cast<QHStreetVC>(streetNavigation()->viewControllers().front());
-        if (street) {
-            EXPECT_TRUE(awaitStreet(street, 1));
+        if (!street || !awaitStreet(street, 1)) {
+            ADD_FAILURE() << "the street's catalogue never came";
+            return nullptr;
         }
         return street;
     }

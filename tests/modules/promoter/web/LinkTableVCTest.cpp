@@ -99,7 +99,7 @@ protected:
 
     bool shows(const std::string& text)
     {
-        const bool shown = runUntil([&] { return driver->findViewByText(text) != nullptr; }, 2);
+        const bool shown = runUntil([&] { return driver->findViewByText(text) != nullptr; });
         driver->advance(fieldlark::test::kPause);
         return shown;
     }

@@ -194,7 +194,10 @@ TEST_F(WebPageFlowTest, AScreenGoneBeforeItsTokenIsLeftAlone)
     app->rootVC()->homeNavController()->popViewControllerAnimated(false);
     ASSERT_TRUE(runUntil([&] { return gone.expired(); }));
     ASSERT_TRUE(runUntil([&] { return commandAttempts().size() > attempts; }));
-    ASSERT_TRUE(runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; }));
+    // The back-end has answered; the answer reaches the application once its exchange, on a
+    // worker, has ended and posted it. Until then the next page could take the freed screen's
+    // place as the one the login library answers, and open with a token of another page.
+    ASSERT_TRUE(fieldlark::test::runUntilQuiet());
     driver->settle();
     EXPECT_TRUE(logged("/m/item/1100204.html").empty()) << "nothing loaded for the freed screen";
 

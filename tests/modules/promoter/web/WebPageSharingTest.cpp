@@ -245,7 +245,7 @@ TEST_F(WebPageSharingTest, APageWithoutShareContentSharesNothingButCountsTheChoi
     for (const auto& t : targets) {
         SCOPED_TRACE(t.target);
         ASSERT_NO_FATAL_FAILURE(share(page, t.target));
-        EXPECT_TRUE(runUntil([&] { return driver->findViewByText("此内容不支持分享！") != nullptr; }, 2));
+        EXPECT_TRUE(runUntil([&] { return driver->findViewByText("此内容不支持分享！") != nullptr; }));
         EXPECT_EQ(lastClick().id, t.click);
         EXPECT_TRUE(natterSent().empty());
         EXPECT_TRUE(kwSent().empty());

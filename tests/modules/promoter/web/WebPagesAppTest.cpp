@@ -109,7 +109,9 @@ TEST_F(WebPagesAppTest, TheWalletTileOpensTheWalletSignedInAndSyncsItsStatusOnce
     EXPECT_TRUE(showsTextStartingWith(texts, "余额：￥")) << testing::PrintToString(texts);
     EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.starts_with("• "); }), 5)
         << "the last transactions: " << testing::PrintToString(texts);
-    EXPECT_EQ(logged("/mobile/jump").back().value("note", ""), "signed in demo_promoter");
+    const auto jumps = logged("/mobile/jump");
+    ASSERT_FALSE(jumps.empty());
+    EXPECT_EQ(jumps.back().value("note", ""), "signed in demo_promoter");
 
     // The screen goes with its manager: nothing of it is left once it is popped.
     std::weak_ptr<ExchequerWebViewVC> gone = wallet;
