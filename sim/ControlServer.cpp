@@ -78,6 +78,8 @@ std::uint64_t unsignedParameter(const httplib::Request& request, const char* nam
 struct ActionAnswer {
     ActionResult result;
     bool settled = false;
+    // What still ran when the answer went.
+    std::vector<std::string> pending;
 };
 
 } // namespace
@@ -201,10 +203,8 @@ void ControlServer::addScreenRoutes()
 {
     server_->Get("/api/screen", [this](const httplib::Request&, httplib::Response& response) {
         auto screen = callOnMainThread<std::string>(
-            [this](std::function<void(std::string)> reply) {
-                simulator_.whenSettled([this, reply](bool) { reply(simulator_.publishScreen().dump()); });
-            },
-            60);
+            // The screen as it shows now: a notice fading out, or a screen sliding in, is part of it.
+            [this](std::function<void(std::string)> reply) { reply(simulator_.publishScreen().dump()); }, 60);
         if (!screen)
             return answerMainLoopBusy(response);
         response.set_header("Cache-Control", "no-store");
@@ -258,19 +258,30 @@ void ControlServer::act(const httplib::Request& request, httplib::Response& resp
     auto body = request.body.empty() ? nlohmann::json::object() : nlohmann::json::parse(request.body, nullptr, false);
     if (body.is_discarded() || !body.is_object())
         return answerError(response, 400, "the body must be a JSON object");
+    const auto wait = body.find("wait");
+    if (wait != body.end() && !wait->is_boolean())
+        return answerError(response, 400, "\"wait\" must be true or false");
+    // A person's click does not wait for the phone; a script's call does, unless it says not to.
+    const bool waits = wait == body.end() || wait->get<bool>();
     auto answer = callOnMainThread<ActionAnswer>(
-        [this, body = std::move(body), action](std::function<void(ActionAnswer)> reply) {
+        [this, body = std::move(body), action, waits](std::function<void(ActionAnswer)> reply) {
             auto result = (simulator_.actions().*action)(body);
             // What the action changed at once goes to the page at once; the settled screen follows.
             if (result.ok())
                 simulator_.publishScreen();
-            simulator_.whenSettled([reply, result](bool settled) { reply({ result, settled }); });
+            if (!waits)
+                return reply({ result, false, simulator_.pendingWork() });
+            simulator_.whenSettled([this, reply, result](bool settled) {
+                reply({ result, settled, settled ? std::vector<std::string>() : simulator_.pendingWork() });
+            });
         },
         60);
     if (!answer)
         return answerMainLoopBusy(response);
     auto json = answer->result.toJSON();
     json["settled"] = answer->settled;
+    if (!answer->settled)
+        json["pending"] = answer->pending;
     answerJSON(response, answer->result.status, json);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/foundation/NSException.h"
 #include "platform/net/NSURL.h"
 #include "platform/phone/SimulatedPhone.h"
+#include "platform/phone/UIApplication.h"
 #include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIDriver.h"
@@ -63,6 +64,8 @@ ActionResult fromDriver(bool acted, const UIDriver& driver)
 
 nlohmann::json ActionResult::toJSON() const
 {
+    if (ok() && !dropped.empty())
+        return { { "ok", true }, { "dropped", dropped } };
     if (ok())
         return { { "ok", true } };
     return { { "ok", false }, { "error", error } };
@@ -98,6 +101,26 @@ std::shared_ptr<UIWindow> frontWindow(const PhoneScreen& screen)
     return windows.empty() ? nullptr : windows.back();
 }
 
+// Why the phone drops a touch that begins on `window` now, or nothing when it takes it.
+std::optional<std::string> whyTouchesDrop(const PhoneScreen& screen, const std::shared_ptr<UIWindow>& window)
+{
+    const auto front = screen.phone()->frontApplication();
+    if (front && front->isIgnoringInteractionEvents())
+        return "the application ignores touches now";
+    if (window && !window->takesTouches())
+        return "the window takes no touches now (a transition runs, or it is hidden or not interactive)";
+    return std::nullopt;
+}
+
+// Taps the view unless the phone would drop the touch.
+ActionResult tapView(const PhoneScreen& screen, const std::shared_ptr<UIView>& view)
+{
+    if (auto why = whyTouchesDrop(screen, view->window()))
+        return ActionResult::droppedTouch(std::move(*why));
+    UIDriver driver(view->window());
+    return fromDriver(driver.tap(view), driver);
+}
+
 } // namespace
 
 ActionResult PhoneActions::tap(const nlohmann::json& request)
@@ -108,15 +131,14 @@ ActionResult PhoneActions::tap(const nlohmann::json& request)
         auto target = viewById(screen_, request);
         if (!target.view)
             return target.failure;
-        UIDriver driver(target.view->window());
-        return fromDriver(driver.tap(target.view), driver);
+        return tapView(screen_, target.view);
     }
     if (auto wanted = text(request, "text")) {
         const auto windows = screen_.windows();
         for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
             UIDriver driver(*it);
             if (auto view = driver.findViewByText(*wanted))
-                return fromDriver(driver.tap(view), driver);
+                return tapView(screen_, view);
         }
         return notFound("no visible view shows \"" + *wanted + "\"");
     }
@@ -124,7 +146,10 @@ ActionResult PhoneActions::tap(const nlohmann::json& request)
     const auto y = number(request, "y");
     if (!x || !y)
         return badRequest("give \"id\", \"text\", or \"x\" and \"y\"");
-    UIDriver driver(frontWindow(screen_));
+    const auto window = frontWindow(screen_);
+    if (auto why = whyTouchesDrop(screen_, window))
+        return ActionResult::droppedTouch(std::move(*why));
+    UIDriver driver(window);
     return fromDriver(driver.tapAt(CGPoint { *x, *y }), driver);
 }
 
@@ -204,6 +229,8 @@ ActionResult PhoneActions::drag(const nlohmann::json& request)
     auto window = frontWindow(screen_);
     if (!window)
         return refused("the home screen shows; bring the application to the front with /api/app");
+    if (auto why = whyTouchesDrop(screen_, window))
+        return ActionResult::droppedTouch(std::move(*why));
     UIDriver driver(window);
     for (auto view = window->hitTest(CGPoint { *x, *y }, nullptr); view; view = view->superview()) {
         auto scrollView = std::dynamic_pointer_cast<UIScrollView>(view);

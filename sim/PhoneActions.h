@@ -20,11 +20,14 @@ class PhoneScreen;
 struct ActionResult {
     int status = 200;
     std::string error;
+    // A touch the phone dropped, and why: it reached nothing, as a finger's would not.
+    std::string dropped;
 
     bool ok() const { return status == 200; }
     nlohmann::json toJSON() const;
     static ActionResult done() { return {}; }
-    static ActionResult failed(int status, std::string error) { return { status, std::move(error) }; }
+    static ActionResult droppedTouch(std::string why) { return { 200, {}, std::move(why) }; }
+    static ActionResult failed(int status, std::string error) { return { status, std::move(error), {} }; }
 };
 
 class PhoneActions {

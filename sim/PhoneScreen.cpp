@@ -1,5 +1,7 @@
 #include "sim/PhoneScreen.h"
 
+#include "platform/device/Device.h"
+#include "platform/device/NetworkMonitor.h"
 #include "platform/device/PNGImageCodec.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSDate.h"
@@ -74,6 +76,22 @@ std::string contentTypeOf(const std::string& bytes)
     return "application/octet-stream";
 }
 
+// What the status bar shows of the network: "wifi", the cellular generation, or "offline".
+std::string networkName(const platform::NetworkState& state)
+{
+    if (state.wifiConnected)
+        return "wifi";
+    if (!state.cellularConnected)
+        return "offline";
+    const auto& technology = state.radioAccessTechnology;
+    if (technology == platform::CTRadioAccessTechnologyLTE)
+        return "4G";
+    if (technology == platform::CTRadioAccessTechnologyEdge || technology == platform::CTRadioAccessTechnologyGPRS
+        || technology == platform::CTRadioAccessTechnologyCDMA1x)
+        return "2G";
+    return "3G";
+}
+
 } // namespace
 
 PhoneScreen::PhoneScreen(std::shared_ptr<platform::SimulatedPhone> phone, std::string mainApplication)
@@ -130,9 +148,11 @@ nlohmann::json PhoneScreen::describeApplication() const
 nlohmann::json PhoneScreen::describeStatusBar() const
 {
     auto front = phone_->frontApplication();
-    return { { "hidden", front && front->isStatusBarHidden() },
+    nlohmann::json bar = { { "hidden", front && front->isStatusBarHidden() },
         { "style", front && front->statusBarStyle() == platform::UIStatusBarStyleLightContent ? "light" : "dark" },
         { "networkActivity", front && front->isNetworkActivityIndicatorVisible() }, { "time", clockText() } };
+    bar["network"] = networkName(phone_->device()->network().state());
+    return bar;
 }
 
 nlohmann::json PhoneScreen::describeKeyboard() const

@@ -1,5 +1,7 @@
 #include "sim/ScreenDescriber.h"
 
+#include <algorithm>
+
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/CAShapeLayer.h"
 #include "platform/uikit/DrawList.h"
@@ -115,7 +117,10 @@ nlohmann::json ScreenDescriber::describeWindow(const std::shared_ptr<platform::U
 
 nlohmann::json ScreenDescriber::describeNode(const std::shared_ptr<UIView>& view, const CGRect& clip) const
 {
-    if (view->isHidden() || view->alpha() < minimumVisibleAlpha)
+    // A view fading out still shows until it has faded; one fading in counts from its start, so a
+    // script can find what is about to show.
+    const double shownAlpha = view->layer().presentationOpacity();
+    if (view->isHidden() || std::max<double>(view->alpha(), shownAlpha) < minimumVisibleAlpha)
         return nullptr;
     const CGRect inWindow = view->convertRectToView(view->bounds(), nullptr);
     const CGRect shown = platform::CGRectIntersection(inWindow, clip);
@@ -138,7 +143,7 @@ nlohmann::json ScreenDescriber::describeNode(const std::shared_ptr<UIView>& view
     node["class"] = platform::UIDriver::classNameOf(*view);
     node["frame"] = rectJSON(inWindow);
     node["hidden"] = false;
-    node["alpha"] = view->alpha();
+    node["alpha"] = shownAlpha;
     auto* control = dynamic_cast<platform::UIControl*>(view.get());
     node["enabled"] = control ? control->isEnabled() : view->isUserInteractionEnabled();
     node["text"] = nullptr;

@@ -14,10 +14,17 @@
 #include "counterparts/mall/ShoppingApplication.h"
 #include "platform/device/Device.h"
 #include "platform/dispatch/Process.h"
+#include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSLog.h"
+#include "platform/libs/MBProgressHUD.h"
+#include "platform/net/RunningLoads.h"
 #include "platform/phone/SimulatedPhone.h"
+#include "platform/phone/UIApplication.h"
+#include "platform/uikit/UIActivityIndicatorView.h"
+#include "platform/uikit/UIAnimationRegistry.h"
 #include "platform/uikit/UIDriver.h"
+#include "platform/uikit/UIDriverWalk.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -221,8 +228,7 @@ void Simulator::whenSettled(std::function<void(bool)> then, std::optional<double
 void Simulator::checkSettled(std::function<void(bool)> then, double deadline, int quietTurns)
 {
     auto& loop = platform::RunLoop::main();
-    const bool quiet = !platform::UIDriver().isBusy() && loop.isIdle();
-    quietTurns = quiet ? quietTurns + 1 : 0;
+    quietTurns = pendingWork().empty() ? quietTurns + 1 : 0;
     if (quietTurns >= quietTurnsToSettle || loop.monotonicNow() >= deadline || stopping_) {
         publishScreen();
         then(quietTurns >= quietTurnsToSettle);
@@ -237,6 +243,38 @@ void Simulator::checkSettled(std::function<void(bool)> then, double deadline, in
         if (alive.lock())
             checkSettled(std::move(then), deadline, quietTurns);
     });
+}
+
+std::vector<std::string> Simulator::pendingWork() const
+{
+    std::vector<std::string> pending;
+    if (!platform::RunLoop::main().isIdle())
+        pending.emplace_back("main queue");
+    const auto& animations = platform::UIAnimationRegistry::shared();
+    if (animations.hasRunningTransition())
+        pending.emplace_back("transition");
+    else if (animations.hasRunningAnimations())
+        pending.emplace_back("animation");
+    else if (platform::UIDriver().isBusy())
+        pending.emplace_back("scroll");
+    if (!screen_ || !phone_)
+        return pending;
+    bool progressShows = false;
+    for (const auto& window : screen_->windows())
+        platform::detail::walkVisible(window,
+            [&](const std::shared_ptr<platform::UIView>& view, const platform::CGRect&) {
+                if (dynamic_cast<platform::MBProgressHUD*>(view.get()))
+                    progressShows = true;
+                else if (auto* indicator = dynamic_cast<platform::UIActivityIndicatorView*>(view.get()))
+                    progressShows = progressShows || indicator->isAnimating();
+            });
+    if (progressShows)
+        pending.emplace_back("progress view");
+    if (const auto front = phone_->frontApplication())
+        if (const auto context = front->context())
+            for (const auto& address : platform::RunningLoads::shared().addressesOf(context.get()))
+                pending.push_back("request " + address);
+    return pending;
 }
 
 nlohmann::json Simulator::publishScreen()

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace backend {
 class BackendServer;
@@ -91,10 +92,14 @@ public:
     PhoneActions& actions() { return *actions_; }
     // The phone's device (album, camera facts); null before the phone has started.
     std::shared_ptr<platform::Device> device() const;
-    // Calls `then` once the main loop has settled: no animation, transition or scroll motion, no
-    // work waiting, for a few turns in a row; or once `timeoutSeconds` have passed. `then` hears
-    // which. Dropped when the simulator goes first.
+    // Calls `then` once the front application is idle (pendingWork is empty) for a few turns in a
+    // row, or once `timeoutSeconds` have passed. `then` hears which. Dropped when the simulator
+    // goes first.
     void whenSettled(std::function<void(bool settled)> then, std::optional<double> timeoutSeconds = std::nullopt);
+    // What keeps the front application from being idle, each named: "main queue" (work ready to
+    // run), "transition", "animation" or "scroll", "progress view" (a progress view or a spinning
+    // indicator shows), and "request <address>" for each URL task of its process under way.
+    std::vector<std::string> pendingWork() const;
     // Describes the screen and sends it to the page when it changed.
     nlohmann::json publishScreen();
     // What the system's handlers were asked to open, in order:

@@ -18,12 +18,11 @@ constexpr platform::CGFloat kPadding = 20;
 constexpr platform::CGFloat kHeight = 40;
 constexpr platform::CGFloat kCornerRadius = 10;
 
-void finish(const std::shared_ptr<platform::UILabel>& label, const CustomAlertView::Completion& completion,
-    bool finished)
+void finish(const std::shared_ptr<platform::UILabel>& label, const CustomAlertView::Completion& completion)
 {
     label->removeFromSuperview();
     if (completion)
-        completion(finished);
+        completion(true);
 }
 
 } // namespace
@@ -70,17 +69,19 @@ void CustomAlertView::showAlertMessage(const std::string& message, Completion co
     window->addSubview(label);
 
     // The blocks hold the label strongly until the sequence ends; the window holds it as well
-    // while it shows.
+    // while it shows. An interrupted step ends the sequence there and then: the label stays where
+    // it is and the caller hears nothing, as the design's notice behaves.
     platform::UIView::animateWithDuration(
         fadeInSeconds, [label] { label->setAlpha(shownOpacity); },
         [label, completion = std::move(completion)](bool finished) {
-            if (!finished) {
-                finish(label, completion, false);
+            if (!finished)
                 return;
-            }
             platform::UIView::animateWithDuration(
                 fadeOutSeconds, holdSeconds, platform::UIViewAnimationOptionCurveEaseIn,
                 [label] { label->setAlpha(0); },
-                [label, completion](bool finishedFading) { finish(label, completion, finishedFading); });
+                [label, completion](bool finishedFading) {
+                    if (finishedFading)
+                        finish(label, completion);
+                });
         });
 }

@@ -8,9 +8,9 @@
 //   CustomAlertView::showAlertMessage("已复制", [](bool) { });
 //
 // The sequence's blocks hold the notice until it has gone. An interrupted fade (another
-// animation of its opacity, or its layer's animations removed) ends the sequence at once: the
-// notice is taken off the window and the completion hears NO, so nothing is left on screen and the
-// caller always hears back. Main thread only.
+// animation of its opacity, or its layer's animations removed) stops the sequence where it is:
+// deliberately, as the design's notice does, the label stays on the window at the opacity it has
+// reached and the completion is never called. Main thread only.
 
 #include <functional>
 #include <memory>

@@ -35,7 +35,7 @@ int64_t analyticsNowMs()
 
 HttpReply analyticsReply(int status, const nlohmann::json& body)
 {
-    return HttpReply { status, Envelope::dump(body), "application/json;charset=UTF-8" };
+    return HttpReply { status, Envelope::dump(body), "application/json;charset=UTF-8", {} };
 }
 
 HttpReply analyticsRefusal(const std::string& why) { return analyticsReply(400, { { "c", "1" }, { "m", why } }); }
@@ -122,7 +122,7 @@ HttpReply AnalyticsCollector::answerStrategy(int type, const std::string& body, 
         scripted = strategies_[static_cast<size_t>(type)];
     }
     if (scripted.raw)
-        return HttpReply { scripted.status, *scripted.raw, "application/json;charset=UTF-8" };
+        return HttpReply { scripted.status, *scripted.raw, "application/json;charset=UTF-8", {} };
     return analyticsReply(200, scripted.answer.value_or(defaultStrategyAnswer()));
 }
 

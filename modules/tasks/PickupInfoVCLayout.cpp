@@ -15,6 +15,8 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr platform::CGFloat kPickupInfoBarHeight = 49;
@@ -152,13 +154,18 @@ void PickupInfoVC::addGoodsInfoView()
     views.push_back(_goodsNameLab);
     const platform::CGFloat firstLine = pickupInfoBottom(_goodsNameLab) + 15;
 
-    views.push_back(pickupInfoLabel({ 15, firstLine + 15, 90, 14 }, "附件明细"));
+    const auto attachmentCaption = pickupInfoLabel({ 15, firstLine + 15, 90, 14 }, "附件明细");
+    views.push_back(attachmentCaption);
     const platform::CGFloat a
         = CFunction::getTextSize(model ? model->attachDetail() : std::nullopt, font, { 185, 1e7 }).height;
     _attachmentLab = pickupInfoLabel({ W - 200, firstLine + 15, 185, a }, {}, platform::NSTextAlignmentRight);
     _attachmentLab->setNumberOfLines(0);
     views.push_back(_attachmentLab);
-    const platform::CGFloat remarkY = pickupInfoBottom(_attachmentLab) + 5;
+    // The remark row follows the attachment text, but never rises into the attachment caption: a
+    // task without an attachment text measures it 0 high, and the two captions would be drawn
+    // over each other.
+    const platform::CGFloat remarkY
+        = std::max(pickupInfoBottom(_attachmentLab), pickupInfoBottom(attachmentCaption)) + 5;
     views.push_back(pickupInfoLabel({ 15, remarkY, 90, 14 }, "取件备注"));
     _remarkLab = pickupInfoLabel({ W - 200, remarkY, 185, 14 }, {}, platform::NSTextAlignmentRight);
     views.push_back(_remarkLab);

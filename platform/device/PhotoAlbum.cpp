@@ -144,7 +144,11 @@ void PhotoAlbum::writeImageToSavedPhotosAlbum(const Bitmap& image, SaveCompletio
             failure = writeFailure_;
     }
     if (!failure) {
-        Result<std::string> png = PNGImageCodec::encode(image);
+        // The album keeps photos without transparency, as the phone's does: what was transparent
+        // shows white, and stays white when an application turns the photo into a JPEG.
+        Bitmap onWhite(image.width(), image.height(), { 255, 255, 255, 255 });
+        onWhite.drawImageInRect(image, { 0, 0, image.width(), image.height() }, ScalingFilter::Nearest);
+        Result<std::string> png = PNGImageCodec::encode(image.isEmpty() ? image : onWhite);
         if (png.hasError()) {
             failure = albumError(PhotoAlbumErrorInvalidImage, png.error().localizedDescription());
         } else if (Result<PhotoAlbumEntry> saved = store(png.value(), ".png", "saved"); saved.hasError()) {

@@ -64,7 +64,7 @@ public:
     Result<PhotoAlbumEntry> addPhotoData(const std::string& encodedImage);
     Result<Bitmap> imageForPhoto(const PhotoAlbumEntry& entry) const;
 
-    // Writes the image as a PNG photo and then calls `completion` on the main queue with nothing,
+    // Writes the image, composed on white, as a PNG photo and then calls `completion` on the main queue with nothing,
     // or with the error: PhotoAlbumErrorAccessDenied while the photo permission is denied or
     // restricted (nothing is written), the failure set by `setWriteFailureForTesting`, or a write
     // failure. An undetermined permission is granted on the spot, as the user's answer to the

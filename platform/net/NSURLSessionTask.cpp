@@ -1,5 +1,6 @@
 #include "platform/net/NSURLSessionTask.h"
 
+#include "platform/dispatch/Process.h"
 #include "platform/dispatch/UncaughtException.h"
 #include "platform/net/CurlEngine.h"
 #include "platform/net/CurlTransfer.h"
@@ -9,6 +10,7 @@
 #include "platform/net/NSURLSession.h"
 #include "platform/net/NSURLSessionDataDelegate.h"
 #include "platform/net/NSURLSessionDataTask.h"
+#include "platform/net/RunningLoads.h"
 #include "platform/net/URLTaskDelivery.h"
 
 #include <atomic>
@@ -82,6 +84,8 @@ void NSURLSessionTask::resume()
         delivery_->keepTaskUntilDelivered(shared_from_this());
         if (!session_) {
             failure = detail::makeURLError(NSURLErrorCancelled, failingURL(), "", "the session was invalidated");
+        } else if (RunningLoads::shared().isOffline()) {
+            failure = detail::makeURLError(NSURLErrorNotConnectedToInternet, failingURL());
         } else {
             auto created = detail::CurlTransfer::create(*currentRequest_, timeoutInterval_, delivery_);
             if (created.hasValue()) {
@@ -96,6 +100,7 @@ void NSURLSessionTask::resume()
         delivery_->completeWithError(std::move(*failure));
         return;
     }
+    RunningLoads::shared().add(shared_from_this(), Process::current());
     // A cancel that slips in here has already decided the outcome and asked for an abort, which
     // the engine honours before it opens the transfer.
     delivery_->startTimeout(timeoutInterval_, transfer);
@@ -115,6 +120,20 @@ void NSURLSessionTask::cancel()
     }
     delivery_->keepTaskUntilDelivered(shared_from_this());
     if (delivery_->completeWithError(detail::makeURLError(NSURLErrorCancelled, failingURL())) && transfer)
+        detail::CurlEngine::shared().abort(transfer);
+}
+
+void NSURLSessionTask::failNotConnected()
+{
+    std::shared_ptr<detail::CurlTransfer> transfer;
+    {
+        std::lock_guard lock(mutex_);
+        if (state_ != NSURLSessionTaskStateRunning)
+            return;
+        transfer = transfer_;
+    }
+    delivery_->keepTaskUntilDelivered(shared_from_this());
+    if (delivery_->completeWithError(detail::makeURLError(NSURLErrorNotConnectedToInternet, failingURL())) && transfer)
         detail::CurlEngine::shared().abort(transfer);
 }
 
@@ -205,6 +224,7 @@ void NSURLSessionTask::deliverCompletion(std::optional<std::string> data, std::s
         if (const auto delegate = std::dynamic_pointer_cast<NSURLSessionTaskDelegate>(session->delegate()))
             callOut([&] { delegate->URLSessionTaskDidCompleteWithError(session, protector, error); });
     }
+    RunningLoads::shared().remove(*this);
     // The block and what it captured are released here, on the delegate queue.
     completionHandler = nullptr;
     if (session)

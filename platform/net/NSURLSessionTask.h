@@ -66,7 +66,11 @@ protected:
 
 private:
     friend class NSURLSession;
+    friend class RunningLoads;
     friend class detail::URLTaskDelivery;
+
+    // The phone's network went down under the running task.
+    void failNotConnected();
 
     // Delivery queue, called by the task's mailbox.
     void deliverResponse(std::shared_ptr<NSHTTPURLResponse> response, bool askDelegate);

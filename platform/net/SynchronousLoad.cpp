@@ -1,5 +1,7 @@
 #include "platform/net/SynchronousLoad.h"
 
+#include "platform/net/RunningLoads.h"
+
 #include "platform/dispatch/LiveObjects.h"
 #include "platform/net/CurlEngine.h"
 #include "platform/net/NSURL.h"
@@ -39,6 +41,11 @@ SynchronousLoad::Outcome SynchronousLoad::run(const std::shared_ptr<NSURLRequest
     load->trace().markAt(LoadTrace::Mark::Resumed, made);
     if (!request)
         return { nullptr, std::nullopt, makeURLError(NSURLErrorBadURL, "", "", "there is no request") };
+    if (RunningLoads::shared().isOffline()) {
+        const auto& url = request->URL();
+        return { nullptr, std::nullopt,
+            makeURLError(NSURLErrorNotConnectedToInternet, url ? url->absoluteString() : std::string()) };
+    }
     // A request without its own time-out gets the platform's default, as a default session gives.
     const double timeout = request->timeoutInterval();
     auto created = CurlTransfer::create(*request, timeout, load);

@@ -1,6 +1,7 @@
 #include "platform/phone/SimulatedPhone.h"
 
 #include "platform/device/Device.h"
+#include "platform/device/NetworkMonitor.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/dispatch/UncaughtException.h"
 #include "platform/foundation/ApplicationContext.h"
@@ -8,6 +9,7 @@
 #include "platform/foundation/NSException.h"
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/foundation/ProcessExit.h"
+#include "platform/net/RunningLoads.h"
 #include "platform/phone/UIApplication.h"
 #include "platform/phone/UIApplicationDelegate.h"
 
@@ -34,6 +36,12 @@ Result<std::shared_ptr<SimulatedPhone>> SimulatedPhone::create(std::filesystem::
     if (!device.hasValue())
         return device.error();
     std::shared_ptr<SimulatedPhone> phone(new SimulatedPhone(device.value()));
+    // URL loading stands below the device and learns from the phone when its network goes down or
+    // comes back.
+    const auto linkIsDown = [](const NetworkState& state) { return !state.wifiConnected && !state.cellularConnected; };
+    RunningLoads::shared().setOffline(linkIsDown(phone->device_->network().state()));
+    phone->networkObserver_ = phone->device_->network().addObserver(
+        [linkIsDown](const NetworkState& state) { RunningLoads::shared().setOffline(linkIsDown(state)); });
     Device::setCurrent(phone->device_);
     currentPhone() = phone;
     // The hook holds the phone weakly: a phone that has gone leaves the exit to do nothing more.
@@ -49,6 +57,8 @@ SimulatedPhone::~SimulatedPhone()
 {
     for (const auto& [identifier, installed] : applications_)
         endProcess(identifier);
+    device_->network().removeObserver(networkObserver_);
+    RunningLoads::shared().setOffline(false);
     if (Device::current() == device_)
         Device::setCurrent(nullptr);
 }

@@ -47,6 +47,7 @@
 //   phone->installApplication(app);
 //   phone->launchApplication("com.test.fieldlarkmgr");
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -156,6 +157,7 @@ private:
     void processEnded(const std::shared_ptr<ApplicationContext>& context);
 
     std::shared_ptr<Device> device_;
+    std::uint64_t networkObserver_ = 0;
     std::map<std::string, Installed> applications_;
     std::vector<std::string> installOrder_;
     std::string front_;

@@ -89,6 +89,8 @@ public:
     void removeAllAnimations();
     std::shared_ptr<CAAnimation> animationForKey(const std::string& key) const;
     std::vector<std::string> animationKeys() const;
+    // The opacity the layer shows at this moment, which lags the model value while a fade runs.
+    float presentationOpacity() const;
 
 protected:
     CALayer() = default;

@@ -24,6 +24,8 @@ void CALayer::removeAnimationForKey(const std::string& key)
     UIAnimationRegistry::shared().removeAnimation(*this, key);
 }
 
+float CALayer::presentationOpacity() const { return UIAnimationRegistry::shared().presentationOpacity(*this); }
+
 void CALayer::removeAllAnimations() { UIAnimationRegistry::shared().removeAllAnimations(*this); }
 
 std::shared_ptr<CAAnimation> CALayer::animationForKey(const std::string& key) const

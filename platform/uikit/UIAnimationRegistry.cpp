@@ -26,6 +26,10 @@ struct UIAnimationRegistry::Track {
     std::shared_ptr<Group> group;
     bool forever = false;
     bool ended = false;
+    // On the run loop's monotonic clock.
+    double movesFrom = 0;
+    double endsAt = 0;
+    std::optional<double> fromValue;
     RunLoop::TimerId timer = 0;
     // Alive while the track's timer is queued on the run loop.
     std::weak_ptr<int> timerToken;
@@ -63,7 +67,7 @@ std::shared_ptr<UIAnimationRegistry::Group> UIAnimationRegistry::beginGroup(std:
 }
 
 void UIAnimationRegistry::addTrack(const std::shared_ptr<Group>& group, const std::shared_ptr<CALayer>& layer,
-    const std::string& key, double seconds, std::shared_ptr<CAAnimation> animation, Repeat repeat)
+    const std::string& key, double seconds, std::shared_ptr<CAAnimation> animation, Repeat repeat, Motion motion)
 {
     if (!group || !layer)
         return;
@@ -89,6 +93,9 @@ void UIAnimationRegistry::addTrack(const std::shared_ptr<Group>& group, const st
     track->timerToken = token;
     std::weak_ptr<Track> weakTrack = track;
     auto& loop = RunLoop::main();
+    track->movesFrom = loop.monotonicNow() + std::clamp(motion.delay, 0.0, std::max(0.0, seconds));
+    track->endsAt = loop.monotonicNow() + std::max(0.0, seconds);
+    track->fromValue = motion.fromValue;
     track->timer = loop.postAt(loop.monotonicNow() + std::max(0.0, seconds), [weakTrack, token]() {
         // The track is gone when it was interrupted and forgotten before its time.
         auto track = weakTrack.lock();
@@ -212,6 +219,28 @@ void UIAnimationRegistry::sweep()
 bool UIAnimationRegistry::isRunning(const Track& track) const
 {
     return !track.forever && !track.ended && !track.layer.expired() && !track.timerToken.expired();
+}
+
+float UIAnimationRegistry::presentationOpacity(const CALayer& layer) const
+{
+    const float model = layer.opacity();
+    const auto track = findTrack(layer, "opacity");
+    if (!track || !track->fromValue || !isRunning(*track))
+        return model;
+    const double now = RunLoop::main().monotonicNow();
+    const auto from = static_cast<float>(*track->fromValue);
+    if (now <= track->movesFrom)
+        return from;
+    const double span = track->endsAt - track->movesFrom;
+    const double progress = span > 0 ? std::min(1.0, (now - track->movesFrom) / span) : 1.0;
+    return from + static_cast<float>(progress) * (model - from);
+}
+
+bool UIAnimationRegistry::hasRunningTransition() const
+{
+    return std::any_of(tracks_.begin(), tracks_.end(), [this](const auto& track) {
+        return isRunning(*track) && (track->key == navigationTransitionKey || track->key == presentationTransitionKey);
+    });
 }
 
 bool UIAnimationRegistry::hasRunningAnimations() const

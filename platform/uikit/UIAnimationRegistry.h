@@ -6,8 +6,10 @@
 // (CALayer::addAnimation), and the containers' transitions (navigation push and pop, modal
 // presentation) each make a group of tracks with one completion.
 //
-// Property values are never interpolated: the model value is set at once and the track only says
-// that, and until when, the property moves. A track ends
+// The model value is set at once and the track says that, and until when, the property moves.
+// Opacity is the one property whose shown value is worked out while it moves (presentationOpacity):
+// what the screen's describers show, so a view fading out is still seen until it has faded, and a
+// delayed fade leaves it as it was until the delay is over. A track ends
 //  - when its time is up: its group hears finished = YES (NO when the layer died meanwhile);
 //  - when it is interrupted: a new animation of the same layer and key replaces it, or the key or
 //    all of the layer's animations are removed; its group then hears finished = NO.
@@ -23,6 +25,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,17 @@ namespace platform {
 
 class CALayer;
 class CAAnimation;
+
+// The tracks of the containers' transitions: while one runs, the windows take no touches.
+inline constexpr char navigationTransitionKey[] = "navigationTransition";
+inline constexpr char presentationTransitionKey[] = "presentation";
+
+// How a timed track moves: it starts after `delay` seconds (of its whole time), from `fromValue`
+// when one is known.
+struct UIAnimationMotion {
+    double delay = 0;
+    std::optional<double> fromValue;
+};
 
 class UIAnimationRegistry {
 public:
@@ -46,9 +60,13 @@ public:
     std::shared_ptr<Group> beginGroup(std::function<void(bool finished)> completion);
     // `layer`'s property `key` moves for `seconds` (for ever with RepeatsForever), replacing what
     // ran under that key. `animation` is the explicit animation, when there is one.
+    // A track with a motion starts moving after its delay, from its starting value towards the
+    // model value.
     enum class Repeat { Once, Forever };
+    using Motion = UIAnimationMotion;
     void addTrack(const std::shared_ptr<Group>& group, const std::shared_ptr<CALayer>& layer, const std::string& key,
-        double seconds, std::shared_ptr<CAAnimation> animation = nullptr, Repeat repeat = Repeat::Once);
+        double seconds, std::shared_ptr<CAAnimation> animation = nullptr, Repeat repeat = Repeat::Once,
+        Motion motion = {});
     // No more tracks will be added.
     void sealGroup(const std::shared_ptr<Group>& group);
 
@@ -71,8 +89,15 @@ public:
     bool transactionDisablesActions() const;
     void setTransactionDisablesActions(bool disable);
 
+    // The opacity the layer shows now: its model opacity, or, while a timed opacity track with a
+    // starting value runs, that value until the track's delay is over and then a straight line to
+    // the model value.
+    float presentationOpacity(const CALayer& layer) const;
+
     // Tracks that will end by themselves and have not yet.
     bool hasRunningAnimations() const;
+    // A navigation or presentation transition is under way.
+    bool hasRunningTransition() const;
     std::size_t runningAnimationCount() const;
 
 private:

@@ -173,6 +173,8 @@ bool UIDriver::tapAt(CGPoint pointInWindow)
     if (!window)
         return fail("no window");
     refresh();
+    if (!window->takesTouches())
+        return fail("the window takes no touches now (hidden, not interactive, or a transition runs)");
     auto touch = UITouch::create(window, pointInWindow, RunLoop::main().monotonicNow());
     sendTouch(touch);
     const bool hit = touch->view() != nullptr;

@@ -13,6 +13,8 @@ namespace {
 
 constexpr CGFloat edgeMargin = 16;
 constexpr CGFloat backButtonMargin = 8;
+// What a back button says when the previous item has no title, or its title does not fit.
+constexpr const char* genericBackTitle = "返回";
 constexpr CGFloat itemSpacing = 8;
 constexpr CGFloat barButtonHeight = 30;
 
@@ -189,7 +191,8 @@ void UINavigationBar::rebuild()
         if (back->backBarButtonItem())
             title = back->backBarButtonItem()->title();
         backButton_ = UIButton::buttonWithType(UIButtonTypeCustom);
-        backButton_->setTitle(title ? *title : std::string("返回"), UIControlStateNormal);
+        backButtonTitle_ = title ? *title : std::string(genericBackTitle);
+        backButton_->setTitle(backButtonTitle_, UIControlStateNormal);
         backButton_->setImage(backIndicatorImage_, UIControlStateNormal);
         backButton_->setTitleColor(tintColor(), UIControlStateNormal);
         backButton_->setTitleColor(tintColor().colorWithAlphaComponent(0.2), UIControlStateHighlighted);
@@ -240,7 +243,21 @@ void UINavigationBar::layoutContent()
 
     CGFloat left = edgeMargin;
     if (backButton_) {
-        const CGSize size = backButton_->sizeThatFits({ CGFLOAT_MAX_VALUE, height });
+        // As on the phone, a previous title that would push the centred title aside gives way to
+        // "返回", and that to the bare arrow: the title keeps the middle of the bar.
+        CGFloat titleWidth = 0;
+        if (titleView_)
+            titleWidth = titleView_->frame().size.width;
+        else if (titleLabel_)
+            titleWidth = titleLabel_->sizeThatFits({ CGFLOAT_MAX_VALUE, height }).width;
+        const CGFloat room = (width - titleWidth) / 2 - itemSpacing - backButtonMargin;
+        CGSize size;
+        for (const std::string& candidate : { backButtonTitle_, std::string(genericBackTitle), std::string() }) {
+            backButton_->setTitle(candidate, UIControlStateNormal);
+            size = backButton_->sizeThatFits({ CGFLOAT_MAX_VALUE, height });
+            if (size.width <= room || candidate.empty())
+                break;
+        }
         backButton_->setFrame(CGRectMake(backButtonMargin, 0, size.width, height));
         left = backButtonMargin + size.width + itemSpacing;
     }

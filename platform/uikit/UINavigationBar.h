@@ -128,6 +128,8 @@ private:
     std::shared_ptr<UILabel> titleLabel_;
     std::shared_ptr<UIView> titleView_;
     std::shared_ptr<UIButton> backButton_;
+    // The title the back button would show with room enough (the previous item's).
+    std::string backButtonTitle_;
     std::vector<std::pair<std::shared_ptr<UIBarButtonItem>, std::shared_ptr<UIView>>> leftViews_;
     std::vector<std::pair<std::shared_ptr<UIBarButtonItem>, std::shared_ptr<UIView>>> rightViews_;
 };

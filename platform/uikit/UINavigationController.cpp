@@ -22,7 +22,7 @@ struct UINavigationController::Transition {
 };
 
 namespace {
-constexpr const char* transitionKey = "navigationTransition";
+constexpr const char* transitionKey = navigationTransitionKey;
 } // namespace
 
 std::shared_ptr<UINavigationController> UINavigationController::create(

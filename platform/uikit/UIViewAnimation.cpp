@@ -5,6 +5,7 @@
 #include "platform/uikit/UIAnimationRegistry.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace platform {
@@ -23,6 +24,8 @@ struct OpenAnimation {
     std::weak_ptr<const void> delegate;
     bool hasDelegate = false;
     std::vector<std::pair<std::weak_ptr<CALayer>, std::string>> changes;
+    // What each layer showed before the block changed its opacity.
+    std::vector<std::pair<std::weak_ptr<CALayer>, float>> shownOpacities;
 };
 
 struct AnimationState {
@@ -42,6 +45,16 @@ void recordChange(OpenAnimation& animation, const std::shared_ptr<CALayer>& laye
         if (known == key && weak.lock() == layer)
             return;
     animation.changes.emplace_back(layer, key);
+    if (key == "opacity")
+        animation.shownOpacities.emplace_back(layer, UIAnimationRegistry::shared().presentationOpacity(*layer));
+}
+
+std::optional<double> shownOpacityBefore(const OpenAnimation& animation, const std::shared_ptr<CALayer>& layer)
+{
+    for (const auto& [weak, opacity] : animation.shownOpacities)
+        if (weak.lock() == layer)
+            return opacity;
+    return std::nullopt;
 }
 
 std::function<void(bool)> completionOf(OpenAnimation& animation)
@@ -68,7 +81,8 @@ void commit(OpenAnimation animation)
                                                                               : UIAnimationRegistry::Repeat::Once;
         for (const auto& [weak, key] : animation.changes)
             if (auto layer = weak.lock())
-                registry.addTrack(group, layer, key, animation.delay + animation.duration, nullptr, repeat);
+                registry.addTrack(group, layer, key, animation.delay + animation.duration, nullptr, repeat,
+                    { animation.delay, key == "opacity" ? shownOpacityBefore(animation, layer) : std::nullopt });
     }
     registry.sealGroup(group);
 }

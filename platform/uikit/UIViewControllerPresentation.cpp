@@ -23,7 +23,7 @@ struct UIViewController::PresentationTransition {
 
 namespace {
 
-constexpr const char* presentationKey = "presentation";
+constexpr const char* presentationKey = presentationTransitionKey;
 
 std::shared_ptr<UIViewController> rootOf(std::shared_ptr<UIViewController> controller)
 {

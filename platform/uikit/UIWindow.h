@@ -60,6 +60,10 @@ public:
     void makeKeyAndVisible();
     void makeKeyWindow();
     bool isKeyWindow() const;
+    // Whether a touch that begins now reaches the window's views: not while the window is hidden
+    // or ignores interaction, nor while a navigation or presentation transition runs. A touch that
+    // begins otherwise is dropped, never kept for later, as on the phone.
+    bool takesTouches() const;
     bool isVisible() const { return visible_; }
     // The window made key last, while it lives.
     static std::shared_ptr<UIWindow> keyWindow();

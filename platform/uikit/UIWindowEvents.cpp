@@ -2,6 +2,7 @@
 #include "platform/uikit/UIWindow.h"
 
 #include "platform/dispatch/RunLoop.h"
+#include "platform/uikit/UIAnimationRegistry.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIGestureRecognizer.h"
@@ -80,6 +81,11 @@ void deliverToView(UIView& view, UITouchPhase phase, const UITouchSet& touches, 
 
 } // namespace
 
+bool UIWindow::takesTouches() const
+{
+    return isUserInteractionEnabled() && !isHidden() && !UIAnimationRegistry::shared().hasRunningTransition();
+}
+
 void UIWindow::sendEvent(const std::shared_ptr<UIEvent>& event)
 {
     FL_ASSERT_MAIN_THREAD();
@@ -92,8 +98,9 @@ void UIWindow::sendEvent(const std::shared_ptr<UIEvent>& event)
     // Views and recognizers may leave the tree while they handle a touch; hold them for the event.
     std::vector<std::shared_ptr<UIView>> views;
     std::vector<std::shared_ptr<UIGestureRecognizer>> recognizers;
+    const bool takes = takesTouches();
     for (const auto& touch : event->allTouches()) {
-        if (touch->phase() == UITouchPhaseBegan && !touch->view()) {
+        if (touch->phase() == UITouchPhaseBegan && !touch->view() && takes) {
             const auto hit = hitTest(touch->locationInView(nullptr), event);
             touch->setView(hit);
             touch->setGestureRecognizers(

@@ -219,12 +219,17 @@ const PhoneDraw = (() => {
     ctx.font = font(12, false);
     ctx.textBaseline = "middle";
     ctx.fillText("fieldlark", 43, 10.5);
-    // Wi-Fi fan.
-    ctx.lineWidth = 1.4;
-    for (let i = 0; i < 3; i++) {
-      ctx.beginPath();
-      ctx.arc(107, 15, 3 + i * 3, -Math.PI * 0.75, -Math.PI * 0.25);
-      ctx.stroke();
+    // The network: a Wi-Fi fan, the cellular generation, or nothing in flight mode.
+    const network = bar.network || "wifi";
+    if (network === "wifi") {
+      ctx.lineWidth = 1.4;
+      for (let i = 0; i < 3; i++) {
+        ctx.beginPath();
+        ctx.arc(107, 15, 3 + i * 3, -Math.PI * 0.75, -Math.PI * 0.25);
+        ctx.stroke();
+      }
+    } else if (network !== "offline") {
+      ctx.fillText(network, 99, 10.5);
     }
     if (bar.networkActivity) {
       ctx.save();

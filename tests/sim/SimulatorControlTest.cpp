@@ -500,6 +500,7 @@ TEST_F(SimulatorControlTest, TheNetworkCallSwitchesThePhonesNetworkAndTheCollect
     for (const auto& [type, expected] : switches) {
         SCOPED_TRACE(type);
         ASSERT_EQ(post("/api/network", { { "type", type } }).status, 200);
+        EXPECT_EQ(screen()["statusBar"].value("network", ""), type) << "the status bar's network";
         const auto state = platform::Device::current()->network().state();
         EXPECT_EQ(state.wifiConnected, expected.wifiConnected);
         EXPECT_EQ(state.cellularConnected, expected.cellularConnected);

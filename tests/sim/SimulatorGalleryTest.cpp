@@ -95,5 +95,36 @@ TEST_F(SimulatorGalleryTest, TheSliderTheSheetAndTheRatingAnswerTaps)
     EXPECT_TRUE(findText(screen(), "这是一条提示，两秒后淡出"));
 }
 
+TEST_F(SimulatorGalleryTest, AFadingNoticeIsOnTheScreenForItsWholeFade)
+{
+    // The notice fades in over 0.4 s, stays 1.0 s and fades out over 0.5 s. Each reading is timed
+    // by the clock before it was asked for and after it came: one that came before the fade-out
+    // began must show the notice, one asked for after the fade-out ended must not.
+    open("轮播");
+    auto& loop = platform::RunLoop::main();
+    const auto notice = [](const json& s) {
+        return findInScreen(s, [](const json& node) {
+            return node["text"].is_string() && node["text"].get<std::string>().starts_with("页面序号");
+        });
+    };
+    const double tapped = loop.monotonicNow();
+    const auto reply = post("/api/tap", { { "x", 160 }, { "y", 64 + 50 }, { "wait", false } });
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    int seen = 0;
+    for (double asked = loop.monotonicNow(); asked - tapped < 2.6; asked = loop.monotonicNow()) {
+        const auto current = screen();
+        const double answered = loop.monotonicNow() - tapped;
+        if (answered < 1.35) {
+            EXPECT_TRUE(notice(current)) << "at " << answered << " s";
+        }
+        if (asked - tapped > 1.95) {
+            EXPECT_FALSE(notice(current)) << "at " << asked - tapped << " s";
+        }
+        if (notice(current))
+            ++seen;
+    }
+    EXPECT_GT(seen, 0);
+}
+
 } // namespace
 } // namespace sim::testing

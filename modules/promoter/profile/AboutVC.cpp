@@ -47,8 +47,13 @@ void AboutVC::viewDidLoad()
     hintLabel_->setTextAlignment(platform::NSTextAlignmentCenter);
     hintLabel_->setNumberOfLines(2);
     platform::NSMutableAttributedString hint("扫描二维码\n也可给其他人下载禾岭通哦！",
-        { .font = platform::UIFont::systemFontOfSize(12), .foregroundColor = ProfileStyle::grey(64) });
-    hint.addAttributes({ .font = platform::UIFont::systemFontOfSize(15) }, platform::NSMakeRange(0, 5));
+        { .font = platform::UIFont::systemFontOfSize(12),
+            .foregroundColor = ProfileStyle::grey(64),
+            .paragraphStyle = std::nullopt });
+    hint.addAttributes({ .font = platform::UIFont::systemFontOfSize(15),
+                           .foregroundColor = std::nullopt,
+                           .paragraphStyle = std::nullopt },
+        platform::NSMakeRange(0, 5));
     hintLabel_->setAttributedText(hint);
     view()->addSubview(hintLabel_);
 }

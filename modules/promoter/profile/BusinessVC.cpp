@@ -78,7 +78,7 @@ float BusinessVC::getTextHeight(const std::optional<std::string>& text, const pl
     const auto rect
         = platform::NSStringDrawing::boundingRectWithSize(*text, { contentWidth, platform::CGFLOAT_MAX_VALUE },
             platform::NSStringDrawingUsesLineFragmentOrigin | platform::NSStringDrawingUsesFontLeading,
-            { .font = contentFont });
+            { .font = contentFont, .foregroundColor = std::nullopt, .paragraphStyle = std::nullopt });
     return static_cast<float>(rect.size.height);
 }
 

@@ -118,21 +118,23 @@ TEST_F(FadingNoticeTest, NoticesShownTogetherRunTheirOwnSequences)
     EXPECT_EQ(completions, (std::vector<bool> { true, true }));
 }
 
-TEST_F(FadingNoticeTest, AnInterruptedFadeTakesTheNoticeAwayAndReportsNotFinished)
+TEST_F(FadingNoticeTest, AnInterruptedFadeLeavesTheNoticeWhereItIsAndTellsNobody)
 {
     const struct {
         const char* name;
         double after;
         std::function<void(platform::UILabel&)> interrupt;
+        float opacityLeft;
     } cases[] = {
         { "another fade during the fade-in", 0.2,
             [](platform::UILabel& label) {
                 platform::UIView::animateWithDuration(0.1, [&label] { label.setAlpha(0.5); });
-            } },
+            },
+            0.5f },
         { "animations removed while it holds", 0.9,
-            [](platform::UILabel& label) { label.layer().removeAllAnimations(); } },
+            [](platform::UILabel& label) { label.layer().removeAllAnimations(); }, 0.0f },
         { "animations removed during the fade-out", 1.7,
-            [](platform::UILabel& label) { label.layer().removeAllAnimations(); } },
+            [](platform::UILabel& label) { label.layer().removeAllAnimations(); }, 0.0f },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,29 +143,33 @@ TEST_F(FadingNoticeTest, AnInterruptedFadeTakesTheNoticeAwayAndReportsNotFinishe
         ASSERT_TRUE(label);
         advance(c.after);
         c.interrupt(*label);
-        platform::RunLoop::main().runPending();
-        EXPECT_FALSE(label->superview()) << "nothing is left on the window";
-        EXPECT_EQ(completions, std::vector<bool> { false });
         advance(3);
-        EXPECT_EQ(completions.size(), 1u) << "told once";
+        EXPECT_EQ(label->superview(), delegate->window) << "the label stays on the window";
+        EXPECT_FLOAT_EQ(static_cast<float>(label->alpha()), c.opacityLeft);
+        EXPECT_TRUE(completions.empty()) << "the completion is not called";
+        label->removeFromSuperview();
     }
 }
 
-TEST_F(FadingNoticeTest, WithoutACompletionOrAWindow)
+TEST_F(FadingNoticeTest, ShowsAsItFadesWhileTheModelOpacityHasMovedOn)
 {
-    CustomAlertView::showAlertMessage("已复制", nullptr);
-    ASSERT_EQ(notices().size(), 1u);
-    notices().front()->layer().removeAllAnimations();
-    advance(0.1);
-    EXPECT_TRUE(notices().empty());
-
-    CustomAlertView::showAlertMessage("已复制", nullptr);
-    advance(2);
-    EXPECT_TRUE(notices().empty());
-
-    delegate->window.reset();
-    CustomAlertView::showAlertMessage("没有窗口", [this](bool finished) { completions.push_back(finished); });
-    EXPECT_TRUE(completions.empty()) << "told on the next turn, not inside the call";
-    platform::RunLoop::main().runPending();
-    EXPECT_EQ(completions, std::vector<bool> { false });
+    // The model opacity jumps to the end of each fade at once; what the screen shows follows the
+    // clock: faded in after 0.4 s, held at 0.8 until 1.4 s, gone by 1.9 s.
+    const auto label = show("复制成功");
+    ASSERT_TRUE(label);
+    const struct {
+        double at;
+        float shown;
+    } moments[] = { { 0.0, 0.0f }, { 0.2, 0.4f }, { 0.5, 0.8f }, { 1.3, 0.8f }, { 1.65, 0.4f } };
+    double now = 0;
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.at);
+        advance(m.at - now);
+        now = m.at;
+        EXPECT_NEAR(label->layer().presentationOpacity(), m.shown, 0.02);
+        EXPECT_EQ(label->superview(), delegate->window);
+    }
+    advance(0.3);
+    EXPECT_FALSE(label->superview());
+    EXPECT_EQ(completions, std::vector<bool> { true });
 }

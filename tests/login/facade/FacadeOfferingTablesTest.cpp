@@ -57,8 +57,9 @@ protected:
             EXPECT_EQ(facade->account(), "demo_promoter");
             EXPECT_EQ(facade->ntkwTokenInfo(), tokens);
             EXPECT_EQ(KPLoginSSKeychainHelper::getAccessToken(), c.keptAccessToken ? c.keptAccessToken : accessToken);
-            if (c.keptKey)
+            if (c.keptKey) {
                 EXPECT_EQ(facade->tlvInfo()->snapshot().encryptKey(), c.keptKey);
+            }
         }
     }
 };

@@ -368,8 +368,9 @@ TEST_F(DeliveryScreenTest, TheResultCodeDecidesWhatHappensToTheTask)
         // The action's local time and its notice, before the notice fades.
         const std::string actedAt = CFunction::stringFromDate(platform::NSDate::date());
         EXPECT_EQ(requestsSince(mark, call).size(), c.cancel ? 0u : 1u);
-        if (*c.notice)
+        if (*c.notice) {
             EXPECT_TRUE(driver->findViewByText(c.notice)) << driver->describeScreen().dump();
+        }
         const auto alert = platform::UIAlertView::visibleAlert();
         if (*c.alertMessage) {
             ASSERT_TRUE(alert);
@@ -472,8 +473,9 @@ TEST_F(DeliveryScreenTest, ReasonsWithoutACodeOrANameAreLeftOut)
             ASSERT_EQ(sent.size(), 1u);
             EXPECT_EQ(formField(sent[0], "rejectReasonType"), c.sentCode);
         }
-        if (c.buttons.empty())
+        if (c.buttons.empty()) {
             EXPECT_TRUE(requestsSince(mark, "/pzt/deliveryReject").empty());
+        }
         driver->advance(kPause);
         settleScreens();
         control("DELETE", "/control/faults");

@@ -216,8 +216,9 @@ TEST_F(HomePageTest, EachAppearanceSendsTheThreeRequestsUnderTheProgressViewAndN
         SCOPED_TRACE(path);
         const auto logged = loggedRequests(path);
         ASSERT_EQ(logged.size(), 2u);
-        if (std::string(path) == "/pzt/getActivities")
+        if (std::string(path) == "/pzt/getActivities") {
             EXPECT_EQ(logged[1]["decoded"]["slotIds"], "17,18,7,8,36");
+        }
     }
 
     phone->signIn(std::nullopt, std::nullopt);

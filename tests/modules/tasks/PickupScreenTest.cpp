@@ -21,6 +21,7 @@
 #include "platform/libs/UIScrollViewMJRefresh.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITableView.h"
 
@@ -268,6 +269,59 @@ TEST_F(PickupScreenTest, TheDetailShowsTheTaskAsItsListHasIt)
     EXPECT_LT(detail()->backgroundSV()->contentSize().height, pendingPage);
 }
 
+TEST_F(PickupScreenTest, TheGoodsBlocksLabelsNeverMeetWithOrWithoutGoodsFields)
+{
+    const struct {
+        const char* name;
+        const char* waybill;
+        json fields;
+    } cases[] = {
+        { "with goods fields", "QJ-LAYOUT-1",
+            { { "goodsDetailList", "九阳豆浆机 1台，电动喷雾器 1台，配件 2包" },
+                { "attachDetail", "发票1张，保修卡1张" }, { "remark", "下午送到" } } },
+        { "without goods fields", "QJ-LAYOUT-2",
+            { { "goodsDetailList", "" }, { "attachDetail", "" }, { "remark", "" } } },
+    };
+    logInAndAwaitPickups();
+    for (const auto& c : cases)
+        pushPickup(c.waybill, c.fields);
+    openPickup();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openDetail(0, c.waybill);
+        ASSERT_TRUE(detail()->goodsView());
+        std::vector<std::shared_ptr<platform::UILabel>> labels;
+        std::function<void(const std::shared_ptr<platform::UIView>&)> collect
+            = [&](const std::shared_ptr<platform::UIView>& view) {
+                  if (auto label = std::dynamic_pointer_cast<platform::UILabel>(view);
+                      label && !label->isHidden() && !label->text().empty())
+                      labels.push_back(label);
+                  for (const auto& subview : view->subviews())
+                      collect(subview);
+              };
+        collect(detail()->goodsView());
+        ASSERT_GE(labels.size(), 3u) << "the captions at least";
+        // Where each label's lines are drawn, in window points: a caption's box may reach under a
+        // right-aligned value, its text may not.
+        const auto drawn = [](const std::shared_ptr<platform::UILabel>& label) {
+            platform::CGRect box = platform::CGRectNull;
+            for (const auto& line : label->lines())
+                box = platform::CGRectUnion(box, { line.origin, { line.width, line.height } });
+            return label->convertRectToView(box, nullptr);
+        };
+        for (std::size_t i = 0; i < labels.size(); ++i)
+            for (std::size_t j = i + 1; j < labels.size(); ++j) {
+                const auto a = drawn(labels[i]);
+                const auto b = drawn(labels[j]);
+                const auto both = platform::CGRectIntersection(a, b);
+                EXPECT_TRUE(platform::CGRectIsNull(both) || platform::CGRectIsEmpty(both))
+                    << labels[i]->text() << " meets " << labels[j]->text();
+            }
+        homeNav()->popViewControllerAnimated(false);
+        settleScreens();
+    }
+}
+
 // Finish and stop, one table: the code decides the task's status whichever was asked.
 TEST_F(PickupScreenTest, FinishAndStopRecordTheOutcomeTheServiceAnswers)
 {
@@ -312,13 +366,15 @@ TEST_F(PickupScreenTest, FinishAndStopRecordTheOutcomeTheServiceAnswers)
         EXPECT_EQ(alert->message(), c.finishing ? "确定完成取件?" : "确定终止取件?");
         const long before = finishedRequests(*shownDetail);
         ASSERT_TRUE(driver->chooseAlertButton(c.cancel ? "取消" : "确定"));
-        if (!c.cancel)
+        if (!c.cancel) {
             ASSERT_TRUE(runUntil([&] { return finishedRequests(*shownDetail) > before; }));
+        }
         ASSERT_TRUE(runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; }));
         ASSERT_TRUE(fieldlark::test::runUntilQuiet());
         const std::string actedAt = CFunction::stringFromDate(platform::NSDate::date());
-        if (*c.notice)
+        if (*c.notice) {
             EXPECT_TRUE(driver->findViewByText(c.notice));
+        }
         settleScreens();
         const auto sent
             = server_->requestLog().since(mark, c.finishing ? "/pzt/finishFetchOrder" : "/pzt/stopFetchOrder");

@@ -64,8 +64,9 @@ TEST(TaskRowsTest, ADeliveryRowIsArrangedForItsList)
         EXPECT_EQ(row->doneBtn()->isHidden(), !c.buttons);
         EXPECT_EQ(row->refuseBtn()->isHidden(), !c.buttons);
         EXPECT_EQ(row->statusLab()->isHidden(), !c.status);
-        if (c.status)
+        if (c.status) {
             EXPECT_EQ(row->statusLab()->text(), *c.status);
+        }
         EXPECT_EQ(row->userNameLab()->frame().origin.x, c.nameX);
         EXPECT_EQ(row->userNameLab()->textAlignment(), c.nameAlignment);
         EXPECT_EQ(row->deliveryTime()->text(), c.timeCaption);

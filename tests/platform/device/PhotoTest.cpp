@@ -70,6 +70,48 @@ TEST_F(PhotoTest, SavingToTheAlbumSucceedsOrReportsWhy)
     }
 }
 
+TEST_F(PhotoTest, ASavedImageIsComposedOnWhiteAndStaysWhiteAsAJPEG)
+{
+    // A QR image as the links screen saves it: black modules on a transparent ground, and a
+    // half-transparent red edge.
+    Bitmap qr(20, 20, { 0, 0, 0, 0 });
+    qr.fillRect({ 5, 5, 10, 10 }, { 0, 0, 0, 255 });
+    qr.fillRect({ 0, 19, 20, 1 }, { 255, 0, 0, 128 });
+    PhotoAlbum& album = device->photoAlbum();
+    album.setAuthorizationStatus(ALAuthorizationStatusAuthorized);
+    std::optional<std::optional<NSError>> reported;
+    album.writeImageToSavedPhotosAlbum(qr, [&](std::optional<NSError> error) { reported = std::move(error); });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return reported.has_value(); }, 5));
+    ASSERT_FALSE(reported->has_value());
+    ASSERT_FALSE(album.photos().empty());
+    const auto saved = album.imageForPhoto(album.photos().back());
+    ASSERT_TRUE(saved.hasValue());
+    const auto jpeg = JPEGImageCodec::encode(saved.value(), 0.9);
+    ASSERT_TRUE(jpeg.hasValue());
+    const auto readBack = JPEGImageCodec::decode(jpeg.value());
+    ASSERT_TRUE(readBack.hasValue());
+
+    const struct {
+        const char* name;
+        long x, y;
+        Rgba saved;
+        int jpegBrightness; // about, after the JPEG's loss
+    } pixels[] = {
+        { "transparent ground", 1, 1, { 255, 255, 255, 255 }, 255 },
+        { "opaque module", 10, 10, { 0, 0, 0, 255 }, 0 },
+    };
+    for (const auto& p : pixels) {
+        SCOPED_TRACE(p.name);
+        EXPECT_EQ(saved.value().pixelAt(p.x, p.y), p.saved);
+        const Rgba j = readBack.value().pixelAt(p.x, p.y);
+        EXPECT_NEAR((j.r + j.g + j.b) / 3, p.jpegBrightness, 24);
+    }
+    const Rgba edge = saved.value().pixelAt(10, 19);
+    EXPECT_EQ(edge.a, 255);
+    EXPECT_EQ(edge.r, 255);
+    EXPECT_NEAR(edge.g, 127, 2) << "half red over white";
+}
+
 TEST_F(PhotoTest, TheAlbumIsOnDiskForEveryProcess)
 {
     addPhotos(2);

@@ -1,4 +1,6 @@
 #include "harness/HangGuard.h"
+#include "platform/dispatch/Process.h"
+#include "platform/net/RunningLoads.h"
 #include "tests/platform/net/NetTestSupport.h"
 
 #include <set>
@@ -173,6 +175,53 @@ TEST_F(NSURLSessionLifetimeTest, CompletionOutlivingItsReceiverLeavesItAloneAndI
     EXPECT_TRUE(weakScreen.expired());
     EXPECT_TRUE(weakToken.expired()) << "the completion block was kept after it ran";
     EXPECT_TRUE(weakSession.expired()) << "the session outlived its last task";
+}
+
+} // namespace
+
+namespace {
+
+class NSURLSessionOfflineTest : public LoopbackTest {
+protected:
+    void TearDown() override
+    {
+        RunningLoads::shared().setOffline(false);
+        LoopbackTest::TearDown();
+    }
+};
+
+TEST_F(NSURLSessionOfflineTest, WhileTheLinkIsDownLoadsFailAsNotConnectedAndAfterwardsTheyWorkAgain)
+{
+    auto session = mainQueueSession();
+    auto held = std::make_shared<Completion>();
+    auto heldTask = session->dataTaskWithRequest(requestFor(url("/hold")), recordInto(held));
+    // The process current while the task resumes owns it; kept alive for the listing.
+    const auto owner = Process::current();
+    heldTask->resume();
+    waitForArrivals(1);
+    EXPECT_EQ(RunningLoads::shared().addressesOf(owner.get()), std::vector<std::string> { url("/hold") })
+        << "a running load is listed under its process";
+
+    RunningLoads::shared().setOffline(true);
+    waitFor(held);
+    ASSERT_TRUE(held->error);
+    EXPECT_EQ(held->error->code(), NSURLErrorNotConnectedToInternet) << "the running load fails";
+    EXPECT_TRUE(RunningLoads::shared().addressesOf(owner.get()).empty());
+
+    auto fresh = std::make_shared<Completion>();
+    session->dataTaskWithRequest(requestFor(url("/echo")), recordInto(fresh))->resume();
+    waitFor(fresh);
+    ASSERT_TRUE(fresh->error);
+    EXPECT_EQ(fresh->error->code(), NSURLErrorNotConnectedToInternet) << "a new load fails at once";
+    EXPECT_EQ(server->arrivals(), 1u) << "nothing went on the wire";
+
+    RunningLoads::shared().setOffline(false);
+    server->openGate();
+    auto after = std::make_shared<Completion>();
+    session->dataTaskWithRequest(requestFor(url("/echo")), recordInto(after))->resume();
+    waitFor(after);
+    EXPECT_FALSE(after->error) << "back online, loads work";
+    EXPECT_EQ(held->calls, 1) << "the failed load is not told twice";
 }
 
 } // namespace

@@ -147,6 +147,52 @@ TEST(TextLayoutTest, LabelShowsTheLinesThatFitItsHeight)
     EXPECT_FALSE(label->textLayout().truncated);
 }
 
+TEST(TextLayoutTest, AOneLineLabelEndsWithAnEllipsisOnlyWhenItsTextDoesNotFit)
+{
+    // The label is exactly as wide as `fitting`; the text shown is either all of it or a whole-
+    // character prefix followed by "…", never a character cut in two.
+    const UIFont font = UIFont::systemFontOfSize(14);
+    const struct {
+        const char* name;
+        std::string fitting;
+        std::string text;
+        bool truncated;
+    } cases[] = {
+        { "latin that fits", "fieldlark", "fieldlark", false },
+        { "latin one character over", "fieldlark", "fieldlarks", true },
+        { "chinese that fits", "栖槐街合作点", "栖槐街合作点", false },
+        { "chinese one character over", "栖槐街合作点", "栖槐街合作点一", true },
+        { "emoji that fits", "栖槐😀", "栖槐😀", false },
+        { "emoji one character over", "栖槐😀", "栖槐😀😀", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto measure = UILabel::create(CGRectMake(0, 0, 1000, 20));
+        measure->setFont(font);
+        measure->setText(c.fitting);
+        const CGFloat width = measure->sizeThatFits({ 1000, 1000 }).width;
+        auto label = UILabel::create(CGRectMake(0, 0, width, 20));
+        label->setFont(font);
+        label->setText(c.text);
+        ASSERT_EQ(label->lineBreakMode(), NSLineBreakByTruncatingTail) << "the platform's default";
+        const std::string shown = label->visibleText();
+        EXPECT_EQ(label->textLayout().truncated, c.truncated) << shown;
+        if (!c.truncated) {
+            EXPECT_EQ(shown, c.text);
+            continue;
+        }
+        ASSERT_GE(shown.size(), 3u);
+        EXPECT_EQ(shown.substr(shown.size() - 3), "…");
+        const std::string kept = shown.substr(0, shown.size() - 3);
+        EXPECT_EQ(c.text.compare(0, kept.size(), kept), 0) << "a prefix of the text: " << shown;
+        EXPECT_LT(kept.size(), c.text.size());
+        // Ends on a character boundary: the next byte of the text starts a character.
+        EXPECT_NE(static_cast<unsigned char>(c.text[kept.size()]) & 0xC0, 0x80) << shown;
+        ASSERT_FALSE(label->lines().empty());
+        EXPECT_LE(label->lines().front().width, width + 0.01);
+    }
+}
+
 TEST(TextLayoutTest, BrokenBytesAndLineBreaksInText)
 {
     const UIFont font = UIFont::systemFontOfSize(14);

@@ -1,5 +1,6 @@
 #include "platform/uikit/UIViewController.h"
 
+#include "platform/uikit/UIAnimationRegistry.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
@@ -361,6 +362,79 @@ TEST_F(ControllerTest, BackTitleMovedOutOfSightByTheAppearanceProxyIsNotFound)
     ASSERT_TRUE(navigation->navigationBar()->backButton());
     EXPECT_EQ(navigation->navigationBar()->backButton()->titleForState(UIControlStateNormal), "首页");
     EXPECT_EQ(driver.findViewByText("首页"), nullptr) << "the back title lies far off the screen";
+}
+
+TEST_F(ControllerTest, ABackTitleThatDoesNotFitGivesWayAndTheTitleStaysCentred)
+{
+    const struct {
+        const char* name;
+        std::string previousTitle;
+        std::string title;
+        std::string backShows;
+    } cases[] = {
+        { "short previous title", "首页", "佣金", "首页" },
+        { "long previous title", "十二月份佣金明细和结算记录", "佣金明细", "返回" },
+        { "title leaving no room even for 返回", "首页", "一个长得几乎占满整条导航栏的标题文字", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        home = screen("home");
+        home->setTitle(c.previousTitle);
+        navigation = UINavigationController::create(home);
+        window->setRootViewController(navigation);
+        auto detail = screen("detail");
+        detail->setTitle(c.title);
+        navigation->pushViewController(detail, false);
+        window->updateIfNeeded();
+
+        const auto bar = navigation->navigationBar();
+        ASSERT_TRUE(bar->backButton());
+        EXPECT_EQ(bar->backButton()->titleForState(UIControlStateNormal).value_or(""), c.backShows);
+        const auto titleFrame = bar->titleLabel()->frame();
+        const auto backFrame = bar->backButton()->frame();
+        EXPECT_LE(CGRectGetMaxX(backFrame), CGRectGetMinX(titleFrame)) << "the back button stays clear of the title";
+        if (!c.backShows.empty()) {
+            EXPECT_NEAR(CGRectGetMidX(titleFrame), CGRectGetMidX(bar->bounds()), 0.5) << "centred";
+        }
+    }
+}
+
+TEST_F(ControllerTest, TouchesDuringATransitionOrOnAWindowThatTakesNoneAreDroppedNotKept)
+{
+    showTabs();
+    window->updateIfNeeded();
+    int taps = 0;
+    auto button = UIButton::buttonWithType(UIButtonTypeCustom);
+    button->setFrame(CGRectMake(20, 100, 100, 44));
+    button->setTitle(std::string("佣金"), UIControlStateNormal);
+    // The test owns the navigation controller for its whole length.
+    button->addTarget(
+        [&](const std::shared_ptr<UIControl>&) {
+            ++taps;
+            navigation->pushViewController(screen("detail"), true);
+        },
+        UIControlEventTouchUpInside);
+    home->view()->addSubview(button);
+    window->updateIfNeeded();
+
+    UIDriver driver(window);
+    ASSERT_TRUE(driver.tap(button)) << driver.lastError();
+    ASSERT_TRUE(UIAnimationRegistry::shared().hasRunningTransition());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(driver.tap(button)) << "tap " << i + 2 << " lands while the push runs";
+    ASSERT_TRUE(driver.settle()) << driver.lastError();
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(navigation->viewControllers().size(), 2u) << "one screen deep, nothing replayed";
+
+    navigation->popViewControllerAnimated(false);
+    window->updateIfNeeded();
+    window->setUserInteractionEnabled(false);
+    EXPECT_FALSE(driver.tap(button));
+    EXPECT_EQ(taps, 1);
+    window->setUserInteractionEnabled(true);
+    EXPECT_TRUE(driver.tap(button)) << driver.lastError();
+    EXPECT_EQ(taps, 2);
+    ASSERT_TRUE(driver.settle());
 }
 
 // A list screen: three rows, a tap on one pushes a detail screen.

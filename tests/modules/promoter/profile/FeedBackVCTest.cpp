@@ -197,8 +197,9 @@ TEST_F(FeedBackTest, TheTextRulesCountUnitsAsThePlatformDoes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         textView->setText(c.start);
-        if (!textView->isFirstResponder())
+        if (!textView->isFirstResponder()) {
             ASSERT_TRUE(driver->tap(textView));
+        }
         if (!c.typed.empty())
             driver->typeText(c.typed);
         if (!c.pasted.empty())

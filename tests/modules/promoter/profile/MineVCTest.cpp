@@ -83,8 +83,9 @@ TEST_F(ProfileTest, EachRowPushesItsScreenWithoutTheTabBarAndTheProfileAsksAgain
         EXPECT_TRUE(screen->hidesBottomBarWhenPushed());
         EXPECT_FALSE(profileNav()->isNavigationBarHidden());
         EXPECT_TRUE(app->rootVC()->tabBar()->isHidden());
-        if (c.title)
+        if (c.title) {
             EXPECT_EQ(screen->title(), c.title);
+        }
         goBack();
         EXPECT_TRUE(profileNav()->isNavigationBarHidden());
         // Every appearance of the profile asks for the person info again.

@@ -37,8 +37,9 @@ protected:
         tapRow("我的信息");
         auto screen = top<MyInfoTableVC>();
         EXPECT_TRUE(screen);
-        if (screen)
+        if (screen) {
             EXPECT_TRUE(awaitRequests(screen));
+        }
         return screen;
     }
     std::shared_ptr<ContractTableVC> openContracts()
@@ -46,8 +47,9 @@ protected:
         tapRow("我的合同");
         auto screen = top<ContractTableVC>();
         EXPECT_TRUE(screen);
-        if (screen)
+        if (screen) {
             EXPECT_TRUE(runUntil([&] { return !screen->hitLab()->isHidden() || !screen->contractArray().empty(); }));
+        }
         return screen;
     }
     // Waits until the screen's request has gone out, its reply has been handled and its progress

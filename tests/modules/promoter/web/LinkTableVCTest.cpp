@@ -215,8 +215,9 @@ TEST_F(LinkTableVCTest, TheLinksArriveUnderTheProgressViewAndAreCopiedSavedAndSh
                 returnToApplication();
                 // Natter's success shows once after moments, never after chat.
                 natterAnswers(0);
-                if (tag == 1)
+                if (tag == 1) {
                     EXPECT_EQ(takeAlert(), (std::pair<std::string, std::string>("成功", "分享成功")));
+                }
                 natterAnswers(0);
                 EXPECT_EQ(takeAlert(), std::nullopt);
             } else {
