@@ -282,11 +282,13 @@ HttpReply RetailerPages::orderPage(ServiceCall& call, bool submitted) const
     const DemoGoods::Good* good = wareId ? DemoGoods::findGood(*wareId) : nullptr;
     if (!good)
         return retailerNoSuchGood();
-    // The order site keeps its own session: a key from the item page names the buyer when it is
-    // live; without one the form still opens, delivering to the buyer's own cooperation point.
+    // The order site keeps its own session: a key from the item page names the buyer while it is
+    // live (naming uses up nothing: the key's one page load went to the item page); without one
+    // the form still opens, delivering to the buyer's own cooperation point.
     std::optional<RetailerContent::Reader> reader;
     const Query query = parseQuery(call.rawQuery());
-    if (const auto token = query.kpmpkey ? sessions_->verifyJumpKey(*query.kpmpkey) : std::nullopt) {
+    if (const auto token
+        = query.kpmpkey ? sessions_->verifyJumpKey(*query.kpmpkey, AccountSessions::JumpUse::Redirect) : std::nullopt) {
         if (auto account = context_->accounts->findById(token->accountId); account.hasValue() && account.value())
             reader = readerOf(account.value()->id, account.value()->displayName);
     }

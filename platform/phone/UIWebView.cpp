@@ -116,6 +116,10 @@ void UIWebView::navigateInHistory(long index, UIWebViewNavigationType type, Hist
     auto navigation = std::make_shared<Navigation>();
     navigation->request = entry.request;
     navigation->content = entry.content;
+    if (!navigation->content && type == UIWebViewNavigationTypeBackForward) {
+        navigation->content = entry.shown;
+        navigation->fromHistory = true;
+    }
     navigation->type = type;
     navigation->step = step;
     navigation->historyTarget = index;

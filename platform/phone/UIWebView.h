@@ -142,8 +142,13 @@ private:
     enum class HistoryStep { Push, Replace, MoveTo };
     struct HistoryEntry {
         std::shared_ptr<NSURLRequest> request;
-        // Pages given as text (loadHTMLString, loadData) keep it; fetched ones are fetched again.
+        // Pages given as text (loadHTMLString, loadData) keep it; fetched ones are fetched again
+        // on a reload.
         std::optional<std::string> content;
+        // The page as it was last shown: going back or forward shows it again without asking the
+        // server, as the phone's browser does (a page opened with a one-time key could not be
+        // fetched a second time).
+        std::string shown;
     };
     struct Navigation {
         unsigned long identifier = 0;
@@ -151,6 +156,8 @@ private:
         UIWebViewNavigationType type = UIWebViewNavigationTypeOther;
         HistoryStep step = HistoryStep::Push;
         long historyTarget = -1;
+        // Shown again from the history entry, not given as text by the caller.
+        bool fromHistory = false;
         std::optional<std::string> content;
         int redirects = 0;
         std::shared_ptr<NSURLSessionDataTask> task;

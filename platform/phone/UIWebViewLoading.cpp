@@ -302,7 +302,7 @@ void UIWebView::commit(const std::shared_ptr<Navigation>& navigation, std::strin
     html_ = std::move(content);
     title_ = detail::documentTitleOfHTML(html_);
     renderPage();
-    HistoryEntry entry { finalRequest, navigation->content };
+    HistoryEntry entry { finalRequest, navigation->fromHistory ? std::nullopt : navigation->content, html_ };
     switch (navigation->step) {
     case HistoryStep::Push:
         history_.erase(history_.begin() + (historyIndex_ + 1), history_.end());

@@ -173,3 +173,17 @@ TEST_F(FadingNoticeTest, ShowsAsItFadesWhileTheModelOpacityHasMovedOn)
     EXPECT_FALSE(label->superview());
     EXPECT_EQ(completions, std::vector<bool> { true });
 }
+
+TEST_F(FadingNoticeTest, WithoutACompletionOrAWindow)
+{
+    CustomAlertView::showAlertMessage("已复制", nullptr);
+    ASSERT_EQ(notices().size(), 1u);
+    advance(2);
+    EXPECT_TRUE(notices().empty()) << "a notice without a completion still leaves when its fade ends";
+
+    delegate->window.reset();
+    CustomAlertView::showAlertMessage("没有窗口", [this](bool finished) { completions.push_back(finished); });
+    EXPECT_TRUE(completions.empty()) << "told on the next turn, not inside the call";
+    platform::RunLoop::main().runPending();
+    EXPECT_EQ(completions, std::vector<bool> { false });
+}

@@ -337,7 +337,7 @@ TEST_F(MessageStoreTest, TenThousandNoticesAreStoredOffTheMainThreadWhileTapsAre
 
     mark = lastSeq();
     platform::RunLoop::main().advance(kPollInterval);
-    ASSERT_TRUE(runUntil([&] { return store()->pollRepliesStoring() >= 1; }, 60)) << "the big reply has arrived";
+    ASSERT_TRUE(runUntil([&] { return store()->pollRepliesStoring() >= 1; })) << "the big reply has arrived";
     ASSERT_EQ(app->rootVC()->selectedIndex(), 0u);
     ASSERT_TRUE(driver->tap(tabButton("我"))) << driver->lastError();
     EXPECT_TRUE(runUntil([&] { return app->rootVC()->selectedIndex() == 3; }));
@@ -347,7 +347,7 @@ TEST_F(MessageStoreTest, TenThousandNoticesAreStoredOffTheMainThreadWhileTapsAre
     EXPECT_EQ(badge(), "8") << "the badge waits for the commit";
 
     release->signal();
-    ASSERT_TRUE(runUntil([&] { return store()->pollRequestsInFlight() == 0; }, 120));
+    ASSERT_TRUE(runUntil([&] { return store()->pollRequestsInFlight() == 0; }));
     ASSERT_TRUE(awaitPollReplies());
     EXPECT_EQ(store()->getSystemUnreadMessageNumber(), 10003) << "all 10,000 rows stored";
     EXPECT_EQ(badge(), "10008");

@@ -89,7 +89,7 @@ TEST_F(FacadeJumpTokenTest, KeyOpensTheRetailerPageItWasIssuedFor)
     const std::string wallet = pages() + "/wallet";
     const std::string key = jumpKeyFor(facade, wallet);
     ASSERT_FALSE(key.empty()) << testing::PrintToString(delegate_->calls());
-    EXPECT_EQ(delegate_->lastUrl(), pages() + "/mobile/jump");
+    EXPECT_EQ(delegate_->lastUrl(), std::string(backend::kAccountPagesPublicBase) + "/mobile/jump");
 
     // The key is the layout over the pin that was sent, application id 123 and the service's token.
     const KPLoginBytes raw = KPLoginBase64::dataFromBase64String(key);

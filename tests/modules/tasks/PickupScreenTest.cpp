@@ -86,7 +86,9 @@ protected:
     int64_t demoAccountId() { return signIn("demo_promoter").accountId; }
 
     // A pickup task for the demo promoter sent to the phone; waits until the store holds it.
-    void pushPickup(const std::string& waybill, json extra = json::object())
+    // A new pickup shows a banner unless the pickup screen is on top; unless the test looks at
+    // the banner, it is let go on the virtual clock, so that it covers no tile the test taps next.
+    void pushPickup(const std::string& waybill, json extra = json::object(), bool keepBanner = false)
     {
         json body = { { "waybillCode", waybill }, { "customName", "新客户" }, { "promoterId", demoAccountId() },
             { "customTel", "15800001111" }, { "customAddress", "本镇南关村" }, { "goodsDetailList", "电饭煲 1台" },
@@ -98,6 +100,10 @@ protected:
         const int before = inApp([&] { return pickupStore()->getPickupModelTotal(1); });
         ASSERT_TRUE(runUntil([&] { return inApp([&] { return pickupStore()->getPickupModelTotal(1); }) > before; }));
         settleScreens();
+        if (!keepBanner && !std::dynamic_pointer_cast<PickupVC>(homeNav()->topViewController())) {
+            advanceBoth(platform::CMNavBarNotificationView::slideDuration * 2 + 5.5);
+            settleScreens();
+        }
     }
 
     // The stored task, read through the store's pages.
@@ -205,7 +211,7 @@ TEST_F(PickupScreenTest, ANewPickupRaisesTheBadgeOnThePickupScreenAndABannerElse
     app->rootVC()->setSelectedIndex(3);
     settleScreens();
     platform::CMNavBarNotificationView::resetQueueForTesting();
-    pushPickup("QJ-NEW-0002");
+    pushPickup("QJ-NEW-0002", json::object(), true);
     platform::RunLoop::main().advance(platform::CMNavBarNotificationView::slideDuration);
     ASSERT_TRUE(driver->findViewByText("您有新的待取货订单，请点击查看")) << driver->describeScreen().dump();
     ASSERT_TRUE(driver->tapText("您有新的待取货订单，请点击查看"));

@@ -81,7 +81,7 @@ TEST_F(PhotoTest, ASavedImageIsComposedOnWhiteAndStaysWhiteAsAJPEG)
     album.setAuthorizationStatus(ALAuthorizationStatusAuthorized);
     std::optional<std::optional<NSError>> reported;
     album.writeImageToSavedPhotosAlbum(qr, [&](std::optional<NSError> error) { reported = std::move(error); });
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return reported.has_value(); }, 5));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return reported.has_value(); }));
     ASSERT_FALSE(reported->has_value());
     ASSERT_FALSE(album.photos().empty());
     const auto saved = album.imageForPhoto(album.photos().back());
