@@ -120,6 +120,9 @@ protected:
     void openMore()
     {
         const auto home = app->rootVC()->homePageVC();
+        // The home page asks for its figures each time it appears, under a progress view that
+        // would take the tap: its answers come first, however slowly a busy machine brings them.
+        ASSERT_TRUE(awaitScreenReplies(*driver, [] { return true; }, home->vcNetManger(), home->view()));
         ASSERT_TRUE(driver->tap(home->businessView()->viewWithTag(107))) << driver->lastError();
         settleScreens();
         ASSERT_TRUE(std::dynamic_pointer_cast<HomeMoreVC>(top()));
