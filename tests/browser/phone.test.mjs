@@ -83,7 +83,28 @@ async function waitForScreen(page, accept, what, seconds = 60) {
 }
 
 // A person's click at the middle of a view, on the page's canvas.
+// The screen as /api/screen gives it shows a screen sliding in or a notice fading out as they
+// are; the phone drops a touch that comes during a transition, as a person's phone does. A person
+// waits until the screen holds still before the next click, and so does this test.
+async function waitForStill(page, seconds = 60) {
+  const deadline = Date.now() + seconds * 1000;
+  let last = JSON.stringify(await screenOf(page));
+  for (;;) {
+    await page.waitForTimeout(200);
+    const now = JSON.stringify(await screenOf(page));
+    if (now === last) return;
+    if (Date.now() > deadline) fail("the screen never held still");
+    last = now;
+  }
+}
+
+async function stillScreenOf(page) {
+  await waitForStill(page);
+  return screenOf(page);
+}
+
 async function clickNode(page, node) {
+  await waitForStill(page);
   const box = await page.locator("#display").boundingBox();
   const [x, y, w, h] = node.frame;
   await page.mouse.click(box.x + (x + w / 2) * box.width / 320, box.y + (y + h / 2) * box.height / 568);
@@ -91,6 +112,7 @@ async function clickNode(page, node) {
 
 // A person's click at a point of the phone's screen (window points).
 async function clickPoint(page, x, y) {
+  await waitForStill(page);
   const box = await page.locator("#display").boundingBox();
   await page.mouse.click(box.x + x * box.width / 320, box.y + y * box.height / 568);
 }
@@ -105,6 +127,7 @@ async function clickIntoField(page, accept, what) {
 }
 
 async function clickText(page, text) {
+  await waitForStill(page);
   const screen = await screenOf(page);
   const node = findInScreen(screen, (n) => n.text === text && !n.editable);
   if (!node) fail(`nothing shows "${text}"`);
@@ -226,12 +249,14 @@ async function tourHomePage(page) {
   await page.screenshot({ path: join(artifacts, "home-page.png") });
 
   // A finger drags the page up to the promotions and the banner.
+  await waitForStill(page);
   await page.evaluate(() => fetch("/api/drag", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ x: 160, y: 450, dx: 0, dy: -380 }) }));
   await waitForScreen(page, hasText("促销活动"), "the promotions");
   await waitForScreen(page, (s) => !findInScreen(s, (n) => n.image === "default_banner_img" || n.image === "default_act_item_img"),
     "the banner's and the promotion tiles' pictures");
   await waitForPictures(page, "the promotions", 2, "tile/");
   await page.screenshot({ path: join(artifacts, "home-page-promotions.png") });
+  await waitForStill(page);
   await page.evaluate(() => fetch("/api/drag", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ x: 160, y: 150, dx: 0, dy: 380 }) }));
 
   // The last business tile, "更多", opens the more page.
@@ -241,7 +266,7 @@ async function tourHomePage(page) {
   await page.screenshot({ path: join(artifacts, "more-page.png") });
 
   // Back to the home tab, whose tab bar leads on to the messages.
-  const back = findInScreen(await screenOf(page), (n) => n.image === "left_up_button");
+  const back = findInScreen(await stillScreenOf(page), (n) => n.image === "left_up_button");
   if (!back) fail("no back button on the more page");
   await clickNode(page, back);
   await waitForScreen(page, hasText("王建国"), "the home tab again");
@@ -252,7 +277,7 @@ async function tourHomePage(page) {
   await waitForScreen(page, hasText("已绑定的银行卡"), "the commission overview");
   await waitForScreen(page, (s) => !findInScreen(s, (n) => n.class === "NetHUDView" || n.class === "MBProgressHUD"), "the overview's figures");
   await page.screenshot({ path: join(artifacts, "commission.png") });
-  const fromCommission = findInScreen(await screenOf(page), (n) => n.image === "left_up_button");
+  const fromCommission = findInScreen(await stillScreenOf(page), (n) => n.image === "left_up_button");
   if (!fromCommission) fail("no back button on the commission overview");
   await clickNode(page, fromCommission);
   await waitForScreen(page, hasText("王建国"), "the home tab after the commission");
@@ -272,7 +297,7 @@ async function tourHotGoodsAndStreet(page) {
   await waitForScreen(page, (s) => !findInScreen(s, (n) => n.image === "street_defaultitem"), "the goods' pictures");
   await waitForPictures(page, "the hot goods list", 4, "goods/");
   await page.screenshot({ path: join(artifacts, "hot-goods.png") });
-  const back = findInScreen(await screenOf(page), (n) => n.image === "left_up_button");
+  const back = findInScreen(await stillScreenOf(page), (n) => n.image === "left_up_button");
   if (!back) fail("no back button on the hot goods list");
   await clickNode(page, back);
   await waitForScreen(page, hasText("王建国"), "the home tab again");
@@ -331,7 +356,7 @@ async function tourCustomers(page) {
   await page.screenshot({ path: join(artifacts, "customer-list-month.png") });
 
   for (const what of ["the customer list", "the customers overview"]) {
-    const back = findInScreen(await screenOf(page), (n) => n.image === "left_up_button");
+    const back = findInScreen(await stillScreenOf(page), (n) => n.image === "left_up_button");
     if (!back) fail(`no back button on ${what}`);
     await clickNode(page, back);
     await waitForScreen(page, noProgress, `the end of the requests after ${what}`);
@@ -344,7 +369,7 @@ async function tourCustomers(page) {
 async function tourWebPages(page) {
   const backTo = async (what) => {
     // The general page has its own back button; the wallet page the bar's standard back item.
-    const back = findInScreen(await screenOf(page), (n) => n.image === "left_up_button");
+    const back = findInScreen(await stillScreenOf(page), (n) => n.image === "left_up_button");
     if (back) await clickNode(page, back);
     else await clickPoint(page, 25, 42);
     await waitForScreen(page, hasText("王建国"), "the home tab again");
@@ -402,14 +427,15 @@ async function tourWebPages(page) {
   await expectPageWithContent(page, "the order page");
   await page.screenshot({ path: join(artifacts, "web-order-page.png") });
   // Back on the order page shows the item page again; back there closes the page.
-  const fromOrder = findInScreen(await screenOf(page), (n) => n.image === "left_up_button");
+  const fromOrder = findInScreen(await stillScreenOf(page), (n) => n.image === "left_up_button");
   if (!fromOrder) fail("no back button on the order page");
   await clickNode(page, fromOrder);
   await waitForScreen(page, hasText("立即购买"), "the item page again");
   await backTo("the item page");
 
   // The first promotion tile opens its activity page: its picture, title, text and goods.
-  await page.evaluate(() => fetch("/api/drag", { method: "POST", body: JSON.stringify({ x: 160, y: 450, dx: 0, dy: -380 }) }));
+  await waitForStill(page);
+  await page.evaluate(() => fetch("/api/drag", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ x: 160, y: 450, dx: 0, dy: -380 }) }));
   await waitForScreen(page, hasText("促销活动"), "the promotions");
   const tiles = await waitForPictures(page, "the promotions", 1, "tile/act17");
   await clickNode(page, tiles[0].node);
@@ -418,12 +444,13 @@ async function tourWebPages(page) {
   await expectPageWithContent(page, "the activity page");
   await page.screenshot({ path: join(artifacts, "web-activity-page.png") });
   // Back on the home page, still scrolled to its promotions; then up to its top again.
-  const fromActivity = findInScreen(await screenOf(page), (n) => n.image === "left_up_button");
+  const fromActivity = findInScreen(await stillScreenOf(page), (n) => n.image === "left_up_button");
   if (!fromActivity) fail("no back button on the activity page");
   await clickNode(page, fromActivity);
   await waitForScreen(page, hasText("促销活动"), "the promotions again");
   await waitForScreen(page, noProgress, "the end of the requests");
-  await page.evaluate(() => fetch("/api/drag", { method: "POST", body: JSON.stringify({ x: 160, y: 150, dx: 0, dy: 380 }) }));
+  await waitForStill(page);
+  await page.evaluate(() => fetch("/api/drag", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ x: 160, y: 150, dx: 0, dy: 380 }) }));
   await waitForScreen(page, hasText("王建国"), "the home tab's top");
 }
 
@@ -625,6 +652,7 @@ async function tourProfile(page) {
   await back();
 
   // The logout button lies under the menu.
+  await waitForStill(page);
   await page.evaluate(() => fetch("/api/drag", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ x: 160, y: 400, dx: 0, dy: -300 }) }));
   await clickText(page, "退出登录");
   await waitForScreen(page, (s) => !!s.actionSheet, "the logout sheet");
@@ -664,8 +692,10 @@ async function tourDeliveryAndPickup(page) {
   await waitForScreen(page, hasText("完成送货"), "the tasks to deliver");
   await shot("delivery-to-deliver");
 
-  // Back to the more page, on to the pickups.
-  const back = findInScreen(await screenOf(page), (n) => n.image === "left_up_button");
+  // Back to the more page, on to the pickups. A new pickup's banner lies over the navigation bar
+  // for a few seconds: a person waits until it has gone before reaching for the back button.
+  await waitForScreen(page, (s) => !findInScreen(s, (n) => n.text === "您有新的待取货订单，请点击查看"), "the banner gone");
+  const back = findInScreen(await stillScreenOf(page), (n) => n.image === "left_up_button");
   if (!back) fail("no back button on the delivery screen");
   await clickNode(page, back);
   await waitForScreen(page, hasText("王建国"), "the home page again");
