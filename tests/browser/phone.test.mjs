@@ -15,7 +15,7 @@
 //   node phone.test.mjs path/to/fieldlark [path/to/artwork/record.json]
 
 import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
@@ -78,7 +78,12 @@ async function waitForScreen(page, accept, what, seconds = 60) {
   for (;;) {
     const screen = await screenOf(page);
     if (accept(screen)) return screen;
-    if (Date.now() > deadline) fail(`the screen never showed ${what}`);
+    if (Date.now() > deadline) {
+      // What the phone showed instead is kept for whoever reads the failure.
+      writeFileSync(join(artifacts, "failed-screen.json"), JSON.stringify(screen, null, 1));
+      await page.screenshot({ path: join(artifacts, "failed-screen.png") });
+      fail(`the screen never showed ${what}`);
+    }
   }
 }
 
@@ -101,6 +106,18 @@ async function waitForStill(page, seconds = 60) {
 async function stillScreenOf(page) {
   await waitForStill(page);
   return screenOf(page);
+}
+
+// A screen that holds still with nothing `unwanted` on it. Banners take their turns, and between
+// one sliding out and the next sliding in the screen briefly shows none: only a still screen
+// without one says they have all gone.
+async function stillScreenWithout(page, unwanted, what, seconds = 90) {
+  const deadline = Date.now() + seconds * 1000;
+  for (;;) {
+    const screen = await stillScreenOf(page);
+    if (!findInScreen(screen, unwanted)) return screen;
+    if (Date.now() > deadline) fail(`${what} never went`);
+  }
 }
 
 async function clickNode(page, node) {
@@ -675,7 +692,7 @@ async function tourDeliveryAndPickup(page) {
   await waitForScreen(page, hasText(banner), "the banner of a pending pickup", 90);
   await shot("pickup-banner");
   // The four banners take their turns; the tour goes on once they have gone.
-  await waitForScreen(page, (s) => !findInScreen(s, (n) => n.text === banner), "the banners' end", 90);
+  await stillScreenWithout(page, (n) => n.text === banner, "the banners");
   await waitForScreen(page, hasText("王建国"), "the demo promoter's name", 90);
   await waitForScreen(page, settled, "the end of the home page's requests");
 
@@ -692,10 +709,9 @@ async function tourDeliveryAndPickup(page) {
   await waitForScreen(page, hasText("完成送货"), "the tasks to deliver");
   await shot("delivery-to-deliver");
 
-  // Back to the more page, on to the pickups. A new pickup's banner lies over the navigation bar
-  // for a few seconds: a person waits until it has gone before reaching for the back button.
-  await waitForScreen(page, (s) => !findInScreen(s, (n) => n.text === "您有新的待取货订单，请点击查看"), "the banner gone");
-  const back = findInScreen(await stillScreenOf(page), (n) => n.image === "left_up_button");
+  // Back to the home page, on to the pickups. A pickup's banner lies over the navigation bar for
+  // a few seconds: a person waits until it has gone before reaching for the back button.
+  const back = findInScreen(await stillScreenWithout(page, (n) => n.text === banner, "the banners"), (n) => n.image === "left_up_button");
   if (!back) fail("no back button on the delivery screen");
   await clickNode(page, back);
   await waitForScreen(page, hasText("王建国"), "the home page again");
