@@ -155,14 +155,16 @@ void PushChannel::State::onLine(const std::shared_ptr<PushSession>& session, con
         }
         session->setRegisterId(line.registerId);
         session->setDeviceId(line.deviceId);
-        record["result"] = "registered";
-        records.add(PushRecords::Kind::Received, std::move(record));
         if (replaced && replaced != session) {
             replaced->setRegisterId({});
             replaced->close("replaced by a newer registration");
         }
         if (onRegistered)
             onRegistered(line.registerId);
+        // Recorded once what the registration starts (the pending pickups) has been sent, so a
+        // reader who sees the registration sees its pushes too.
+        record["result"] = "registered";
+        records.add(PushRecords::Kind::Received, std::move(record));
         return;
     }
     // A heartbeat counts only on the connection that registered under its identifier.
