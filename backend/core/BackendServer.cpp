@@ -170,7 +170,6 @@ std::optional<BackendError> BackendServer::startHosts()
     ports_.accountTls = accountPorts.https;
     ports_.monitor = accountPorts.monitor;
     ports_.retailerPages = accountPorts.pages;
-    update_->setTlsPort(ports_.updateTls);
     return std::nullopt;
 }
 

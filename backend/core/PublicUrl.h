@@ -19,6 +19,10 @@ inline constexpr char kDeliveryPublicBase[] = "http://delivery.fieldlark.test";
 // The retailer's pages that the account service sends a user to (the user-centre site).
 inline constexpr char kAccountPagesPublicHost[] = "user.fieldlark.test";
 inline constexpr char kAccountPagesPublicBase[] = "http://user.fieldlark.test";
+// The update host's TLS side: the install manifest and the package it names. The certificate
+// covers *.fieldlark.test, so the installer's check of the name holds on every run.
+inline constexpr char kUpdatePublicHost[] = "update.fieldlark.test";
+inline constexpr char kUpdatePublicSecureBase[] = "https://update.fieldlark.test";
 
 inline std::string absoluteUrl(const std::string& base, const std::string& path)
 {

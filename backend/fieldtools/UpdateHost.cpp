@@ -1,6 +1,7 @@
 #include "backend/fieldtools/UpdateHost.h"
 
 #include "backend/core/DecodedForm.h"
+#include "backend/core/PublicUrl.h"
 #include "backend/core/ServiceHost.h"
 
 namespace backend {
@@ -57,7 +58,7 @@ void UpdateHost::resetSettings()
 
 std::string UpdateHost::manifestUrl() const
 {
-    return "https://127.0.0.1:" + std::to_string(tlsPort_.load()) + "/getPlist/" + kUpdatePackageName + ".action";
+    return std::string(kUpdatePublicSecureBase) + "/getPlist/" + kUpdatePackageName + ".action";
 }
 
 void UpdateHost::installCheck(ServiceHost& http)
@@ -85,8 +86,8 @@ void UpdateHost::installManifest(ServiceHost& https)
 {
     https.get(std::string("/getPlist/") + kUpdatePackageName + "\\.action", [this](ServiceCall&) {
         const UpdateSettings s = settings();
-        const std::string packageUrl = "https://127.0.0.1:" + std::to_string(tlsPort_.load()) + "/packages/fieldlark-"
-            + s.latestVersion + ".ipa";
+        const std::string packageUrl
+            = std::string(kUpdatePublicSecureBase) + "/packages/fieldlark-" + s.latestVersion + ".ipa";
         HttpReply reply;
         reply.contentType = "application/xml";
         reply.body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -3,13 +3,14 @@
 // The update host: the update check ("/download/updateClient", plain HTTP) answers the status
 // set through the control port (1 forced update, 2 no update, 3 optional update) with its text;
 // the install manifest ("/getPlist/com.test.fieldlarkmgr.action") and the package it names are
-// served over HTTPS by the TLS host.
+// served over HTTPS by the TLS host. Both addresses name the update host's public name
+// ("https://update.fieldlark.test/..."), never this run's loopback port: the phone maps the name
+// to the port, and an address kept from an earlier run still reaches the manifest.
 
 #include "backend/core/BackendContext.h"
 
 #include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,7 +42,6 @@ public:
 
     void installCheck(ServiceHost& http);
     void installManifest(ServiceHost& https);
-    void setTlsPort(uint16_t port) { tlsPort_ = port; }
 
     UpdateSettings settings() const;
     bool updateSettings(const nlohmann::json& value, std::string& why);
@@ -53,7 +53,6 @@ private:
     std::shared_ptr<BackendContext> context_;
     mutable std::mutex mutex_;
     UpdateSettings settings_;
-    std::atomic<uint16_t> tlsPort_ { 0 };
 };
 
 } // namespace backend

@@ -145,14 +145,35 @@ TEST_F(FieldToolsTest, UpdateCheckAnswersTheStatusSetAndTheManifestIsServedOverT
                             ->body)["code"],
         0);
 
-    httplib::SSLClient tls("127.0.0.1", ports_.updateTls);
-    tls.set_ca_cert_path(server_->caFile().c_str());
-    tls.enable_server_certificate_verification(true);
-    auto manifest = tls.Get("/getPlist/com.test.fieldlarkmgr.action");
+    // The check names the manifest by the update host's public name, and the manifest names the
+    // package the same way: an address kept from an earlier run, on other ports, still holds.
+    const std::string manifestAddress = "https://update.fieldlark.test/getPlist/com.test.fieldlarkmgr.action";
+    EXPECT_EQ(reply["data"]["downloadClientUrl"], manifestAddress);
+
+    // Fetched as the phone fetches it: by that name, mapped to this run's port, and the
+    // certificate checked against the name.
+    const auto publicClient = [&] {
+        auto tls = std::make_unique<httplib::SSLClient>("update.fieldlark.test", ports_.updateTls);
+        tls->set_hostname_addr_map({ { "update.fieldlark.test", "127.0.0.1" } });
+        tls->set_ca_cert_path(server_->caFile().c_str());
+        tls->enable_server_certificate_verification(true);
+        return tls;
+    };
+    auto manifest = publicClient()->Get("/getPlist/com.test.fieldlarkmgr.action");
     ASSERT_TRUE(manifest) << httplib::to_string(manifest.error());
     EXPECT_EQ(manifest->status, 200);
     EXPECT_NE(manifest->body.find("software-package"), std::string::npos);
     EXPECT_NE(manifest->body.find("com.test.fieldlarkmgr"), std::string::npos);
+    EXPECT_EQ(manifest->body.find("127.0.0.1"), std::string::npos) << manifest->body;
+    const std::string packagePrefix = "<string>https://update.fieldlark.test/packages/";
+    const auto packageAt = manifest->body.find(packagePrefix);
+    ASSERT_NE(packageAt, std::string::npos) << manifest->body;
+    const auto pathAt = packageAt + std::string("<string>https://update.fieldlark.test").size();
+    const std::string packagePath = manifest->body.substr(pathAt, manifest->body.find('<', pathAt) - pathAt);
+    auto package = publicClient()->Get(packagePath);
+    ASSERT_TRUE(package) << httplib::to_string(package.error());
+    EXPECT_EQ(package->status, 200) << packagePath;
+    EXPECT_EQ(package->body.substr(0, 2), "PK");
 
     // A client that does not trust the CA refuses the connection.
     httplib::SSLClient untrusting("127.0.0.1", ports_.updateTls);
