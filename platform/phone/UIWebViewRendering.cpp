@@ -7,6 +7,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITextField.h"
 
 namespace platform {
 
@@ -15,6 +16,7 @@ namespace {
 constexpr CGFloat webPageMargin = 10;
 constexpr CGFloat webPageSpacing = 6;
 constexpr CGFloat webPageLinkHeight = 36;
+constexpr CGFloat webPageFieldHeight = 32;
 constexpr CGFloat webPageFontSize = 15;
 // A picture's height until it has arrived and its own proportions are known.
 constexpr CGFloat webPagePictureRatio = 0.5;
@@ -35,6 +37,32 @@ std::shared_ptr<UILabel> webTextLabel(const detail::WebPageBlock& block, CGFloat
     label->setTextColor(UIColor::blackColor());
     label->setText(block.kind == detail::WebPageBlockKind::ListItem ? "• " + block.text : block.text);
     return label;
+}
+
+UIKeyboardType webFieldKeyboard(const std::string& type)
+{
+    if (type == "tel")
+        return UIKeyboardTypePhonePad;
+    if (type == "number")
+        return UIKeyboardTypeNumberPad;
+    if (type == "email")
+        return UIKeyboardTypeEmailAddress;
+    if (type == "url")
+        return UIKeyboardTypeURL;
+    return UIKeyboardTypeDefault;
+}
+
+// An input one types into: a bordered field as wide as the page, holding the page's value.
+std::shared_ptr<UITextField> webTextField(const detail::WebPageBlock& block, CGFloat width)
+{
+    auto field = UITextField::create(CGRectMake(webPageMargin, 0, width, webPageFieldHeight));
+    field->setBorderStyle(UITextBorderStyleRoundedRect);
+    field->setFont(UIFont::systemFontOfSize(webPageFontSize));
+    field->setText(block.text);
+    field->setPlaceholder(block.placeholder);
+    field->setKeyboardType(webFieldKeyboard(block.inputType));
+    field->setSecureTextEntry(block.inputType == "password");
+    return field;
 }
 
 } // namespace
@@ -75,6 +103,8 @@ void UIWebView::renderPage()
             if (const auto url = NSURL::URLWithString(resolved.value_or(*block.src)))
                 fetchPicture(renderedViews_.size(), url);
             view = picture;
+        } else if (block.kind == detail::WebPageBlockKind::Field) {
+            view = webTextField(block, width);
         } else {
             view = webTextLabel(block, width);
         }

@@ -321,6 +321,26 @@ bool isBlockElement(std::string_view name)
     return std::find(std::begin(blocks), std::end(blocks), name) != std::end(blocks);
 }
 
+WebPageBlock pageBlock(std::string text, std::optional<std::string> href, WebPageBlockKind kind, int headingLevel,
+    std::optional<std::string> src)
+{
+    WebPageBlock block;
+    block.text = std::move(text);
+    block.href = std::move(href);
+    block.kind = kind;
+    block.headingLevel = headingLevel;
+    block.src = std::move(src);
+    return block;
+}
+
+// The input types a person types into; the others (hidden, checkbox, submit, file...) are not
+// shown by the plain form.
+bool isTypedInInputType(std::string_view type)
+{
+    static constexpr std::string_view typed[] = { "", "text", "tel", "number", "email", "url", "search", "password" };
+    return std::find(std::begin(typed), std::end(typed), type) != std::end(typed);
+}
+
 } // namespace
 
 std::vector<WebPageBlock> plainBlocksOfHTML(std::string_view html)
@@ -335,7 +355,7 @@ std::vector<WebPageBlock> plainBlocksOfHTML(std::string_view html)
         std::string text = trimmedRun(std::move(run));
         run.clear();
         if (!text.empty())
-            blocks.push_back({ std::move(text), std::nullopt, runKind, headingLevel, std::nullopt });
+            blocks.push_back(pageBlock(std::move(text), std::nullopt, runKind, headingLevel, std::nullopt));
     };
     auto endLink = [&blocks, &link] {
         if (!link)
@@ -388,7 +408,7 @@ std::vector<WebPageBlock> plainBlocksOfHTML(std::string_view html)
                 endRun();
                 const auto kind
                     = runKind == WebPageBlockKind::ListItem ? WebPageBlockKind::ListItem : WebPageBlockKind::Link;
-                link = WebPageBlock { std::string(), std::move(href), kind, 0, std::nullopt };
+                link = pageBlock(std::string(), std::move(href), kind, 0, std::nullopt);
             }
             continue;
         }
@@ -397,7 +417,21 @@ std::vector<WebPageBlock> plainBlocksOfHTML(std::string_view html)
                 endLink();
                 endRun();
                 std::string alt = trimmedRun(attributeOfTag(tag.substr(nameEnd), "alt").value_or(""));
-                blocks.push_back({ std::move(alt), std::nullopt, WebPageBlockKind::Picture, 0, std::move(src) });
+                blocks.push_back(pageBlock(std::move(alt), std::nullopt, WebPageBlockKind::Picture, 0, std::move(src)));
+            }
+            continue;
+        }
+        if (name == "input" && !endTag) {
+            const std::string_view attributes = tag.substr(nameEnd);
+            const std::string type = lowercased(trimmedRun(attributeOfTag(attributes, "type").value_or("text")));
+            if (isTypedInInputType(type)) {
+                endLink();
+                endRun();
+                WebPageBlock field = pageBlock(attributeOfTag(attributes, "value").value_or(""), std::nullopt,
+                    WebPageBlockKind::Field, 0, std::nullopt);
+                field.inputType = type.empty() ? "text" : type;
+                field.placeholder = attributeOfTag(attributes, "placeholder");
+                blocks.push_back(std::move(field));
             }
             continue;
         }

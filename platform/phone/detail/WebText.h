@@ -20,8 +20,9 @@ std::optional<std::string> resolveURLReference(std::string_view base, std::strin
 std::optional<std::string> documentTitleOfHTML(std::string_view html);
 
 // One piece of a page's plain form: a run of text (plain, a heading or a list item), a link (its
-// text and its href as written) or a picture (its src as written and its alt text).
-enum class WebPageBlockKind { Text, Heading, ListItem, Link, Picture };
+// text and its href as written), a picture (its src as written and its alt text) or an input
+// field (its value as text, its type and placeholder).
+enum class WebPageBlockKind { Text, Heading, ListItem, Link, Picture, Field };
 
 struct WebPageBlock {
     std::string text;
@@ -29,13 +30,18 @@ struct WebPageBlock {
     WebPageBlockKind kind = WebPageBlockKind::Text;
     int headingLevel = 0; // 1 to 6 for a heading
     std::optional<std::string> src;
+    // An input field's type, lower case ("text" when the page names none), and its placeholder.
+    std::string inputType;
+    std::optional<std::string> placeholder;
 };
 
 // The page's body as text runs, links and pictures: markup dropped, the head, scripts and styles
 // skipped, character references decoded, white space collapsed; block elements (p, div, br, li,
 // tr, h1-h6, form, table) end a text run. A run inside h1-h6 is a heading of that level, one inside
 // li a list item (and so is a link there). A link without text shows its href; an <a> without
-// href is text. An <img> with a src is a picture block of its own, its alt as text.
+// href is text. An <img> with a src is a picture block of its own, its alt as text. An <input> one
+// types into (text, tel, number, email, url, search, password) is a field block of its own; other
+// inputs (hidden, buttons, boxes) show nothing, as a form without scripts does nothing with them.
 std::vector<WebPageBlock> plainBlocksOfHTML(std::string_view html);
 
 } // namespace platform::detail

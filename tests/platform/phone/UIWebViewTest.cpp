@@ -15,6 +15,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITextField.h"
 #include "tests/platform/phone/PhoneTestSupport.h"
 #include "tests/platform/phone/WebPageServer.h"
 
@@ -392,6 +393,11 @@ TEST(WebText, HeadingsListItemsAndPicturesKeepWhatTheyAre)
             { { Kind::Picture, 0, "", "p.png" } } },
         { "a link's text runs on through a heading inside it", "<a href=/x><h3>Big</h3>link</a>",
             { { Kind::Link, 0, "Big link", "/x" } } },
+        { "an input one types into is a field of its own, holding its value",
+            "<form><p>手机号码：<input type=\"tel\" name=\"phone\" value=\"138\">元</p></form>",
+            { { Kind::Text, 0, "手机号码：", "" }, { Kind::Field, 0, "138", "" }, { Kind::Text, 0, "元", "" } } },
+        { "hidden inputs, buttons and boxes show nothing",
+            "<input type=hidden value=x><INPUT TYPE=Submit value=go><input type=checkbox>", {} },
     };
     for (const auto& c : cases) {
         std::vector<Read> read;
@@ -399,6 +405,52 @@ TEST(WebText, HeadingsListItemsAndPicturesKeepWhatTheyAre)
             read.emplace_back(block.kind, block.headingLevel, block.text, block.href.value_or(block.src.value_or("")));
         EXPECT_EQ(read, c.blocks) << c.name;
     }
+}
+
+TEST(WebText, AFieldKeepsItsTypeAndPlaceholder)
+{
+    const struct {
+        const char* name;
+        const char* html;
+        const char* type;
+        std::optional<std::string> placeholder;
+    } cases[] = {
+        { "a phone number", "<input type=\"tel\" placeholder=\"请输入手机号码\">", "tel", "请输入手机号码" },
+        { "no type is text", "<input name=q>", "text", std::nullopt },
+        { "the type in capitals, a password", "<input TYPE='PASSWORD'>", "password", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto blocks = detail::plainBlocksOfHTML(c.html);
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_EQ(blocks[0].kind, detail::WebPageBlockKind::Field);
+        EXPECT_EQ(blocks[0].inputType, c.type);
+        EXPECT_EQ(blocks[0].placeholder, c.placeholder);
+    }
+}
+
+TEST_F(WebViewTest, AnInputIsAFieldOneTypesIntoBetweenTheTextAroundIt)
+{
+    webView->loadHTMLString("<h2>充值</h2><form><p>手机号码：<input type=\"tel\" placeholder=\"请输入手机号码\"></p>"
+                            "<p>密码<input type=password value=secret></p></form><p>到账</p>",
+        NSURL::URLWithString(server.url("/recharge")));
+    ASSERT_TRUE(runUntil([&] { return delegate->ended(); }));
+    const auto& views = webView->renderedViews();
+    ASSERT_EQ(views.size(), 6u);
+    const auto phone = std::dynamic_pointer_cast<UITextField>(views[2]);
+    ASSERT_TRUE(phone);
+    EXPECT_EQ(phone->placeholder(), "请输入手机号码");
+    EXPECT_EQ(phone->text(), "");
+    EXPECT_EQ(phone->keyboardType(), UIKeyboardTypePhonePad);
+    EXPECT_FALSE(phone->isSecureTextEntry());
+    EXPECT_EQ(phone->frame().size.width, 300);
+    EXPECT_GT(phone->frame().size.height, 20);
+    const auto password = std::dynamic_pointer_cast<UITextField>(views[4]);
+    ASSERT_TRUE(password);
+    EXPECT_TRUE(password->isSecureTextEntry());
+    EXPECT_EQ(password->text(), "secret");
+    for (size_t i = 1; i < views.size(); ++i)
+        EXPECT_GE(views[i]->frame().origin.y, CGRectGetMaxY(views[i - 1]->frame())) << "view " << i;
 }
 
 TEST_F(WebViewTest, HeadingsAreBoldListItemsBulletedAndPicturesAsWideAsThePage)
