@@ -149,7 +149,7 @@ nlohmann::json PhoneScreen::describeStatusBar() const
 {
     auto front = phone_->frontApplication();
     nlohmann::json bar = { { "hidden", front && front->isStatusBarHidden() },
-        { "style", front && front->statusBarStyle() == platform::UIStatusBarStyleLightContent ? "light" : "dark" },
+        { "style", front && front->shownStatusBarStyle() == platform::UIStatusBarStyleLightContent ? "light" : "dark" },
         { "networkActivity", front && front->isNetworkActivityIndicatorVisible() }, { "time", clockText() } };
     bar["network"] = networkName(phone_->device()->network().state());
     return bar;

@@ -15,6 +15,7 @@
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UITextView.h"
 #include "platform/uikit/UIView.h"
+#include "platform/uikit/UIViewComposition.h"
 #include "platform/uikit/UIWindow.h"
 
 #include <set>
@@ -159,6 +160,11 @@ void ScreenDescriber::describeLooks(UIView& view, nlohmann::json& node) const
     const auto& layer = view.layer();
     if (auto color = view.backgroundColor(); color && !color->isClear())
         node["backgroundColor"] = color->cssString();
+    // A bar over content draws nearly opaque over a blurred copy of what lies under it.
+    if (auto backdrop = platform::backdropOf(view)) {
+        node["backgroundColor"] = backdrop->fill.cssString();
+        node["backdropBlur"] = backdrop->blurRadius;
+    }
     if (layer.cornerRadius() > 0)
         node["cornerRadius"] = layer.cornerRadius();
     if (layer.borderWidth() > 0) {

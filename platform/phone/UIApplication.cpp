@@ -6,6 +6,7 @@
 #include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/phone/SimulatedPhone.h"
+#include "platform/uikit/UIViewComposition.h"
 #include "platform/uikit/UIWindow.h"
 
 namespace platform {
@@ -127,6 +128,27 @@ void UIApplication::setStatusBarStyleAnimated(UIStatusBarStyle style, bool /*ani
 {
     // The bar is drawn by the simulator from the recorded style; there is no animation to run.
     statusBarStyle_ = style;
+}
+
+UIStatusBarStyle UIApplication::shownStatusBarStyle() const
+{
+    // Light text needs a screen darker than this under it, dark text one lighter than the other.
+    constexpr double lightContentLimit = 0.75;
+    constexpr double darkContentLimit = 0.25;
+    const auto windows = this->windows();
+    if (windows.empty())
+        return statusBarStyle_;
+    // The application's first window holds its screens; the ones shown after it (a progress
+    // view's, an alert's) lie over part of the screen only. The bar's middle is where its time is.
+    const auto under = shownColorAt(windows.front(), CGPointMake(DeviceFacts::current().screenWidth / 2, 10));
+    if (!under)
+        return statusBarStyle_;
+    const double brightness = perceivedBrightness(*under);
+    if (statusBarStyle_ == UIStatusBarStyleLightContent && brightness > lightContentLimit)
+        return UIStatusBarStyleDefault;
+    if (statusBarStyle_ == UIStatusBarStyleDefault && brightness < darkContentLimit)
+        return UIStatusBarStyleLightContent;
+    return statusBarStyle_;
 }
 
 void UIApplication::setStatusBarHiddenWithAnimation(bool hidden, UIStatusBarAnimation /*animation*/)

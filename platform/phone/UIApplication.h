@@ -75,6 +75,11 @@ public:
 
     // The status bar, recorded for the screen the simulator draws.
     UIStatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+    // The style the bar shows: the one asked for, unless the screen under the bar would make it
+    // unreadable (light content over a light screen, dark content over a dark one), where the bar
+    // takes the other, as the phone's bar follows the screen it lies over. Where the screen's
+    // colour is unknown (a picture lies under the bar) the asked style stands.
+    UIStatusBarStyle shownStatusBarStyle() const;
     void setStatusBarStyle(UIStatusBarStyle style) { statusBarStyle_ = style; }
     void setStatusBarStyleAnimated(UIStatusBarStyle style, bool animated);
     bool isStatusBarHidden() const { return statusBarHidden_; }

@@ -171,6 +171,25 @@ const PhoneDraw = (() => {
     }
   }
 
+  // What lies under a bar shows through it only blurred, as the phone's bars draw it: a copy of
+  // the canvas under the bar goes back blurred before the bar's nearly opaque fill.
+  function backdrop(ctx, x, y, w, h, r, blur) {
+    const m = ctx.getTransform();
+    const sx = Math.round(m.a * x + m.e), sy = Math.round(m.d * y + m.f);
+    const sw = Math.round(m.a * w), sh = Math.round(m.d * h);
+    if (sw <= 0 || sh <= 0) return;
+    const copy = document.createElement("canvas");
+    copy.width = sw;
+    copy.height = sh;
+    copy.getContext("2d").drawImage(ctx.canvas, sx, sy, sw, sh, 0, 0, sw, sh);
+    ctx.save();
+    roundRect(ctx, x, y, w, h, r);
+    ctx.clip();
+    ctx.filter = `blur(${blur}px)`;
+    ctx.drawImage(copy, x, y, w, h);
+    ctx.restore();
+  }
+
   // One view and everything inside it. Answers whether something on it moves by itself.
   function drawNode(ctx, node, now) {
     if (!node || !node.frame || node.alpha < 0.01) return false;
@@ -187,6 +206,7 @@ const PhoneDraw = (() => {
       ctx.fillStyle = node.backgroundColor;
       ctx.fillRect(x, 0, w, 20);
     }
+    if (node.backdropBlur) backdrop(ctx, x, y, w, h, r, node.backdropBlur);
     if (node.backgroundColor) { ctx.fillStyle = node.backgroundColor; roundRect(ctx, x, y, w, h, r); ctx.fill(); }
     if (node.clips) { roundRect(ctx, x, y, w, h, r); ctx.save(); ctx.clip(); }
     if (node.contents) drawImage(ctx, node.contents, x, y, w, h);

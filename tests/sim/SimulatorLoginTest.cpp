@@ -20,6 +20,11 @@ TEST_F(SimulatorLoginTest, TheDemoPromoterLogsInAndSeesTheTabs)
 {
     if (!hasFieldlarkApplication())
         GTEST_SKIP() << "the application is not built into the simulator";
+    // The application asks for the light status bar; over the white login screen it would not
+    // read, so the bar shows dark there.
+    const auto login = screenWhen([](const json& s) { return findText(s, "登录") != nullptr; }, 30);
+    ASSERT_TRUE(login) << "the login screen";
+    EXPECT_EQ((*login)["statusBar"].value("style", ""), "dark");
     const auto tabs = logIn("demo_promoter", "fieldlark123");
     ASSERT_TRUE(tabs) << "the tab bar with the home tab";
     const auto requests = call("GET", "/api/backend/requests").json;

@@ -5,6 +5,7 @@
 #include "platform/device/SSKeychain.h"
 #include "platform/device/UIPasteboard.h"
 #include "platform/foundation/NSUserDefaults.h"
+#include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UIWindow.h"
 #include "tests/platform/phone/PhoneTestSupport.h"
 
@@ -306,6 +307,43 @@ TEST_F(PhoneTest, EachApplicationKeepsItsOwnWindowsAndGetsItsKeyWindowBack)
     ASSERT_TRUE(phone->launchApplication(First));
     EXPECT_EQ(UIWindow::keyWindow(), firstWindow);
     EXPECT_EQ(firstApplication->keyWindow(), firstWindow);
+}
+
+// The bar keeps the style the application asks for where it reads, and takes the other where the
+// screen under it would hide it: light over the white login screen would be white on white.
+TEST_F(PhoneTest, TheStatusBarsStyleFollowsTheScreenAndKeepsTheAskedStyleWhereItReads)
+{
+    installTestApplication(First, "A", {});
+    ASSERT_TRUE(phone->launchApplication(First));
+    const auto application = phone->application(First);
+    const auto window = UIWindow::create(CGRectMake(0, 0, 320, 568));
+    window->makeKeyAndVisible();
+    const auto top = UIView::create(CGRectMake(0, 0, 320, 64));
+    window->addSubview(top);
+    const struct {
+        const char* name;
+        UIStatusBarStyle asked;
+        std::optional<UIColor> screen; // under the bar; the window is white
+        UIStatusBarStyle shown;
+    } cases[] = {
+        { "light over a white screen turns dark", UIStatusBarStyleLightContent, std::nullopt, UIStatusBarStyleDefault },
+        { "light over the red bar stays light", UIStatusBarStyleLightContent, UIColor::rgb255(232, 76, 61),
+            UIStatusBarStyleLightContent },
+        { "dark over the red bar stays dark", UIStatusBarStyleDefault, UIColor::rgb255(232, 76, 61),
+            UIStatusBarStyleDefault },
+        { "dark over a black screen turns light", UIStatusBarStyleDefault, UIColor::blackColor(),
+            UIStatusBarStyleLightContent },
+        { "dark over a white screen stays dark", UIStatusBarStyleDefault, UIColor::whiteColor(),
+            UIStatusBarStyleDefault },
+    };
+    window->setBackgroundColor(UIColor::whiteColor());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        top->setBackgroundColor(c.screen);
+        application->setStatusBarStyle(c.asked);
+        EXPECT_EQ(application->statusBarStyle(), c.asked) << "the asked style is kept as asked";
+        EXPECT_EQ(application->shownStatusBarStyle(), c.shown);
+    }
 }
 
 TEST_F(PhoneTest, WithoutAPhoneContextTheSharedApplicationStandsAloneAndActive)
