@@ -2,7 +2,9 @@
 
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSStringUTF16.h"
+#include "platform/uikit/CGContext.h"
 #include "platform/uikit/CodePoints.h"
+#include "platform/uikit/UIBezierPath.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITouch.h"
 
@@ -58,6 +60,7 @@ void UITextField::setBorderStyle(UITextBorderStyle style)
 {
     borderStyle_ = style;
     setNeedsLayout();
+    setNeedsDisplay();
 }
 
 void UITextField::setSecureTextEntry(bool secure)
@@ -105,6 +108,35 @@ CGRect UITextField::textRectForBounds(const CGRect& bounds) const
 }
 
 void UITextField::layoutSubviews() { displayLabel_->setFrame(textRectForBounds(bounds())); }
+
+void UITextField::drawRect(const CGRect&)
+{
+    CGContext* context = UIGraphicsGetCurrentContext();
+    if (!context || borderStyle_ == UITextBorderStyleNone)
+        return;
+    // Strokes are centred on the path: half a point in, so the whole line shows inside the bounds.
+    const CGRect frame = CGRectInset(bounds(), 0.5, 0.5);
+    switch (borderStyle_) {
+    case UITextBorderStyleRoundedRect: {
+        const auto path = UIBezierPath::bezierPathWithRoundedRect(frame, 5);
+        CGContextSetFillColorWithColor(context, UIColor::whiteColor());
+        path.fill();
+        CGContextSetStrokeColorWithColor(context, UIColor::colorWithWhite(0.8, 1));
+        path.stroke();
+        break;
+    }
+    case UITextBorderStyleLine:
+        CGContextSetStrokeColorWithColor(context, UIColor::blackColor());
+        CGContextStrokeRect(context, frame);
+        break;
+    case UITextBorderStyleBezel:
+        CGContextSetStrokeColorWithColor(context, UIColor::grayColor());
+        CGContextStrokeRect(context, frame);
+        break;
+    case UITextBorderStyleNone:
+        break;
+    }
+}
 
 bool UITextField::canBecomeFirstResponder()
 {

@@ -134,6 +134,8 @@ public:
     // A tap puts the field into editing.
     void touchesEnded(const UITouchSet& touches, const std::shared_ptr<UIEvent>& event) override;
     void layoutSubviews() override;
+    // The border its style asks for: a thin grey rounded frame, a black line, or a grey bezel.
+    void drawRect(const CGRect& rect) override;
 
 protected:
     UITextField() = default;

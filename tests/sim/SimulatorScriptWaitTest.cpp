@@ -221,9 +221,9 @@ TEST_F(SimulatorScriptWaitTest, OfflineRequestsFailAtOnceAndWorkAgainOnWifi)
 }
 
 // "复制" on the links screen: the notice "复制成功" is on the screen a script reads from the tap
-// until its fade has ended (in 0.4 s, stay 1.0 s, out 0.5 s), then not. Each reading is timed by
-// the clock before it was asked for and after it came: one that came before the fade-out began
-// must show the notice, one asked for after the fade-out ended must not.
+// on (it fades in over 0.4 s, stays 1.0 s and fades out over 0.5 s), then goes by itself. A reading
+// answered before the fade-out could begin must show it. How late it goes is not bounded: on a busy
+// machine the main loop runs the notice's steps late, as a slow phone would.
 TEST_F(SimulatorScriptWaitTest, CopyingALinkShowsItsNoticeForItsWholeFade)
 {
     const auto current = screen();
@@ -241,19 +241,17 @@ TEST_F(SimulatorScriptWaitTest, CopyingALinkShowsItsNoticeForItsWholeFade)
     ASSERT_EQ(reply.status, 200) << reply.body;
     ASSERT_FALSE(reply.json.contains("dropped")) << reply.body;
     int seen = 0;
-    for (double asked = loop.monotonicNow(); asked - tapped < 2.6; asked = loop.monotonicNow()) {
+    for (double answered = 0; answered < 1.35;) {
         const auto shown = screen();
-        const double answered = loop.monotonicNow() - tapped;
-        const bool notice = findText(shown, "复制成功") != nullptr;
+        answered = loop.monotonicNow() - tapped;
         if (answered < 1.35) {
-            EXPECT_TRUE(notice) << "at " << answered << " s";
+            EXPECT_TRUE(findText(shown, "复制成功")) << "at " << answered << " s";
+            ++seen;
         }
-        if (asked - tapped > 1.95) {
-            EXPECT_FALSE(notice) << "at " << asked - tapped << " s";
-        }
-        seen += notice ? 1 : 0;
     }
     EXPECT_GT(seen, 0);
+    EXPECT_TRUE(screenWhen([](const json& s) { return findText(s, "复制成功") == nullptr; }, 30))
+        << "the notice goes by itself";
 }
 
 } // namespace

@@ -214,3 +214,38 @@ TEST_F(UITextFieldTest, TextViewAsksItsDelegateAndReportsChanges)
 }
 
 } // namespace
+
+namespace {
+
+// Each border style draws its frame inside the field's bounds; no style draws nothing.
+TEST(UITextFieldBorderTest, EachBorderStyleDrawsItsFrame)
+{
+    const struct {
+        const char* name;
+        UITextBorderStyle style;
+        std::optional<UIColor> fill;
+        std::optional<UIColor> stroke;
+    } cases[] = {
+        { "none", UITextBorderStyleNone, std::nullopt, std::nullopt },
+        { "rounded: white inside a light grey frame", UITextBorderStyleRoundedRect, UIColor::whiteColor(),
+            UIColor::colorWithWhite(0.8, 1) },
+        { "line: black", UITextBorderStyleLine, std::nullopt, UIColor::blackColor() },
+        { "bezel: grey", UITextBorderStyleBezel, std::nullopt, UIColor::grayColor() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto field = UITextField::create(CGRectMake(10, 10, 200, 32));
+        field->setBorderStyle(c.style);
+        std::optional<UIColor> fill, stroke;
+        for (const auto& path : field->drawList().opsOfType<DrawPath>()) {
+            fill = path.fillColor ? path.fillColor : fill;
+            stroke = path.strokeColor ? path.strokeColor : stroke;
+        }
+        for (const auto& rect : field->drawList().opsOfType<DrawFillRect>())
+            fill = rect.color;
+        EXPECT_EQ(fill, c.fill);
+        EXPECT_EQ(stroke, c.stroke);
+    }
+}
+
+} // namespace
