@@ -19,6 +19,13 @@ add_library(fieldlark_asio INTERFACE)
 target_compile_definitions(fieldlark_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
 target_link_libraries(fieldlark_asio INTERFACE Threads::Threads)
 
+# Boost.Beast (header-only, on Boost.Asio) serves the back-end's HTTP; it is heavy to compile, so
+# only the back-end's host sources use it.
+find_package(Boost 1.81 REQUIRED CONFIG COMPONENTS headers)
+add_library(fieldlark_beast INTERFACE)
+target_compile_definitions(fieldlark_beast INTERFACE BOOST_ASIO_NO_DEPRECATED BOOST_BEAST_USE_STD_STRING_VIEW)
+target_link_libraries(fieldlark_beast INTERFACE Boost::headers OpenSSL::SSL Threads::Threads)
+
 if(FIELDLARK_TESTS)
   find_package(GTest REQUIRED)
 endif()

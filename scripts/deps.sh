@@ -6,7 +6,7 @@ set -euo pipefail
 FIELDLARK_PACKAGES=(
   build-essential cmake ninja-build ccache mold pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libasio-dev
+  nlohmann-json3-dev libcurl4-openssl-dev libcpp-httplib-dev libasio-dev libboost1.81-dev
   libsqlite3-dev libsqlitecpp-dev zlib1g-dev libssl-dev
   libqrencode-dev libpng-dev libjpeg-dev libplist-dev libfreetype-dev
   fonts-wqy-microhei zbar-tools openssl

@@ -4,6 +4,7 @@
 #include "backend/control/ControlRequestGuard.h"
 
 #include "sim/DeviceSettings.h"
+#include "sim/ElasticTaskQueue.h"
 #include "sim/FontFile.h"
 #include "sim/MainThreadCall.h"
 #include "sim/PageAssets.h"
@@ -31,7 +32,8 @@ namespace {
 // How long a watching page's connection waits for a new screen before it sends a comment line,
 // which is how a closed connection is noticed.
 constexpr std::chrono::seconds keepAliveInterval { 10 };
-// More threads than the default pool: every open page holds one for its screen stream.
+// More threads than the default pool: every open page holds one for its screen stream. They are
+// started as needed and end when idle.
 constexpr std::size_t serverThreads = 32;
 
 void answerJSON(httplib::Response& response, int status, const nlohmann::json& body)
@@ -89,7 +91,7 @@ ControlServer::ControlServer(Simulator& simulator)
     , server_(std::make_unique<httplib::Server>())
     , fontFile_(standaloneFont(readFile(platform::detail::FontEngine::fontFilePath())).value_or(std::string()))
 {
-    server_->new_task_queue = [] { return new httplib::ThreadPool(serverThreads); };
+    server_->new_task_queue = [] { return new ElasticTaskQueue(serverThreads); };
     // Without it a reply on a kept-alive connection waits on the client's delayed acknowledgement.
     server_->set_tcp_nodelay(true);
     // The library's default lets a second simulator share the port (SO_REUSEPORT), and the two

@@ -4,6 +4,7 @@
 #include "backend/control/ControlRequestGuard.h"
 #include "backend/control/FaultTable.h"
 #include "backend/core/FormDecoding.h"
+#include "backend/core/ListingPage.h"
 #include "backend/core/RequestLog.h"
 #include "backend/core/ServiceHost.h"
 #include "backend/fieldtools/UpdateHost.h"
@@ -71,19 +72,22 @@ void ControlPort::install(ServiceHost& host)
 
 void ControlPort::installLogAndFaults(ServiceHost& host)
 {
+    // One page, oldest first: "more" says that entries past the page's last `seq` are left.
     host.get("/control/requests", [this](ServiceCall& call) {
-        uint64_t since = 0;
-        if (call.request.has_param("since")) {
-            const auto n = FormDecoding::parseInteger(call.request.get_param_value("since"));
-            if (!n || *n < 0)
-                return controlError(400, "since must be a sequence number");
-            since = static_cast<uint64_t>(*n);
-        }
+        std::string why;
+        const auto page = ListingPage::fromCall(call, why);
+        if (!page)
+            return controlError(400, why);
         const std::string path = call.request.get_param_value("path");
+        auto found
+            = targets_.log->since(static_cast<uint64_t>(page->since), path, static_cast<size_t>(page->limit) + 1);
+        const bool more = found.size() > static_cast<size_t>(page->limit);
+        if (more)
+            found.pop_back();
         nlohmann::json entries = nlohmann::json::array();
-        for (const auto& e : targets_.log->since(since, path))
+        for (const auto& e : found)
             entries.push_back(e.toJson());
-        return controlOk({ { "entries", entries }, { "lastSeq", targets_.log->lastSeq() } });
+        return controlOk({ { "entries", entries }, { "more", more }, { "lastSeq", targets_.log->lastSeq() } });
     });
     host.del("/control/requests", [this](ServiceCall&) {
         targets_.log->clear();

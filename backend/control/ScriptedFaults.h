@@ -3,13 +3,15 @@
 // The list behind each kind of scripted fault (the HTTP services' and the account service's):
 // faults added through the control port get an id, are listed, removed or cleared, and are taken
 // by the request they match, each hit counted so that a fault with a count leaves the list when it
-// is used up (a count of -1 stays until removed). Faults that delay an answer wait here, and
-// `interrupt` ends every such wait at shutdown. Thread-safe: request handlers run on the hosts'
-// worker threads while the control port changes the list.
+// is used up (a count of -1 stays until removed). Faults that delay an answer wait here, or on a
+// timer of their own that `onInterrupt` cuts short, and `interrupt` ends every such wait. Thread-safe: request handlers
+// run on the hosts' worker threads while the control port changes the list.
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -59,13 +61,40 @@ public:
         wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return interrupted_; });
     }
 
-    void interrupt()
+    // For a delay that waits on a timer rather than in `sleepFor`: `wake` is called once, when
+    // `interrupt` is (at once when it already was). The id returned takes it back.
+    uint64_t onInterrupt(std::function<void()> wake)
     {
         {
             std::lock_guard lock(mutex_);
+            if (!interrupted_) {
+                const uint64_t id = nextWakeId_++;
+                wakes_.emplace(id, std::move(wake));
+                return id;
+            }
+        }
+        wake();
+        return 0;
+    }
+
+    void removeInterruptListener(uint64_t id)
+    {
+        std::lock_guard lock(mutex_);
+        wakes_.erase(id);
+    }
+
+    void interrupt()
+    {
+        std::map<uint64_t, std::function<void()>> wakes;
+        {
+            std::lock_guard lock(mutex_);
             interrupted_ = true;
+            wakes.swap(wakes_);
         }
         wake_.notify_all();
+        // Called outside the lock: a listener may take its own locks.
+        for (auto& [id, wake] : wakes)
+            wake();
     }
 
 protected:
@@ -89,6 +118,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool interrupted_ = false;
+    std::map<uint64_t, std::function<void()>> wakes_;
+    uint64_t nextWakeId_ = 1;
     std::vector<FaultT> faults_;
     int64_t nextId_ = 1;
 };

@@ -69,13 +69,16 @@ uint64_t RequestLog::add(RequestLogEntry entry)
     return seq;
 }
 
-std::vector<RequestLogEntry> RequestLog::since(uint64_t afterSeq, const std::string& path) const
+std::vector<RequestLogEntry> RequestLog::since(uint64_t afterSeq, const std::string& path, size_t limit) const
 {
     std::lock_guard lock(mutex_);
     std::vector<RequestLogEntry> out;
-    for (const auto& [e, bytes] : entries_)
+    for (const auto& [e, bytes] : entries_) {
+        if (out.size() >= limit)
+            break;
         if (e.seq > afterSeq && (path.empty() || e.path == path))
             out.push_back(e);
+    }
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -52,8 +53,10 @@ public:
     RequestLog& operator=(const RequestLog&) = delete;
 
     uint64_t add(RequestLogEntry entry);
-    // Entries with a sequence number above `afterSeq`, optionally only those of one path.
-    std::vector<RequestLogEntry> since(uint64_t afterSeq, const std::string& path = {}) const;
+    // Entries with a sequence number above `afterSeq`, optionally only those of one path, oldest
+    // first, at most `limit` of them.
+    std::vector<RequestLogEntry> since(uint64_t afterSeq, const std::string& path = {},
+        size_t limit = std::numeric_limits<size_t>::max()) const;
     uint64_t lastSeq() const;
     void clear();
 

@@ -9,11 +9,15 @@
 // body is counted while it is read and refused 413 as soon as it passes the limit. Each refusal
 // closes the connection, since what follows on it cannot be trusted to be a request.
 //
-// Handlers run on the host's worker threads; they must be thread-safe. The HTTP library serves a
-// connection on one thread for its whole life, so the host starts a worker whenever none is free
-// (up to a cap) and lets an idle one go after a moment: a few slow clients cannot hold every
-// thread, and a host at rest holds none but its listener. The host owns its listening thread and
-// joins it in `stop`.
+// Every host of the process shares one event-driven engine: one I/O context run by a small fixed
+// pool of threads, which accepts, reads, answers and writes for every connection of every host,
+// plain or TLS. A connection holds no thread while it waits for its client, so slow clients cost
+// memory only, and that is bounded: a connection that has not sent its whole header within a few
+// seconds is closed, and one client address holds at most a few connections of a host (a new one
+// past that replaces the address's oldest connection that is between requests). Handlers run on
+// the engine's threads; they must be thread-safe and should not block for long. A scripted delay
+// waits on a timer, not on a thread. `stop` closes the host's listener and connections and
+// returns once none of its handlers runs any longer.
 
 #include "backend/core/BackendError.h"
 #include "backend/core/Envelope.h"
@@ -25,21 +29,22 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace httplib {
-class Server;
 struct Request;
-struct Response;
 } // namespace httplib
 
 namespace backend {
 
 class FaultTable;
 class RequestLog;
+
+namespace detail {
+// Defined with the engine in ServiceHost.cpp.
+struct ServiceHostCore;
+struct ServiceHostEngine;
+} // namespace detail
 
 // What a handler sees of one request, and where it leaves what it decoded for the log.
 struct ServiceCall {
@@ -81,12 +86,10 @@ public:
     // Runs before every route (and every scripted fault): a reply it answers is sent instead and
     // the route does not run. Set before `start`.
     using RequestFilter = std::function<std::optional<HttpReply>(const ServiceCall&)>;
-    void setRequestFilter(RequestFilter filter) { requestFilter_ = std::move(filter); }
+    void setRequestFilter(RequestFilter filter);
 
-    // The most connections served at once (each holds a worker thread while it is open). Takes
-    // effect at `start`.
-    void setWorkerThreads(size_t count);
-    static constexpr size_t kDefaultWorkerThreads = 128;
+    // The most connections one client address holds open on this host.
+    static constexpr size_t kConnectionsPerAddress = 8;
 
     // Binds 127.0.0.1:`port` (0 picks a free one) and starts serving.
     std::optional<BackendError> start(uint16_t port);
@@ -95,24 +98,13 @@ public:
     void stop();
 
 private:
-    void install();
-    std::optional<HttpReply> framingRefusal(const httplib::Request& req) const;
-    void serve(const Handler& handler, const httplib::Request& req, void* res);
-    void refuse(const httplib::Request& req, httplib::Response& res, const HttpReply& reply);
-    void logRequest(const httplib::Request& req, int status, const std::string& responseBody, nlohmann::json decoded,
-        std::string note);
-
     std::string name_;
-    std::shared_ptr<RequestLog> log_;
-    std::shared_ptr<FaultTable> faults_;
-    RequestFilter requestFilter_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    size_t maxBodyBytes_ = 0;
-    // What `post` routes match, so that a body no route will read is refused before it is read.
-    std::vector<std::regex> postPatterns_;
+    // The routes, limits, listener and connections; shared with the connections, which may end a
+    // moment after `stop` returns.
+    std::shared_ptr<detail::ServiceHostCore> core_;
     uint16_t port_ = 0;
-    bool started_ = false;
+    // Held while the host is started; the last host to stop ends the engine's threads.
+    std::shared_ptr<detail::ServiceHostEngine> engine_;
 };
 
 } // namespace backend

@@ -16,8 +16,9 @@ PushChannel::SendResult PickupPushes::send(const std::string& registerId, const 
     const nlohmann::json payload
         = { { "socketCategory", kPickupCategory }, { "message", Envelope::dump(task.toMessageJson()) } };
     auto sent = push_.send(registerId, kPickupCategory, payload);
+    const int64_t now = context_->clock->nowMs();
     std::lock_guard lock(mutex_);
-    waybillByUuid_[sent.uuid] = task.waybillCode;
+    waybillByUuid_.touch(sent.uuid, now) = task.waybillCode;
     return sent;
 }
 
@@ -39,12 +40,13 @@ void PickupPushes::acknowledged(const std::string& uuid)
 {
     std::string waybill;
     {
+        const int64_t now = context_->clock->nowMs();
         std::lock_guard lock(mutex_);
-        const auto it = waybillByUuid_.find(uuid);
-        if (it == waybillByUuid_.end())
+        const std::string* found = waybillByUuid_.find(uuid, now);
+        if (!found)
             return;
-        waybill = it->second;
-        waybillByUuid_.erase(it);
+        waybill = *found;
+        waybillByUuid_.erase(uuid);
     }
     // A task that has gone meanwhile has nothing left to acknowledge.
     (void)context_->tasks->acknowledgePickup(waybill, context_->clock->nowMs());

@@ -9,10 +9,10 @@
 // Owned by the server; called from the push channel's thread (registrations), the delivery
 // service's handlers (acknowledgements) and the control port. Thread-safe.
 
+#include "backend/core/BoundedRecords.h"
 #include "backend/delivery/TaskStore.h"
 #include "backend/push/PushChannel.h"
 
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +24,10 @@ struct BackendContext;
 class PickupPushes {
 public:
     static constexpr int64_t kPickupCategory = 60;
+    // The messages awaiting acknowledgement that are remembered: the newest, for a day. A message
+    // forgotten unacknowledged leaves its task pending, so the next registration sends it again.
+    static constexpr size_t kMaxUnacknowledged = 10000;
+    static constexpr int64_t kUnacknowledgedLifetimeMs = 24LL * 3600 * 1000;
 
     PickupPushes(std::shared_ptr<BackendContext> context, PushChannel& push);
     PickupPushes(const PickupPushes&) = delete;
@@ -42,7 +46,7 @@ private:
     std::shared_ptr<BackendContext> context_;
     PushChannel& push_;
     std::mutex mutex_;
-    std::map<std::string, std::string> waybillByUuid_;
+    BoundedRecords<std::string, std::string> waybillByUuid_ { kMaxUnacknowledged, kUnacknowledgedLifetimeMs };
 };
 
 } // namespace backend

@@ -58,6 +58,9 @@ struct PushChannel::State : std::enable_shared_from_this<PushChannel::State> {
     void onLine(const std::shared_ptr<PushSession>& session, const std::string& text);
     void onClosed(const std::shared_ptr<PushSession>& session, const std::string& why);
     std::shared_ptr<PushSession> find(const std::string& registerId) const;
+    // With `mutex` held: the session to close so that a new one fits under the cap (the oldest
+    // that has not registered, else the oldest), or null while there is room.
+    std::shared_ptr<PushSession> oldestToDrop() const;
 };
 
 namespace {
@@ -113,12 +116,16 @@ void PushChannel::State::accept()
             }
             auto session = PushSession::create(std::move(socket), id, self->options.idleTimeout,
                 self->options.maxLineBytes, std::move(hooks));
+            std::shared_ptr<PushSession> dropped;
             {
                 std::lock_guard lock(self->mutex);
+                dropped = self->oldestToDrop();
                 self->all[id] = session;
             }
             self->records.add(PushRecords::Kind::Event,
                 { { "atMs", self->now() }, { "session", id }, { "event", "connected" }, { "peer", session->peer() } });
+            if (dropped)
+                dropped->close("dropped for a newer connection: too many open");
             session->start();
         }
         self->accept();
@@ -189,6 +196,23 @@ void PushChannel::State::onClosed(const std::shared_ptr<PushSession>& session, c
     records.add(PushRecords::Kind::Event,
         { { "atMs", now() }, { "session", session->id() }, { "event", "closed" },
             { "registerId", session->registerId() }, { "reason", why } });
+}
+
+std::shared_ptr<PushSession> PushChannel::State::oldestToDrop() const
+{
+    if (all.size() < kMaxSessions)
+        return nullptr;
+    std::shared_ptr<PushSession> oldest;
+    for (const auto& [id, weak] : all) {
+        auto session = weak.lock();
+        if (!session)
+            continue;
+        if (session->registerId().empty())
+            return session;
+        if (!oldest)
+            oldest = std::move(session);
+    }
+    return oldest;
 }
 
 std::shared_ptr<PushSession> PushChannel::State::find(const std::string& registerId) const

@@ -6,7 +6,9 @@
 // and records the acknowledgement each client sends back as an HTTP GET of "/message/reply" on
 // the delivery service. One session per register identifier: a second registration under the same
 // identifier replaces (and closes) the first. Silent connections are closed after the idle
-// time-out. Invalid lines are recorded and ignored.
+// time-out. Invalid lines are recorded and ignored. At most `kMaxSessions` connections are open at
+// once: a new one past that closes the oldest that has not registered (else the oldest), so that
+// callers who open connections without end cannot grow the channel's state.
 //
 // Sockets live on the channel's own io_context thread; `send` and the record readers may be
 // called from any thread.
@@ -41,6 +43,8 @@ public:
         std::string uuid;
         std::string line;
     };
+
+    static constexpr size_t kMaxSessions = 256;
 
     PushChannel(std::shared_ptr<BackendContext> context, Options options);
     ~PushChannel();

@@ -15,9 +15,11 @@
 #include "platform/device/NetworkState.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace sim::testing {
 namespace {
@@ -295,6 +297,26 @@ TEST_F(SimulatorControlTest, ASecondSimulatorOnTheSameDeviceDirectoryIsRefusedAn
     ASSERT_TRUE(third.hasValue()) << third.error().localizedDescription();
 }
 
+// The simulator program run with `arguments` to its end: its exit status and what it printed.
+struct ProgramOutcome {
+    int exitStatus = -1;
+    std::string output;
+};
+
+std::optional<ProgramOutcome> runSimProgram(const std::string& arguments)
+{
+    const std::string command = std::string(FIELDLARK_SIM_PROGRAM) + " " + arguments + " 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return std::nullopt;
+    ProgramOutcome outcome;
+    char buffer[512];
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        outcome.output.append(buffer, got);
+    outcome.exitStatus = WEXITSTATUS(::pclose(pipe));
+    return outcome;
+}
+
 TEST(SimulatorProgramTest, ARefusedFlagIsNamed)
 {
     static const struct {
@@ -307,17 +329,59 @@ TEST(SimulatorProgramTest, ARefusedFlagIsNamed)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const std::string command = std::string(FIELDLARK_SIM_PROGRAM) + " " + c.arguments + " 2>&1";
+        const auto run = runSimProgram(c.arguments);
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->exitStatus, 2);
+        EXPECT_NE(run->output.find(c.expected), std::string::npos) << run->output;
+    }
+}
+
+// Started as a person would, on an address beyond loopback: refused without --allow-remote, and
+// with it the program starts and says that anyone on the network can drive the phone.
+TEST(SimulatorProgramTest, AnAddressBeyondLoopbackNeedsAllowRemote)
+{
+    const auto directory
+        = std::filesystem::temp_directory_path() / ("fieldlark-remote-test-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(directory);
+    const std::string program = FIELDLARK_SIM_PROGRAM;
+    {
+        const auto device = directory / "refused";
+        const auto run = runSimProgram("--host 0.0.0.0 --port 0 --device-dir " + device.string());
+        ASSERT_TRUE(run);
+        EXPECT_EQ(run->exitStatus, 1);
+        EXPECT_NE(run->output.find("--allow-remote"), std::string::npos) << run->output;
+        EXPECT_FALSE(std::filesystem::exists(device)) << "refused before anything was made";
+    }
+    {
+        // The shell names the program's process first, so that the test can stop it.
+        const std::string command = "sh -c '" + program + " --host 0.0.0.0 --allow-remote --port 0 --device-dir "
+            + (directory / "remote").string() + " 2>&1 & echo pid $!; wait'";
         std::FILE* pipe = ::popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::string output;
-        char buffer[512];
-        while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-            output.append(buffer, got);
-        const int status = ::pclose(pipe);
-        EXPECT_EQ(WEXITSTATUS(status), 2);
-        EXPECT_NE(output.find(c.expected), std::string::npos) << output;
+        pid_t pid = 0;
+        char line[1024];
+        while (std::fgets(line, sizeof line, pipe)) {
+            const std::string text = line;
+            output += text;
+            if (text.rfind("pid ", 0) == 0)
+                pid = static_cast<pid_t>(std::atoi(text.c_str() + 4));
+            if (text.find("Press Ctrl-C") != std::string::npos)
+                break;
+        }
+        EXPECT_NE(output.find("WARNING: listening on 0.0.0.0: anyone on the network can drive the phone"),
+            std::string::npos)
+            << output;
+        EXPECT_NE(output.find("the phone is at"), std::string::npos) << output;
+        if (pid > 0)
+            ::kill(pid, SIGTERM);
+        while (std::fgets(line, sizeof line, pipe))
+            output += line;
+        ::pclose(pipe);
+        ASSERT_GT(pid, 0) << output;
+        EXPECT_NE(output.find("fieldlark: stopping"), std::string::npos) << output;
     }
+    std::filesystem::remove_all(directory);
 }
 
 TEST_F(SimulatorControlTest, GoingAwayEndsTheStreamAndAnswersOrDropsTheCallsInFlight)

@@ -3,6 +3,7 @@
 #include <future>
 
 #include "backend/control/FaultTable.h"
+#include "backend/core/ListingPage.h"
 #include "backend/core/RequestLog.h"
 #include "harness/HangGuard.h"
 
@@ -95,6 +96,31 @@ TEST_F(ControlPortTest, RequestLogHoldsRawAndDecodedBodies)
     EXPECT_TRUE(hasTgt);
     const auto seq = e["seq"].get<uint64_t>();
     EXPECT_TRUE(control("GET", "/control/requests?since=" + std::to_string(seq))["entries"].empty());
+}
+
+// The request log is answered a page at a time, oldest first; "more" leads to the next page.
+TEST_F(ControlPortTest, RequestLogIsPaged)
+{
+    control("DELETE", "/control/requests");
+    const size_t logged = ListingPage::kDefaultLimit + 50;
+    auto delivery = client(ports_.delivery);
+    for (size_t i = 0; i < logged; ++i)
+        ASSERT_TRUE(delivery->Get("/pzt/nothing?n=" + std::to_string(i)));
+
+    const json first = control("GET", "/control/requests?path=/pzt/nothing");
+    ASSERT_EQ(first["entries"].size(), static_cast<size_t>(ListingPage::kDefaultLimit));
+    EXPECT_EQ(first["more"], true);
+    EXPECT_EQ(first["entries"][0]["target"], "/pzt/nothing?n=0");
+    const auto last = first["entries"].back()["seq"].get<uint64_t>();
+    const json rest = control("GET", "/control/requests?path=/pzt/nothing&since=" + std::to_string(last));
+    ASSERT_EQ(rest["entries"].size(), 50u);
+    EXPECT_EQ(rest["more"], false);
+    EXPECT_EQ(rest["entries"].back()["target"], "/pzt/nothing?n=" + std::to_string(logged - 1));
+
+    const json small = control("GET", "/control/requests?limit=3");
+    EXPECT_EQ(small["entries"].size(), 3u);
+    for (const char* bad : { "limit=0", "limit=100000", "since=-1", "limit=x" })
+        EXPECT_EQ(control("GET", std::string("/control/requests?") + bad)["ok"], false) << bad;
 }
 
 TEST_F(ControlPortTest, ResetRestoresTheSeed)

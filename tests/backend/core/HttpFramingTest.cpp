@@ -6,6 +6,11 @@
 #include "tests/backend/BackendFixture.h"
 #include "tests/backend/LineClient.h"
 
+#include "backend/core/ServiceHost.h"
+
+#include <algorithm>
+#include <chrono>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,23 +31,6 @@ std::optional<int> answerStatus(LineClient& connection)
 
 // Answers are awaited this long at most, so that a missing answer fails rather than hangs.
 constexpr int kAnswerWaitMs = 60000;
-
-std::string chunked(size_t bytes)
-{
-    const size_t chunk = 64 * 1024;
-    std::string out;
-    out.reserve(bytes + bytes / chunk * 16 + 16);
-    char size[32];
-    for (size_t left = bytes; left > 0;) {
-        const size_t n = std::min(chunk, left);
-        std::snprintf(size, sizeof size, "%zx\r\n", n);
-        out += size;
-        out.append(n, 'a');
-        out += "\r\n";
-        left -= n;
-    }
-    return out + "0\r\n\r\n";
-}
 
 class HttpFramingTest : public BackendFixture { };
 
@@ -72,7 +60,7 @@ TEST_F(HttpFramingTest, ChunkedBodyPastTheLimitIsRefusedOnEveryPlainHost)
         const std::string request = std::string("POST ") + c.path
             + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
               "Transfer-Encoding: chunked\r\n\r\n"
-            + chunked(kBody);
+            + chunkedBody(kBody);
         std::thread sender([&] { connection.write(request); });
         const auto status = answerStatus(connection);
         sender.join();
@@ -110,13 +98,131 @@ TEST_F(HttpFramingTest, LengthsThatDisagreeAreRefused)
         LineClient connection(ports_.delivery, kAnswerWaitMs);
         ASSERT_TRUE(connection.connected());
         ASSERT_TRUE(connection.write(c.request));
-        // The answer comes with the body still owed (the 100 MB are never sent).
+        // The answer comes with the body still owed (the 100 MB are never sent), and the
+        // connection ends with it: what follows could be read as a second, smuggled request.
         EXPECT_EQ(answerStatus(connection), c.status);
+        const auto header = connection.readHeader();
+        ASSERT_TRUE(header);
+        EXPECT_NE(std::find(header->begin(), header->end(), "Connection: close"), header->end());
+        EXPECT_TRUE(connection.readToClose());
     }
 }
 
-// Slow clients that never finish their header hold no host: while 64 of them stay open on one
-// host, a valid request on every host is answered.
+// A request followed by "GET ..." in what the server takes as its body is refused as a whole:
+// the second request is never answered.
+TEST_F(HttpFramingTest, NothingAfterARefusalIsServed)
+{
+    LineClient connection(ports_.delivery, kAnswerWaitMs);
+    ASSERT_TRUE(connection.connected());
+    ASSERT_TRUE(connection.write("POST /pzt/index HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4\r\n"
+                                 "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n"
+                                 "GET /pzt/index HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    EXPECT_EQ(answerStatus(connection), 400);
+    const auto rest = connection.readToClose();
+    ASSERT_TRUE(rest);
+    EXPECT_EQ(rest->find("HTTP/1.1"), std::string::npos) << *rest;
+}
+
+// A client that ends its sending side after the request still reads the answer, on every kind of
+// plain host.
+TEST_F(HttpFramingTest, HalfClosedClientGetsItsAnswer)
+{
+    const struct {
+        const char* name;
+        uint16_t port;
+        std::string request;
+    } cases[] = {
+        { "a GET", ports_.control,
+            "GET /control/health HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(ports_.control) + "\r\n\r\n" },
+        { "a form POST", ports_.delivery,
+            "POST /pzt/index HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+            "Content-Length: 3\r\n\r\na=1" },
+        { "a chunked POST", ports_.delivery,
+            "POST /pzt/index HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+            "Transfer-Encoding: chunked\r\n\r\n3\r\na=1\r\n0\r\n\r\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineClient connection(c.port, kAnswerWaitMs);
+        ASSERT_TRUE(connection.connected());
+        ASSERT_TRUE(connection.write(c.request));
+        connection.halfClose();
+        EXPECT_EQ(answerStatus(connection), 200);
+        EXPECT_TRUE(connection.readToClose());
+    }
+}
+
+// A connection that has not sent its whole header within a few seconds is closed: the server
+// ends it (well before the client's own hang guard).
+TEST_F(HttpFramingTest, HeaderThatNeverEndsIsCutOff)
+{
+    const struct {
+        const char* name;
+        const char* sent;
+    } cases[] = {
+        { "nothing sent", "" },
+        { "half a header", "GET /pzt/index HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineClient connection(ports_.delivery, kAnswerWaitMs);
+        ASSERT_TRUE(connection.connected());
+        ASSERT_TRUE(connection.write(c.sent));
+        EXPECT_EQ(connection.readLine(), std::nullopt);
+        EXPECT_TRUE(connection.closedByPeer());
+    }
+}
+
+// One client address holds at most a few connections of a host: a new one replaces the oldest
+// that is between requests, and when all of them are busy it is refused, while other addresses
+// are still served.
+TEST_F(HttpFramingTest, OneAddressHoldsAFewConnections)
+{
+    constexpr size_t kShare = ServiceHost::kConnectionsPerAddress;
+    // Connections that have sent nothing yet are between requests; they are taken up in the order
+    // they came.
+    std::vector<std::unique_ptr<LineClient>> idle;
+    for (size_t i = 0; i < kShare + 2; ++i) {
+        idle.push_back(std::make_unique<LineClient>(ports_.gateway, kAnswerWaitMs, "127.0.0.2"));
+        ASSERT_TRUE(idle.back()->connected());
+    }
+    // The two oldest made room for the two newest, which are served.
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(idle[i]->readLine(), std::nullopt);
+        EXPECT_TRUE(idle[i]->closedByPeer());
+    }
+    ASSERT_TRUE(idle.back()->write("GET /control/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    EXPECT_TRUE(answerStatus(*idle.back()));
+    idle.clear();
+
+    // Busy ones are kept: a delayed answer holds each of them until the host stops.
+    control("POST", "/control/faults",
+        { { "path", "/pzt/index" }, { "service", "delivery" }, { "delayMs", 100000 }, { "times", kShare } });
+    std::vector<std::unique_ptr<LineClient>> busy;
+    for (size_t i = 0; i < kShare; ++i) {
+        busy.push_back(std::make_unique<LineClient>(ports_.delivery, kAnswerWaitMs, "127.0.0.3"));
+        ASSERT_TRUE(busy.back()->connected());
+        ASSERT_TRUE(busy.back()->write("GET /pzt/index HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    }
+    // The fault leaves the list once every one of them has taken it up (the wait is bounded only
+    // as a guard against a hang).
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+    while (!control("GET", "/control/faults")["faults"].empty() && std::chrono::steady_clock::now() < guard) { }
+    ASSERT_TRUE(control("GET", "/control/faults")["faults"].empty());
+    LineClient refused(ports_.delivery, kAnswerWaitMs, "127.0.0.3");
+    ASSERT_TRUE(refused.connected());
+    EXPECT_EQ(refused.readLine(), std::nullopt);
+    EXPECT_TRUE(refused.closedByPeer());
+    LineClient other(ports_.delivery, kAnswerWaitMs, "127.0.0.4");
+    ASSERT_TRUE(other.write("GET /control/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    EXPECT_TRUE(answerStatus(other));
+    for (const auto& connection : busy)
+        EXPECT_TRUE(connection->isOpenNow());
+}
+
+// Slow clients that never finish their header hold no host: while 64 of them (from sixteen
+// addresses, each within its share) stay open on one host, a valid request on every host is
+// answered, and the slow ones are still open when it is.
 TEST_F(HttpFramingTest, SlowClientsDoNotStarveAnyHost)
 {
     const uint16_t hosts[] = { ports_.delivery, ports_.gateway, ports_.fieldTools, ports_.update, ports_.account,
@@ -124,7 +230,8 @@ TEST_F(HttpFramingTest, SlowClientsDoNotStarveAnyHost)
     for (const uint16_t slowHost : { ports_.delivery, ports_.account }) {
         std::vector<std::unique_ptr<LineClient>> slow;
         for (int i = 0; i < 64; ++i) {
-            slow.push_back(std::make_unique<LineClient>(slowHost, kAnswerWaitMs));
+            const std::string from = "127.0.1." + std::to_string(1 + i / 4);
+            slow.push_back(std::make_unique<LineClient>(slowHost, kAnswerWaitMs, from.c_str()));
             ASSERT_TRUE(slow.back()->connected());
             ASSERT_TRUE(slow.back()->write("GET /pzt/index HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: "));
         }
@@ -136,6 +243,8 @@ TEST_F(HttpFramingTest, SlowClientsDoNotStarveAnyHost)
                 connection.write("GET /control/health HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
             EXPECT_TRUE(answerStatus(connection));
         }
+        for (const auto& connection : slow)
+            EXPECT_TRUE(connection->isOpenNow());
     }
 }
 

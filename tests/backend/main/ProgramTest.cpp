@@ -3,6 +3,7 @@
 
 #include "harness/HangGuard.h"
 #include "tests/backend/BackendFixture.h"
+#include "tests/backend/LineClient.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <optional>
+#include <thread>
 
 extern char** environ;
 
@@ -111,6 +114,7 @@ public:
     }
 
     void signal(int sig) { ::kill(pid_, sig); }
+    pid_t pid() const { return pid_; }
     const std::string& output() const { return output_; }
 
 private:
@@ -156,16 +160,41 @@ protected:
     {
         std::vector<std::string> args;
         for (const char* role : { "delivery", "gateway", "field-tools", "update", "update-tls", "push", "control",
-                 "account", "account-tls", "monitor" }) {
+                 "account", "account-tls", "monitor", "retailer-pages", "analytics-strategy", "analytics-data" }) {
             args.push_back(std::string("--") + role + "-port");
             args.push_back("0");
         }
         return args;
     }
 
+    // The control port's port, read from the program's printed addresses.
+    static std::optional<uint16_t> controlPort(const ProgramRun& run)
+    {
+        const std::string label = "control     http://127.0.0.1:";
+        const auto at = run.output().find(label);
+        if (at == std::string::npos)
+            return std::nullopt;
+        return static_cast<uint16_t>(std::atoi(run.output().c_str() + at + label.size()));
+    }
+
     std::filesystem::path program_;
     std::filesystem::path home_;
 };
+
+size_t threadCount(pid_t pid)
+{
+    const auto tasks = std::filesystem::path("/proc") / std::to_string(pid) / "task";
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(tasks), {}));
+}
+
+size_t residentKiB(pid_t pid)
+{
+    std::ifstream status(std::filesystem::path("/proc") / std::to_string(pid) / "status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoul(line.substr(6));
+    return 0;
+}
 
 // Without --data-dir the state goes to the user's data directory; the demo data answers there,
 // and SIGTERM stops the program with status 0.
@@ -199,6 +228,59 @@ TEST_F(ProgramTest, RunsWithTheDemoSeedInTheUsersDataDirectoryAndStopsOnSigterm)
     EXPECT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 0);
     EXPECT_NE(run.output().find("stopping (SIGTERM)"), std::string::npos);
+}
+
+// Every service shares one small set of threads, whatever was asked of it: the program at rest
+// runs at most 16. Chunked bodies past the limit, sent to every plain host again and again, are
+// refused while they are read, and leave the program's memory where it was.
+TEST_F(ProgramTest, FewThreadsAndBoundedMemoryUnderOversizedChunkedBodies)
+{
+    auto args = freePorts();
+    args.insert(args.begin(), { "--data-dir", (home_ / "data").string() });
+    // Freed memory goes back at once, so that the resident size shows what is held.
+    ProgramRun run(program_, args, { "ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=0" });
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.readUntilLine("ready", fieldlark::test::kHangGuard)) << run.output();
+    const auto control = controlPort(run);
+    ASSERT_TRUE(control);
+    httplib::Client client("127.0.0.1", *control);
+    client.set_read_timeout(60);
+    auto health = client.Get("/control/health");
+    ASSERT_TRUE(health);
+    const json ports = parseJson(health->body)["ports"];
+    const std::vector<uint16_t> plainHosts = { ports["delivery"], ports["gateway"], ports["fieldTools"],
+        ports["update"], ports["account"], ports["monitor"], ports["retailerPages"], ports["analyticsStrategy"] };
+    EXPECT_LE(threadCount(run.pid()), 16u);
+
+    const auto sendEverywhere = [&] {
+        for (const uint16_t port : plainHosts) {
+            LineClient connection(port, 60000);
+            ASSERT_TRUE(connection.connected());
+            const std::string request = "POST /pzt/getPersonInfo HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                        "Content-Type: application/x-www-form-urlencoded\r\n"
+                                        "Transfer-Encoding: chunked\r\n\r\n"
+                + chunkedBody(2560 * 1024);
+            std::thread sender([&] { connection.write(request); });
+            const auto line = connection.readLine();
+            sender.join();
+            ASSERT_TRUE(line);
+            EXPECT_TRUE(line->find(" 413 ") != std::string::npos || line->find(" 404 ") != std::string::npos) << *line;
+        }
+    };
+    sendEverywhere();
+    const size_t before = residentKiB(run.pid());
+    for (int round = 0; round < 4; ++round)
+        sendEverywhere();
+    const size_t after = residentKiB(run.pid());
+    // Had the bodies been read whole, 80 MiB would have passed through; a few MiB of slack covers
+    // the allocator's own bookkeeping.
+    EXPECT_LT(after, before + 8 * 1024) << before << " KiB before, " << after << " KiB after";
+    EXPECT_LE(threadCount(run.pid()), 16u);
+
+    run.signal(SIGTERM);
+    const auto status = run.waitForExit(fieldlark::test::kHangGuard);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status));
 }
 
 TEST_F(ProgramTest, BadFlagsAreRefusedWithTheUsage)

@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <set>
 #include <thread>
+#include <vector>
 
 namespace backend::testing {
 namespace {
@@ -121,6 +123,31 @@ TEST_F(PushChannelTest, OneSessionPerRegisterIdentifier)
     readPendingPickups(second, kDemoPendingPickups);
     control("POST", "/control/push", { { "registerId", "demo_promoter" }, { "socketCategory", -10 } });
     const auto line = second.readLine();
+    ASSERT_TRUE(line);
+    EXPECT_EQ(parseJson(*line)["socketCategory"], -10);
+}
+
+// Connections past the cap close the oldest that never registered: a registered phone keeps its
+// session however many strangers connect.
+TEST_F(PushChannelTest, ConnectionsPastTheCapDropTheOldestStranger)
+{
+    LineClient phone(ports_.push);
+    ASSERT_TRUE(phone.write(registrationLine("demo_promoter", "PHONE")));
+    ASSERT_TRUE(waitRegistered("demo_promoter"));
+    readPendingPickups(phone, kDemoPendingPickups);
+
+    std::vector<std::unique_ptr<LineClient>> strangers;
+    for (size_t i = 0; i < PushChannel::kMaxSessions + 1; ++i) {
+        strangers.push_back(std::make_unique<LineClient>(ports_.push));
+        ASSERT_TRUE(strangers.back()->connected());
+    }
+    // The first strangers made room for the last ones; the phone stayed.
+    EXPECT_FALSE(strangers[0]->readLine().has_value());
+    EXPECT_TRUE(strangers[0]->closedByPeer());
+    const json sessions = control("GET", "/control/push/sessions")["sessions"];
+    EXPECT_LE(sessions.size(), PushChannel::kMaxSessions);
+    control("POST", "/control/push", { { "registerId", "demo_promoter" }, { "socketCategory", -10 } });
+    const auto line = phone.readLine();
     ASSERT_TRUE(line);
     EXPECT_EQ(parseJson(*line)["socketCategory"], -10);
 }
