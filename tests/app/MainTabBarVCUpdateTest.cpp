@@ -91,7 +91,8 @@ TEST_F(UpdateCheckTest, EachStatusShowsItsAlertOrNothing)
         for (long index = 0; index < alert->numberOfButtons(); ++index)
             buttons.push_back(alert->buttonTitleAtIndex(index).value_or(""));
         EXPECT_EQ(buttons, c.buttons);
-        EXPECT_EQ(app->rootVC()->newVersonURL(), manifestBase() + "/getPlist/com.test.fieldlarkmgr.action");
+        // The reply's address names the update host's public name, whatever port it runs on.
+        EXPECT_EQ(app->rootVC()->newVersonURL(), "https://update.fieldlark.test/getPlist/com.test.fieldlarkmgr.action");
     }
     EXPECT_TRUE(installerRequests().empty());
 }
