@@ -188,12 +188,18 @@ void ServiceHostCore::leave(uint64_t id)
 void ServiceHostCore::accept()
 {
     acceptor->async_accept(net::make_strand(*io), [self = shared_from_this()](ErrorCode ec, tcp::socket socket) {
-        if (ec == net::error::operation_aborted || !self->acceptor->is_open()) {
-            self->leave(0);
-            return;
+        if (ec == net::error::operation_aborted || !self->acceptor->is_open())
+            return self->leave(0);
+        if (ec) {
+            // Out of descriptors or the like: try again in a moment rather than spin.
+            self->acceptPause->expires_after(std::chrono::milliseconds(100));
+            return self->acceptPause->async_wait([self](ErrorCode) {
+                if (!self->acceptor->is_open())
+                    return self->leave(0);
+                self->accept();
+            });
         }
-        if (!ec)
-            self->acceptOne(std::move(socket));
+        self->acceptOne(std::move(socket));
         self->accept();
     });
 }
@@ -287,6 +293,7 @@ std::optional<BackendError> ServiceHost::start(uint16_t port)
     }
     core_->io = &engine->io;
     core_->acceptStrand.emplace(strand);
+    core_->acceptPause.emplace(strand);
     core_->acceptor.emplace(std::move(acceptor));
     engine_ = std::move(engine);
     net::post(*core_->acceptStrand, [core = core_] { core->accept(); });
@@ -308,6 +315,7 @@ void ServiceHost::stop()
     net::post(*core_->acceptStrand, [core = core_] {
         ErrorCode ignored;
         core->acceptor->close(ignored);
+        core->acceptPause->cancel();
     });
     for (const auto& connection : open)
         connection->close();
@@ -318,6 +326,7 @@ void ServiceHost::stop()
     }
     // Nothing runs on the acceptor any longer; it goes before the engine it belongs to.
     core_->acceptor.reset();
+    core_->acceptPause.reset();
     core_->acceptStrand.reset();
     core_->io = nullptr;
     engine_.reset();

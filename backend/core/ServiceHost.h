@@ -13,7 +13,7 @@
 // pool of threads, which accepts, reads, answers and writes for every connection of every host,
 // plain or TLS. A connection holds no thread while it waits for its client, so slow clients cost
 // memory only, and that is bounded: a connection that has not sent its whole header within a few
-// seconds is closed, and one client address holds at most a few connections of a host (a new one
+// seconds is closed, and one client address holds at most `kConnectionsPerAddress` connections of a host (a new one
 // past that replaces the address's oldest connection that is between requests). Handlers run on
 // the engine's threads; they must be thread-safe and should not block for long. A scripted delay
 // waits on a timer, not on a thread. `stop` closes the host's listener and connections and
@@ -88,8 +88,10 @@ public:
     using RequestFilter = std::function<std::optional<HttpReply>(const ServiceCall&)>;
     void setRequestFilter(RequestFilter filter);
 
-    // The most connections one client address holds open on this host.
-    static constexpr size_t kConnectionsPerAddress = 8;
+    // The most connections one client address holds open on this host. The phone's URL loader
+    // opens a connection for each request it has in flight (a list's pictures load together), so
+    // the share is set above what one phone uses at once.
+    static constexpr size_t kConnectionsPerAddress = 32;
 
     // Binds 127.0.0.1:`port` (0 picks a free one) and starts serving.
     std::optional<BackendError> start(uint16_t port);

@@ -10,6 +10,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
 #include <atomic>
@@ -93,6 +94,8 @@ struct ServiceHostCore : std::enable_shared_from_this<ServiceHostCore> {
     net::io_context* io = nullptr;
     std::optional<net::strand<net::io_context::executor_type>> acceptStrand;
     std::optional<tcp::acceptor> acceptor;
+    // Spaces out attempts to accept after an error.
+    std::optional<net::steady_timer> acceptPause;
 
     // The open connections, oldest first, with their client address; and how many things (the
     // accepting loop and each connection) are still running, which `stop` waits to reach zero.
