@@ -49,7 +49,7 @@ trap cleanup EXIT
 API=http://127.0.0.1:$PORT/api
 
 api_get() { curl -sf --max-time 60 "$API/$1"; }
-api_post() { curl -sf --max-time 60 -X POST "$API/$1" -d "$2" >/dev/null; }
+api_post() { curl -sf --max-time 60 -X POST -H "Content-Type: application/json" "$API/$1" -d "$2" >/dev/null; }
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$SIM_PID/status"; }
 
