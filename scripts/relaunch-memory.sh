@@ -49,7 +49,7 @@ trap cleanup EXIT
 API=http://127.0.0.1:$PORT/api
 
 api_get() { curl -sf --max-time 60 "$API/$1"; }
-api_post() { curl -sf --max-time 60 -X POST "$API/$1" -d "$2" >/dev/null; }
+api_post() { curl -sf --max-time 60 -X POST -H "Content-Type: application/json" "$API/$1" -d "$2" >/dev/null; }
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$SIM_PID/status"; }
 
@@ -73,17 +73,22 @@ TAB_BAR="$NODES | any(.class == \"UITabBar\")"
 
 node_id() { api_get screen | jq -r "$NODES | map(select($1)) | first | .id"; }
 
+# Types the demo promoter's account and password and taps the login button. The screen's node ids
+# may change between two reads while a freshly launched application still lays its screen out (a
+# refused action then): the whole login is tried again.
 login() {
   wait_for "$LOGIN_SCREEN or ($TAB_BAR)"
-  if api_get screen | jq -e "$LOGIN_SCREEN" >/dev/null; then
-    local account password button
-    account=$(node_id '.editable == true and (.secure // false) == false')
-    password=$(node_id '.secure == true')
-    api_post type "{\"id\": $account, \"delete\": 100, \"text\": \"demo_promoter\"}"
-    api_post type "{\"id\": $password, \"delete\": 100, \"text\": \"fieldlark123\"}"
-    button=$(node_id '.class == "UIButton" and .text == "登录"')
-    api_post tap "{\"id\": $button}"
-  fi
+  local try account password button
+  for ((try = 0; try < 5; try++)); do
+    if ! api_get screen | jq -e "$LOGIN_SCREEN" >/dev/null; then break; fi
+    account=$(node_id '.editable == true and (.secure // false) == false') &&
+      password=$(node_id '.secure == true') &&
+      api_post type "{\"id\": $account, \"delete\": 100, \"text\": \"demo_promoter\"}" &&
+      api_post type "{\"id\": $password, \"delete\": 100, \"text\": \"fieldlark123\"}" &&
+      button=$(node_id '.class == "UIButton" and .text == "登录"') &&
+      api_post tap "{\"id\": $button}" && break
+    sleep 1
+  done
   wait_for "$TAB_BAR"
 }
 

@@ -37,7 +37,9 @@ for ((i = 0; i < BUSY; i++)); do
   busy+=($!)
 done
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+# The sanitizers' options of ./test.sh, leak detection included: a leak under load fails here too.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 filter=(-E browser_tests)
@@ -46,6 +48,10 @@ for arg in "$@"; do
 done
 
 log=$(mktemp -t fieldlark-stress.XXXXXX)
+loads=$(mktemp -t fieldlark-stress-load.XXXXXX)
+# The one-minute load, every half minute, for its highest and mean values at the end.
+bash -c "while :; do cut -d' ' -f1 /proc/loadavg >>'$loads'; sleep 30; done" &
+busy+=($!)
 started=$(date +%s)
 status=0
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" --repeat "until-fail:$REPEAT" \
@@ -58,8 +64,9 @@ echo
 echo "== stress figures"
 echo "busy processes beside the suite: $BUSY on $(nproc) cores; ctest -j $JOBS, each test up to $REPEAT runs"
 echo "load average at the end (1, 5, 15 min): $load"
+awk '{ sum += $1; if ($1 > max) max = $1 } END { if (NR) printf "one-minute load during the run: mean %.1f, highest %.1f (%d samples)\n", sum / NR, max, NR }' "$loads"
 echo "wall time: $((ended - started)) s"
 grep -E '^[0-9]+% tests passed|tests failed out of' "$log" | tail -1 || true
 sed -n '/The following tests FAILED/,$p' "$log"
-rm -f "$log"
+rm -f "$log" "$loads"
 exit "$status"

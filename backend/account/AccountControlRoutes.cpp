@@ -79,6 +79,17 @@ void AccountControlRoutes::installFaults(ServiceHost& host)
             return controlError(404, "no such fault");
         return controlOk();
     });
+    host.get(R"(/control/account/faults/(\d+)/hold)", [role](ServiceCall& call) {
+        const auto id = FormDecoding::parseInteger(call.request.matches[1].str());
+        return controlOk({ { "waiting", id ? role->faults().waiting(*id) : 0 } });
+    });
+    host.post(R"(/control/account/faults/(\d+)/release)", [role](ServiceCall& call) {
+        const auto id = FormDecoding::parseInteger(call.request.matches[1].str());
+        const std::optional<int64_t> released = id ? role->faults().release(*id) : std::nullopt;
+        if (!released)
+            return controlError(404, "no such held fault");
+        return controlOk({ { "released", *released } });
+    });
     host.get("/control/account/https", [role](ServiceCall&) {
         return controlOk({ { "refused", role->isHttpsRefused() } });
     });

@@ -59,8 +59,8 @@ bool AccountFault::appliesTo(AccountTransport transport) const
 
 nlohmann::json AccountFault::toJson() const
 {
-    nlohmann::json j
-        = { { "id", id }, { "fault", accountFaultKindName(kind) }, { "delayMs", delayMs }, { "remaining", remaining } };
+    nlohmann::json j = { { "id", id }, { "fault", accountFaultKindName(kind) }, { "delayMs", delayMs },
+        { "hold", hold }, { "remaining", remaining } };
     if (mainCmd)
         j["mainCmd"] = *mainCmd;
     if (subCmd)
@@ -118,6 +118,13 @@ std::optional<AccountFault> AccountFault::fromJson(const nlohmann::json& value, 
     }
     fault.delayMs = number.value_or(0);
     number.reset();
+    if (const auto hold = value.find("hold"); hold != value.end()) {
+        if (!hold->is_boolean()) {
+            why = "hold must be true or false";
+            return std::nullopt;
+        }
+        fault.hold = hold->get<bool>();
+    }
     if (!readInteger(value, "times", -1, INT32_MAX, number) || number == int64_t { 0 }) {
         why = "times must be -1 (until removed) or a positive count";
         return std::nullopt;
@@ -151,9 +158,9 @@ std::optional<AccountFault> AccountFault::fromJson(const nlohmann::json& value, 
     if (!fields)
         return std::nullopt;
     fault.replyFields = std::move(*fields);
-    if (fault.kind == AccountFaultKind::None && !fault.status && !fault.httpStatus && fault.delayMs == 0
+    if (fault.kind == AccountFaultKind::None && !fault.status && !fault.httpStatus && fault.delayMs == 0 && !fault.hold
         && fault.replyFields.empty()) {
-        why = "a fault needs fault, status, httpStatus, delayMs or reply fields";
+        why = "a fault needs fault, status, httpStatus, delayMs, hold or reply fields";
         return std::nullopt;
     }
     return fault;

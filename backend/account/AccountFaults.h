@@ -9,6 +9,7 @@
 //                          status 0 runs the command and answers success)
 //   httpStatus             the HTTP status of an otherwise normal answer
 //   delayMs                wait before answering (at most 120 s)
+//   hold                   wait until the fault is released through the control port
 //   reply fields           answer fields set whatever the command answered: errorCode, tips,
 //                          buttionTips, type, token, welcomeUrl, the token set, userInfo,
 //                          unionType, encryptKey, picData, messagePwdExpireTime, limitTime
@@ -49,6 +50,7 @@ struct AccountFault {
     std::optional<int> httpStatus;
     AccountFaultKind kind = AccountFaultKind::None;
     int64_t delayMs = 0;
+    bool hold = false;
     int64_t remaining = -1;
     // Checked reply fields (AccountReplyFields); an empty object sets none.
     nlohmann::json replyFields = nlohmann::json::object();

@@ -79,6 +79,8 @@ AccountReply AccountService::answer(const std::string& body, AccountTransport tr
     }
 
     const std::optional<AccountFault> fault = faults_->take(mainCmd, subCmd, transport);
+    if (fault && fault->hold)
+        faults_->waitForRelease(fault->id);
     if (fault && fault->delayMs > 0)
         faults_->sleepFor(fault->delayMs);
     if (request) {

@@ -119,6 +119,17 @@ void ControlPort::installLogAndFaults(ServiceHost& host)
             return controlError(404, "no such fault");
         return controlOk();
     });
+    host.get(R"(/control/faults/(\d+)/hold)", [this](ServiceCall& call) {
+        const auto id = FormDecoding::parseInteger(call.request.matches[1].str());
+        return controlOk({ { "waiting", id ? targets_.faults->waiting(*id) : 0 } });
+    });
+    host.post(R"(/control/faults/(\d+)/release)", [this](ServiceCall& call) {
+        const auto id = FormDecoding::parseInteger(call.request.matches[1].str());
+        const std::optional<int64_t> released = id ? targets_.faults->release(*id) : std::nullopt;
+        if (!released)
+            return controlError(404, "no such held fault");
+        return controlOk({ { "released", *released } });
+    });
 }
 
 void ControlPort::installClockAndUpdate(ServiceHost& host)

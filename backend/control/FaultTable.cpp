@@ -16,8 +16,9 @@ bool pathMatches(const std::string& pattern, const std::string& path)
 
 nlohmann::json Fault::toJson() const
 {
-    nlohmann::json j = { { "id", id }, { "path", path }, { "method", method }, { "service", service },
-        { "delayMs", delayMs }, { "drop", drop }, { "remaining", remaining }, { "contentType", contentType } };
+    nlohmann::json j
+        = { { "id", id }, { "path", path }, { "method", method }, { "service", service }, { "delayMs", delayMs },
+              { "drop", drop }, { "hold", hold }, { "remaining", remaining }, { "contentType", contentType } };
     if (status)
         j["status"] = *status;
     if (body)
@@ -92,6 +93,13 @@ std::optional<Fault> Fault::fromJson(const nlohmann::json& value, std::string& w
         }
         fault.drop = value["drop"].get<bool>();
     }
+    if (value.contains("hold")) {
+        if (!value["hold"].is_boolean()) {
+            why = "hold must be true or false";
+            return std::nullopt;
+        }
+        fault.hold = value["hold"].get<bool>();
+    }
     if (value.contains("times")) {
         if (!value["times"].is_number_integer() || value["times"].get<int64_t>() == 0
             || value["times"].get<int64_t>() < -1) {
@@ -100,8 +108,8 @@ std::optional<Fault> Fault::fromJson(const nlohmann::json& value, std::string& w
         }
         fault.remaining = value["times"].get<int64_t>();
     }
-    if (!fault.answers() && fault.delayMs == 0) {
-        why = "a fault needs status, body, envelope, drop or delayMs";
+    if (!fault.answers() && fault.delayMs == 0 && !fault.hold) {
+        why = "a fault needs status, body, envelope, drop, delayMs or hold";
         return std::nullopt;
     }
     return fault;

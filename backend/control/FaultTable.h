@@ -2,10 +2,11 @@
 
 // Scripted faults of the HTTP services, set through the control port so that tests and the
 // simulator can see how the application copes with a broken service: another HTTP status, a raw
-// body (an HTML error page, nothing at all), a given envelope, a delay, or a connection dropped
-// before the body. A fault names a path (exact, or a prefix ending in "*"), optionally a method
-// and the service whose host it hits (several hosts serve the same paths), and how many requests
-// it hits (-1: until removed). Thread-safe.
+// body (an HTML error page, nothing at all), a given envelope, a delay, a connection dropped
+// before the body, or a hold: the request waits until the fault is released through the control
+// port (ScriptedFaults), then gets whatever else the fault says, or the real answer. A fault names a path (exact, or a
+// prefix ending in "*"), optionally a method and the service whose host it hits (several hosts serve the same paths),
+// and how many requests it hits (-1: until removed). Thread-safe.
 
 #include "backend/control/ScriptedFaults.h"
 
@@ -30,6 +31,7 @@ struct Fault {
     std::optional<nlohmann::json> envelope;
     int64_t delayMs = 0;
     bool drop = false;
+    bool hold = false;
     int64_t remaining = -1;
 
     // Whether the fault answers by itself (rather than only delaying the real answer).

@@ -228,6 +228,23 @@ private:
         }
         if (core().faults)
             fault_ = core().faults->take(request_.method, request_.path, core().name);
+        if (fault_ && fault_->hold) {
+            // A held request waits for its release without taking one of the engine's threads.
+            return core().faults->whenReleased(fault_->id, [weak = this->weak_from_this()] {
+                if (auto self = weak.lock())
+                    net::post(self->stream_.get_executor(), [self] {
+                        if (self->closed_)
+                            return self->shut();
+                        self->afterHold();
+                    });
+            });
+        }
+        afterHold();
+    }
+
+    // A fault's delay waits on the timer, then the route runs.
+    void afterHold()
+    {
         if (fault_ && fault_->delayMs > 0) {
             timer_.expires_after(std::chrono::milliseconds(fault_->delayMs));
             // The faults' `interrupt` (a test's, or the server's stop) ends the delay early.

@@ -13,6 +13,10 @@
 #include "platform/phone/UIApplication.h"
 #include "platform/phone/UIApplicationDelegate.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -247,6 +251,18 @@ void SimulatedPhone::endProcess(const std::string& bundleIdentifier)
         process.reset();
     }
     context->end();
+    returnFreedMemory();
+}
+
+void SimulatedPhone::returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    // Every application shares the phone's one OS process. What an ended one freed would stay in
+    // the allocator's per-thread arenas (its worker threads allocated it), scattered between live
+    // blocks, and the process's resident memory would grow with each launch; a phone's process
+    // exit gives it all back. Returning the free pages to the system is the nearest to that.
+    malloc_trim(0);
+#endif
 }
 
 void SimulatedPhone::leaveFront()

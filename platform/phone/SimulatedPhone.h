@@ -149,6 +149,8 @@ private:
         bool* launchAnswer);
     // Drops the process without calls.
     void endProcess(const std::string& bundleIdentifier);
+    // Gives the memory an ended application freed back to the system.
+    static void returnFreedMemory();
     void leaveFront();
     // Brings the application to the front, launching it when needed, and delivers the URL.
     void bringToFront(const std::string& bundleIdentifier, const std::shared_ptr<NSURL>& url,

@@ -17,6 +17,10 @@
 #include <string>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 void usage(std::FILE* out)
@@ -51,6 +55,13 @@ std::optional<uint16_t> parsePort(const std::string& text)
 
 int main(int argc, char** argv)
 {
+#if defined(__GLIBC__)
+    // Every application of the phone, and the back-end, run in this one process on many threads,
+    // and the allocator would give each thread an arena of its own (up to eight per core): what an
+    // ended application freed then stays spread over dozens of arenas, and the resident memory
+    // grows with each launch. Two arenas keep it near what is live. Set before any thread starts.
+    mallopt(M_ARENA_MAX, 2);
+#endif
     sim::Simulator::Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];

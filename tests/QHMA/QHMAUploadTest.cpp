@@ -19,6 +19,7 @@
 #include "backend/analytics/AnalyticsCollector.h"
 #include "backend/control/FaultTable.h"
 #include "backend/core/RequestLog.h"
+#include "harness/HangGuard.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NotificationNames.h"
 #include "platform/net/NetworkHostMap.h"
@@ -358,11 +359,11 @@ TEST_F(QHMAUploadTest, TheBackgroundTakesBackAWaitingUploadAndTheNextActivationS
     strategy(0, { { "code", "0" }, { "wifiSz", "1" } });
     strategy(1, { { "code", "0" }, { "wifiSz", "1" } });
     activate();
-    fault({ { "path", "/m/sys/v1" }, { "service", "analyticsStrategy" }, { "delayMs", 1500 }, { "times", 1 } });
+    int64_t held = holdRequests({ { "path", "/m/sys/v1" }, { "service", "analyticsStrategy" }, { "times", 1 } });
     platform::NSNotificationCenter::defaultCenter()->postNotificationName(
         platform::UIApplicationDidBecomeActiveNotification);
     qhma->startupOperateQueue()->waitUntilAllOperationsAreFinished();
-    // Both tables get a batch that waits behind the delayed strategy request.
+    // Both tables get a batch that waits behind the held strategy request.
     QHMA::sendNetworkAbnormalData({ { "errCode", "9" } });
     auto pv = QHMAPVObject::create();
     pv->currentPageUrl = "home";
@@ -376,6 +377,7 @@ TEST_F(QHMAUploadTest, TheBackgroundTakesBackAWaitingUploadAndTheNextActivationS
         platform::UIApplicationDidEnterBackgroundNotification);
     EXPECT_FALSE(qhma->performancePVStrategy()->isSendingData());
     EXPECT_FALSE(qhma->networkAbnormalStrategy()->isSendingData());
+    releaseHeld(held);
     settle();
     // The running strategy request still ends with its table's send check, and the delete after
     // that upload checks both tables: neither table was left sending, so both batches went.
@@ -384,7 +386,7 @@ TEST_F(QHMAUploadTest, TheBackgroundTakesBackAWaitingUploadAndTheNextActivationS
     EXPECT_TRUE(qhmaStoredRows(QHMA::kNetworkAbnormalTable).empty());
 
     // A page-view batch with nothing after it to trigger a check waits for the next activation.
-    fault({ { "path", "/m/sys/v1" }, { "service", "analyticsStrategy" }, { "delayMs", 1500 }, { "times", 1 } });
+    held = holdRequests({ { "path", "/m/sys/v1" }, { "service", "analyticsStrategy" }, { "times", 1 } });
     platform::NSNotificationCenter::defaultCenter()->postNotificationName(
         platform::UIApplicationDidBecomeActiveNotification);
     qhma->startupOperateQueue()->waitUntilAllOperationsAreFinished();
@@ -395,6 +397,7 @@ TEST_F(QHMAUploadTest, TheBackgroundTakesBackAWaitingUploadAndTheNextActivationS
     platform::NSNotificationCenter::defaultCenter()->postNotificationName(
         platform::UIApplicationDidReceiveMemoryWarningNotification);
     EXPECT_FALSE(qhma->performancePVStrategy()->isSendingData());
+    releaseHeld(held);
     settle();
     EXPECT_EQ(uploads().size(), 2u);
     EXPECT_EQ(qhmaStoredRows().size(), 1u);
@@ -407,8 +410,8 @@ TEST_F(QHMAUploadTest, RowsOfAProcessEndedWhileItsUploadWaitsGoUpAfterTheRelaunc
 {
     strategy(1, { { "code", "0" }, { "wifiSz", "2" } });
     activate();
-    // The collector answers (and stores) only after a second.
-    fault({ { "path", "/m/log/v1" }, { "service", "analyticsData" }, { "delayMs", 1000 }, { "times", 1 } });
+    // The collector holds the upload until the process has ended; it stores the batch then.
+    const int64_t held = holdRequests({ { "path", "/m/log/v1" }, { "service", "analyticsData" }, { "times", 1 } });
     auto pv = QHMAPVObject::create();
     pv->currentPageUrl = "home";
     QHMA::sendPagePv(pv, nullptr);
@@ -418,7 +421,9 @@ TEST_F(QHMAUploadTest, RowsOfAProcessEndedWhileItsUploadWaitsGoUpAfterTheRelaunc
     QHMA::sharedMA()->operateQueue()->waitUntilAllOperationsAreFinished();
     ASSERT_TRUE(QHMA::sharedMA()->performancePVStrategy()->isSendingData());
     // The process ends with its upload on the wire: its answer finds nobody to delete the rows.
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return heldRequests(held) == 1; }));
     relaunch();
+    releaseHeld(held);
     EXPECT_EQ(qhmaStoredRows().size(), 2u);
 
     activate();
@@ -488,24 +493,29 @@ TEST_F(QHMAUploadTest, ARunningUploadKeepsItsTableSendingThroughTheBackground)
 {
     strategy(1, { { "code", "0" }, { "wifiSz", "1" } });
     activate();
-    // The collector takes the request at once and answers (and stores) after a second and a half.
-    fault({ { "path", "/m/log/v1" }, { "service", "analyticsData" }, { "delayMs", 1500 }, { "times", 1 } });
+    // The collector takes the request at once and answers (and stores) once the test lets it.
+    const int64_t held = holdRequests({ { "path", "/m/log/v1" }, { "service", "analyticsData" }, { "times", 1 } });
     const auto qhma = QHMA::sharedMA();
     auto pv = QHMAPVObject::create();
     pv->currentPageUrl = "home";
     QHMA::sendPagePv(pv, nullptr);
     qhma->operateQueue()->waitUntilAllOperationsAreFinished();
     qhma->operateQueue()->waitUntilAllOperationsAreFinished();
-    // A fault leaves the list once a request has taken it: the upload is then running.
-    bool taken = false;
-    for (int poll = 0; poll < 2000 && !taken; ++poll)
-        taken = control("GET", "/control/faults").value("faults", nlohmann::json::array()).empty();
-    ASSERT_TRUE(taken);
+    // The upload is running once the collector holds it.
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return heldRequests(held) == 1; }));
 
     platform::NSNotificationCenter::defaultCenter()->postNotificationName(
         platform::UIApplicationDidEnterBackgroundNotification);
     EXPECT_TRUE(qhma->performancePVStrategy()->isSendingData());
-    pageView("wode");
+    // The next page view's send check runs while the upload is still held: it starts nothing.
+    pv->currentPageUrl = "wode";
+    pv->pin = "demo_promoter";
+    QHMA::sendPagePv(pv, nullptr);
+    qhma->operateQueue()->waitUntilAllOperationsAreFinished();
+    EXPECT_EQ(heldRequests(held), 1);
+    EXPECT_TRUE(uploads().empty());
+    releaseHeld(held);
+    settle();
     EXPECT_EQ(uploads().size(), 2u) << "the running batch, then the next";
     const auto pv0 = events("pv");
     ASSERT_EQ(pv0.size(), 2u);

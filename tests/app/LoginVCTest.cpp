@@ -428,9 +428,8 @@ TEST_F(LoginScreenTest, EditingMovesTheScreenAboveTheKeyboardAndATapOnTheBackgro
 // A screen that goes while its role check is under way hears nothing of it, and nobody is let in.
 TEST_F(LoginScreenTest, AScreenGoneDuringTheRoleCheckIsLeftAlone)
 {
-    ASSERT_TRUE(control("POST", "/control/faults",
-        { { "path", "/pzt/validatePztAccountRole" }, { "delayMs", 300 }, { "times", 1 } })
-                    .is_object());
+    const std::size_t checks = server_->requestLog().since(0, "/pzt/validatePztAccountRole").size();
+    const int64_t held = holdRequests({ { "path", "/pzt/validatePztAccountRole" }, { "times", 1 } });
     auto other = LoginVC::create();
     other->view();
     other->userNameTF()->setText("demo_promoter");
@@ -439,6 +438,9 @@ TEST_F(LoginScreenTest, AScreenGoneDuringTheRoleCheckIsLeftAlone)
     // The library's login is stored as the role check is sent, which the service holds back.
     ASSERT_TRUE(runUntil([&] { return stored("tgt").has_value(); }));
     other.reset();
+    releaseHeld(held);
+    ASSERT_TRUE(
+        runUntil([&] { return server_->requestLog().since(0, "/pzt/validatePztAccountRole").size() > checks; }));
     ASSERT_TRUE(runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; }));
     driver->advance(kPause);
     EXPECT_TRUE(showsLogin());

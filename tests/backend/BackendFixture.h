@@ -120,6 +120,36 @@ protected:
         return parseJson(res->body);
     }
 
+    // A fault that holds the requests it matches in flight until `releaseHeld`, whatever the time
+    // the test takes to look at what the application shows meanwhile; `account` for the account
+    // service's faults (which name commands instead of paths). Answers the fault's id (0 when the
+    // control port refused it, which the test has then failed on).
+    int64_t holdRequests(nlohmann::json fault, bool account = false) const
+    {
+        fault["hold"] = true;
+        const auto reply = control("POST", account ? "/control/account/faults" : "/control/faults", fault);
+        EXPECT_TRUE(reply.value("ok", false)) << reply.dump();
+        return reply.value("id", int64_t { 0 });
+    }
+
+    // Lets the held requests of a fault go (and any it would take later); answers how many were
+    // waiting.
+    int64_t releaseHeld(int64_t id, bool account = false) const
+    {
+        const auto reply = control("POST",
+            (account ? "/control/account/faults/" : "/control/faults/") + std::to_string(id) + "/release");
+        EXPECT_TRUE(reply.value("ok", false)) << reply.dump();
+        return reply.value("released", int64_t { 0 });
+    }
+
+    // How many requests a held fault keeps waiting now.
+    int64_t heldRequests(int64_t id, bool account = false) const
+    {
+        const auto reply = control("GET",
+            (account ? "/control/account/faults/" : "/control/faults/") + std::to_string(id) + "/hold");
+        return reply.value("waiting", int64_t { 0 });
+    }
+
     SignedIn signIn(const std::string& account, const nlohmann::json& extra = nlohmann::json::object()) const
     {
         nlohmann::json body = extra;

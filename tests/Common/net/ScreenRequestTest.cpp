@@ -71,9 +71,9 @@ protected:
         NetFixture::TearDown();
     }
 
-    // Holds the home request on the back-end for a while, so the screen can be looked at (or
-    // dropped) while it runs.
-    void delayHome() { addFault({ { "path", "/pzt/index" }, { "delayMs", 800 }, { "times", 1 } }); }
+    // Holds the next home request on the back-end until `releaseHeld`, so the screen can be looked
+    // at (or dropped) while it runs.
+    int64_t holdHome() { return holdRequests({ { "path", "/pzt/index" }, { "times", 1 } }); }
 
     bool awaitFinished(const std::shared_ptr<VcNetManager>& manager, long count)
     {
@@ -118,17 +118,18 @@ TEST_F(ScreenRequestTest, TheProgressViewShowsAndCancelsOnlyForSend)
     const auto manager = replyScreen->manager;
     managers.push_back(manager);
 
-    delayHome();
+    const int64_t held = holdHome();
     ScreenRequest::sendWithoutProgressView(*manager, homeRequest(), replyScreen, &ReplyScreen::takeReply);
-    ASSERT_TRUE(runUntil([&] { return !loggedRequests("/pzt/index").empty(); }));
+    ASSERT_TRUE(runUntil([&] { return heldRequests(held) == 1; }));
     platform::RunLoop::main().runPending();
     EXPECT_EQ(platform::MBProgressHUD::HUDForView(replyScreen->view()), nullptr);
     EXPECT_EQ(manager->hud(), nullptr);
+    releaseHeld(held);
     ASSERT_TRUE(awaitFinished(manager, 1));
     ASSERT_EQ(replyScreen->replies.size(), 1u);
     EXPECT_TRUE(replyScreen->replies[0]);
 
-    delayHome();
+    holdHome();
     ScreenRequest::send(*manager, homeRequest(), replyScreen, &ReplyScreen::takePage, 1, std::string("cancelled"));
     ASSERT_TRUE(runUntil([&] { return platform::MBProgressHUD::HUDForView(replyScreen->view()) != nullptr; }));
     platform::RunLoop::main().advance(platform::MBProgressHUD::animationDuration + 0.1);
@@ -153,7 +154,7 @@ TEST_F(ScreenRequestTest, AScreenGoneBeforeItsReplyHearsNothing)
     std::weak_ptr<VcNetManager> manager = replyScreen->manager;
     managers.push_back(manager);
     int heard = 0;
-    delayHome();
+    const int64_t held = holdHome();
     ScreenRequest::send(*replyScreen->manager, homeRequest(), replyScreen, &ReplyScreen::takePage, 1,
         std::string("late"));
     ScreenRequest::send(*replyScreen->manager, homeRequest(), replyScreen,
@@ -165,6 +166,7 @@ TEST_F(ScreenRequestTest, AScreenGoneBeforeItsReplyHearsNothing)
     replyScreen.reset();
     ASSERT_TRUE(gone.expired());
 
+    releaseHeld(held);
     ASSERT_TRUE(runUntil([&] {
         const auto alive = manager.lock();
         return alive && alive->finishedRequestsForTesting() == 2;

@@ -170,7 +170,7 @@ TEST_F(VcNetManagerTest, SendsTheTicketHeadersFromTheUserDefaults)
 TEST_F(VcNetManagerTest, ProgressViewCoversTheScreenWhileAShowingRequestRuns)
 {
     // Both replies are held back, so the showing request is still running when the view is read.
-    addFault({ { "path", "/pzt/index" }, { "delayMs", 1500 }, { "times", 2 } });
+    const int64_t held = holdRequests({ { "path", "/pzt/index" }, { "times", 2 } });
     auto manager = makeManager();
     Outcome quiet;
     Outcome shown;
@@ -192,6 +192,7 @@ TEST_F(VcNetManagerTest, ProgressViewCoversTheScreenWhileAShowingRequestRuns)
         EXPECT_TRUE(hit && (hit == hud || hit->isDescendantOfView(hud))) << point.x << "," << point.y;
     }
 
+    releaseHeld(held);
     ASSERT_TRUE(runUntil([&] { return quiet.calls == 1 && shown.calls == 1 && manager->hud() == nullptr; }));
     finishFades();
     EXPECT_EQ(hudOnScreen(), nullptr);
@@ -200,7 +201,7 @@ TEST_F(VcNetManagerTest, ProgressViewCoversTheScreenWhileAShowingRequestRuns)
 
 TEST_F(VcNetManagerTest, ATapCancelsOnlyTheCancellableRequests)
 {
-    addFault({ { "path", "/pzt/index" }, { "delayMs", 1500 }, { "times", 2 } });
+    const int64_t held = holdRequests({ { "path", "/pzt/index" }, { "times", 2 } });
     auto manager = makeManager();
     Outcome cancellable;
     Outcome kept;
@@ -221,6 +222,7 @@ TEST_F(VcNetManagerTest, ATapCancelsOnlyTheCancellableRequests)
     finishFades();
     EXPECT_NE(hudOnScreen(), nullptr) << "the request that may not be cancelled still runs";
 
+    releaseHeld(held);
     ASSERT_TRUE(runUntil([&] { return kept.calls > 0 && manager->hud() == nullptr; }));
     finishFades();
     EXPECT_EQ(hudOnScreen(), nullptr);
@@ -232,7 +234,7 @@ TEST_F(VcNetManagerTest, ATapCancelsOnlyTheCancellableRequests)
 
 TEST_F(VcNetManagerTest, InvalidatingMidRequestCompletesEachRequestOnce)
 {
-    addFault({ { "path", "/pzt/index" }, { "delayMs", 3000 }, { "times", 2 } });
+    holdRequests({ { "path", "/pzt/index" }, { "times", 2 } });
     auto manager = makeManager();
     Outcome first;
     Outcome second;
@@ -264,11 +266,13 @@ TEST_F(VcNetManagerTest, InvalidatingMidRequestCompletesEachRequestOnce)
 
 TEST_F(VcNetManagerTest, InvalidatingWithoutCancellingLetsRequestsFinish)
 {
-    addFault({ { "path", "/pzt/index" }, { "delayMs", 500 }, { "times", 1 } });
+    const int64_t held = holdRequests({ { "path", "/pzt/index" }, { "times", 1 } });
     auto manager = makeManager();
     Outcome outcome;
     manager->requestWithReqSet(homeRequest(), showing(false), outcome.recorder());
     manager->invalidateSessionCancelingTasks(false);
+    ASSERT_TRUE(runUntil([&] { return heldRequests(held) == 1; })) << "the request still goes out";
+    releaseHeld(held);
     ASSERT_TRUE(runUntil([&] { return outcome.calls > 0; }));
     EXPECT_FALSE(outcome.error);
     EXPECT_TRUE(outcome.object);
@@ -317,7 +321,7 @@ TEST_F(VcNetManagerTest, AScreenDestroyedFirstIsNeverTouched)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        addFault({ { "path", "/pzt/index" }, { "delayMs", 800 }, { "times", 1 } });
+        const int64_t held = holdRequests({ { "path", "/pzt/index" }, { "times", 1 } });
         auto owning = OwningScreen::create();
         window->setRootViewController(owning);
         int completions = 0;
@@ -333,6 +337,7 @@ TEST_F(VcNetManagerTest, AScreenDestroyedFirstIsNeverTouched)
         owning.reset();
         ASSERT_TRUE(gone.expired());
 
+        releaseHeld(held);
         ASSERT_TRUE(runUntil([&] { return completions > 0; }));
         finishFades();
         platform::RunLoop::main().runPending();

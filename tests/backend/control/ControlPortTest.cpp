@@ -79,6 +79,52 @@ TEST_F(ControlPortTest, DelayedRepliesStillArrive)
     EXPECT_EQ(parseJson(reply->body)["code"], 0);
 }
 
+// A held request waits, however long, until the test releases it, and then gets the real answer;
+// requests the fault does not match are answered meanwhile. Removing a held fault lets its waiting
+// requests go too, and a released fault holds nothing more.
+TEST_F(ControlPortTest, HeldRequestsWaitUntilReleased)
+{
+    const auto s = signIn("demo_promoter");
+    const int64_t first = holdRequests({ { "path", "/pzt/getFee" }, { "times", 1 } });
+    ASSERT_GT(first, 0);
+    auto held = std::async(std::launch::async, [&] { return formCall("getFee", s); });
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return heldRequests(first) == 1; }));
+    EXPECT_EQ(parseJson(formCall("index", s)->body)["code"], 0) << "another request is answered meanwhile";
+    EXPECT_NE(held.wait_for(0ms), std::future_status::ready);
+    EXPECT_EQ(releaseHeld(first), 1);
+    ASSERT_EQ(held.wait_for(fieldlark::test::kHangGuard), std::future_status::ready);
+    auto reply = held.get();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(parseJson(reply->body)["code"], 0);
+    EXPECT_EQ(heldRequests(first), 0);
+
+    // Removed while it holds two requests: both go on.
+    const int64_t second = holdRequests({ { "path", "/pzt/getFee" } });
+    auto one = std::async(std::launch::async, [&] { return formCall("getFee", s); });
+    auto two = std::async(std::launch::async, [&] { return formCall("getFee", s); });
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return heldRequests(second) == 2; }));
+    ASSERT_EQ(control("DELETE", "/control/faults/" + std::to_string(second))["ok"], true);
+    for (auto* waiting : { &one, &two }) {
+        ASSERT_EQ(waiting->wait_for(fieldlark::test::kHangGuard), std::future_status::ready);
+        reply = waiting->get();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(parseJson(reply->body)["code"], 0);
+    }
+
+    // Released before its request comes: the request is not held at all; a held fault can still
+    // answer in its own way once released.
+    const int64_t third
+        = holdRequests({ { "path", "/pzt/getFee" }, { "status", 503 }, { "body", "busy" }, { "times", 1 } });
+    EXPECT_EQ(releaseHeld(third), 0);
+    reply = formCall("getFee", s);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 503);
+    EXPECT_EQ(reply->body, "busy");
+
+    EXPECT_EQ(control("POST", "/control/faults/999/release")["ok"], false) << "no such held fault";
+    EXPECT_EQ(control("POST", "/control/faults", { { "path", "/pzt/getFee" }, { "hold", "yes" } })["ok"], false);
+}
+
 TEST_F(ControlPortTest, RequestLogHoldsRawAndDecodedBodies)
 {
     const auto s = signIn("li_chunhua");

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <sqlite3.h>
 
 #include "QHMA/MAUtils.h"
@@ -97,9 +99,12 @@ protected:
         return rows;
     }
 
+    // Rounded as the library writes its times ("%.0f"): the virtual clock is a sum of seconds in
+    // floating point (animations, timers), so its milliseconds may come out as 299.99999..., which
+    // a truncation would read as one millisecond less than the stored time.
     std::string nowMilliseconds() const
     {
-        return std::to_string(static_cast<long long>(platform::NSDate::date().timeIntervalSince1970() * 1000));
+        return std::to_string(std::llround(platform::NSDate::date().timeIntervalSince1970() * 1000));
     }
 
     std::shared_ptr<QHMAPVObject> record = QHMAPVObject::create();

@@ -83,12 +83,14 @@ protected:
         return this->runUntil([&] { return outcome->calls.load() > before; });
     }
 
-    void crashFault(json fault)
+    // A fault for the next report upload; answers its id.
+    int64_t crashFault(json fault)
     {
         fault["path"] = kCrashUploadPath;
         fault["times"] = 1;
         const auto reply = this->control("POST", "/control/faults", fault);
-        ASSERT_TRUE(reply.value("ok", false)) << reply.dump();
+        EXPECT_TRUE(reply.value("ok", false)) << reply.dump();
+        return reply.value("id", int64_t { 0 });
     }
 
     void writeReport(const std::string& reason)
@@ -266,7 +268,7 @@ TEST_F(CrashCaptureTest, EachUploadOutcomeKeepsOrDeletesTheReport)
 TEST_F(CrashCaptureTest, TwoActivationsDuringOneUploadSendOneRequest)
 {
     writeReport("twice");
-    crashFault({ { "delayMs", 400 } });
+    const int64_t held = crashFault({ { "hold", true } });
     platform::NSLogCapture log;
     const auto linesWith = [&](std::string_view fragment) {
         size_t count = 0;
@@ -282,6 +284,7 @@ TEST_F(CrashCaptureTest, TwoActivationsDuringOneUploadSendOneRequest)
     EXPECT_EQ(std::count(neighbourCalls->begin(), neighbourCalls->end(), "uploadExceptionHandler:"), 3);
     EXPECT_EQ(linesWith("uploadLogInfo -- paramStr is"), 1u);
 
+    releaseHeld(held);
     ASSERT_TRUE(runUntil([&] { return log.contains("upLoadCatchCrash"); }));
     EXPECT_TRUE(log.contains("upLoadCatchCrashSuccess"));
     EXPECT_FALSE(CatchCrash::sharedCatchCrash()->isUploading());
@@ -293,7 +296,7 @@ TEST_F(CrashCaptureTest, TwoActivationsDuringOneUploadSendOneRequest)
 TEST_F(CrashCaptureTest, AReportWrittenDuringAnAcceptedUploadSurvivesIt)
 {
     writeReport("first");
-    crashFault({ { "delayMs", 400 } });
+    const int64_t held = crashFault({ { "hold", true } });
     const auto outcome = std::make_shared<CrashUploadOutcome>();
     CatchCrash::sharedCatchCrash()->uploadExceptionHandler([outcome](bool accepted) {
         outcome->accepted = accepted;
@@ -302,6 +305,7 @@ TEST_F(CrashCaptureTest, AReportWrittenDuringAnAcceptedUploadSurvivesIt)
     ASSERT_TRUE(CatchCrash::sharedCatchCrash()->isUploading());
     writeReport("second");
     const auto second = reportFile();
+    releaseHeld(held);
     ASSERT_TRUE(runUntil([&] { return outcome->calls.load() == 1; }));
     EXPECT_TRUE(outcome->accepted.load());
     EXPECT_EQ(reportFile(), second);

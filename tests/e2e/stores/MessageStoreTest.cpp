@@ -80,10 +80,12 @@ protected:
         ASSERT_TRUE(reply.value("ok", false)) << reply.dump();
     }
 
-    void addFault(const nlohmann::json& fault)
+    // A scripted fault of the services; answers its id.
+    int64_t addFault(const nlohmann::json& fault)
     {
         const auto reply = control("POST", "/control/faults", fault);
-        ASSERT_TRUE(reply.contains("id")) << reply.dump();
+        EXPECT_TRUE(reply.contains("id")) << reply.dump();
+        return reply.value("id", int64_t { 0 });
     }
 };
 
@@ -268,7 +270,7 @@ TEST_F(MessageStoreTest, AReadMarkSticksOnAnOldRowAndTheNextLoginPurgesRowsOlder
 TEST_F(MessageStoreTest, AReplyOfAnEarlierLoginIsDroppedWhole)
 {
     // demo_promoter's announcements reply is held back past his logout and li_chunhua's login.
-    addFault({ { "path", kNoticePath }, { "delayMs", 3000 }, { "times", 1 } });
+    const int64_t held = addFault({ { "path", kNoticePath }, { "hold", true }, { "times", 1 } });
     uint64_t mark = lastSeq();
     typeCredentials("demo_promoter", "fieldlark123");
     tapLogin();
@@ -280,6 +282,7 @@ TEST_F(MessageStoreTest, AReplyOfAnEarlierLoginIsDroppedWhole)
     logInAs("li_chunhua", "fieldlark123");
     ASSERT_TRUE(awaitNoticeGets(mark, 2));
     // Let the held reply land.
+    releaseHeld(held);
     ASSERT_TRUE(runUntil([&] { return noticeGets(0).size() >= 4; }));
     ASSERT_TRUE(awaitPollReplies());
     EXPECT_EQ(badge(), "6") << "his notice 1007 is not stored for anybody";

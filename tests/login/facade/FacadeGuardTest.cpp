@@ -17,12 +17,14 @@ using FacadeSupport::RecordingDelegate;
 
 class FacadeGuardTest : public FacadeFixture {
 protected:
-    // Starts a jump token whose answer the service holds back, so the guard stays taken.
-    void holdGuard(const std::shared_ptr<KPLoginClientService>& facade)
+    // Starts a jump token whose answer the service holds back until `releaseHeld`, so the guard
+    // stays taken; answers the held fault's id.
+    int64_t holdGuard(const std::shared_ptr<KPLoginClientService>& facade)
     {
-        accountFault({ { "mainCmd", 2 }, { "subCmd", 9 }, { "delayMs", 1500 }, { "times", 1 } });
+        const int64_t held = holdRequests({ { "mainCmd", 2 }, { "subCmd", 9 }, { "times", 1 } }, true);
         facade->requestJumpToken("{\"to\":\"/wallet\"}");
-        ASSERT_TRUE(facade->requestBlocked());
+        EXPECT_TRUE(facade->requestBlocked());
+        return held;
     }
 };
 
@@ -33,7 +35,8 @@ TEST_F(FacadeGuardTest, RefusalReachesTheSlotOfItsOperationAtOnce)
     // The two operations without a refusal slot of their own: their own slots must stay silent.
     facade->setRefreshRegisterAuthCodeDelegate(other);
     facade->setH5BackToAppDelegate(other);
-    holdGuard(facade);
+    const int64_t held = holdGuard(facade);
+    ASSERT_TRUE(facade->requestBlocked());
 
     struct Case {
         const char* name;
@@ -103,6 +106,7 @@ TEST_F(FacadeGuardTest, RefusalReachesTheSlotOfItsOperationAtOnce)
     delegate_->clear();
     facade->quickLogin();
     EXPECT_EQ(delegate_->count(), 0u);
+    releaseHeld(held, true);
     ASSERT_TRUE(fieldlark::test::runUntil([&] { return !facade->requestBlocked(); }));
 }
 

@@ -170,13 +170,14 @@ TEST_F(FacadeTicketTest, LateLogoutAnswerKeepsALoginMadeMeanwhile)
     auto facade = makeFacade();
     logIn(facade);
     const KPLoginBytes first = *facade->a2Info()->a2();
-    accountFault({ { "mainCmd", 3 }, { "subCmd", 3 }, { "delayMs", 1500 }, { "times", 1 } });
+    const int64_t held = holdRequests({ { "mainCmd", 3 }, { "subCmd", 3 }, { "times", 1 } }, true);
     facade->logout();
     delegate_->clear();
     logIn(facade);
     ASSERT_EQ(delegate_->calls(), std::vector<std::string>({ "onVerificationSuccess" }));
     const KPLoginBytes second = *facade->a2Info()->a2();
     ASSERT_NE(second, first);
+    releaseHeld(held, true);
     // The logout's own login report is sent once its answer is in hand, right before the answer
     // is handled: with it received, an unconditional clearing would have happened by now.
     ASSERT_TRUE(fieldlark::test::runUntil([&] {

@@ -23,10 +23,8 @@ namespace {
 
 class KPLoginServiceExchangeTest : public LoginEngineSupport::LoginBackendFixture {
 protected:
-    // Holds the answers that a delaying fault keeps waiting until `releaseHeldAnswers`: the delay
-    // is longer than any test, so the test alone decides how much virtual time passes while a
-    // request is on its way.
-    static constexpr int kHeldMs = 120000;
+    // A held fault keeps its request's answer waiting until the test releases it, so the test
+    // alone decides how much virtual time passes while a request is on its way.
 
     // Waits until every fault added so far has been taken by its request: the engine has read its
     // start time and the request is held by the back-end.
@@ -34,7 +32,6 @@ protected:
     {
         return runUntil([&] { return server_->account().faults().list().empty(); });
     }
-    void releaseHeldAnswers() { server_->account().faults().interrupt(); }
     static bool runUntil(const std::function<bool()>& predicate) { return fieldlark::test::runUntil(predicate); }
 };
 
@@ -153,7 +150,7 @@ TEST_F(KPLoginServiceExchangeTest, RetryRule)
 // passes while the first attempt is held counts.
 TEST_F(KPLoginServiceExchangeTest, ReportedTimeSpansTheRetry)
 {
-    accountFault({ { "fault", "emptyOverHttps" }, { "delayMs", kHeldMs } });
+    const int64_t held = holdRequests({ { "fault", "emptyOverHttps" } }, true);
     std::atomic<bool> done { false };
     std::optional<KPLoginResponseInfo> response;
     const auto request = command(38);
@@ -166,7 +163,7 @@ TEST_F(KPLoginServiceExchangeTest, ReportedTimeSpansTheRetry)
         [&](const platform::NSError&) { done = true; });
     ASSERT_TRUE(awaitFaultsTaken());
     platform::RunLoop::main().advance(0.5);
-    releaseHeldAnswers();
+    releaseHeld(held, true);
     ASSERT_TRUE(runUntil([&] { return done.load(); }));
     ASSERT_TRUE(response);
     EXPECT_EQ(commandAttempts(), (std::vector<std::string> { "accountTls", "account" }));
@@ -261,7 +258,7 @@ TEST_F(KPLoginServiceExchangeTest, RequestWithoutResponseBlockSendsNoReport)
 // reply code, and only the guarded request's answer opens the busy flag.
 TEST_F(KPLoginServiceExchangeTest, OverlappingRequestsReportTheirOwnValues)
 {
-    accountFault({ { "mainCmd", 2 }, { "subCmd", 6 }, { "delayMs", kHeldMs } });
+    const int64_t held = holdRequests({ { "mainCmd", 2 }, { "subCmd", 6 } }, true);
     accountFault({ { "mainCmd", 3 }, { "subCmd", 2 }, { "status", 7 }, { "errorMessage", "请稍后再试" } });
     auto busy = KPLoginBusyFlag::create();
     auto owner = busy->tryBlock();
@@ -291,7 +288,7 @@ TEST_F(KPLoginServiceExchangeTest, OverlappingRequestsReportTheirOwnValues)
     ASSERT_TRUE(runUntil([&] { return answered.load() == 1; }));
     ASSERT_TRUE(awaitFaultsTaken());
     platform::RunLoop::main().advance(0.5);
-    releaseHeldAnswers();
+    releaseHeld(held, true);
     ASSERT_TRUE(runUntil([&] { return answered.load() == 2; }));
     EXPECT_TRUE(blockedWhenRefreshAnswered);
     EXPECT_TRUE(clearWhenLoginAnswered);

@@ -118,14 +118,26 @@ protected:
         return params;
     }
 
-    void addGatewayFault(nlohmann::json fault)
+    // A fault for the next gateway call (unless it says how many); answers its id.
+    int64_t addGatewayFault(nlohmann::json fault)
     {
         fault["path"] = "/mvc/rpxHttpGWP";
         if (!fault.contains("times"))
             fault["times"] = 1;
         const auto reply = control("POST", "/control/faults", fault);
-        ASSERT_TRUE(reply.value("ok", false)) << reply.dump();
+        EXPECT_TRUE(reply.value("ok", false)) << reply.dump();
+        return reply.value("id", int64_t { 0 });
     }
+
+    // Lets the held requests go, then waits until the service has answered `calls` of `path` in
+    // all: the replies of screens that have gone are then on their way to nobody.
+    bool releaseAndAwaitAnswers(const std::vector<int64_t>& held, const std::string& path, std::size_t calls)
+    {
+        for (const int64_t id : held)
+            releaseHeld(id);
+        return runUntil([&] { return answered(path) >= calls; });
+    }
+    std::size_t answered(const std::string& path) const { return server_->requestLog().since(0, path).size(); }
 
     // A gateway envelope whose `data` is the JSON text of `inner`.
     static nlohmann::json gatewayEnvelope(const nlohmann::json& inner)

@@ -85,12 +85,12 @@ protected:
         ASSERT_TRUE(driver->swipe(list, 0, -2 * (platform::MJRefreshFooterView::height + 10))) << driver->lastError();
     }
 
-    // A scripted answer of the gateway for its next request.
-    void scriptGateway(nlohmann::json fault)
+    // A scripted answer of the gateway for its next request; answers its id.
+    int64_t scriptGateway(nlohmann::json fault)
     {
         fault["path"] = "/mvc/rpxHttpGWP";
         fault["times"] = 1;
-        addFault(std::move(fault));
+        return addFault(std::move(fault));
     }
 
     // The gateway calls of one method the back-end logged, oldest first: `param` decoded, and the

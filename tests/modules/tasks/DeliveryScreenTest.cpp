@@ -140,11 +140,12 @@ protected:
             [] { return CurrentServerTimeManager::sharedCurrentServerTimeManager()->getDeliveryLastRequestTime(); });
     }
 
-    void addFaultOn(const std::string& call, json fault)
+    // A fault for the next request of `call`; answers its id.
+    int64_t addFaultOn(const std::string& call, json fault)
     {
         fault["path"] = "/pzt/" + call;
         fault["times"] = 1;
-        controlOk("/control/faults", fault);
+        return controlOk("/control/faults", fault).value("id", int64_t { 0 });
     }
 };
 
@@ -648,7 +649,7 @@ TEST_F(DeliveryScreenTest, AListGoneWhileItsRequestRunsTouchesNothing)
     fetchAndTakeOver();
     const std::string waybill = list(1)->dataArray().front()->waybillCode().value_or("");
     const uint64_t mark = lastSeq();
-    addFaultOn("deliverySign", { { "delayMs", 400 } });
+    const int64_t held = addFaultOn("deliverySign", { { "hold", true } });
     ASSERT_TRUE(driver->tap(cell(1, 0)->doneBtn()));
     ASSERT_TRUE(driver->chooseAlertButton("确定"));
     std::weak_ptr<DeliveryListTableVC> weakList = list(1);
@@ -656,7 +657,8 @@ TEST_F(DeliveryScreenTest, AListGoneWhileItsRequestRunsTouchesNothing)
     homeNav()->popToRootViewControllerAnimated(false);
     settleScreens();
     EXPECT_TRUE(runUntil([&] { return weakScreen.expired() && weakList.expired(); }));
-    // The delayed answer has gone out, and whatever it would have started has run.
+    // The held answer goes out now, and whatever it would have started runs.
+    releaseHeld(held);
     ASSERT_TRUE(runUntil([&] { return !server_->requestLog().since(mark, "/pzt/deliverySign").empty(); }));
     ASSERT_TRUE(fieldlark::test::runUntilQuiet());
     const auto stored = inApp([&] { return deliveryStore()->getAllDeliveryModelWithType(1); });

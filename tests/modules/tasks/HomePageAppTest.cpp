@@ -105,16 +105,14 @@ TEST_F(HomeTabTest, TheNextAccountSeesNoneOfThePreviousAccountsFigures)
     ASSERT_TRUE(awaitReplies(3));
     EXPECT_EQ(home()->userNameLab()->text(), "王建国");
 
-    // The demo promoter's next home reply is slow; he logs out before it comes.
-    ASSERT_TRUE(control("POST", "/control/faults", { { "path", "/pzt/index" }, { "delayMs", 3000 }, { "times", 1 } })
-                    .value("ok", false));
+    // The demo promoter's next home reply is held back; he logs out before it comes.
+    const int64_t his = holdRequests({ { "path", "/pzt/index" }, { "times", 1 } });
     home()->viewWillAppear(false);
-    ASSERT_TRUE(runUntil([&] { return logged("/pzt/index") == 2; }));
+    ASSERT_TRUE(runUntil([&] { return heldRequests(his) == 1; }));
     logOut();
 
-    // Her first home reply takes a while, so the page can be seen before it.
-    ASSERT_TRUE(control("POST", "/control/faults", { { "path", "/pzt/index" }, { "delayMs", 1500 }, { "times", 1 } })
-                    .value("ok", false));
+    // Her first home reply is held too, so the page can be seen before it.
+    const int64_t hers = holdRequests({ { "path", "/pzt/index" }, { "times", 1 } });
     typeCredentials("li_chunhua", "fieldlark123");
     tapLogin();
     ASSERT_TRUE(runUntil([&] { return showsTabs(); }));
@@ -126,7 +124,10 @@ TEST_F(HomeTabTest, TheNextAccountSeesNoneOfThePreviousAccountsFigures)
     EXPECT_EQ(stored("stationCode"), std::nullopt);
     EXPECT_EQ(stored("tgid"), std::nullopt);
 
-    // Her replies, and his late one, all come back.
+    // Her replies come back, then his late one.
+    releaseHeld(hers);
+    ASSERT_TRUE(awaitReplies(8));
+    releaseHeld(his);
     ASSERT_TRUE(awaitReplies(9));
     const auto data = homeDataOf("李春花");
     ASSERT_TRUE(data.is_object());

@@ -87,12 +87,12 @@ protected:
             home->vcNetManger(), view);
     }
 
-    // A scripted answer of the delivery service for the next request of one call.
-    void script(const std::string& call, nlohmann::json fault)
+    // A scripted answer of the delivery service for the next request of one call; answers its id.
+    int64_t script(const std::string& call, nlohmann::json fault)
     {
         fault["path"] = "/pzt/" + call;
         fault["times"] = 1;
-        addFault(std::move(fault));
+        return addFault(std::move(fault));
     }
 
     // Back on the home page from whatever was pushed, after its appearance's three requests.

@@ -205,12 +205,13 @@ TEST_F(HomePageTest, TheMallTileOpensTheShoppingApplicationOrElseTheDownloadPage
 
 TEST_F(HomePageTest, EachAppearanceSendsTheThreeRequestsUnderTheProgressViewAndNoneWithoutAPin)
 {
-    addFault({ { "path", "/pzt/*" }, { "delayMs", 400 }, { "times", 3 } });
+    const int64_t held = addFault({ { "path", "/pzt/*" }, { "hold", true }, { "times", 3 } });
     home->viewWillAppear(false);
     ASSERT_TRUE(runUntil([&] {
         const auto hud = platform::MBProgressHUD::HUDForView(home->view());
         return hud && hud->isShowing();
     }));
+    releaseHeld(held);
     ASSERT_TRUE(runUntil([&] { return finishedRequests(*home) >= 6; }));
     for (const char* path : { "/pzt/index", "/pzt/getNewHotGoods", "/pzt/getActivities" }) {
         SCOPED_TRACE(path);

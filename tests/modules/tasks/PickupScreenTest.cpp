@@ -148,11 +148,12 @@ protected:
         ASSERT_TRUE(detail());
     }
 
-    void addFaultOn(const std::string& call, json fault)
+    // A fault for the next request of `call`; answers its id.
+    int64_t addFaultOn(const std::string& call, json fault)
     {
         fault["path"] = "/pzt/" + call;
         fault["times"] = 1;
-        controlOk("/control/faults", fault);
+        return controlOk("/control/faults", fault).value("id", int64_t { 0 });
     }
 };
 
@@ -473,7 +474,7 @@ TEST_F(PickupScreenTest, ListsAndDetailsGoneWhileTheirWorkRunsTouchNothing)
     logInAndAwaitPickups();
     pushPickup("QJ-GONE-1");
     const uint64_t mark = lastSeq();
-    addFaultOn("finishFetchOrder", { { "delayMs", 400 } });
+    const int64_t held = addFaultOn("finishFetchOrder", { { "hold", true } });
     openPickup();
     auto pending = list(0);
     std::weak_ptr<PickupTableVC> weakList = pending;
@@ -487,7 +488,8 @@ TEST_F(PickupScreenTest, ListsAndDetailsGoneWhileTheirWorkRunsTouchNothing)
     homeNav()->popToRootViewControllerAnimated(false);
     settleScreens();
     EXPECT_TRUE(runUntil([&] { return weakDetail.expired() && weakList.expired(); }));
-    // The delayed answer has gone out, and whatever it would have started has run.
+    // The held answer goes out now, and whatever it would have started runs.
+    releaseHeld(held);
     ASSERT_TRUE(runUntil([&] { return !server_->requestLog().since(mark, "/pzt/finishFetchOrder").empty(); }));
     ASSERT_TRUE(fieldlark::test::runUntilQuiet());
     const auto task = stored("QJ-GONE-1");

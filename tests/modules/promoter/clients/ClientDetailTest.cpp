@@ -384,12 +384,13 @@ TEST_F(ClientDetailTest, APageOfThePeriodLeftBehindChangesNothing)
     ASSERT_TRUE(detail);
 
     // A late second page of "全部" after the switch to "本周新增".
-    scriptGateway({ { "delayMs", 2000 } });
+    const int64_t late = scriptGateway({ { "hold", true } });
     pullUp(detail->detailTableView());
     ASSERT_TRUE(awaitFaultsTaken());
     detail->selectClientWithIndex(0);
     EXPECT_TRUE(detail->detailArray().empty()) << "the period left is gone at once";
     EXPECT_EQ(detail->totalNumLab()->text(), "0");
+    releaseHeld(late);
     ASSERT_TRUE(awaitPages(detail));
     EXPECT_FALSE(MJ::isFooterRefreshing(detail->detailTableView())) << "the late page ends its own loading";
     const auto week = lastPageOf("WEEK");
@@ -402,7 +403,7 @@ TEST_F(ClientDetailTest, APageOfThePeriodLeftBehindChangesNothing)
     detail->selectClientWithIndex(2);
     ASSERT_TRUE(awaitPages(detail));
     ASSERT_EQ(detail->detailArray().size(), 20u);
-    scriptGateway({ { "delayMs", 4000 } });
+    scriptGateway({ { "hold", true } });
     pullUp(detail->detailTableView());
     ASSERT_TRUE(awaitFaultsTaken());
     scriptGateway({ { "envelope",
@@ -447,7 +448,7 @@ TEST_F(ClientDetailTest, ScreensClosedWithARequestRunningAreNotTouched)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        addFault({ { "path", c.path }, { "delayMs", 1500 }, { "times", 1 } });
+        addFault({ { "path", c.path }, { "hold", true }, { "times", 1 } });
         std::weak_ptr<platform::UIViewController> closed;
         {
             auto screen = c.make();
@@ -458,7 +459,8 @@ TEST_F(ClientDetailTest, ScreensClosedWithARequestRunningAreNotTouched)
         }
         driver->settle();
         EXPECT_TRUE(runUntil([&] { return closed.expired(); }));
-        // A request cancelled before it reached the back-end leaves its fault behind.
+        // Removing the faults lets the held request go, to nobody; a request cancelled before it
+        // reached the back-end leaves its fault behind, which goes too.
         control("DELETE", "/control/faults");
     }
 }

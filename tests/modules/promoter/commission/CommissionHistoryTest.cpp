@@ -330,10 +330,11 @@ TEST_F(CommissionHistoryTest, ALatePageAfterAPullDownChangesNothing)
     ASSERT_TRUE(awaitListPages(lines));
     ASSERT_EQ(lines->dataArray().size(), 10u);
     namespace MJ = platform::UIScrollViewMJRefresh;
-    addGatewayFault({ { "delayMs", 400 } });
+    const int64_t held = addGatewayFault({ { "hold", true } });
     pullUp(lines->orderTableView());
     ASSERT_TRUE(MJ::isFooterRefreshing(lines->orderTableView()));
     pullDown(lines->orderTableView());
+    releaseHeld(held);
     ASSERT_TRUE(awaitListPages(lines));
     EXPECT_EQ(lines->dataArray().size(), 10u);
     EXPECT_EQ(lines->pager().currentPage(), 1);
@@ -351,8 +352,10 @@ TEST_F(CommissionHistoryTest, GoneHistoryScreensHearNothingOfTheirRequests)
     const auto sheets = sheetsOf(kDemoStation, "2015-04", "demo_promoter");
     ASSERT_FALSE(sheets.empty());
     std::vector<std::weak_ptr<platform::UIViewController>> gone;
+    const std::size_t callsBefore = answered("/mvc/rpxHttpGWP");
+    std::vector<int64_t> held;
     {
-        addGatewayFault({ { "delayMs", 300 } });
+        held.push_back(addGatewayFault({ { "hold", true } }));
         auto history = CommissionHistoryVC::create();
         homeNav()->pushViewController(history, false);
         settle();
@@ -360,7 +363,7 @@ TEST_F(CommissionHistoryTest, GoneHistoryScreensHearNothingOfTheirRequests)
         homeNav()->popViewControllerAnimated(false);
     }
     {
-        addGatewayFault({ { "delayMs", 300 } });
+        held.push_back(addGatewayFault({ { "hold", true } }));
         auto lines = OrderDetailVC::create();
         lines->setHistoryModel(CommissionHistoryModel::modelWithSettlement(sheets[0]));
         homeNav()->pushViewController(lines, false);
@@ -369,6 +372,7 @@ TEST_F(CommissionHistoryTest, GoneHistoryScreensHearNothingOfTheirRequests)
         homeNav()->popViewControllerAnimated(false);
     }
     settle();
+    ASSERT_TRUE(releaseAndAwaitAnswers(held, "/mvc/rpxHttpGWP", callsBefore + 2));
     ASSERT_TRUE(runUntil([] {
         return platform::NSOperationQueue::mainQueue()->operationCount() == 0 && platform::RunLoop::main().isIdle();
     }));

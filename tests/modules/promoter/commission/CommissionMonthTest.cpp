@@ -196,12 +196,13 @@ TEST_F(CommissionMonthTest, APageOfTheTypeLeftBehindChangesNothing)
     const auto detail = openDetail(0);
     ASSERT_TRUE(detail);
     namespace MJ = platform::UIScrollViewMJRefresh;
-    addGatewayFault({ { "delayMs", 400 } });
+    const int64_t held = addGatewayFault({ { "hold", true } });
     pullUp(detail->detailTableView());
     ASSERT_TRUE(MJ::isFooterRefreshing(detail->detailTableView()));
     // The progress view covers the list while page 2 runs; the choice comes as the list's own.
     detail->selectClientWithIndex(3);
     EXPECT_TRUE(detail->monthDetailArray().empty()) << "the old type's orders are gone at once";
+    releaseHeld(held);
     ASSERT_TRUE(awaitListPages(detail));
     EXPECT_FALSE(MJ::isFooterRefreshing(detail->detailTableView())) << "the late page ends its own loading";
     std::set<std::string> returns;
@@ -304,8 +305,11 @@ TEST_F(CommissionMonthTest, GoneMonthScreensHearNothingOfTheirRequests)
     ASSERT_TRUE(month);
     std::weak_ptr<MonthVC> weakMonth;
     std::weak_ptr<MonthDetailVC> weakDetail;
+    const std::size_t callsBefore = answered("/mvc/rpxHttpGWP");
+    int64_t heldDetail = 0;
+    int64_t heldMonth = 0;
     {
-        addGatewayFault({ { "delayMs", 300 } });
+        heldDetail = addGatewayFault({ { "hold", true } });
         auto detail = MonthDetailVC::create();
         detail->setSectionArray(month->monthArray());
         homeNav()->pushViewController(detail, false);
@@ -314,7 +318,7 @@ TEST_F(CommissionMonthTest, GoneMonthScreensHearNothingOfTheirRequests)
         homeNav()->popViewControllerAnimated(false);
     }
     {
-        addGatewayFault({ { "delayMs", 300 } });
+        heldMonth = addGatewayFault({ { "hold", true } });
         auto again = MonthVC::create();
         homeNav()->pushViewController(again, false);
         settle();
@@ -322,6 +326,7 @@ TEST_F(CommissionMonthTest, GoneMonthScreensHearNothingOfTheirRequests)
         homeNav()->popViewControllerAnimated(false);
     }
     settle();
+    ASSERT_TRUE(releaseAndAwaitAnswers({ heldDetail, heldMonth }, "/mvc/rpxHttpGWP", callsBefore + 2));
     ASSERT_TRUE(runUntil([] {
         return platform::NSOperationQueue::mainQueue()->operationCount() == 0 && platform::RunLoop::main().isIdle();
     }));

@@ -191,7 +191,8 @@ TEST_F(CommissionScreensTest, ReusedFigureLabelsEndOnTheirOwnRowsFigure)
 TEST_F(CommissionScreensTest, AGoneOverviewHearsNothingOfItsRequest)
 {
     signInAs("demo_promoter", kDemoStation);
-    control("POST", "/control/faults", { { "path", "/pzt/getFee" }, { "delayMs", 300 }, { "times", 1 } });
+    const std::size_t callsBefore = answered("/pzt/getFee");
+    const int64_t held = holdRequests({ { "path", "/pzt/getFee" }, { "times", 1 } });
     auto overview = CommissionTableView::create();
     homeNav()->pushViewController(overview, false);
     settle();
@@ -200,6 +201,7 @@ TEST_F(CommissionScreensTest, AGoneOverviewHearsNothingOfItsRequest)
     overview.reset();
     settle();
     EXPECT_TRUE(weak.expired());
+    ASSERT_TRUE(releaseAndAwaitAnswers({ held }, "/pzt/getFee", callsBefore + 1));
     ASSERT_TRUE(runUntil([] {
         return platform::NSOperationQueue::mainQueue()->operationCount() == 0 && platform::RunLoop::main().isIdle();
     }));

@@ -291,14 +291,14 @@ TEST_F(HotActListTest, ActivityReloadsKeepTheRowsWhenTheyFail)
         driver->advance(3);
         ASSERT_FALSE(driver->findViewByText("加载失败"));
         auto fault = c.fault;
-        fault["delayMs"] = 300;
-        script("getActivities", fault);
+        fault["hold"] = true;
+        const int64_t held = script("getActivities", fault);
         const long before = finishedRequests(*offers);
         pullDown(table);
         EXPECT_FALSE(platform::UIScrollViewMJRefresh::isHeaderRefreshing(table)) << "ended without waiting";
-        ASSERT_TRUE(runUntil(
-            [&] { return platform::MBProgressHUD::HUDForView(offers->view()) || finishedRequests(*offers) > before; }));
+        ASSERT_TRUE(runUntil([&] { return platform::MBProgressHUD::HUDForView(offers->view()) != nullptr; }));
         EXPECT_EQ(finishedRequests(*offers), before) << "the progress view waits for the reply";
+        releaseHeld(held);
         // The notice fades by itself: it is looked for as soon as the reply has been handled.
         ASSERT_TRUE(runUntil([&] { return finishedRequests(*offers) > before; }));
         EXPECT_TRUE(driver->findViewByText("加载失败"));
@@ -404,7 +404,8 @@ TEST(HotActListNamesTest, TypesTakeTheirNames)
 // A list closed while its request runs is left alone by the reply.
 TEST_F(HotActListTest, AnActivityListClosedWithARequestRunningIsNotTouched)
 {
-    script("getActivities", { { "delayMs", 1500 } });
+    const std::size_t answered = loggedRequests("/pzt/getActivities").size();
+    const int64_t held = script("getActivities", { { "hold", true } });
     home->homeTableView()->setContentOffset({ 0, 400 });
     driver->settle();
     ASSERT_TRUE(driver->tap(moreButtonIn(home->promotionView()))) << driver->lastError();
@@ -416,6 +417,10 @@ TEST_F(HotActListTest, AnActivityListClosedWithARequestRunningIsNotTouched)
     slider.reset();
     backHome();
     EXPECT_TRUE(runUntil([&] { return list.expired(); }));
+    // The held reply comes back now, to nobody (the home page asked once more as it came back).
+    releaseHeld(held);
+    ASSERT_TRUE(runUntil([&] { return loggedRequests("/pzt/getActivities").size() >= answered + 2; }));
+    ASSERT_TRUE(fieldlark::test::runUntilQuiet());
 }
 
 } // namespace

@@ -171,13 +171,14 @@ TEST_F(ProfileTest, TheUpdateCheckEndsInItsNoticeOrAlertWithTheProgressViewGone)
 TEST_F(ProfileTest, ASecondTapWhileTheCheckRunsSendsNothing)
 {
     setUpdateAnswer({ { "updateStatus", 2 } });
-    addFault({ { "path", "/download/updateClient" }, { "delayMs", 3000 }, { "times", 1 } });
+    const int64_t held = addFault({ { "path", "/download/updateClient" }, { "hold", true }, { "times", 1 } });
     const auto before = requests("/download/updateClient");
     ASSERT_TRUE(driver->tapText("检查更新"));
-    ASSERT_TRUE(runUntil([&] { return requests("/download/updateClient") == before + 1; }));
+    ASSERT_TRUE(runUntil([&] { return heldRequests(held) == 1; }));
     ASSERT_TRUE(profile()->mbHud()->isShowing());
     // The tap lands on the progress view.
     driver->tapText("检查更新");
+    releaseHeld(held);
     ASSERT_TRUE(shows("当前已是最新版本,不需要更新"));
     EXPECT_EQ(requests("/download/updateClient"), before + 1);
 }

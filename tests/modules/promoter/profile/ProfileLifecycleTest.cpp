@@ -77,7 +77,7 @@ TEST_F(ProfileTest, AScreenClosedWhileItsRequestRunsIsNotTouched)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
-        addFault({ { "path", c.path }, { "delayMs", 500 }, { "times", 1 } });
+        const int64_t held = addFault({ { "path", c.path }, { "hold", true }, { "times", 1 } });
         ASSERT_TRUE(driver->tapText(c.row));
         ASSERT_TRUE(runUntil([&] { return profileNav()->viewControllers().size() == 2; }));
         std::weak_ptr<platform::UIViewController> screen = profileNav()->topViewController();
@@ -90,7 +90,10 @@ TEST_F(ProfileTest, AScreenClosedWhileItsRequestRunsIsNotTouched)
         profileNav()->popViewControllerAnimated(false);
         ASSERT_TRUE(driver->settle());
         EXPECT_TRUE(screen.expired());
-        // The cancelled request still ends, once, and finds no screen.
+        // The cancelled request still ends, once, and finds no screen. (The profile, shown again,
+        // asks for its own person info: the fault may have held that one instead, when the
+        // screen's request was cancelled before it reached the service.)
+        releaseHeld(held);
         ASSERT_TRUE(runUntil([] {
             return platform::RunLoop::main().isIdle() && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
         }));
@@ -99,13 +102,17 @@ TEST_F(ProfileTest, AScreenClosedWhileItsRequestRunsIsNotTouched)
     }
 
     // The profile itself, gone with its person-info request running.
-    addFault({ { "path", "/pzt/getPersonInfo" }, { "delayMs", 500 }, { "times", 1 } });
+    const auto before = requests("/pzt/getPersonInfo");
+    const int64_t held = addFault({ { "path", "/pzt/getPersonInfo" }, { "hold", true }, { "times", 1 } });
     auto mine = MineVC::create();
     mine->view();
     mine->asynRequestloadData();
+    ASSERT_TRUE(runUntil([&] { return heldRequests(held) == 1; }));
     std::weak_ptr<MineVC> weakMine = mine;
     mine.reset();
     EXPECT_TRUE(weakMine.expired());
+    releaseHeld(held);
+    ASSERT_TRUE(runUntil([&] { return requests("/pzt/getPersonInfo") > before; }));
     EXPECT_TRUE(runUntil([] {
         return platform::RunLoop::main().isIdle() && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
     }));

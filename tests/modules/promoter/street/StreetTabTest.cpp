@@ -273,7 +273,9 @@ TEST_F(StreetTabTest, ALatePageAfterAPullDownAddsNothingAndAClosedListIsLeftAlon
     const auto fault = [&](nlohmann::json fault) {
         fault["path"] = "/pzt/getQhStreetList";
         fault["times"] = 1;
-        EXPECT_TRUE(control("POST", "/control/faults", fault).value("ok", false));
+        const auto reply = control("POST", "/control/faults", fault);
+        EXPECT_TRUE(reply.value("ok", false));
+        return reply.value("id", int64_t { 0 });
     };
     const auto groceries = streetRow(street, 1);
     ASSERT_TRUE(groceries);
@@ -294,13 +296,18 @@ TEST_F(StreetTabTest, ALatePageAfterAPullDownAddsNothingAndAClosedListIsLeftAlon
     EXPECT_EQ(streetListRequests().back()["decoded"]["begin"], "1");
     EXPECT_EQ(list->goodsArray().size(), 20u);
 
-    fault({ { "delayMs", 1500 } });
+    const int64_t held = fault({ { "hold", true } });
     pullUp(list->goodsTableView());
     std::weak_ptr<QHStreetListVC> closed = list;
     list.reset();
     streetNavigation()->popViewControllerAnimated(false);
     ASSERT_TRUE(awaitStreet(street, 2));
     EXPECT_TRUE(runUntil([&] { return closed.expired(); }));
+    // The held page comes back now, to nobody.
+    const std::size_t answered = streetListRequests().size();
+    releaseHeld(held);
+    ASSERT_TRUE(runUntil([&] { return streetListRequests().size() > answered; }));
+    ASSERT_TRUE(fieldlark::test::runUntilQuiet());
 }
 
 // A scripted catalogue: a category without kinds is a banner alone, seven kinds fill three rows of

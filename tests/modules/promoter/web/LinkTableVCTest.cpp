@@ -50,12 +50,14 @@ protected:
     }
 
     // The next links request answers as the fault says.
-    void scriptLinks(nlohmann::json fault)
+    // A fault for the next links request; answers its id.
+    int64_t scriptLinks(nlohmann::json fault)
     {
         fault["path"] = "/pzt/getPromotion";
         fault["times"] = 1;
         const auto reply = control("POST", "/control/faults", fault);
-        ASSERT_TRUE(reply.value("ok", false)) << reply.dump();
+        EXPECT_TRUE(reply.value("ok", false)) << reply.dump();
+        return reply.value("id", int64_t { 0 });
     }
 
     // The share tile `tag` (1 to 4) of the phone or the PC panel, scrolled into view.
@@ -126,12 +128,13 @@ TEST_F(LinkTableVCTest, TheLinksArriveUnderTheProgressViewAndAreCopiedSavedAndSh
 {
     const auto natter = installNatter();
     // The answer waits, so the progress view is seen covering the screen.
-    scriptLinks({ { "delayMs", 400 } });
+    const int64_t held = scriptLinks({ { "hold", true } });
     ASSERT_TRUE(driver->tapText("推广链接")) << driver->lastError();
     const auto screen = std::dynamic_pointer_cast<LinkTableVC>(top());
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->title(), std::optional<std::string>("推广链接"));
     ASSERT_TRUE(runUntil([&] { return platform::MBProgressHUD::HUDForView(screen->view()) != nullptr; }));
+    releaseHeld(held);
     EXPECT_TRUE(fieldlark::test::awaitScreenReplies(
         *driver, [&] { return finishedRequests(*screen) >= 1; }, screen->vcNetManger(), screen->view()));
     EXPECT_FALSE(platform::MBProgressHUD::HUDForView(screen->view()));
@@ -262,7 +265,7 @@ TEST_F(LinkTableVCTest, WithoutLinksNothingIsSharedSavedOrCopied)
             { { "envelope",
                 { { "code", 0 }, { "msg", "" }, { "data", { { "phoneLink", "" }, { "pcLink", " " } } } } } },
             false },
-        { "cancelled from the progress view", { { "delayMs", 3000 } }, true },
+        { "cancelled from the progress view", { { "hold", true } }, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,7 +363,7 @@ TEST_F(LinkTableVCTest, ADraggedOffPressCopiesNothingAndAClosedScreenHearsNoAnsw
     screen.reset();
     ASSERT_NO_FATAL_FAILURE(popToHome());
 
-    scriptLinks({ { "delayMs", 1500 } });
+    const int64_t held = scriptLinks({ { "hold", true } });
     const std::size_t asked = logged("/pzt/getPromotion").size();
     ASSERT_TRUE(driver->tapText("推广链接")) << driver->lastError();
     std::weak_ptr<LinkTableVC> gone = std::dynamic_pointer_cast<LinkTableVC>(top());
@@ -368,6 +371,7 @@ TEST_F(LinkTableVCTest, ADraggedOffPressCopiesNothingAndAClosedScreenHearsNoAnsw
     ASSERT_NO_FATAL_FAILURE(popToHome());
     EXPECT_TRUE(runUntil([&] { return gone.expired(); }));
     // The back-end still answers the request the screen had started.
+    releaseHeld(held);
     EXPECT_TRUE(runUntil([&] { return logged("/pzt/getPromotion").size() > asked; }));
     driver->settle();
     EXPECT_EQ(top(), std::static_pointer_cast<platform::UIViewController>(home()));

@@ -33,14 +33,13 @@ TEST_F(WebPageFlowTest, AnItemPageOpensThroughItsTokenAndItsOrderPagesLoadWithou
         SCOPED_TRACE(backFromSubmit ? "back from the submit page" : "back from the order page");
         const std::size_t jumps = logged("/mobile/jump").size();
         const std::size_t items = logged("/m/item/1100201.html").size();
-        // The loading title lasts as long as the page takes; a slow jump keeps it long enough to see.
-        ASSERT_TRUE(
-            control("POST", "/control/faults", { { "path", "/mobile/jump" }, { "delayMs", 400 }, { "times", 1 } })
-                .value("ok", false));
+        // The loading title lasts as long as the page takes; a held jump keeps it until it is seen.
+        const int64_t held = holdRequests({ { "path", "/mobile/jump" }, { "times", 1 } });
         ASSERT_TRUE(driver->tap(home()->hotSV()->viewWithTag(300))) << driver->lastError();
         const auto page = std::dynamic_pointer_cast<PublicWebViewVC>(top());
         ASSERT_TRUE(page);
         EXPECT_TRUE(runUntil([&] { return page->title() == std::optional<std::string>("加载中..."); }));
+        releaseHeld(held);
         const auto shown = awaitPage("商品详情");
         ASSERT_EQ(shown, page);
 
@@ -180,7 +179,7 @@ TEST_F(WebPageFlowTest, ATargetWithQuotesAndItsOwnQueryOpensSignedIn)
 // sanitizers would catch it), and the next page opens normally.
 TEST_F(WebPageFlowTest, AScreenGoneBeforeItsTokenIsLeftAlone)
 {
-    accountFault({ { "mainCmd", 2 }, { "subCmd", 9 }, { "delayMs", 1500 }, { "times", 1 } });
+    const int64_t held = holdRequests({ { "mainCmd", 2 }, { "subCmd", 9 }, { "times", 1 } }, true);
     const std::size_t attempts = commandAttempts().size();
     std::weak_ptr<PublicWebViewVC> gone;
     {
@@ -193,6 +192,7 @@ TEST_F(WebPageFlowTest, AScreenGoneBeforeItsTokenIsLeftAlone)
     driver->settle();
     app->rootVC()->homeNavController()->popViewControllerAnimated(false);
     ASSERT_TRUE(runUntil([&] { return gone.expired(); }));
+    releaseHeld(held, true);
     ASSERT_TRUE(runUntil([&] { return commandAttempts().size() > attempts; }));
     // The back-end has answered; the answer reaches the application once its exchange, on a
     // worker, has ended and posted it. Until then the next page could take the freed screen's
