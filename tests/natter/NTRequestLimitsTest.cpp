@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "natter/NTApi.h"
-#include "natter/NTMediaMessage.h"
-#include "natter/NTRequestLimits.h"
-#include "natter/NTWebpageObject.h"
-#include "natter/SendMessageToNTReq.h"
+#include "natter/media/NTMediaMessage.h"
+#include "natter/media/NTWebpageObject.h"
+#include "natter/record/AppCommunicateData.h"
+#include "natter/requests/SendMessageToNTReq.h"
 #include "platform/device/Bitmap.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageRepresentation.h"
@@ -118,11 +118,12 @@ TEST(NTRequestLimitsTest, EachLimitHoldsAtItsEdgeAndFailsOnePast)
             },
             false },
     };
+    FreshApplicationContext application;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto req = ntLimitsWebpageRequest();
         c.change(*req);
-        EXPECT_EQ(NTRequestLimits::passes(*req), c.passes);
+        EXPECT_EQ(AppCommunicateData::create()->ReqToData(req), c.passes);
     }
 }
 

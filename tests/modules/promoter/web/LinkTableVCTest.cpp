@@ -10,9 +10,9 @@
 #include "Common/widgets/ShareButton.h"
 #include "modules/promoter/web/LinkTableVC.h"
 #include "natter/NTApi.h"
-#include "natter/NTMediaMessage.h"
-#include "natter/NTWebpageObject.h"
-#include "natter/SendMessageToNTReq.h"
+#include "natter/media/NTMediaMessage.h"
+#include "natter/media/NTWebpageObject.h"
+#include "natter/requests/SendMessageToNTReq.h"
 #include "platform/device/Device.h"
 #include "platform/device/PNGImageCodec.h"
 #include "platform/device/PhotoAlbum.h"
@@ -36,19 +36,6 @@ constexpr char kLinksDescription[] = "网购上栖槐，省钱又轻松，正品
 
 class LinkTableVCTest : public fieldlark::test::RetailerPagesTest {
 protected:
-    // Taps the home tile and waits until the links request has been answered.
-    std::shared_ptr<LinkTableVC> openLinks()
-    {
-        EXPECT_TRUE(driver->tapText("推广链接")) << driver->lastError();
-        const auto screen = std::dynamic_pointer_cast<LinkTableVC>(top());
-        EXPECT_TRUE(screen);
-        if (!screen)
-            return nullptr;
-        EXPECT_TRUE(fieldlark::test::awaitScreenReplies(
-            *driver, [&] { return finishedRequests(*screen) >= 1; }, screen->vcNetManger(), screen->view()));
-        return screen;
-    }
-
     // The next links request answers as the fault says.
     void scriptLinks(nlohmann::json fault)
     {
@@ -212,13 +199,11 @@ TEST_F(LinkTableVCTest, TheLinksArriveUnderTheProgressViewAndAreCopiedSavedAndSh
                 const auto page = std::dynamic_pointer_cast<NTWebpageObject>(req->message()->mediaObject());
                 ASSERT_TRUE(page);
                 EXPECT_EQ(page->webpageUrl(), link);
-                returnToApplication();
                 // Natter's success shows once after moments, never after chat.
-                natterAnswers(0);
+                natterAnswers(*natter, "发送");
                 if (tag == 1) {
                     EXPECT_EQ(takeAlert(), (std::pair<std::string, std::string>("成功", "分享成功")));
                 }
-                natterAnswers(0);
                 EXPECT_EQ(takeAlert(), std::nullopt);
             } else {
                 const auto sent = kwSent();
@@ -239,7 +224,7 @@ TEST_F(LinkTableVCTest, TheLinksArriveUnderTheProgressViewAndAreCopiedSavedAndSh
             EXPECT_EQ(clicks().back().toPage, "");
         }
     }
-    EXPECT_EQ(natter->openedURLs.size(), 4u);
+    EXPECT_EQ(natter->describe()["opened"].size(), 4u);
 }
 
 // Answers that bring no links, and a cancel from the progress view, leave the page empty: nothing
@@ -311,7 +296,7 @@ TEST_F(LinkTableVCTest, WithoutLinksNothingIsSharedSavedOrCopied)
 // A phone link too long for a QR code is shown, copied and shared; only saving has no image.
 TEST_F(LinkTableVCTest, ALinkTooLongForAQRCodeIsStillCopiedAndShared)
 {
-    installNatter();
+    const auto natter = installNatter();
     const std::string link = "http://m.fieldlark.test/tg?x=" + std::string(2971, 'q');
     ASSERT_EQ(link.size(), 3000u);
     scriptLinks({ { "envelope",

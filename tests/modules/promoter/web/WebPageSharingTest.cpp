@@ -9,9 +9,9 @@
 #include "modules/promoter/web/PublicWebViewVC.h"
 #include "modules/promoter/web/ShareTargets.h"
 #include "natter/NTApi.h"
-#include "natter/NTMediaMessage.h"
-#include "natter/NTWebpageObject.h"
-#include "natter/SendMessageToNTReq.h"
+#include "natter/media/NTMediaMessage.h"
+#include "natter/media/NTWebpageObject.h"
+#include "natter/requests/SendMessageToNTReq.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageRepresentation.h"
 #include "platform/uikit/UIImageView.h"
@@ -127,21 +127,21 @@ TEST_F(WebPageSharingTest, AGoodsPageSharesToNatterAndOneSuccessShowsOnceAfterMo
     const auto object = std::dynamic_pointer_cast<NTWebpageObject>(req->message()->mediaObject());
     ASSERT_TRUE(object);
     EXPECT_EQ(object->webpageUrl(), model->shareLinkUrl());
-    ASSERT_TRUE(runUntil([&] { return !natter->openedURLs.empty(); }));
-    EXPECT_TRUE(natter->openedURLs.back().URL.starts_with("natter://app/")) << natter->openedURLs.back().URL;
-    EXPECT_TRUE(natter->openedURLs.back().URL.ends_with("/sendreq/?")) << natter->openedURLs.back().URL;
-    EXPECT_EQ(natter->openedURLs.back().sourceApplication,
-        std::optional<std::string>(FieldlarkApplication::bundleIdentifier));
+    ASSERT_TRUE(runUntil([&] { return !natter->describe()["opened"].empty(); }));
+    const auto opened = natter->describe()["opened"].back();
+    EXPECT_EQ(opened.value("url", ""), std::string("natter://app/") + ServiceConfig::natterAppID + "/sendreq/?");
+    EXPECT_EQ(opened.value("source", ""), FieldlarkApplication::bundleIdentifier);
+    // Natter read what the library wrote: the goods' name and the link with the promoter's id.
+    EXPECT_EQ(opened["record"].value("title", ""), model->shareDescription());
+    EXPECT_EQ(opened["record"].value("mediaUrl", ""), model->shareLinkUrl());
     const auto click = lastClick();
     EXPECT_EQ(click.id, "QHcountry_i_201507223|1");
     EXPECT_EQ(click.curPage, "webView");
     EXPECT_EQ(click.toPage, "natter");
 
-    // Natter's success shows once; a second answer finds nothing to confirm.
-    returnToApplication();
-    natterAnswers(0);
+    // Natter sends it, and its success shows once.
+    natterAnswers(*natter, "发送");
     EXPECT_EQ(takeAlert(), (std::pair<std::string, std::string>("成功", "分享成功")));
-    natterAnswers(0);
     EXPECT_EQ(takeAlert(), std::nullopt);
 
     // Chat: scene 0, and Natter's success shows nothing.
@@ -153,9 +153,9 @@ TEST_F(WebPageSharingTest, AGoodsPageSharesToNatterAndOneSuccessShowsOnceAfterMo
     EXPECT_EQ(req->scene(), 0);
     EXPECT_TRUE(sent[1].answer);
     EXPECT_EQ(lastClick().id, "QHcountry_i_201507223|2");
-    returnToApplication();
-    natterAnswers(0);
+    natterAnswers(*natter, "发送");
     EXPECT_EQ(takeAlert(), std::nullopt);
+    EXPECT_EQ(natter->describe()["opened"].back()["record"].value("scene", ""), "0");
 }
 
 TEST_F(WebPageSharingTest, WithoutNatterMomentsSaysTheCallFailedAndNoLaterSuccessShows)
@@ -167,7 +167,7 @@ TEST_F(WebPageSharingTest, WithoutNatterMomentsSaysTheCallFailedAndNoLaterSucces
     EXPECT_FALSE(natterSent()[0].answer);
     EXPECT_EQ(takeAlert(), (std::pair<std::string, std::string>("error", "调用失败")));
     // A refused share hears no success from Natter; a stray answer shows nothing.
-    natterAnswers(0);
+    strayNatterAnswer();
     EXPECT_EQ(takeAlert(), std::nullopt);
 
     share(page, "纳特好友");
