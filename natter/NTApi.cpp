@@ -28,7 +28,6 @@ struct NTApiFacadeState {
     std::optional<std::string> appID;
     std::optional<std::string> appDescription;
     std::optional<std::string> pendingAccount;
-    std::vector<NTSentRequest> sent;
     std::function<void(std::string_view)> observer;
 };
 
@@ -193,8 +192,6 @@ bool NTApi::sendReq(const std::shared_ptr<BaseReq>& req)
         answer = openURL(packReq(req));
     }
     record(std::string("sendReq: ") + (answer ? "YES" : "NO"));
-    if (req)
-        state().sent.push_back({ req, answer });
     return answer;
 }
 
@@ -312,8 +309,6 @@ std::optional<std::string> NTApi::appID() { return state().appID; }
 std::optional<std::string> NTApi::appDescription() { return state().appDescription; }
 
 std::optional<std::string> NTApi::pendingConversationAccount() { return state().pendingAccount; }
-
-std::vector<NTSentRequest> NTApi::sentRequestsForTesting() { return state().sent; }
 
 void NTApi::setCallObserverForTesting(std::function<void(std::string_view call)> observer)
 {

@@ -29,12 +29,6 @@ class BaseReq;
 class BaseResp;
 class NTApiDelegate;
 
-// A request handed to `sendReq`, and what `sendReq` answered.
-struct NTSentRequest {
-    std::shared_ptr<BaseReq> request;
-    bool answer = false;
-};
-
 class NTApi {
 public:
     NTApi() = delete;
@@ -84,8 +78,6 @@ public:
     static std::optional<std::string> pendingConversationAccount();
 
     // Testing
-    // Every request handed to `sendReq` in this process, in order.
-    static std::vector<NTSentRequest> sentRequestsForTesting();
     // Told every registration, request and URL as it is handed over, as "selector argument".
     static void setCallObserverForTesting(std::function<void(std::string_view call)> observer);
 };

@@ -145,17 +145,11 @@ TEST(NTRequestLimitsTest, TheThumbIsTheImageAsJPEGAndNoImageKeepsIt)
     EXPECT_EQ(message->thumbData(), kept);
 }
 
-// Without a phone nothing can open Natter: every request answers NO, and each is kept.
-TEST(NTRequestLimitsTest, SendingWithoutNatterAnswersNoAndKeepsTheRequest)
+// Without a phone nothing can open Natter: every request answers NO.
+TEST(NTRequestLimitsTest, SendingWithoutNatterAnswersNo)
 {
     FreshApplicationContext application;
     EXPECT_FALSE(NTApi::sendReq(nullptr));
-    EXPECT_TRUE(NTApi::sentRequestsForTesting().empty()) << "no request, nothing kept";
     ASSERT_TRUE(NTApi::registerAppWithDescription(std::string("ntfieldlark"), std::string("禾岭通")));
-    const auto req = ntLimitsWebpageRequest();
-    EXPECT_FALSE(NTApi::sendReq(req));
-    const auto sent = NTApi::sentRequestsForTesting();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].request, req);
-    EXPECT_FALSE(sent[0].answer);
+    EXPECT_FALSE(NTApi::sendReq(ntLimitsWebpageRequest()));
 }

@@ -51,12 +51,21 @@ protected:
     {
         return app->rootVC()->homeNavController()->topViewController();
     }
-    // What the application handed the Natter and KW libraries to send, in order.
-    std::vector<NTSentRequest> natterSent() const
+    // The exchange record the Natter library left under the application's AppID on the general
+    // pasteboard, read with the platform's codec; nothing when none is there (Natter takes it as
+    // it reads it).
+    std::optional<nlohmann::json> natterRecordLeft() const
     {
-        platform::ApplicationContext::Scope scope(appContext());
-        return NTApi::sentRequestsForTesting();
+        const auto bytes
+            = platform::UIPasteboard::generalPasteboardOnDevice(*phone->device())->dataForPasteboardType("content");
+        if (!bytes || bytes->empty())
+            return std::nullopt;
+        const auto all = platform::NSPropertyListSerialization::propertyListWithData(*bytes);
+        if (!all.hasValue() || !all.value().contains(ServiceConfig::natterAppID))
+            return std::nullopt;
+        return all.value()[ServiceConfig::natterAppID];
     }
+    // What the KW library was handed to send, in order.
     std::vector<KWSentRequest> kwSent() const
     {
         platform::ApplicationContext::Scope scope(appContext());
