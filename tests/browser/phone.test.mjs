@@ -428,6 +428,7 @@ async function tourWebPages(page) {
   await page.screenshot({ path: join(artifacts, "natter-share.png") });
   await clickText(page, "发送");
   await waitForScreen(page, (s) => s.alert && s.alert.message === "分享成功", "the share's success");
+  await waitForStill(page);
   await page.screenshot({ path: join(artifacts, "natter-shared.png") });
   await page.evaluate(() => fetch("/api/alert", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ title: "确定" }) }));
   await waitForScreen(page, (s) => !s.alert, "the alert gone");
