@@ -54,6 +54,8 @@ platform::PhoneApplication description(std::filesystem::path artwork)
     application.urlSchemes = { ServiceConfig::natterAppID, std::string("zodoruz") + ServiceConfig::kwAppID,
         kwCallbackScheme(ServiceConfig::kwAppID) };
     application.bundlePath = artwork;
+    // The icons Natter shows beside the application it lists as registered.
+    application.extraInfo = { { "CFBundleIconFiles", { "Icon.png", "Icon@2x.png" } } };
     application.makeDelegate = [artwork] { return main(artwork); };
     return application;
 }

@@ -1,150 +1,316 @@
 #include "natter/NTApi.h"
 
-#include <map>
-#include <mutex>
-
-#include "natter/BaseResp.h"
 #include "natter/NTApiDelegate.h"
-#include "natter/NTRequestLimits.h"
-#include "natter/SendMessageToNTReq.h"
+#include "natter/NTApiRegister.h"
+#include "natter/NTEndpoints.h"
+#include "natter/WapAuthHandler.h"
+#include "natter/record/AppCommunicateData.h"
+#include "natter/requests/AddCardToNTCardPackageReq.h"
+#include "natter/requests/AddCardToNTCardPackageResp.h"
+#include "natter/requests/JumpToBizProfileReq.h"
+#include "natter/requests/JumpToBizWebviewReq.h"
+#include "natter/requests/NTCardItem.h"
+#include "natter/requests/PayReq.h"
+#include "natter/requests/PayResp.h"
+#include "natter/requests/SendAuthReq.h"
+#include "natter/requests/SendAuthResp.h"
+#include "natter/transport/AppCommunicate.h"
+#include "natter/transport/NatterApiUtil.h"
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSStringEscaping.h"
+#include "platform/foundation/NSStringNumbers.h"
 #include "platform/foundation/NSStringSearch.h"
 #include "platform/phone/UIApplication.h"
 
 namespace {
 
-// The registration, the sent requests and the call observer belong to the application that made
-// them, so they live in its process and go when the process ends.
 struct NTApiFacadeState {
-    std::mutex mutex;
     std::optional<std::string> appID;
     std::optional<std::string> appDescription;
-    std::vector<NTSentRequest> sent;
+    std::optional<std::string> pendingAccount;
     std::function<void(std::string_view)> observer;
 };
 
-std::shared_ptr<NTApiFacadeState> state()
+// The registration and the pending account belong to the application that made them, so they live
+// in its process and go when the process ends.
+NTApiFacadeState& state()
 {
-    return platform::ApplicationContext::current()->shared<NTApiFacadeState>(
+    return *platform::ApplicationContext::current()->shared<NTApiFacadeState>(
         [] { return std::make_shared<NTApiFacadeState>(); });
 }
 
-// The observer is called outside the lock, so it may read the library's state.
 void record(const std::string& call)
 {
-    const auto s = state();
-    std::function<void(std::string_view)> observer;
-    {
-        std::lock_guard lock(s->mutex);
-        observer = s->observer;
-    }
-    if (observer)
+    // A copy: the observer may read the facade's state.
+    if (const auto observer = state().observer)
         observer(call);
 }
 
-std::map<std::string, std::string> queryParameters(const std::optional<std::string>& query)
+bool openURL(const std::shared_ptr<platform::NSURL>& url)
 {
-    std::map<std::string, std::string> parameters;
-    if (!query)
-        return parameters;
-    for (const auto& pair : platform::NSString::componentsSeparatedByString(*query, "&")) {
-        const auto equals = pair.find('=');
-        if (equals == std::string::npos)
-            continue;
-        const auto value = platform::NSString::stringByRemovingPercentEncoding(pair.substr(equals + 1));
-        parameters[pair.substr(0, equals)] = value.value_or(pair.substr(equals + 1));
-    }
-    return parameters;
+    const auto application = platform::UIApplication::sharedApplication();
+    return url && application && application->openURL(url);
 }
 
-// The auth return: no "code" is a failure (-1), "authdeny" a refusal (-4), any other code a success.
-bool handleAuthOpenUrl(const platform::NSURL& url, const std::string& appID, NTApiDelegate& delegate)
+bool canOpenURL(const std::shared_ptr<platform::NSURL>& url)
 {
-    if (!platform::NSString::hasPrefix(url.absoluteString(), appID + "://oauth"))
+    const auto application = platform::UIApplication::sharedApplication();
+    return url && application && application->canOpenURL(url);
+}
+
+// A return form: the URL's text begins with "<AppID>://<form>"; `longer` asks for more than that.
+bool isReturnForm(const std::shared_ptr<platform::NSURL>& url, const char* form, bool longer)
+{
+    const auto& appID = state().appID;
+    if (!url || !appID)
         return false;
-    const auto parameters = queryParameters(url.query());
-    auto resp = BaseResp::create();
-    const auto code = parameters.find("code");
-    if (code == parameters.end())
-        resp->setErrCode(-1);
-    else if (code->second == "authdeny")
-        resp->setErrCode(-4);
-    else
-        resp->setErrCode(0);
-    if (const auto reason = parameters.find("reason"); reason != parameters.end())
-        resp->setErrStr(reason->second);
-    delegate.onResp(resp);
-    return true;
+    const auto prefix = *appID + "://" + form;
+    const auto text = url->absoluteString();
+    return platform::NSString::hasPrefix(text, prefix) && (!longer || text.size() > prefix.size());
+}
+
+std::optional<std::string> param(const std::map<std::string, std::string>& params, const char* key)
+{
+    const auto found = params.find(key);
+    if (found == params.end())
+        return std::nullopt;
+    return found->second;
+}
+
+// Natter's answers to the card request: the items whose "card_id" is a non-empty text, in order.
+std::vector<std::shared_ptr<NTCardItem>> cardItems(const std::optional<std::string>& info)
+{
+    std::vector<std::shared_ptr<NTCardItem>> items;
+    if (!info || info->empty())
+        return items;
+    const auto decoded = platform::NSString::stringByRemovingPercentEncoding(*info);
+    if (!decoded)
+        return items;
+    const auto parsed = nlohmann::json::parse(*decoded, nullptr, false);
+    if (!parsed.is_array())
+        return items;
+    for (const auto& element : parsed) {
+        if (!element.is_object())
+            continue;
+        const auto id = element.find("card_id");
+        if (id == element.end() || !id->is_string() || id->get_ref<const std::string&>().empty())
+            continue;
+        auto item = NTCardItem::create();
+        item->setCardId(id->get<std::string>());
+        if (const auto ext = element.find("card_ext"); ext != element.end() && ext->is_string())
+            item->setExtMsg(ext->get<std::string>());
+        if (const auto state = element.find("is_succ"); state != element.end()) {
+            if (state->is_string())
+                item->setCardState(
+                    static_cast<uint32_t>(platform::NSString::intValue(state->get_ref<const std::string&>())));
+            else if (state->is_number())
+                item->setCardState(state->get<uint32_t>());
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+// The record step: the record under the AppID, handed over as its command says.
+bool handleRecord(const std::shared_ptr<platform::NSURL>& url, const std::shared_ptr<NTApiDelegate>& delegate)
+{
+    auto& facade = state();
+    if (!NatterApiUtil::isAppOpenUrl(url, facade.appID))
+        return false;
+    const auto data = AppCommunicate::appCommunicateDataForAppID(facade.appID);
+    if (!data)
+        return false;
+    // Before decoding: a record whose content cannot be used still names its conversation.
+    facade.pendingAccount = data->conversationAccount();
+    switch (data->command()) {
+    case NTCommand::mediaMessage:
+    case NTCommand::getMessageRequest:
+    case NTCommand::launchRequest: {
+        const auto req = data->DataToReq();
+        if (!req)
+            return false;
+        delegate->onReq(req);
+        return true;
+    }
+    case NTCommand::sendMessageResponseWithLocale:
+    case NTCommand::sendMessageResponse:
+    case NTCommand::authResponse: {
+        const auto resp = data->DataToResp();
+        if (!resp)
+            return false;
+        delegate->onResp(resp);
+        return true;
+    }
+    default:
+        // A command the library does not take is consumed and answered as handled.
+        return true;
+    }
 }
 
 } // namespace
+
+bool NTApi::registerApp(const std::optional<std::string>& appid)
+{
+    return registerAppWithDescription(appid, std::nullopt);
+}
 
 bool NTApi::registerAppWithDescription(const std::optional<std::string>& appid,
     const std::optional<std::string>& appdesc)
 {
     record("registerApp:withDescription: " + appid.value_or("(null)"));
-    if (!appid || appid->empty())
+    if (!appid)
         return false;
-    const auto s = state();
-    std::lock_guard lock(s->mutex);
-    s->appID = appid;
-    s->appDescription = appdesc;
-    return true;
+    state().appID = appid;
+    state().appDescription = appdesc;
+    return NTApiRegister::registerAppWithDescription(appid, appdesc);
+}
+
+bool NTApi::isNTAppInstalled()
+{
+    const auto& appID = state().appID;
+    return appID && canOpenURL(NatterApiUtil::getNatterUrl(appID));
+}
+
+bool NTApi::isNTAppSupportApi() { return NatterApiUtil::isNTAppSupportApi(); }
+
+std::string NTApi::getNTAppInstallUrl() { return NTEndpoints::appStoreInstallUrl; }
+
+std::string NTApi::getApiVersion() { return NTEndpoints::apiVersion; }
+
+bool NTApi::sendReq(const std::shared_ptr<BaseReq>& req)
+{
+    bool answer = false;
+    if (!req) {
+        answer = false;
+    } else if (std::dynamic_pointer_cast<SendAuthReq>(req) || std::dynamic_pointer_cast<PayReq>(req)
+        || std::dynamic_pointer_cast<JumpToBizProfileReq>(req) || std::dynamic_pointer_cast<JumpToBizWebviewReq>(req)
+        || std::dynamic_pointer_cast<AddCardToNTCardPackageReq>(req)) {
+        // FIXME: the login, pay, profile, official-account page and card addresses come with the
+        // library's builders for them; until then these requests are refused, as an invalid one is.
+        answer = false;
+    } else {
+        answer = openURL(packReq(req));
+    }
+    record(std::string("sendReq: ") + (answer ? "YES" : "NO"));
+    return answer;
 }
 
 bool NTApi::handleOpenURL(const std::shared_ptr<platform::NSURL>& url, const std::shared_ptr<NTApiDelegate>& delegate)
 {
     record("handleOpenURL:delegate: " + (url ? url->absoluteString() : std::string("(null)")));
-    const auto registered = appID();
-    if (!url || !delegate || !registered)
+    if (!delegate)
         return false;
-    return handleAuthOpenUrl(*url, *registered, *delegate);
+    if (handleAuthOpenUrl(url, delegate) || handlePayOpenUrl(url, delegate))
+        return true;
+    if (WapAuthHandler::shareWapAuthHandlerInstance()->handleWapOAuthOpenUrl(url))
+        return true;
+    if (handleAddCardOpenUrl(url, delegate))
+        return true;
+    return handleRecord(url, delegate);
 }
 
-bool NTApi::sendReq(const std::shared_ptr<BaseReq>& req)
+bool NTApi::handleAuthOpenUrl(const std::shared_ptr<platform::NSURL>& url,
+    const std::shared_ptr<NTApiDelegate>& delegate)
 {
-    const auto message = std::dynamic_pointer_cast<SendMessageToNTReq>(req);
-    const auto registered = appID();
-    bool answer = false;
-    if (message && NTRequestLimits::passes(*message) && registered) {
-        const auto application = platform::UIApplication::sharedApplication();
-        const auto url = platform::NSURL::URLWithString("natter://app/" + *registered + "/sendreq/?");
-        answer = application && url && application->openURL(url);
+    if (!isReturnForm(url, "oauth", false))
+        return false;
+    const auto params = parseURLParams(url->query());
+    auto resp = SendAuthResp::create();
+    const auto code = param(params, "code");
+    if (!code)
+        resp->setErrCode(-1);
+    else if (*code == "authdeny")
+        resp->setErrCode(-4);
+    else
+        resp->setCode(code);
+    resp->setErrStr(param(params, "reason"));
+    resp->setState(param(params, "state"));
+    resp->setLang(param(params, "lang"));
+    resp->setCountry(param(params, "country"));
+    WapAuthHandler::shareWapAuthHandlerInstance()->endWapAuth();
+    if (delegate)
+        delegate->onResp(resp);
+    return true;
+}
+
+bool NTApi::handlePayOpenUrl(const std::shared_ptr<platform::NSURL>& url,
+    const std::shared_ptr<NTApiDelegate>& delegate)
+{
+    if (!isReturnForm(url, "pay/", true))
+        return false;
+    const auto params = parseURLParams(url->query());
+    auto resp = PayResp::create();
+    resp->setReturnKey(param(params, "returnKey"));
+    resp->setErrCode(platform::NSString::intValue(param(params, "ret").value_or("0")));
+    resp->setErrStr(param(params, "notifyStr"));
+    if (delegate)
+        delegate->onResp(resp);
+    return true;
+}
+
+bool NTApi::handleAddCardOpenUrl(const std::shared_ptr<platform::NSURL>& url,
+    const std::shared_ptr<NTApiDelegate>& delegate)
+{
+    if (!isReturnForm(url, "cardPackage/", true))
+        return false;
+    const auto params = parseURLParams(url->query());
+    auto resp = AddCardToNTCardPackageResp::create();
+    resp->setErrCode(platform::NSString::intValue(param(params, "errCode").value_or("0")));
+    resp->setCardAry(cardItems(param(params, "addCardInfo")));
+    if (delegate)
+        delegate->onResp(resp);
+    return true;
+}
+
+std::map<std::string, std::string> NTApi::parseURLParams(const std::optional<std::string>& query)
+{
+    std::map<std::string, std::string> params;
+    if (!query)
+        return params;
+    for (const auto& component : platform::NSString::componentsSeparatedByString(*query, "&")) {
+        const auto pieces = platform::NSString::componentsSeparatedByString(component, "=");
+        if (pieces.size() < 2)
+            continue;
+        params[pieces[0]] = pieces[1];
     }
-    record(std::string("sendReq: ") + (answer ? "YES" : "NO"));
-    if (req) {
-        const auto s = state();
-        std::lock_guard lock(s->mutex);
-        s->sent.push_back({ req, answer });
-    }
-    return answer;
+    return params;
 }
 
-std::vector<NTSentRequest> NTApi::sentRequestsForTesting()
+std::shared_ptr<platform::NSURL> NTApi::packReq(const std::shared_ptr<BaseReq>& req)
 {
-    const auto s = state();
-    std::lock_guard lock(s->mutex);
-    return s->sent;
+    if (!req)
+        return nullptr;
+    auto& facade = state();
+    auto data = AppCommunicateData::create();
+    data->setConversationAccount(facade.pendingAccount);
+    if (!data->ReqToData(req) || !AppCommunicate::setAppCommunicateData(data, facade.appID))
+        return nullptr;
+    facade.pendingAccount.reset();
+    return NatterApiUtil::getNatterUrlExtraUrl(facade.appID, "sendreq/?");
 }
 
-std::optional<std::string> NTApi::appID()
+std::shared_ptr<platform::NSURL> NTApi::packResp(const std::shared_ptr<BaseResp>& resp)
 {
-    const auto s = state();
-    std::lock_guard lock(s->mutex);
-    return s->appID;
+    if (!resp)
+        return nullptr;
+    auto& facade = state();
+    auto data = AppCommunicateData::create();
+    data->setConversationAccount(facade.pendingAccount);
+    data->setReturnFromApp(true);
+    data->setResult(resp->errCode());
+    if (!data->RespToData(resp) || !AppCommunicate::setAppCommunicateData(data, facade.appID))
+        return nullptr;
+    facade.pendingAccount.reset();
+    return NatterApiUtil::getNatterUrlExtraUrl(facade.appID, "sendresp/?");
 }
 
-std::optional<std::string> NTApi::appDescription()
-{
-    const auto s = state();
-    std::lock_guard lock(s->mutex);
-    return s->appDescription;
-}
+std::optional<std::string> NTApi::appID() { return state().appID; }
+
+std::optional<std::string> NTApi::appDescription() { return state().appDescription; }
+
+std::optional<std::string> NTApi::pendingConversationAccount() { return state().pendingAccount; }
 
 void NTApi::setCallObserverForTesting(std::function<void(std::string_view call)> observer)
 {
-    const auto s = state();
-    std::lock_guard lock(s->mutex);
-    s->observer = std::move(observer);
+    state().observer = std::move(observer);
 }

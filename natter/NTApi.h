@@ -1,18 +1,22 @@
 #pragma once
 
-// The Natter library's facade: registration of the application's Natter id, and the handling of
-// the URLs through which Natter answers the application.
+// The Natter library's facade: registration of the application's Natter id (its AppID), the
+// requests the application sends Natter, and the chain of handlers for the URLs through which
+// Natter answers.
 //
-// FIXME: only the auth return ("<app id>://oauth?...") is recognised, and `sendReq` checks a
-// message request and opens Natter's request address without writing the exchange record on the
-// pasteboard; the record codec, the pay and card returns and the statistics module come with the
-// rest of the library. Until then each request sent is kept in the process for the tests to read.
-// A URL it does not recognise answers NO, as the full library does.
+// A message request travels as an exchange record (AppCommunicateData) on a pasteboard
+// (AppCommunicate) and Natter is opened with "natter://app/<AppID>/sendreq/?". Natter answers by
+// opening "<AppID>://..." in the application: the login, pay and card returns carry their values in
+// the query; any other form means a record left under the AppID, which is read (and consumed) and
+// handed to the delegate as the request or response its command names.
 //
-// Class operations only; main thread. The registration, the sent requests and the call observer
-// are the current application's: each process starts unregistered.
+// The facade's state is the calling application's process's: the registered AppID and the pending
+// conversation account, the "account" of the last record read from Natter, which goes into the next
+// record written so that Natter's answer reaches the conversation that asked. Class operations
+// only; main thread.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,38 +26,58 @@
 #include "platform/net/NSURL.h"
 
 class BaseReq;
+class BaseResp;
 class NTApiDelegate;
-
-// A request handed to `sendReq`, and what `sendReq` answered.
-struct NTSentRequest {
-    std::shared_ptr<BaseReq> request;
-    bool answer = false;
-};
 
 class NTApi {
 public:
     NTApi() = delete;
 
-    // +[NTApi registerApp:withDescription:] — NO for a missing id; otherwise keeps the id.
+    // Keeps the AppID (whenever one is given, even when the registration then fails) and writes
+    // the application's entry on "natter_register" (NTApiRegister); NO for no AppID.
+    static bool registerApp(const std::optional<std::string>& appid);
     static bool registerAppWithDescription(const std::optional<std::string>& appid,
         const std::optional<std::string>& appdesc);
-    // +[NTApi handleOpenURL:delegate:] — NO for a missing delegate or a URL the library does not
-    // recognise; otherwise tells the delegate what Natter sent and answers YES.
-    static bool handleOpenURL(const std::shared_ptr<platform::NSURL>& url,
-        const std::shared_ptr<NTApiDelegate>& delegate);
+    // Whether the system can open "natter://app/<AppID>/"; NO before registration.
+    static bool isNTAppInstalled();
+    // Whether the system can open "natter://".
+    static bool isNTAppSupportApi();
+    static std::string getNTAppInstallUrl();
+    static std::string getApiVersion();
 
-    // +[NTApi sendReq:] — NO for no request, a request other than a message request, one over the
-    // library's limits, or when Natter's request address ("natter://app/<AppID>/sendreq/?") does
-    // not open (Natter absent, the application not registered); YES once it has opened.
+    // Routes the request: login, pay, profile, official-account page and card requests go as their
+    // own addresses; any other request is written as an exchange record and Natter's "sendreq/?"
+    // address is opened. NO for no request, one that fails the limits, or when Natter does not
+    // open; YES once it has opened.
     static bool sendReq(const std::shared_ptr<BaseReq>& req);
 
-    // The registered id and description; absent before registration.
+    // NO without a delegate (nothing is read or consumed); otherwise the login, pay, web login and
+    // card returns, then the record under the AppID. YES when some handler took the URL.
+    static bool handleOpenURL(const std::shared_ptr<platform::NSURL>& url,
+        const std::shared_ptr<NTApiDelegate>& delegate);
+    static bool handleAuthOpenUrl(const std::shared_ptr<platform::NSURL>& url,
+        const std::shared_ptr<NTApiDelegate>& delegate);
+    static bool handlePayOpenUrl(const std::shared_ptr<platform::NSURL>& url,
+        const std::shared_ptr<NTApiDelegate>& delegate);
+    static bool handleAddCardOpenUrl(const std::shared_ptr<platform::NSURL>& url,
+        const std::shared_ptr<NTApiDelegate>& delegate);
+
+    // The query's "key=value" components; a later key wins, a component without "=" is skipped, a
+    // value ends at its second "=" and is not percent-decoded.
+    static std::map<std::string, std::string> parseURLParams(const std::optional<std::string>& query);
+    // Writes the request's record (with the pending account, which is then cleared) and gives the
+    // "sendreq/?" address; nothing when the request fails the limits or the record is not written.
+    static std::shared_ptr<platform::NSURL> packReq(const std::shared_ptr<BaseReq>& req);
+    // The same for a response, answered with "returnFromApp" and its errCode as "result", and the
+    // "sendresp/?" address.
+    static std::shared_ptr<platform::NSURL> packResp(const std::shared_ptr<BaseResp>& resp);
+
+    // The registered AppID and description; absent before registration.
     static std::optional<std::string> appID();
     static std::optional<std::string> appDescription();
+    static std::optional<std::string> pendingConversationAccount();
 
     // Testing
-    // Every request handed to `sendReq` in this process, in order.
-    static std::vector<NTSentRequest> sentRequestsForTesting();
-    // Told every operation above as it is sent, as "selector argument".
+    // Told every registration, request and URL as it is handed over, as "selector argument".
     static void setCallObserverForTesting(std::function<void(std::string_view call)> observer);
 };

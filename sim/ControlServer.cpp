@@ -16,6 +16,7 @@
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NSError.h"
 #include "platform/foundation/NSLog.h"
+#include "platform/phone/SimulatedPhone.h"
 #include "platform/uikit/FontEngine.h"
 
 #include <httplib.h>
@@ -122,6 +123,7 @@ ControlServer::ControlServer(Simulator& simulator)
     addActionRoutes();
     addLogRoutes();
     addDeviceRoutes();
+    addCounterpartRoutes();
 }
 
 ControlServer::~ControlServer() { stop(); }
@@ -342,6 +344,68 @@ void ControlServer::addDeviceRoutes()
         if (!facts)
             return answerMainLoopBusy(response);
         answerJSON(response, 200, *facts);
+    });
+}
+
+// GET /api/counterparts/<name>: the counterpart's log. POST: {"installed": false|true} deletes it
+// with its sandbox or installs it again; any other keys steer its next answers (see Counterpart).
+void ControlServer::addCounterpartRoutes()
+{
+    static const char path[] = R"(/api/counterparts/([a-z]+))";
+    server_->Get(path, [this](const httplib::Request& request, httplib::Response& response) {
+        const std::string name = request.matches[1];
+        auto answer = callOnMainThread<DeviceAnswer>(
+            [this, name](std::function<void(DeviceAnswer)> reply) {
+                const auto* counterpart = simulator_.counterpart(name);
+                auto* phone = simulator_.phone();
+                if (!counterpart || !phone)
+                    return reply({ 404, { { "ok", false }, { "error", "no counterpart " + name } } });
+                reply({ 200, counterpart->describe(phone->isApplicationInstalled(counterpart->bundleIdentifier)) });
+            },
+            10);
+        if (!answer)
+            return answerMainLoopBusy(response);
+        answerJSON(response, answer->status, answer->body);
+    });
+    server_->Post(path, [this](const httplib::Request& request, httplib::Response& response) {
+        const std::string name = request.matches[1];
+        auto body = nlohmann::json::parse(request.body, nullptr, false);
+        if (body.is_discarded() || !body.is_object())
+            return answerError(response, 400, "the body must be a JSON object");
+        auto answer = callOnMainThread<DeviceAnswer>(
+            [this, name, body = std::move(body)](std::function<void(DeviceAnswer)> reply) {
+                const auto* counterpart = simulator_.counterpart(name);
+                auto* phone = simulator_.phone();
+                if (!counterpart || !phone)
+                    return reply({ 404, { { "ok", false }, { "error", "no counterpart " + name } } });
+                const auto refuse = [&](const std::string& reason) {
+                    reply({ 400, { { "ok", false }, { "error", reason } } });
+                };
+                std::optional<bool> installed;
+                if (body.contains("installed")) {
+                    if (!body["installed"].is_boolean())
+                        return refuse("\"installed\" is true or false");
+                    installed = body["installed"].get<bool>();
+                }
+                auto steering = body;
+                steering.erase("installed");
+                if (!installed && steering.empty())
+                    return refuse("give \"installed\" or what the counterpart answers next");
+                if (!steering.empty())
+                    if (const auto error = counterpart->configure(steering))
+                        return refuse(*error);
+                if (installed && *installed != phone->isApplicationInstalled(counterpart->bundleIdentifier)) {
+                    auto done = *installed ? counterpart->install(*phone)
+                                           : phone->deleteApplication(counterpart->bundleIdentifier);
+                    if (!done.hasValue())
+                        return reply({ 500, { { "ok", false }, { "error", done.error().localizedDescription() } } });
+                }
+                reply({ 200, counterpart->describe(phone->isApplicationInstalled(counterpart->bundleIdentifier)) });
+            },
+            10);
+        if (!answer)
+            return answerMainLoopBusy(response);
+        answerJSON(response, answer->status, answer->body);
     });
 }
 

@@ -54,6 +54,7 @@ private:
     void addActionRoutes();
     void addLogRoutes();
     void addDeviceRoutes();
+    void addCounterpartRoutes();
     void act(const httplib::Request& request, httplib::Response& response, Action action);
     void streamScreens(httplib::Response& response);
 

@@ -4,10 +4,12 @@
 #include "platform/device/PNGImageCodec.h"
 #include "platform/device/PhotoAlbum.h"
 #include "platform/device/PhotoPicker.h"
+#include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/NSData.h"
 #include "platform/uikit/UIImagePickerController.h"
 
 #include <array>
+#include <cctype>
 #include <utility>
 
 namespace sim {
@@ -38,7 +40,8 @@ nlohmann::json deviceFacts(platform::Device& device)
     return { { "ok", true }, { "cameraAuthorization", name },
         { "cameraAvailable",
             device.photoPicker().isSourceTypeAvailable(platform::UIImagePickerControllerSourceTypeCamera) },
-        { "photos", device.photoAlbum().photos().size() } };
+        { "photos", device.photoAlbum().photos().size() },
+        { "systemVersion", platform::DeviceFacts::current().systemVersion } };
 }
 
 DeviceAnswer addAlbumPhoto(platform::Device& device, const nlohmann::json& request)
@@ -95,8 +98,22 @@ DeviceAnswer setDeviceFacts(platform::Device& device, const nlohmann::json& requ
             return deviceRefusal("\"cameraAvailable\" is true or false");
         available = request["cameraAvailable"].get<bool>();
     }
-    if (!status && !available)
-        return deviceRefusal("give \"cameraAuthorization\" or \"cameraAvailable\"");
+    std::optional<std::string> systemVersion;
+    if (request.contains("systemVersion")) {
+        const auto& value = request["systemVersion"];
+        if (!value.is_string() || value.get<std::string>().empty() || value.get<std::string>().size() > 32
+            || !std::isdigit(static_cast<unsigned char>(value.get<std::string>()[0])))
+            return deviceRefusal("\"systemVersion\" is a version text such as \"7.1.2\"");
+        systemVersion = value.get<std::string>();
+    }
+    if (!status && !available && !systemVersion)
+        return deviceRefusal("give \"cameraAuthorization\", \"cameraAvailable\" or \"systemVersion\"");
+    // Applications read the version from their next launch, as they cache what they read.
+    if (systemVersion) {
+        auto facts = platform::DeviceFacts::current();
+        facts.systemVersion = *systemVersion;
+        platform::DeviceFacts::setCurrent(facts);
+    }
     if (status)
         device.photoPicker().setCameraAuthorizationStatus(*status);
     if (available)

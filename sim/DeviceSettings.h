@@ -24,9 +24,10 @@ struct DeviceAnswer {
 // answers {"ok", "photo" (its identifier), "count" (photos in the album)}.
 DeviceAnswer addAlbumPhoto(platform::Device& device, const nlohmann::json& request);
 // {"cameraAuthorization"?: "notDetermined" | "restricted" | "denied" | "authorized",
-//  "cameraAvailable"?: bool}: answers the camera's facts as they now stand.
+//  "cameraAvailable"?: bool, "systemVersion"?: "7.1.2"}: answers the facts as they now stand. The
+// applications read a changed system version from their next launch.
 DeviceAnswer setDeviceFacts(platform::Device& device, const nlohmann::json& request);
-// The camera's facts: {"cameraAuthorization", "cameraAvailable", "photos"}.
+// The device's facts: {"cameraAuthorization", "cameraAvailable", "photos", "systemVersion"}.
 nlohmann::json deviceFacts(platform::Device& device);
 
 } // namespace sim

@@ -12,6 +12,7 @@
 #include "Common/net/ServiceConfig.h"
 #include "backend/core/BackendServer.h"
 #include "counterparts/mall/ShoppingApplication.h"
+#include "counterparts/natter/NatterApplication.h"
 #include "platform/device/Device.h"
 #include "platform/dispatch/Process.h"
 #include "platform/foundation/ApplicationContext.h"
@@ -207,11 +208,24 @@ std::optional<std::string> Simulator::startPhone()
     // The retailer's shopping application, which the home page's mall tile opens.
     if (auto installed = counterparts::installShoppingApplication(*phone_); !installed.hasValue())
         return "the shopping application could not be installed: " + installed.error().localizedDescription();
+    // Natter, which the application shares to; its log lasts as long as the simulator.
+    counterparts_ = { counterparts::natterCounterpart() };
+    for (const auto& counterpart : counterparts_)
+        if (auto installed = counterpart.install(*phone_); !installed.hasValue())
+            return counterpart.name + " could not be installed: " + installed.error().localizedDescription();
     screen_ = std::make_unique<PhoneScreen>(phone_, applicationIdentifier_);
     actions_ = std::make_unique<PhoneActions>(*screen_);
     if (!phone_->launchApplication(applicationIdentifier_))
         return "the application could not be launched";
     return std::nullopt;
+}
+
+const counterparts::Counterpart* Simulator::counterpart(const std::string& name) const
+{
+    for (const auto& counterpart : counterparts_)
+        if (counterpart.name == name)
+            return &counterpart;
+    return nullptr;
 }
 
 void Simulator::run() { platform::RunLoop::main().run(); }

@@ -18,6 +18,7 @@
 #include "sim/ScreenFeed.h"
 #include "sim/ServiceHosts.h"
 
+#include "counterparts/Counterpart.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Result.h"
 
@@ -92,6 +93,11 @@ public:
     PhoneActions& actions() { return *actions_; }
     // The phone's device (album, camera facts); null before the phone has started.
     std::shared_ptr<platform::Device> device() const;
+    // The phone; null before it has started.
+    platform::SimulatedPhone* phone() const { return phone_.get(); }
+    // The counterpart installed at every start after the application under that name ("natter");
+    // null for a name that is none.
+    const counterparts::Counterpart* counterpart(const std::string& name) const;
     // Calls `then` once the front application is idle (pendingWork is empty) for a few turns in a
     // row, or once `timeoutSeconds` have passed. `then` hears which. Dropped when the simulator
     // goes first.
@@ -128,6 +134,7 @@ private:
     std::unique_ptr<backend::BackendServer> backend_;
     BackendEndpoints endpoints_;
     std::shared_ptr<platform::SimulatedPhone> phone_;
+    std::vector<counterparts::Counterpart> counterparts_;
     std::string applicationIdentifier_;
     std::unique_ptr<PhoneScreen> screen_;
     std::unique_ptr<PhoneActions> actions_;

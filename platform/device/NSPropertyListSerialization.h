@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/NSJSONSerialization.h"
 #include "platform/foundation/Result.h"
 
 namespace platform {
@@ -30,8 +31,8 @@ enum NSPropertyListFormat : unsigned long {
     NSPropertyListBinaryFormat_v1_0 = 200,
 };
 
-// NSCocoaErrorDomain codes of property-list failures.
-inline constexpr long NSPropertyListReadCorruptError = 3840;
+// NSCocoaErrorDomain codes of property-list failures; the read code is Foundation's, which the JSON
+// reader shares.
 inline constexpr long NSPropertyListWriteInvalidError = 3852;
 
 class NSPropertyListSerialization {

@@ -245,6 +245,20 @@
   });
   fetch("/api/device").then((response) => response.json()).then(showDevice).catch(() => {});
 
+  // Natter, the counterpart the application shares to: deleting it shows how sharing fails.
+  const natterInstalled = document.getElementById("natter-installed");
+  function showNatter(answer) {
+    if (!answer || answer.ok === false) {
+      deviceState.textContent = (answer && answer.error) || "设置失败";
+      return;
+    }
+    natterInstalled.checked = !!answer.installed;
+  }
+  natterInstalled.addEventListener("change", (event) => {
+    send("/api/counterparts/natter", { installed: event.target.checked }).then(showNatter);
+  });
+  fetch("/api/counterparts/natter").then((response) => response.json()).then(showNatter).catch(() => {});
+
   PhoneDraw.fontReady().finally(() => {
     connect();
     redraw();

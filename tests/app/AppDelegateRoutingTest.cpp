@@ -2,8 +2,8 @@
 
 #include "Common/net/ServiceConfig.h"
 #include "modules/promoter/web/NatterShareSuccess.h"
-#include "natter/BaseResp.h"
 #include "natter/NTApi.h"
+#include "natter/requests/BaseResp.h"
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/net/NSURL.h"
 #include "platform/phone/UIApplication.h"

@@ -420,6 +420,20 @@ async function tourWebPages(page) {
   await waitForScreen(page, (s) => !!findInScreen(s, (n) => /\/m\/tg\//.test(n.text || "")), "the promotion links");
   await waitForScreen(page, noProgress, "the end of the links request");
   await page.screenshot({ path: join(artifacts, "links-page.png") });
+  // Shared to Natter's moments: Natter comes to the front with the message, sends it, and the
+  // application shows its success.
+  await clickText(page, "纳特动态圈");
+  await waitForScreen(page, (s) => s.application.front === "fieldlark.counterpart.natter" && !!findInScreen(s, (n) => n.text === "分享到动态圈"), "Natter's share screen");
+  await waitForScreen(page, hasText("注册栖槐账号，畅享正品网购生活"), "the shared message in Natter");
+  await page.screenshot({ path: join(artifacts, "natter-share.png") });
+  await clickText(page, "发送");
+  await waitForScreen(page, (s) => s.alert && s.alert.message === "分享成功", "the share's success");
+  await waitForStill(page);
+  await page.screenshot({ path: join(artifacts, "natter-shared.png") });
+  await page.evaluate(() => fetch("/api/alert", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ title: "确定" }) }));
+  await waitForScreen(page, (s) => !s.alert, "the alert gone");
+  const natter = await page.evaluate(() => fetch("/api/counterparts/natter").then((r) => r.json()));
+  if (!natter.installed || natter.messages.length < 1 || natter.messages[0].scene !== 1) fail(`Natter kept no moment: ${JSON.stringify(natter.messages)}`);
   await backTo("the links page");
 
   // A hot good's page, signed in, its share panel, and the order page it leads to.

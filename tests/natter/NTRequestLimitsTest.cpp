@@ -6,10 +6,10 @@
 #include <functional>
 
 #include "natter/NTApi.h"
-#include "natter/NTMediaMessage.h"
-#include "natter/NTRequestLimits.h"
-#include "natter/NTWebpageObject.h"
-#include "natter/SendMessageToNTReq.h"
+#include "natter/media/NTMediaMessage.h"
+#include "natter/media/NTWebpageObject.h"
+#include "natter/record/AppCommunicateData.h"
+#include "natter/requests/SendMessageToNTReq.h"
 #include "platform/device/Bitmap.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageRepresentation.h"
@@ -118,11 +118,12 @@ TEST(NTRequestLimitsTest, EachLimitHoldsAtItsEdgeAndFailsOnePast)
             },
             false },
     };
+    FreshApplicationContext application;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto req = ntLimitsWebpageRequest();
         c.change(*req);
-        EXPECT_EQ(NTRequestLimits::passes(*req), c.passes);
+        EXPECT_EQ(AppCommunicateData::create()->ReqToData(req), c.passes);
     }
 }
 
@@ -144,17 +145,11 @@ TEST(NTRequestLimitsTest, TheThumbIsTheImageAsJPEGAndNoImageKeepsIt)
     EXPECT_EQ(message->thumbData(), kept);
 }
 
-// Without a phone nothing can open Natter: every request answers NO, and each is kept.
-TEST(NTRequestLimitsTest, SendingWithoutNatterAnswersNoAndKeepsTheRequest)
+// Without a phone nothing can open Natter: every request answers NO.
+TEST(NTRequestLimitsTest, SendingWithoutNatterAnswersNo)
 {
     FreshApplicationContext application;
     EXPECT_FALSE(NTApi::sendReq(nullptr));
-    EXPECT_TRUE(NTApi::sentRequestsForTesting().empty()) << "no request, nothing kept";
     ASSERT_TRUE(NTApi::registerAppWithDescription(std::string("ntfieldlark"), std::string("禾岭通")));
-    const auto req = ntLimitsWebpageRequest();
-    EXPECT_FALSE(NTApi::sendReq(req));
-    const auto sent = NTApi::sentRequestsForTesting();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].request, req);
-    EXPECT_FALSE(sent[0].answer);
+    EXPECT_FALSE(NTApi::sendReq(ntLimitsWebpageRequest()));
 }

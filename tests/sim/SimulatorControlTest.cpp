@@ -2,6 +2,7 @@
 // script or the page drives it.
 
 #include "counterparts/mall/ShoppingApplication.h"
+#include "counterparts/natter/NatterApplication.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "tests/sim/SimulatorFixture.h"
 
@@ -166,10 +167,11 @@ TEST_F(SimulatorControlTest, TheHomeControlSendsTheApplicationAwayAndBackWithIts
     EXPECT_EQ(home["application"]["state"], "background");
     EXPECT_EQ(home["application"]["front"], nullptr);
     EXPECT_TRUE(home["windows"].empty()) << "the home screen shows instead of the application";
-    // The application, then the shopping application the simulator installs beside it.
-    ASSERT_EQ(home["home"].size(), 2u);
+    // The application, then the shopping application and Natter the simulator installs beside it.
+    ASSERT_EQ(home["home"].size(), 3u);
     EXPECT_EQ(home["home"][0]["displayName"], StandInTitle);
     EXPECT_EQ(home["home"][1]["bundleIdentifier"], counterparts::ShoppingApplicationBundleIdentifier);
+    EXPECT_EQ(home["home"][2]["bundleIdentifier"], counterparts::NatterBundleIdentifier);
     EXPECT_EQ(post("/api/tap", { { "text", "阿明" } }).status, 409);
 
     ASSERT_EQ(post("/api/app", { { "action", "foreground" } }).status, 200);
@@ -577,6 +579,50 @@ TEST_F(SimulatorControlTest, TheNetworkCallSwitchesThePhonesNetworkAndTheCollect
     const auto uploads = call("GET", "/api/backend/analytics?since=0");
     EXPECT_EQ(uploads.status, 200);
     EXPECT_TRUE(uploads.json.value("uploads", json()).is_array()) << uploads.body;
+}
+
+// Natter, installed at the start after the application: its log through the control API, deleted
+// and installed again, steered, and the system version the applications read at their next launch.
+TEST_F(SimulatorControlTest, NatterIsInstalledAndCanBeDeletedSteeredAndReinstalled)
+{
+    auto reply = call("GET", "/api/counterparts/natter");
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    EXPECT_EQ(reply.json.value("installed", false), true);
+    EXPECT_TRUE(reply.json["opened"].is_array());
+    EXPECT_TRUE(reply.json["messages"].is_array());
+
+    const struct {
+        const char* name;
+        const char* path;
+        std::string body;
+        int status;
+    } refused[] = {
+        { "no such counterpart", "/api/counterparts/nobody", R"({"installed": false})", 404 },
+        { "installed as a text", "/api/counterparts/natter", R"({"installed": "no"})", 400 },
+        { "nothing asked", "/api/counterparts/natter", R"({})", 400 },
+        { "an answer that is no object", "/api/counterparts/natter", R"({"nextAnswer": 3})", 400 },
+        { "content that is no Base64", "/api/counterparts/natter", R"({"nextAnswer": {"contentBase64": "@@"}})", 400 },
+        { "times out of range", "/api/counterparts/natter", R"({"nextAnswer": {"times": 0}})", 400 },
+        { "a version that is no version", "/api/device", R"({"systemVersion": "seven"})", 400 },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(call("POST", c.path, c.body).status, c.status);
+    }
+    EXPECT_EQ(call("GET", "/api/counterparts/natter").json.value("installed", false), true) << "nothing changed";
+
+    reply = call("POST", "/api/counterparts/natter", R"({"installed": false})");
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    EXPECT_EQ(reply.json.value("installed", true), false);
+    reply = call("POST", "/api/counterparts/natter",
+        R"({"installed": true, "nextAnswer": {"url": "x://y", "times": 2}})");
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    EXPECT_EQ(reply.json.value("installed", false), true);
+
+    reply = call("POST", "/api/device", R"({"systemVersion": "6.1.3"})");
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    EXPECT_EQ(call("GET", "/api/device").json.value("systemVersion", ""), "6.1.3");
+    EXPECT_EQ(call("POST", "/api/device", R"({"systemVersion": "8.1.2"})").status, 200);
 }
 
 } // namespace

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "natter/NTApi.h"
-#include "natter/NTMediaMessage.h"
-#include "natter/NTWebpageObject.h"
-#include "natter/SendMessageToNTReq.h"
+#include "natter/media/NTMediaMessage.h"
+#include "natter/media/NTWebpageObject.h"
+#include "natter/requests/SendMessageToNTReq.h"
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSString.h"
 #include "platform/net/NSURL.h"

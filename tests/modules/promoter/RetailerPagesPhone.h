@@ -4,7 +4,7 @@
 // fieldlark-backend, on its home tab with the home page's first answers in, the retailer's sites
 // mapped to the back-end's retailer pages as the simulator maps them; with what the web pages'
 // and the sharing tests read: the back-end's request log, the page's plain form, and the phone's
-// Natter, which records the addresses it is opened with.
+// Natter, which shows what it is handed and answers as the person taps.
 
 #include "tests/app/LoginScreenSupport.h"
 
@@ -12,11 +12,12 @@
 
 #include "Common/models/ShareModel.h"
 #include "app/MainTabBarVC.h"
-#include "counterparts/mall/RecordingApplicationDelegate.h"
+#include "modules/promoter/web/LinkTableVC.h"
 #include "modules/promoter/web/PublicWebViewVC.h"
 #include "modules/tasks/HomePageTableVC.h"
-#include "natter/BaseResp.h"
 #include "natter/NTApi.h"
+#include "platform/device/NSPropertyListSerialization.h"
+#include "platform/device/UIPasteboard.h"
 #include "platform/phone/UIWebView.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImage.h"
@@ -25,10 +26,9 @@
 #include "platform/uikit/UINavigationController.h"
 #include "src/KWApi/KWApiInterface.h"
 #include "tests/modules/promoter/ScreenReplies.h"
+#include "tests/support/NatterOnPhone.h"
 
 namespace fieldlark::test {
-
-inline constexpr char kNatterBundleIdentifier[] = "fieldlark.test.natter";
 
 class RetailerPagesTest : public LoginScreenTest {
 protected:
@@ -51,12 +51,21 @@ protected:
     {
         return app->rootVC()->homeNavController()->topViewController();
     }
-    // What the application handed the Natter and KW libraries to send, in order.
-    std::vector<NTSentRequest> natterSent() const
+    // The exchange record the Natter library left under the application's AppID on the general
+    // pasteboard, read with the platform's codec; nothing when none is there (Natter takes it as
+    // it reads it).
+    std::optional<nlohmann::json> natterRecordLeft() const
     {
-        platform::ApplicationContext::Scope scope(appContext());
-        return NTApi::sentRequestsForTesting();
+        const auto bytes
+            = platform::UIPasteboard::generalPasteboardOnDevice(*phone->device())->dataForPasteboardType("content");
+        if (!bytes || bytes->empty())
+            return std::nullopt;
+        const auto all = platform::NSPropertyListSerialization::propertyListWithData(*bytes);
+        if (!all.hasValue() || !all.value().contains(ServiceConfig::natterAppID))
+            return std::nullopt;
+        return all.value()[ServiceConfig::natterAppID];
     }
+    // What the KW library was handed to send, in order.
     std::vector<KWSentRequest> kwSent() const
     {
         platform::ApplicationContext::Scope scope(appContext());
@@ -152,19 +161,21 @@ protected:
         return pictures;
     }
 
-    // A Natter on the phone: an application of the "natter" scheme that records what it is
-    // opened with.
-    std::shared_ptr<counterparts::ApplicationEventLog> installNatter()
+    // Taps the home tile "推广链接" and waits until the links request has been answered.
+    std::shared_ptr<LinkTableVC> openLinks()
     {
-        auto log = std::make_shared<counterparts::ApplicationEventLog>();
-        platform::PhoneApplication natter;
-        natter.bundleIdentifier = kNatterBundleIdentifier;
-        natter.displayName = "Natter";
-        natter.urlSchemes = { "natter" };
-        natter.makeDelegate = [log] { return std::make_shared<counterparts::RecordingApplicationDelegate>(log); };
-        EXPECT_TRUE(phone->installApplication(std::move(natter)).hasValue());
-        return log;
+        EXPECT_TRUE(driver->tapText("推广链接")) << driver->lastError();
+        const auto screen = std::dynamic_pointer_cast<LinkTableVC>(top());
+        EXPECT_TRUE(screen);
+        if (!screen)
+            return nullptr;
+        EXPECT_TRUE(awaitScreenReplies(
+            *driver, [&] { return finishedRequests(*screen) >= 1; }, screen->vcNetManger(), screen->view()));
+        return screen;
     }
+
+    // Natter on the phone, as the simulator installs it.
+    std::unique_ptr<NatterOnPhone> installNatter() { return std::make_unique<NatterOnPhone>(*phone); }
 
     // The person goes back from another application to the promoter application.
     void returnToApplication()
@@ -178,13 +189,34 @@ protected:
         driver->settle();
     }
 
-    // Natter's answer to a share, as the application delegate hears it.
-    void natterAnswers(int errCode)
+    // Natter, in front with the message it was handed, gets the tap on `button` ("发送" or "取消")
+    // and answers; the application comes back to the front with the answer.
+    void natterAnswers(const NatterOnPhone& natter, const std::string& button)
     {
-        platform::ApplicationContext::Scope scope(appContext());
-        auto resp = BaseResp::create();
-        resp->setErrCode(errCode);
-        app->onResp(resp);
+        ASSERT_TRUE(runUntil([&] { return natter.isInFront() && natter.showsText(button); }));
+        ASSERT_TRUE(natter.tap(button));
+        ASSERT_TRUE(runUntil([&] {
+            return phone->frontApplicationIdentifier()
+                == std::optional<std::string>(FieldlarkApplication::bundleIdentifier);
+        }));
+        driver->settle();
+    }
+
+    // An answer no share asked for: Natter's success record left on the general pasteboard and the
+    // application's scheme opened, as Natter would.
+    void strayNatterAnswer()
+    {
+        const auto record = nlohmann::json { { ServiceConfig::natterAppID,
+            { { "command", "2020" }, { "returnFromApp", "1" }, { "result", "0" }, { "sdkver", "1.5" } } } };
+        platform::UIPasteboard::generalPasteboardOnDevice(*phone->device())
+            ->setData(platform::NSPropertyListSerialization::dataWithPropertyList(record,
+                          platform::NSPropertyListBinaryFormat_v1_0)
+                          .value(),
+                "content");
+        ASSERT_TRUE(phone->openURL(platform::NSURL::URLWithString(
+                                       std::string(ServiceConfig::natterAppID) + "://platformId=natter"),
+            std::nullopt));
+        driver->settle();
     }
 
     // The alert on screen as (title, message), answered with its only button; nothing when none

@@ -10,13 +10,14 @@
 #include "Common/widgets/ShareButton.h"
 #include "modules/promoter/web/LinkTableVC.h"
 #include "natter/NTApi.h"
-#include "natter/NTMediaMessage.h"
-#include "natter/NTWebpageObject.h"
-#include "natter/SendMessageToNTReq.h"
+#include "natter/media/NTMediaMessage.h"
+#include "natter/media/NTWebpageObject.h"
+#include "natter/requests/SendMessageToNTReq.h"
 #include "platform/device/Device.h"
 #include "platform/device/PNGImageCodec.h"
 #include "platform/device/PhotoAlbum.h"
 #include "platform/device/UIPasteboard.h"
+#include "platform/foundation/NSData.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageRepresentation.h"
 #include "platform/uikit/UIImageView.h"
@@ -36,19 +37,6 @@ constexpr char kLinksDescription[] = "网购上栖槐，省钱又轻松，正品
 
 class LinkTableVCTest : public fieldlark::test::RetailerPagesTest {
 protected:
-    // Taps the home tile and waits until the links request has been answered.
-    std::shared_ptr<LinkTableVC> openLinks()
-    {
-        EXPECT_TRUE(driver->tapText("推广链接")) << driver->lastError();
-        const auto screen = std::dynamic_pointer_cast<LinkTableVC>(top());
-        EXPECT_TRUE(screen);
-        if (!screen)
-            return nullptr;
-        EXPECT_TRUE(fieldlark::test::awaitScreenReplies(
-            *driver, [&] { return finishedRequests(*screen) >= 1; }, screen->vcNetManger(), screen->view()));
-        return screen;
-    }
-
     // The next links request answers as the fault says.
     // A fault for the next links request; answers its id.
     int64_t scriptLinks(nlohmann::json fault)
@@ -197,31 +185,27 @@ TEST_F(LinkTableVCTest, TheLinksArriveUnderTheProgressViewAndAreCopiedSavedAndSh
         int click = phonePanel ? 2 : 8;
         for (long tag = 1; tag <= 4; ++tag, ++click) {
             SCOPED_TRACE(std::to_string(tag) + (phonePanel ? " phone" : " PC"));
-            const auto natterBefore = natterSent().size();
+            const auto natterBefore = natter->describe()["opened"].size();
             const auto kwBefore = kwSent().size();
             ASSERT_TRUE(driver->tap(tile(screen, phonePanel, tag))) << driver->lastError();
             driver->settle();
             if (tag <= 2) {
-                const auto sent = natterSent();
-                ASSERT_EQ(sent.size(), natterBefore + 1);
-                EXPECT_TRUE(sent.back().answer);
-                const auto req = std::dynamic_pointer_cast<SendMessageToNTReq>(sent.back().request);
-                ASSERT_TRUE(req && req->message());
-                EXPECT_EQ(req->scene(), tag == 1 ? 1 : 0);
-                EXPECT_EQ(req->message()->title(), kLinksTitle);
-                EXPECT_EQ(req->message()->description(), kLinksDescription);
-                ASSERT_TRUE(req->message()->thumbData());
-                EXPECT_LE(req->message()->thumbData()->size(), 32768u);
-                const auto page = std::dynamic_pointer_cast<NTWebpageObject>(req->message()->mediaObject());
-                ASSERT_TRUE(page);
-                EXPECT_EQ(page->webpageUrl(), link);
-                returnToApplication();
+                ASSERT_TRUE(runUntil(
+                    [&] { return natter->isInFront() && natter->describe()["opened"].size() == natterBefore + 1; }));
+                const auto record = natter->describe()["opened"].back()["record"];
+                EXPECT_EQ(record.value("scene", ""), tag == 1 ? "1" : "0");
+                EXPECT_EQ(record.value("title", ""), kLinksTitle);
+                EXPECT_EQ(record.value("description", ""), kLinksDescription);
+                EXPECT_EQ(record.value("mediaUrl", ""), link);
+                const auto thumb
+                    = platform::NSData::dataWithBase64EncodedString(record["thumbData"].value("base64", ""));
+                ASSERT_TRUE(thumb);
+                EXPECT_LE(thumb->size(), 32768u);
                 // Natter's success shows once after moments, never after chat.
-                natterAnswers(0);
+                natterAnswers(*natter, "发送");
                 if (tag == 1) {
                     EXPECT_EQ(takeAlert(), (std::pair<std::string, std::string>("成功", "分享成功")));
                 }
-                natterAnswers(0);
                 EXPECT_EQ(takeAlert(), std::nullopt);
             } else {
                 const auto sent = kwSent();
@@ -242,7 +226,7 @@ TEST_F(LinkTableVCTest, TheLinksArriveUnderTheProgressViewAndAreCopiedSavedAndSh
             EXPECT_EQ(clicks().back().toPage, "");
         }
     }
-    EXPECT_EQ(natter->openedURLs.size(), 4u);
+    EXPECT_EQ(natter->describe()["opened"].size(), 4u);
 }
 
 // Answers that bring no links, and a cancel from the progress view, leave the page empty: nothing
@@ -292,7 +276,7 @@ TEST_F(LinkTableVCTest, WithoutLinksNothingIsSharedSavedOrCopied)
             ASSERT_TRUE(driver->tap(tile(screen, phonePanel, 3))) << driver->lastError();
             EXPECT_TRUE(shows("分享链接不能为空"));
         }
-        EXPECT_TRUE(natterSent().empty());
+        EXPECT_FALSE(natterRecordLeft());
         EXPECT_TRUE(kwSent().empty());
         const std::size_t photos = albumSize();
         ASSERT_TRUE(tapSave(screen)) << driver->lastError();
@@ -314,7 +298,7 @@ TEST_F(LinkTableVCTest, WithoutLinksNothingIsSharedSavedOrCopied)
 // A phone link too long for a QR code is shown, copied and shared; only saving has no image.
 TEST_F(LinkTableVCTest, ALinkTooLongForAQRCodeIsStillCopiedAndShared)
 {
-    installNatter();
+    const auto natter = installNatter();
     const std::string link = "http://m.fieldlark.test/tg?x=" + std::string(2971, 'q');
     ASSERT_EQ(link.size(), 3000u);
     scriptLinks({ { "envelope",
@@ -333,14 +317,8 @@ TEST_F(LinkTableVCTest, ALinkTooLongForAQRCodeIsStillCopiedAndShared)
     EXPECT_EQ(platform::UIPasteboard::generalPasteboardOnDevice(*phone->device())->string(), link);
     EXPECT_TRUE(shows("复制成功"));
     ASSERT_TRUE(driver->tap(tile(screen, true, 2))) << driver->lastError();
-    const auto sent = natterSent();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_TRUE(sent.back().answer);
-    const auto req = std::dynamic_pointer_cast<SendMessageToNTReq>(sent.back().request);
-    ASSERT_TRUE(req && req->message());
-    const auto page = std::dynamic_pointer_cast<NTWebpageObject>(req->message()->mediaObject());
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->webpageUrl(), link);
+    ASSERT_TRUE(runUntil([&] { return natter->isInFront() && !natter->describe()["opened"].empty(); }));
+    EXPECT_EQ(natter->describe()["opened"].back()["record"].value("mediaUrl", ""), link);
 }
 
 // A press dragged off the copy button copies nothing and leaves it white; a screen closed while

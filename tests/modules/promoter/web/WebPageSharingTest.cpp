@@ -9,9 +9,10 @@
 #include "modules/promoter/web/PublicWebViewVC.h"
 #include "modules/promoter/web/ShareTargets.h"
 #include "natter/NTApi.h"
-#include "natter/NTMediaMessage.h"
-#include "natter/NTWebpageObject.h"
-#include "natter/SendMessageToNTReq.h"
+#include "natter/media/NTMediaMessage.h"
+#include "natter/media/NTWebpageObject.h"
+#include "natter/requests/SendMessageToNTReq.h"
+#include "platform/foundation/NSData.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageRepresentation.h"
 #include "platform/uikit/UIImageView.h"
@@ -70,11 +71,6 @@ protected:
     }
 };
 
-std::shared_ptr<SendMessageToNTReq> sharingNatterRequest(const NTSentRequest& sent)
-{
-    return std::dynamic_pointer_cast<SendMessageToNTReq>(sent.request);
-}
-
 std::shared_ptr<KWApiNewsObject> sharingKWNews(const KWSentRequest& sent)
 {
     const auto req = std::dynamic_pointer_cast<SendMessageToKWReq>(sent.request);
@@ -108,54 +104,42 @@ TEST_F(WebPageSharingTest, AGoodsPageSharesToNatterAndOneSuccessShowsOnceAfterMo
     }
     tapPanelItem("纳特动态圈");
 
-    // Moments: a media message with the goods' name as both texts, a thumb Natter accepts, the
-    // link with the promoter's id.
-    auto sent = natterSent();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_TRUE(sent[0].answer);
-    auto req = sharingNatterRequest(sent[0]);
-    ASSERT_TRUE(req && req->message());
-    EXPECT_FALSE(req->bText());
-    EXPECT_EQ(req->scene(), 1);
-    EXPECT_EQ(req->message()->title(), model->shareDescription());
-    EXPECT_EQ(req->message()->description(), model->shareDescription());
-    ASSERT_TRUE(req->message()->thumbData());
-    EXPECT_LE(req->message()->thumbData()->size(), 32768u);
-    const auto thumb = platform::UIImageBitmap(platform::UIImage::imageWithData(*req->message()->thumbData()));
+    // Moments: Natter was opened from the application and read a media message with the goods' name
+    // as both texts, a thumb it can show, and the link with the promoter's id.
+    ASSERT_TRUE(runUntil([&] { return natter->isInFront() && !natter->describe()["opened"].empty(); }));
+    const auto opened = natter->describe()["opened"].back();
+    EXPECT_EQ(opened.value("url", ""), std::string("natter://app/") + ServiceConfig::natterAppID + "/sendreq/?");
+    EXPECT_EQ(opened.value("source", ""), FieldlarkApplication::bundleIdentifier);
+    const auto& record = opened["record"];
+    EXPECT_EQ(record.value("command", ""), "1010");
+    EXPECT_EQ(record.value("scene", ""), "1");
+    EXPECT_EQ(record.value("objectType", ""), "5");
+    EXPECT_EQ(record.value("title", ""), model->shareDescription());
+    EXPECT_EQ(record.value("description", ""), model->shareDescription());
+    EXPECT_EQ(record.value("mediaUrl", ""), model->shareLinkUrl());
+    const auto thumbBytes
+        = platform::NSData::dataWithBase64EncodedString(record["thumbData"].value("base64", "")).value_or("");
+    EXPECT_LE(thumbBytes.size(), 32768u);
+    const auto thumb = platform::UIImageBitmap(platform::UIImage::imageWithData(thumbBytes));
     ASSERT_TRUE(thumb);
     EXPECT_FALSE(thumb->isEmpty());
-    const auto object = std::dynamic_pointer_cast<NTWebpageObject>(req->message()->mediaObject());
-    ASSERT_TRUE(object);
-    EXPECT_EQ(object->webpageUrl(), model->shareLinkUrl());
-    ASSERT_TRUE(runUntil([&] { return !natter->openedURLs.empty(); }));
-    EXPECT_TRUE(natter->openedURLs.back().URL.starts_with("natter://app/")) << natter->openedURLs.back().URL;
-    EXPECT_TRUE(natter->openedURLs.back().URL.ends_with("/sendreq/?")) << natter->openedURLs.back().URL;
-    EXPECT_EQ(natter->openedURLs.back().sourceApplication,
-        std::optional<std::string>(FieldlarkApplication::bundleIdentifier));
     const auto click = lastClick();
     EXPECT_EQ(click.id, "QHcountry_i_201507223|1");
     EXPECT_EQ(click.curPage, "webView");
     EXPECT_EQ(click.toPage, "natter");
 
-    // Natter's success shows once; a second answer finds nothing to confirm.
-    returnToApplication();
-    natterAnswers(0);
+    // Natter sends it, and its success shows once.
+    natterAnswers(*natter, "发送");
     EXPECT_EQ(takeAlert(), (std::pair<std::string, std::string>("成功", "分享成功")));
-    natterAnswers(0);
     EXPECT_EQ(takeAlert(), std::nullopt);
 
     // Chat: scene 0, and Natter's success shows nothing.
     share(page, "纳特好友");
-    sent = natterSent();
-    ASSERT_EQ(sent.size(), 2u);
-    req = sharingNatterRequest(sent[1]);
-    ASSERT_TRUE(req);
-    EXPECT_EQ(req->scene(), 0);
-    EXPECT_TRUE(sent[1].answer);
+    ASSERT_TRUE(runUntil([&] { return natter->isInFront() && natter->describe()["opened"].size() == 2; }));
     EXPECT_EQ(lastClick().id, "QHcountry_i_201507223|2");
-    returnToApplication();
-    natterAnswers(0);
+    natterAnswers(*natter, "发送");
     EXPECT_EQ(takeAlert(), std::nullopt);
+    EXPECT_EQ(natter->describe()["opened"].back()["record"].value("scene", ""), "0");
 }
 
 TEST_F(WebPageSharingTest, WithoutNatterMomentsSaysTheCallFailedAndNoLaterSuccessShows)
@@ -163,15 +147,18 @@ TEST_F(WebPageSharingTest, WithoutNatterMomentsSaysTheCallFailedAndNoLaterSucces
     const auto page = openFirstHotGood();
     ASSERT_TRUE(page);
     share(page, "纳特动态圈");
-    ASSERT_EQ(natterSent().size(), 1u);
-    EXPECT_FALSE(natterSent()[0].answer);
     EXPECT_EQ(takeAlert(), (std::pair<std::string, std::string>("error", "调用失败")));
+    // The record was written all the same, for a Natter that is not there.
+    const auto left = natterRecordLeft();
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->value("scene", ""), "1");
     // A refused share hears no success from Natter; a stray answer shows nothing.
-    natterAnswers(0);
+    strayNatterAnswer();
     EXPECT_EQ(takeAlert(), std::nullopt);
 
     share(page, "纳特好友");
-    EXPECT_EQ(natterSent().size(), 2u);
+    ASSERT_TRUE(natterRecordLeft());
+    EXPECT_EQ(natterRecordLeft()->value("scene", ""), "0");
     EXPECT_EQ(takeAlert(), std::nullopt) << "chat's outcome is not looked at";
 }
 
@@ -228,10 +215,10 @@ TEST_F(WebPageSharingTest, KWGetsThePictureAddressOrThePNGOfTheShareImage)
     EXPECT_EQ(news->description(), "商品详情");
     EXPECT_TRUE(takeAlert());
     share(second, "纳特好友");
-    const auto req = sharingNatterRequest(natterSent().back());
-    ASSERT_TRUE(req && req->message());
-    EXPECT_EQ(req->message()->title(), "商品详情");
-    EXPECT_EQ(req->message()->description(), "商品详情");
+    const auto left = natterRecordLeft();
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->value("title", ""), "商品详情");
+    EXPECT_EQ(left->value("description", ""), "商品详情");
 }
 
 TEST_F(WebPageSharingTest, APageWithoutShareContentSharesNothingButCountsTheChoice)
@@ -247,7 +234,7 @@ TEST_F(WebPageSharingTest, APageWithoutShareContentSharesNothingButCountsTheChoi
         ASSERT_NO_FATAL_FAILURE(share(page, t.target));
         EXPECT_TRUE(runUntil([&] { return driver->findViewByText("此内容不支持分享！") != nullptr; }));
         EXPECT_EQ(lastClick().id, t.click);
-        EXPECT_TRUE(natterSent().empty());
+        EXPECT_FALSE(natterRecordLeft());
         EXPECT_TRUE(kwSent().empty());
         EXPECT_EQ(takeAlert(), std::nullopt);
         driver->advance(fieldlark::test::kPause);

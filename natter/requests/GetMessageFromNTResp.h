@@ -1,20 +1,19 @@
 #pragma once
 
-// The application's request to Natter to send a message: a text (`bText` YES) or a media message
-// (`bText` NO), to a chat (scene 0) or to the moments timeline (scene 1).
+// The application's answer to Natter's request for content: a text (`bText` YES) or a media
+// message.
 
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "natter/BaseReq.h"
+#include "natter/requests/BaseResp.h"
 
 class NTMediaMessage;
 
-class SendMessageToNTReq final : public BaseReq {
+class GetMessageFromNTResp final : public BaseResp {
 public:
-    // -[SendMessageToNTReq init]: no text, no message, bText NO, scene 0.
-    static std::shared_ptr<SendMessageToNTReq> create();
+    static std::shared_ptr<GetMessageFromNTResp> create();
 
     const std::optional<std::string>& text() const { return text_; }
     void setText(std::optional<std::string> text) { text_ = std::move(text); }
@@ -22,14 +21,11 @@ public:
     void setMessage(std::shared_ptr<NTMediaMessage> message) { message_ = std::move(message); }
     bool bText() const { return bText_; }
     void setBText(bool bText) { bText_ = bText; }
-    int32_t scene() const { return scene_; }
-    void setScene(int32_t scene) { scene_ = scene; }
 
 private:
-    SendMessageToNTReq() = default;
+    GetMessageFromNTResp() = default;
 
     std::optional<std::string> text_;
     std::shared_ptr<NTMediaMessage> message_;
     bool bText_ = false;
-    int32_t scene_ = 0;
 };

@@ -1,6 +1,6 @@
-#include "natter/NTMediaMessage.h"
+#include "natter/media/NTMediaMessage.h"
 
-#include "natter/NTMediaObject.h"
+#include "natter/media/NTMediaObject.h"
 #include "platform/uikit/UIImageRepresentation.h"
 
 std::shared_ptr<NTMediaMessage> NTMediaMessage::message()

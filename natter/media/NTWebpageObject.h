@@ -7,18 +7,17 @@
 #include <optional>
 #include <string>
 
-#include "natter/NTMediaObject.h"
+#include "natter/media/NTMediaObject.h"
 
 class NTWebpageObject final : public NTMediaObject {
 public:
-    // +[NTWebpageObject object]
     static std::shared_ptr<NTWebpageObject> object();
 
     const std::optional<std::string>& webpageUrl() const { return webpageUrl_; }
     void setWebpageUrl(std::optional<std::string> webpageUrl) { webpageUrl_ = std::move(webpageUrl); }
 
-    std::optional<int> objectType() const override { return 5; }
-    const std::optional<std::string>& mainUrl() const override { return webpageUrl_; }
+    std::optional<uint32_t> objectType() const override { return 5; }
+    NTMediaObjectFields recordFields() const override;
 
 private:
     NTWebpageObject() = default;

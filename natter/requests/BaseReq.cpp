@@ -1,3 +1,3 @@
-#include "natter/BaseReq.h"
+#include "natter/requests/BaseReq.h"
 
 std::shared_ptr<BaseReq> BaseReq::create() { return std::shared_ptr<BaseReq>(new BaseReq()); }

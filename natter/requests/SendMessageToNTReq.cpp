@@ -1,4 +1,4 @@
-#include "natter/SendMessageToNTReq.h"
+#include "natter/requests/SendMessageToNTReq.h"
 
 std::shared_ptr<SendMessageToNTReq> SendMessageToNTReq::create()
 {

@@ -1,0 +1,41 @@
+#pragma once
+
+// The limits a request or response must meet to be written for Natter: the record's writers
+// (AppCommunicateData) and the address builders check them, nothing else. Lengths of texts count
+// UTF-16 units, data counts bytes; every limit is inclusive, and an absent field passes every
+// limit but a presence rule.
+
+#include <optional>
+#include <string>
+
+class NTMediaMessage;
+struct NTMediaObjectFields;
+
+namespace NTRequestLimits {
+
+inline constexpr unsigned long maxTextLength = 10240;
+inline constexpr unsigned long maxTitleLength = 512;
+inline constexpr unsigned long maxDescriptionLength = 1024;
+inline constexpr unsigned long maxThumbBytes = 32768;
+inline constexpr unsigned long maxTagNameLength = 64;
+inline constexpr unsigned long maxExtLength = 2048;
+inline constexpr unsigned long maxUrlLength = 10240;
+inline constexpr unsigned long maxExtInfoLength = 2048;
+inline constexpr unsigned long maxFileExtLength = 64;
+inline constexpr unsigned long maxObjectDataBytes = 10485760;
+inline constexpr unsigned long maxAuthTextLength = 1024;
+
+// Absent, or at most `limit` UTF-16 units.
+bool textFits(const std::optional<std::string>& text, unsigned long limit);
+// A text message: present, 1 to 10,240 units.
+bool textMessageFits(const std::optional<std::string>& text);
+// The message's own fields (title, description, thumbnail that decodes as an image, tag name,
+// extension and action); not its media object.
+bool messageFieldsFit(const NTMediaMessage& message);
+// The object's main address, data or extInfo present; every address, extInfo, file extension
+// and the data within their limits.
+bool objectFieldsFit(const NTMediaObjectFields& fields);
+// The record form of a login request: a scope of at most 1,024 units, a state of at most 1,024.
+bool authRequestFits(const std::optional<std::string>& scope, const std::optional<std::string>& state);
+
+} // namespace NTRequestLimits

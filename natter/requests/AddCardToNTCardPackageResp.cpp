@@ -1,0 +1,6 @@
+#include "natter/requests/AddCardToNTCardPackageResp.h"
+
+std::shared_ptr<AddCardToNTCardPackageResp> AddCardToNTCardPackageResp::create()
+{
+    return std::shared_ptr<AddCardToNTCardPackageResp>(new AddCardToNTCardPackageResp());
+}

@@ -1,0 +1,3 @@
+#include "natter/requests/SendAuthResp.h"
+
+std::shared_ptr<SendAuthResp> SendAuthResp::create() { return std::shared_ptr<SendAuthResp>(new SendAuthResp()); }
