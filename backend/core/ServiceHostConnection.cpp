@@ -230,13 +230,14 @@ private:
             fault_ = core().faults->take(request_.method, request_.path, core().name);
         if (fault_ && fault_->hold) {
             // A held request waits for its release without taking one of the engine's threads.
-            return core().faults->whenReleased(fault_->id, [weak = this->weak_from_this()] {
-                if (auto self = weak.lock())
-                    net::post(self->stream_.get_executor(), [self] {
-                        if (self->closed_)
-                            return self->shut();
-                        self->afterHold();
-                    });
+            // The call keeps the connection: nothing else does while it waits, and the release
+            // comes at the latest when the server stops.
+            return core().faults->whenReleased(fault_->id, [self = this->shared_from_this()] {
+                net::post(self->stream_.get_executor(), [self] {
+                    if (self->closed_)
+                        return self->shut();
+                    self->afterHold();
+                });
             });
         }
         afterHold();

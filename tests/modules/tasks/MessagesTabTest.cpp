@@ -534,6 +534,8 @@ TEST_F(MessagesTabTest, MarkingPassesRaceReloadsAndAReleasedListIsNeverRefreshed
         platform::RunLoop::main().runPending();
     }
     ASSERT_TRUE(runUntil([&] { return !tabBadge() && !listBadge(1); })) << "the last recount shows no unread row";
+    // The last passes may still be writing rows the recount already saw as read.
+    ASSERT_TRUE(fieldlark::test::runUntilQuiet());
     for (const long type : { 1L, 2L }) {
         for (const auto& row : store()->getAllMessageModelWithType(type))
             EXPECT_FALSE(row->unreadMessage()) << row->messageID();
