@@ -154,12 +154,13 @@ TEST_F(ScreenRequestTest, AScreenGoneBeforeItsReplyHearsNothing)
     std::weak_ptr<VcNetManager> manager = replyScreen->manager;
     managers.push_back(manager);
     int heard = 0;
-    const int64_t held = holdHome();
+    // Both requests are held, so both replies come after the screen has gone.
+    const int64_t held = holdRequests({ { "path", "/pzt/index" }, { "times", 2 } });
     ScreenRequest::send(*replyScreen->manager, homeRequest(), replyScreen, &ReplyScreen::takePage, 1,
         std::string("late"));
     ScreenRequest::send(*replyScreen->manager, homeRequest(), replyScreen,
         [&heard](ReplyScreen&, const std::optional<json>&) { ++heard; });
-    ASSERT_TRUE(runUntil([&] { return replyScreen->manager->hud() != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return replyScreen->manager->hud() != nullptr && heldRequests(held) == 2; }));
 
     window->setRootViewController(screen);
     std::weak_ptr<ReplyScreen> gone = replyScreen;
