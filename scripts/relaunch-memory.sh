@@ -35,8 +35,10 @@ done
 
 DEVICE_DIR=$(mktemp -d)
 LOG=$DEVICE_DIR.log
-# In a sanitized build the allocator's quarantine of freed blocks would be measured too: keep it small.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:quarantine_size_mb=1}
+# In a sanitized build the allocator's quarantine of freed blocks would be measured too: keep it
+# small. Leaks are reported at the simulator's end (in the log), as the tests report them.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 "$SIM" --port "$PORT" --device-dir "$DEVICE_DIR" --reset >"$LOG" 2>&1 &
 SIM_PID=$!
 cleanup() {

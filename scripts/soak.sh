@@ -30,7 +30,9 @@ for flag in delivery gateway field-tools update update-tls push control account 
   retailer-pages analytics-strategy analytics-data; do
   ports+=("--$flag-port" 0)
 done
-ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} "$program" --data-dir "$work/data" "${ports[@]}" >"$work/out" 2>"$work/err" &
+# In a sanitized build, leaks are reported at the back-end's end (in its error log).
+ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
+  LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0} "$program" --data-dir "$work/data" "${ports[@]}" >"$work/out" 2>"$work/err" &
 backend_pid=$!
 for _ in $(seq 600); do grep -q '^ready' "$work/out" 2>/dev/null && break; sleep 0.1; done
 grep -q '^ready' "$work/out" || { echo "the back-end did not start:" >&2; cat "$work/err" >&2; exit 1; }
