@@ -147,20 +147,28 @@ std::optional<uint64_t> ServiceHostCore::admit(const std::string& address)
     std::lock_guard lock(mutex);
     if (stopping)
         return std::nullopt;
-    size_t count = 0;
-    for (const auto& [id, entry] : connections) {
-        if (entry.address != address)
-            continue;
-        ++count;
-        if (auto open = entry.connection.lock())
-            held.push_back(std::move(open));
+    // Oldest first, as the map orders them by id.
+    std::vector<Entry*> counted;
+    for (auto& [id, entry] : connections) {
+        if (entry.address == address && !entry.evicted)
+            counted.push_back(&entry);
     }
-    if (count >= ServiceHost::kConnectionsPerAddress) {
-        const auto oldestBetween = std::find_if(held.begin(), held.end(),
-            [](const std::shared_ptr<Connection>& open) { return open->isBetweenRequests(); });
-        if (oldestBetween == held.end())
+    if (counted.size() >= ServiceHost::kConnectionsPerAddress) {
+        bool madeRoom = false;
+        for (Entry* entry : counted) {
+            auto open = entry->connection.lock();
+            if (!open)
+                continue;
+            held.push_back(std::move(open));
+            if (held.back()->isBetweenRequests()) {
+                entry->evicted = true;
+                held.back()->close();
+                madeRoom = true;
+                break;
+            }
+        }
+        if (!madeRoom)
             return std::nullopt;
-        (*oldestBetween)->close();
     }
     const uint64_t id = nextId++;
     connections[id] = Entry { address, {} };

@@ -104,6 +104,9 @@ struct ServiceHostCore : std::enable_shared_from_this<ServiceHostCore> {
     struct Entry {
         std::string address;
         std::weak_ptr<Connection> connection;
+        // Closed to make room for a newer one: its end may still be on its way, and meanwhile it
+        // neither counts towards its address's share nor is closed a second time.
+        bool evicted = false;
     };
     std::map<uint64_t, Entry> connections;
     uint64_t nextId = 1;
