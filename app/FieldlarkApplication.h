@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Artwork.h"
 #include "platform/phone/PhoneApplication.h"
 
 namespace platform {
@@ -28,16 +29,11 @@ inline constexpr char displayName[] = "禾岭通";
 inline constexpr char shortVersion[] = "1.0.0";
 inline constexpr char bundleVersion[] = "100";
 
-// The folder of the application's images: $FIELDLARK_ARTWORK_DIR when set, else
-// "resources/artwork" in the nearest folder above the running program that has one, else the
-// source tree's, wherever the program was built.
-std::filesystem::path artworkDirectory();
-
 // The KW answer scheme for a decimal KW application id ("KW" and eight upper-case hexadecimal
 // digits); empty for an id that is not a 32-bit decimal number.
 std::string kwCallbackScheme(const std::string& kwAppID);
 
-platform::PhoneApplication description(std::filesystem::path artwork = artworkDirectory());
+platform::PhoneApplication description(std::filesystem::path artwork = base::artworkDirectory());
 
 // The process entry: the transition hook, the images, then a new application delegate.
 std::shared_ptr<platform::UIApplicationDelegate> main(const std::filesystem::path& artwork);

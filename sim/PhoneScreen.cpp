@@ -183,7 +183,30 @@ nlohmann::json PhoneScreen::describeAlert() const
     return nlohmann::json::object();
 }
 
-nlohmann::json PhoneScreen::describeHome() const
+std::shared_ptr<const platform::UIImage> PhoneScreen::homeIcon(const platform::NSBundle& bundle)
+{
+    const auto& info = bundle.infoDictionary();
+    if (bundle.bundlePath().empty() || !info.contains("CFBundleIconFiles") || !info["CFBundleIconFiles"].is_array())
+        return nullptr;
+    std::string chosen;
+    for (const auto& file : info["CFBundleIconFiles"]) {
+        if (!file.is_string())
+            continue;
+        const auto name = file.get<std::string>();
+        // The phone's screen has two pixels to a point: the "@2x" file is the one it shows.
+        if (chosen.empty() || name.find("@2x") != std::string::npos)
+            chosen = name;
+    }
+    if (chosen.empty() || chosen.find('/') != std::string::npos)
+        return nullptr;
+    const auto path = (bundle.bundlePath() / chosen).string();
+    auto& icon = homeIcons_[path];
+    if (!icon)
+        icon = platform::UIImage::imageWithContentsOfFile(path);
+    return icon;
+}
+
+nlohmann::json PhoneScreen::describeHome()
 {
     nlohmann::json applications = nlohmann::json::array();
     for (const auto& identifier : phone_->installedApplications()) {
@@ -195,8 +218,11 @@ nlohmann::json PhoneScreen::describeHome() const
                 name = info["CFBundleDisplayName"].get<std::string>();
         }
         const auto running = phone_->application(identifier);
-        applications.push_back({ { "bundleIdentifier", identifier }, { "displayName", name },
-            { "badge", running ? running->applicationIconBadgeNumber() : 0 } });
+        nlohmann::json application = { { "bundleIdentifier", identifier }, { "displayName", name },
+            { "badge", running ? running->applicationIconBadgeNumber() : 0 } };
+        if (const auto icon = bundle ? homeIcon(*bundle) : nullptr)
+            application["icon"] = "/api/image/" + std::to_string(images_.idFor(icon));
+        applications.push_back(std::move(application));
     }
     return applications;
 }

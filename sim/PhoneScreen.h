@@ -12,12 +12,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace platform {
+class NSBundle;
 class SimulatedPhone;
 class UIImage;
 class UIView;
@@ -52,12 +54,16 @@ private:
     nlohmann::json describeStatusBar() const;
     nlohmann::json describeKeyboard() const;
     nlohmann::json describeAlert() const;
-    nlohmann::json describeHome() const;
+    nlohmann::json describeHome();
+    // The icon the home screen shows for an application: the largest of its bundle's icon files,
+    // kept for the next description; none when it has no readable one.
+    std::shared_ptr<const platform::UIImage> homeIcon(const platform::NSBundle& bundle);
 
     std::shared_ptr<platform::SimulatedPhone> phone_;
     std::string mainApplication_;
     WeakIdMap<platform::UIView> views_;
     WeakIdMap<const platform::UIImage> images_;
+    std::map<std::string, std::shared_ptr<const platform::UIImage>> homeIcons_;
     ScreenDescriber describer_;
 };
 

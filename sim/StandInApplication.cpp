@@ -4,6 +4,7 @@
 #include "sim/StandInList.h"
 
 #include "Common/AppDelegateInterface.h"
+#include "base/Artwork.h"
 
 #include "platform/phone/UIApplication.h"
 #include "platform/phone/UIApplicationDelegate.h"
@@ -181,14 +182,6 @@ private:
     std::shared_ptr<UIWindow> window_;
 };
 
-// The widgets' images: $FIELDLARK_ARTWORK_DIR when set, else the source tree's artwork.
-std::string standInArtworkDirectory()
-{
-    if (const char* configured = std::getenv("FIELDLARK_ARTWORK_DIR"); configured && *configured)
-        return configured;
-    return FIELDLARK_STAND_IN_ARTWORK;
-}
-
 } // namespace
 
 PhoneApplication standInApplication()
@@ -197,7 +190,7 @@ PhoneApplication standInApplication()
     application.bundleIdentifier = StandInBundleIdentifier;
     application.displayName = StandInTitle;
     application.makeDelegate = [] {
-        UIImageCatalog::shared().registerDirectory(standInArtworkDirectory());
+        UIImageCatalog::shared().registerDirectory(base::artworkDirectory().string());
         return std::make_shared<StandInDelegate>();
     };
     return application;

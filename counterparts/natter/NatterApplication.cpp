@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/Artwork.h"
 #include "counterparts/natter/NatterForms.h"
 #include "counterparts/natter/NatterScreens.h"
 #include "platform/dispatch/WeakCallback.h"
@@ -19,6 +20,7 @@
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -172,6 +174,9 @@ private:
         message["sender"] = senderName(pending.appID, source);
         message["atMs"] = nowMs();
         auto page = NatterPage::create(scene == 1 ? "分享到动态圈" : "发送给朋友");
+        // The share ends through "发送" or "取消" only, so that the application always hears
+        // how it ended.
+        page->navigationItem()->setHidesBackButton(true);
         navigation_->pushViewController(page, false);
         page->clear();
         page->addHeading(scene == 1 ? "分享到动态圈" : "发送给朋友");
@@ -211,6 +216,7 @@ private:
     void showUnreadable(const PendingShare& pending)
     {
         auto page = NatterPage::create("纳特");
+        page->navigationItem()->setHidesBackButton(true);
         navigation_->pushViewController(page, false);
         page->clear();
         page->addHeading("无法读取分享内容");
@@ -343,7 +349,7 @@ PhoneApplication natterApplication(std::shared_ptr<NatterLog> log, std::string b
     natter.displayName = NatterDisplayName;
     natter.urlSchemes = { NatterURLScheme };
     natter.extraInfo = { { "CFBundleIconFiles", { "natter_app_icon.png", "natter_app_icon@2x.png" } } };
-    natter.bundlePath = std::move(bundlePath);
+    natter.bundlePath = bundlePath.empty() ? base::artworkDirectory().string() : std::move(bundlePath);
     natter.makeDelegate = [log] { return std::make_shared<NatterDelegate>(log); };
     return natter;
 }

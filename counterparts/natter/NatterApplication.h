@@ -57,7 +57,8 @@ struct NatterLog {
     std::optional<std::string> setNextAnswer(const nlohmann::json& request);
 };
 
-// The application as the phone installs it; `bundlePath` holds its icon.
+// The application as the phone installs it; `bundlePath` holds its icon (by default the
+// phone's artwork folder, where the application's pictures are too).
 platform::PhoneApplication natterApplication(std::shared_ptr<NatterLog> log, std::string bundlePath = {});
 // Installs it (replacing an earlier installation) and answers its log.
 platform::Result<std::shared_ptr<NatterLog>> installNatter(platform::SimulatedPhone& phone,

@@ -343,14 +343,24 @@ const PhoneDraw = (() => {
       ig.addColorStop(0, "#f0705f");
       ig.addColorStop(1, "#d0402f");
       ctx.fillStyle = ig;
+      // An application's own icon, once loaded; until then (or without one) its first letter.
+      const icon = app.icon ? image(app.icon) : null;
       roundRect(ctx, x, y, w, h, 13);
-      ctx.fill();
-      ctx.restore();
+      if (icon) {
+        // The icon's own rounded corners cast the shadow.
+        ctx.drawImage(icon, x, y, w, h);
+        ctx.restore();
+      } else {
+        ctx.fill();
+        ctx.restore();
+        ctx.fillStyle = "#fff";
+        ctx.font = font(30, true);
+        ctx.textAlign = "center";
+        ctx.textBaseline = "middle";
+        ctx.fillText((app.displayName || "?").slice(0, 1), x + w / 2, y + h / 2 + 1);
+      }
       ctx.fillStyle = "#fff";
-      ctx.font = font(30, true);
       ctx.textAlign = "center";
-      ctx.textBaseline = "middle";
-      ctx.fillText((app.displayName || "?").slice(0, 1), x + w / 2, y + h / 2 + 1);
       ctx.font = font(11, false);
       ctx.textBaseline = "alphabetic";
       ctx.fillText(app.displayName, x + w / 2, y + h + 16);

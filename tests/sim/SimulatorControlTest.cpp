@@ -172,6 +172,13 @@ TEST_F(SimulatorControlTest, TheHomeControlSendsTheApplicationAwayAndBackWithIts
     EXPECT_EQ(home["home"][0]["displayName"], StandInTitle);
     EXPECT_EQ(home["home"][1]["bundleIdentifier"], counterparts::ShoppingApplicationBundleIdentifier);
     EXPECT_EQ(home["home"][2]["bundleIdentifier"], counterparts::NatterBundleIdentifier);
+    // Natter shows its own icon (a PNG from its bundle); the shopping application has none and
+    // shows its first letter.
+    ASSERT_TRUE(home["home"][2].contains("icon"));
+    const auto icon = call("GET", home["home"][2]["icon"].get<std::string>());
+    EXPECT_EQ(icon.status, 200);
+    EXPECT_EQ(icon.contentType, "image/png");
+    EXPECT_FALSE(home["home"][1].contains("icon"));
     EXPECT_EQ(post("/api/tap", { { "text", "阿明" } }).status, 409);
 
     ASSERT_EQ(post("/api/app", { { "action", "foreground" } }).status, 200);

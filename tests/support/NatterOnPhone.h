@@ -20,6 +20,8 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIDriver.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"
 
 class NatterOnPhone {
@@ -44,6 +46,18 @@ public:
     bool showsText(const std::string& text) const
     {
         return withDriver([&](platform::UIDriver& driver) { return driver.findViewByText(text) != nullptr; });
+    }
+    // Whether Natter's navigation bar offers its back chevron.
+    bool showsBackButton() const
+    {
+        return withDriver([](platform::UIDriver& driver) {
+            driver.settle();
+            const auto window = driver.window();
+            const auto navigation
+                = std::dynamic_pointer_cast<platform::UINavigationController>(window->rootViewController());
+            const auto back = navigation ? navigation->navigationBar()->backButton() : nullptr;
+            return back && !back->isHidden() && back->superview();
+        });
     }
     bool tap(const std::string& text) const
     {

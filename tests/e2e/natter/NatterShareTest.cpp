@@ -126,7 +126,11 @@ TEST_F(NatterShareTest, CancelChatAndADeletedNatter)
     const auto screen = openLinks();
     ASSERT_TRUE(screen);
 
+    // The share screen has no back chevron: leaving it without "发送" or "取消" would leave the
+    // application waiting for an answer that never comes.
     tapTile(screen, 1);
+    ASSERT_TRUE(runUntil([&] { return natter->isInFront() && natter->showsText("分享到动态圈"); }));
+    EXPECT_FALSE(natter->showsBackButton());
     natterAnswers(*natter, "取消");
     EXPECT_EQ(takeAlert(), std::nullopt);
     EXPECT_EQ(lastOpened()["answer"].value("result", 99), -2);
@@ -259,9 +263,12 @@ TEST_F(NatterShareBelowSevenTest, TheNamedBoardsCarryTheShareAndItsAnswer)
                       .value(),
             "content");
     // What the person copied before sharing.
-    general()->setString(screen->phoneShareURL().value_or("copied"));
+    screen->backgroundSV()->setContentOffset({ 0, 0 });
+    driver->settle();
+    ASSERT_TRUE(driver->tap(screen->phoneLinkView()->viewWithTag(LinkTableVC::phoneCopyTag))) << driver->lastError();
     const auto copied = general()->string();
     ASSERT_TRUE(copied);
+    EXPECT_EQ(copied, screen->phoneLinkLab()->text());
     tapTile(screen, 1);
     ASSERT_TRUE(runUntil([&] { return natter->isInFront() && natter->showsText("分享到动态圈"); }));
     EXPECT_EQ(general()->string(), copied) << "below 7 the general pasteboard is left alone";

@@ -39,7 +39,7 @@ protected:
         phone->delegate()->window = window;
         // The phone's application context is current now: its user defaults carry the ticket.
         storeTicket(backend::testing::escape(user.pin), user.tgt);
-        platform::UIImageCatalog::shared().registerDirectory(FieldlarkApplication::artworkDirectory().string());
+        platform::UIImageCatalog::shared().registerDirectory(base::artworkDirectory().string());
         for (const char* key : { "tgid", "stationCode", HomePageTableVC::homeInfoPinKey })
             defaults()->removeObjectForKey(key);
         home = HomePageTableVC::create();
