@@ -359,6 +359,8 @@ TEST_F(CommissionHistoryTest, GoneHistoryScreensHearNothingOfTheirRequests)
         auto history = CommissionHistoryVC::create();
         homeNav()->pushViewController(history, false);
         settle();
+        // The screen goes while its request is held on the back-end, not before it was sent.
+        ASSERT_TRUE(runUntil([&] { return heldRequests(held.back()) == 1; }));
         gone.push_back(history);
         homeNav()->popViewControllerAnimated(false);
     }
@@ -368,6 +370,7 @@ TEST_F(CommissionHistoryTest, GoneHistoryScreensHearNothingOfTheirRequests)
         lines->setHistoryModel(CommissionHistoryModel::modelWithSettlement(sheets[0]));
         homeNav()->pushViewController(lines, false);
         settle();
+        ASSERT_TRUE(runUntil([&] { return heldRequests(held.back()) == 1; }));
         gone.push_back(lines);
         homeNav()->popViewControllerAnimated(false);
     }

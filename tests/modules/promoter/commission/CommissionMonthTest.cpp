@@ -314,6 +314,8 @@ TEST_F(CommissionMonthTest, GoneMonthScreensHearNothingOfTheirRequests)
         detail->setSectionArray(month->monthArray());
         homeNav()->pushViewController(detail, false);
         settle();
+        // The screen goes while its request is held on the back-end, not before it was sent.
+        ASSERT_TRUE(runUntil([&] { return heldRequests(heldDetail) == 1; }));
         weakDetail = detail;
         homeNav()->popViewControllerAnimated(false);
     }
@@ -322,6 +324,7 @@ TEST_F(CommissionMonthTest, GoneMonthScreensHearNothingOfTheirRequests)
         auto again = MonthVC::create();
         homeNav()->pushViewController(again, false);
         settle();
+        ASSERT_TRUE(runUntil([&] { return heldRequests(heldMonth) == 1; }));
         weakMonth = again;
         homeNav()->popViewControllerAnimated(false);
     }
