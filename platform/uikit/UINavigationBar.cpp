@@ -1,11 +1,13 @@
 #include "platform/uikit/UINavigationBar.h"
 
+#include "platform/foundation/UIDevice.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationItem.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace platform {
 
@@ -30,9 +32,12 @@ std::shared_ptr<UINavigationBar> UINavigationBar::create(const CGRect& frame)
     return bar;
 }
 
+bool barsTranslucentByDefault() { return std::strtof(UIDevice::currentDevice().systemVersion().c_str(), nullptr) >= 7; }
+
 void UINavigationBar::initWithFrame(const CGRect& frame)
 {
     UIView::initWithFrame(frame);
+    translucent_ = barsTranslucentByDefault();
     const Appearance& proxy = appearance();
     if (proxy.tintColor)
         setTintColor(proxy.tintColor);

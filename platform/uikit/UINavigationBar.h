@@ -33,6 +33,10 @@ class UILabel;
 class UINavigationBar;
 class UINavigationItem;
 
+// Bars are translucent by default from system version 7 on; below it they are opaque and the
+// content starts under them. Read from the device when a bar is made.
+bool barsTranslucentByDefault();
+
 class UINavigationBarDelegate {
 public:
     virtual ~UINavigationBarDelegate() = default;

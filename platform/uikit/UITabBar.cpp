@@ -4,6 +4,7 @@
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UITabBarItem.h"
 
 #include <algorithm>
@@ -93,6 +94,7 @@ std::shared_ptr<UITabBar> UITabBar::create(const CGRect& frame)
 void UITabBar::initWithFrame(const CGRect& frame)
 {
     UIView::initWithFrame(frame);
+    translucent_ = barsTranslucentByDefault();
     setBarTintColor(std::nullopt);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/uikit/UIViewController.h"
 
+#include "platform/foundation/DeviceFacts.h"
 #include "platform/uikit/UIAnimationRegistry.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
@@ -529,6 +530,37 @@ const LayoutCase layoutCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, NavigationLayoutTest, ::testing::ValuesIn(layoutCases),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+// Below system version 7 bars are opaque unless made translucent, so a screen starts under the
+// navigation bar and ends above the tab bar; from 7 on they are translucent and underlaid.
+TEST_F(ControllerTest, BarsAreOpaqueByDefaultBelowSystemVersionSeven)
+{
+    const struct {
+        const char* version;
+        bool translucent;
+        CGRect expected;
+    } cases[] = {
+        { "6.1.3", false, CGRectMake(0, 64, 320, 455) },
+        { "7.0", true, CGRectMake(0, 0, 320, 568) },
+        { "8.1.2", true, CGRectMake(0, 0, 320, 568) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        DeviceFacts facts = DeviceFacts::current();
+        facts.systemVersion = c.version;
+        DeviceFacts::setCurrent(facts);
+        auto top = screen("top");
+        auto stack = UINavigationController::create(top);
+        auto tabs = UITabBarController::create();
+        tabs->setViewControllers({ stack });
+        window->setRootViewController(tabs);
+        window->updateIfNeeded();
+        EXPECT_EQ(stack->navigationBar()->isTranslucent(), c.translucent);
+        EXPECT_EQ(tabs->tabBar()->isTranslucent(), c.translucent);
+        EXPECT_EQ(top->view()->frame(), c.expected);
+        DeviceFacts::resetForTesting();
+    }
+}
 
 // A navigation controller that runs one transition at a time, the next waiting until the pushed
 // screen has appeared; the application's serialising navigation controller works this way, told
