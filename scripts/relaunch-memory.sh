@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Ends and starts the application again and again through the simulator's control API, with the
-# demo promoter's login each time, and prints the simulator's resident memory every 10 cycles.
+# demo promoter's login each time, and prints the simulator's resident memory every 10 cycles (or
+# every N with --every N).
 # Every application shares the simulator's one OS process, so whatever an ended application keeps
 # shows here as growth. By hand, not in CI.
 #
-#   scripts/relaunch-memory.sh [--build-dir DIR] [--cycles N] [--port N]
+#   scripts/relaunch-memory.sh [--build-dir DIR] [--cycles N] [--every N] [--port N]
 #
 # DIR holds a built `sim/fieldlark` (Release, RelWithDebInfo or Debug; default build/release, as
 # ./run.sh builds it). The simulator runs on a fresh device directory of its own and is stopped at
@@ -14,11 +15,13 @@ cd "$(dirname "$0")/.."
 
 BUILD_DIR=build/release
 CYCLES=100
+EVERY=10
 PORT=18790
 while [[ $# -gt 0 ]]; do
   case $1 in
     --build-dir) BUILD_DIR=$2; shift 2 ;;
     --cycles) CYCLES=$2; shift 2 ;;
+    --every) EVERY=$2; shift 2 ;;
     --port) PORT=$2; shift 2 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
@@ -102,7 +105,7 @@ for ((cycle = 1; cycle <= CYCLES; cycle++)); do
   api_post app '{"action": "terminate"}'
   api_post app '{"action": "launch"}'
   login
-  if ((cycle % 10 == 0)); then
+  if ((cycle % EVERY == 0)); then
     NOW=$(rss_kb)
     printf 'cycle %4d  RSS %8d kB  (%+d kB)\n' "$cycle" "$NOW" $((NOW - START))
   fi

@@ -42,6 +42,10 @@ constexpr double watchInterval = 0.04;
 // loopback round trip away lands within them.
 constexpr int quietTurnsToSettle = 3;
 constexpr double quietTurnInterval = 0.01;
+// The embedded back-end's request log shares the simulator's process, which runs for a whole
+// session of relaunches and logins: a smaller budget than the standalone back-end's keeps its
+// resident memory level, and still holds the recent requests the control API shows.
+constexpr size_t embeddedRequestLogBytes = 8 * 1024 * 1024;
 
 platform::NSError simulatorError(std::string message)
 {
@@ -184,6 +188,7 @@ std::optional<std::string> Simulator::startBackend()
         backend::BackendServer::Options backendOptions;
         backendOptions.dataDir = options_.deviceDirectory / "fieldlark-backend";
         backendOptions.seedDemo = true;
+        backendOptions.requestLogMaxBytes = embeddedRequestLogBytes;
         backend_ = std::make_unique<backend::BackendServer>(backendOptions);
         if (auto error = backend_->start())
             return "fieldlark-backend did not start: " + error->message;

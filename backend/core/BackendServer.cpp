@@ -64,7 +64,8 @@ std::optional<BackendError> BackendServer::start()
         return tls.error();
     caFile_ = tls.value().caCertificate;
 
-    log_ = std::make_shared<RequestLog>();
+    log_ = options_.requestLogMaxBytes ? std::make_shared<RequestLog>(*options_.requestLogMaxBytes)
+                                       : std::make_shared<RequestLog>();
     faults_ = std::make_shared<FaultTable>();
     delivery_ = std::make_unique<DeliveryService>(context_);
     downloads_ = std::make_unique<DeliveryDownloads>(context_);

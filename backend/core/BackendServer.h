@@ -58,6 +58,8 @@ public:
         bool seedDemo = true;
         std::chrono::milliseconds pushIdleTimeout { std::chrono::seconds(180) };
         size_t maxBodyBytes = 1024 * 1024;
+        // The request log's byte budget; none: the log's own (RequestLog::kMaxTotalBytes).
+        std::optional<size_t> requestLogMaxBytes;
     };
 
     struct Ports {

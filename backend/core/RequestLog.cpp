@@ -60,7 +60,7 @@ uint64_t RequestLog::add(RequestLogEntry entry)
         entry.seq = seq;
         entries_.emplace_back(std::move(entry), bytes);
         totalBytes_ += bytes;
-        while (entries_.size() > kCapacity || (totalBytes_ > kMaxTotalBytes && entries_.size() > 1)) {
+        while (entries_.size() > kCapacity || (totalBytes_ > maxTotalBytes_ && entries_.size() > 1)) {
             totalBytes_ -= entries_.front().second;
             entries_.pop_front();
         }

@@ -4,9 +4,9 @@
 // path, headers, the raw body and what the service decoded from it, the status and body answered.
 // Bounded: each entry keeps at most `kMaxStoredBody` of the raw body and of the answer, and what
 // was decoded from it only while its JSON text stays under `kMaxStoredDecoded` (a larger one is
-// kept as its size and an excerpt); the oldest entries go once `kCapacity` entries or
-// `kMaxTotalBytes` of them are kept. Thread-safe; `waitFor` lets a
-// test block (with a time-out) until a request it expects has arrived.
+// kept as its size and an excerpt); the oldest entries go once `kCapacity` entries or the byte
+// budget (`kMaxTotalBytes` unless the owner gives a smaller one) of them are kept. Thread-safe;
+// `waitFor` lets a test block (with a time-out) until a request it expects has arrived.
 
 #include <nlohmann/json.hpp>
 
@@ -48,7 +48,10 @@ public:
     static constexpr size_t kMaxStoredDecoded = 64 * 1024;
     static constexpr size_t kMaxTotalBytes = 64 * 1024 * 1024;
 
-    RequestLog() = default;
+    explicit RequestLog(size_t maxTotalBytes = kMaxTotalBytes)
+        : maxTotalBytes_(maxTotalBytes)
+    {
+    }
     RequestLog(const RequestLog&) = delete;
     RequestLog& operator=(const RequestLog&) = delete;
 
@@ -65,6 +68,7 @@ public:
         std::chrono::milliseconds timeout) const;
 
 private:
+    const size_t maxTotalBytes_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     // Each entry with the bytes it is counted as.

@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/BlockingCondition.h"
 #include "platform/dispatch/BlockingWait.h"
+#include "platform/dispatch/DroppedTask.h"
 #include "platform/dispatch/LiveObjects.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/dispatch/UncaughtException.h"
@@ -161,8 +162,12 @@ void DispatchQueue::async(Task task)
     if (!task)
         return;
     detail::OwnedTask item = detail::OwnedTask::capture(std::move(task));
-    if (item.isDropped())
+    if (item.isDropped()) {
+        // Queued by a worker of an ended process: what the block holds goes back to the main
+        // thread, where the objects handed to a queue this way belong.
+        detail::releaseDroppedTask(std::move(item));
         return;
+    }
     switch (kind_) {
     case Kind::Main:
         // The run loop captures the same process again: it is current on this thread.
@@ -244,7 +249,9 @@ void DispatchQueue::asyncAfterCurrentItem(Task task)
     if (!task)
         return;
     detail::OwnedTask item = detail::OwnedTask::capture(std::move(task));
-    if (!item.isDropped())
+    if (item.isDropped())
+        detail::releaseDroppedTask(std::move(item));
+    else
         submitConcurrent(std::move(item), true);
 }
 

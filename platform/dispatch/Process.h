@@ -18,8 +18,8 @@
 // Ending a process (`end`, on the main thread) drops everything of it: work waiting on any queue
 // or on the main run loop, timers, delayed performs, operations not yet started and, through the
 // facilities that registered an end listener, its URL tasks and sockets; then its shared
-// instances are destroyed, the last made first. Work already running on a worker finishes, and
-// whatever it queues afterwards for the ended process is dropped at once.
+// instances are destroyed, the last made first. Work already running on a worker finishes; what
+// it queues afterwards for the ended process never runs, and is let go of on the main thread.
 //
 //   auto store = Process::current()->shared<MessageStore>([] { return MessageStore::create(); });
 

@@ -1,6 +1,7 @@
 #include "platform/dispatch/RunLoop.h"
 
 #include "platform/dispatch/DebugCheck.h"
+#include "platform/dispatch/DroppedTask.h"
 #include "platform/dispatch/Process.h"
 
 #include <asio.hpp>
@@ -143,15 +144,21 @@ struct RunLoop::Impl {
     TimerId insert(double due, Task task)
     {
         detail::OwnedTask item = detail::OwnedTask::capture(std::move(task));
+        // Work an ended process queues (from a worker that was still running) never runs; its id
+        // stays unknown, so cancelling it is harmless. What it holds is let go of on the main
+        // thread: here when this is the main thread, on the loop's next turn otherwise.
+        if (item.isDropped() && std::this_thread::get_id() != mainThread.load()) {
+            detail::releaseDroppedTask(std::move(item));
+            std::lock_guard lock(mutex);
+            return nextSeq++;
+        }
         TimerId id;
         bool needsWake = true;
         {
             std::lock_guard lock(mutex);
             id = nextSeq++;
-            // Work an ended process queues (from a worker that was still running) is dropped at
-            // once; its id stays unknown, so cancelling it is harmless.
             if (item.isDropped())
-                return id;
+                return id; // let go of once the lock is released
             ItemKey key { due, id };
             items.emplace(key, std::move(item));
             keysById.emplace(id, key);
@@ -388,6 +395,19 @@ void RunLoop::resetForTesting(double wallStart)
 asio::io_context& RunLoop::ioContext() { return impl_->io; }
 
 namespace detail {
+void releaseDroppedTask(OwnedTask dropped)
+{
+    if (!dropped.task || RunLoop::main().isMainThread())
+        return;
+    // Posted as work of no application, so that it is not dropped in turn; the task's captures are
+    // destroyed with its own process current, as the process's end destroys what it drops.
+    Process::Scope outsideAnyApplication(nullptr);
+    RunLoop::main().post([owner = std::move(dropped.owner), task = std::move(dropped.task)]() mutable {
+        Process::Scope scope(owner);
+        task = nullptr;
+    });
+}
+
 void assertMainThread(const char* file, int line)
 {
     if (!RunLoop::main().isMainThread())

@@ -277,3 +277,20 @@ TEST(RequestLogBoundsTest, DecodedBodiesAndTheWholeLogAreBounded)
     EXPECT_LE(bytes, backend::RequestLog::kMaxTotalBytes);
     EXPECT_EQ(all.back().seq, log.lastSeq());
 }
+
+TEST(RequestLogBoundsTest, AGivenByteBudgetKeepsOnlyTheNewestEntriesThatFit)
+{
+    // The simulator gives its embedded back-end a budget far below the default one.
+    constexpr size_t budget = 4 * backend::RequestLog::kMaxStoredBody;
+    backend::RequestLog log(budget);
+    backend::RequestLogEntry body;
+    body.path = "/crash";
+    body.rawBody = std::string(backend::RequestLog::kMaxStoredBody, 'r');
+    for (int i = 0; i < 20; ++i)
+        log.add(body);
+    // Each entry counts its body and its decoded "{}": three fit, a fourth would pass the budget.
+    const auto kept = log.since(0);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[0].seq, 18u);
+    EXPECT_EQ(kept[2].seq, log.lastSeq());
+}

@@ -405,6 +405,91 @@ TEST_F(ProcessLifetimeTest, WorkAWorkerQueuesAfterItsProcessEndedIsDroppedAndIts
     EXPECT_FALSE(std::filesystem::exists(notes));
 }
 
+// Where and as which process an object that a block of an ended process held was let go of.
+struct ReleaseProbe {
+    struct Record {
+        std::atomic<bool> released { false };
+        std::atomic<bool> onMainThread { false };
+        std::atomic<const platform::Process*> process { nullptr };
+    };
+    explicit ReleaseProbe(Record& record)
+        : record(record)
+    {
+    }
+    ~ReleaseProbe()
+    {
+        record.onMainThread = RunLoop::main().isMainThread();
+        record.process = platform::Process::current().get();
+        record.released = true;
+    }
+    Record& record;
+};
+
+TEST_F(ProcessLifetimeTest, WhatAWorkerQueuesAfterItsProcessEndedIsLetGoOfOnTheMainThreadUnrun)
+{
+    // Work is handed to the main queue mostly to bring main-thread objects back there (a screen a
+    // completion holds, a manager's last reference, a view). A block that a worker of an ended
+    // process queues never runs, and what it holds must still end on the main thread.
+    static const struct {
+        const char* name;
+        std::function<void(platform::dispatch_block_t block)> queue;
+    } cases[] = {
+        { "main queue",
+            [](auto block) { platform::dispatch_async(platform::dispatch_get_main_queue(), std::move(block)); } },
+        { "main queue after a delay",
+            [](auto block) { platform::dispatch_after(30, platform::dispatch_get_main_queue(), std::move(block)); } },
+        { "run loop", [](auto block) { RunLoop::main().post(std::move(block)); } },
+        { "global queue",
+            [](auto block) { platform::dispatch_async(platform::dispatch_get_global_queue(0), std::move(block)); } },
+        { "serial queue",
+            [](auto block) {
+                platform::dispatch_async(platform::dispatch_queue_create("late", platform::DISPATCH_QUEUE_SERIAL),
+                    std::move(block));
+            } },
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string identifier = "fl.test.release" + std::to_string(++number);
+        std::mutex gateMutex;
+        std::condition_variable gateOpened;
+        bool gateOpen = false;
+        std::atomic<bool> workerStarted { false };
+        std::atomic<bool> workerDone { false };
+        std::atomic<bool> blockRan { false };
+        std::atomic<const platform::Process*> application { nullptr };
+        ReleaseProbe::Record record;
+        install(identifier, [&] {
+            application = ApplicationContext::current().get();
+            platform::dispatch_async(platform::dispatch_get_global_queue(0), [&] {
+                workerStarted = true;
+                {
+                    std::unique_lock lock(gateMutex);
+                    gateOpened.wait_for(lock, fieldlark::test::kHangGuard, [&] { return gateOpen; });
+                }
+                // The block holds the probe's only reference: it is moved all the way to the queue.
+                platform::dispatch_block_t block
+                    = [probe = std::make_shared<ReleaseProbe>(record), &blockRan] { blockRan = true; };
+                c.queue(std::move(block));
+                workerDone = true;
+            });
+        });
+        ASSERT_TRUE(launch(identifier));
+        ASSERT_TRUE(runUntil([&] { return workerStarted.load(); }));
+        phone->terminateApplication(identifier);
+        {
+            std::lock_guard lock(gateMutex);
+            gateOpen = true;
+            gateOpened.notify_all();
+        }
+        ASSERT_TRUE(runUntil([&] { return workerDone.load() && record.released.load(); }));
+        RunLoop::main().advance(60);
+        EXPECT_FALSE(blockRan);
+        EXPECT_TRUE(record.onMainThread);
+        EXPECT_EQ(record.process.load(), application.load()) << "let go of as the ended application";
+    }
+}
+
 struct ExceptionCase {
     const char* name;
     // Raises NSException("FLTestException", "boom") from inside a task of the current application.
