@@ -1,6 +1,5 @@
 #include "app/FieldlarkApplication.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -8,19 +7,15 @@
 #include "app/AppDelegate.h"
 #include "app/UIViewControllerAPSafeTransition.h"
 #include "platform/uikit/UIImageCatalog.h"
+#include "src/KWApi/TXAppidConvert.h"
 
 namespace FieldlarkApplication {
 
 std::string kwCallbackScheme(const std::string& kwAppID)
 {
-    if (kwAppID.empty() || kwAppID.size() > 10 || kwAppID.find_first_not_of("0123456789") != std::string::npos)
-        return {};
-    const unsigned long long value = std::stoull(kwAppID);
-    if (value > 0xFFFFFFFFull)
-        return {};
-    char text[16];
-    std::snprintf(text, sizeof text, "KW%08llX", value);
-    return text;
+    // The KW library's own conversion, run here at install, outside any application process.
+    auto forms = kwAppID.empty() ? std::nullopt : convertKWAppId(kwAppID);
+    return forms ? forms->mkwAppId : std::string();
 }
 
 platform::PhoneApplication description(std::filesystem::path artwork)

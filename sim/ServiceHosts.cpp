@@ -4,6 +4,7 @@
 #include "backend/core/PublicUrl.h"
 #include "login/KPLoginEndpoints.h"
 #include "platform/net/NetworkHostMap.h"
+#include "src/ZodoruzOpenApi_IOS/Common/TCOSDKEndpoints.h"
 
 #include <nlohmann/json.hpp>
 
@@ -40,6 +41,8 @@ constexpr PortKey portKeys[] = {
 constexpr PortKey optionalPortKeys[] = {
     { "analyticsStrategy", &Ports::analyticsStrategy },
     { "analyticsData", &Ports::analyticsData },
+    { "kwOpen", &Ports::kwOpen },
+    { "kwOpenTls", &Ports::kwOpenTls },
 };
 
 } // namespace
@@ -72,6 +75,17 @@ const std::vector<ServiceHost>& serviceHosts()
         { "union.fieldlark.test", 80, &Ports::retailerPages },
         { "item.fieldlark.test", 80, &Ports::retailerPages },
         { "order.fieldlark.test", 80, &Ports::retailerPages },
+        // The KW open platform: every host of the KW library on the platform's two ports.
+        { TCOSDKEndpoints::kOpenApiHost, 80, &Ports::kwOpen },
+        { TCOSDKEndpoints::kOpenApiHost, 443, &Ports::kwOpenTls },
+        { TCOSDKEndpoints::kConnectHost, 80, &Ports::kwOpen },
+        { TCOSDKEndpoints::kFusionHost, 80, &Ports::kwOpen },
+        { TCOSDKEndpoints::kReportHost, 80, &Ports::kwOpen },
+        { TCOSDKEndpoints::kStatsHost, 80, &Ports::kwOpen },
+        { TCOSDKEndpoints::kSpeedHost, 80, &Ports::kwOpen },
+        { TCOSDKEndpoints::kPresenceHost, 80, &Ports::kwOpen },
+        { TCOSDKEndpoints::kOrchardHost, 80, &Ports::kwOpen },
+        { TCOSDKEndpoints::kHomeHost, 80, &Ports::kwOpen },
     };
     return hosts;
 }

@@ -14,6 +14,7 @@
 #include "backend/fieldtools/FieldTools.h"
 #include "backend/fieldtools/UpdateHost.h"
 #include "backend/gateway/Gateway.h"
+#include "backend/kwopen/KWOpenPlatform.h"
 #include "backend/push/PickupPushes.h"
 #include "backend/push/PushChannel.h"
 
@@ -35,6 +36,7 @@ PushChannel& BackendServer::push() { return *push_; }
 UpdateHost& BackendServer::update() { return *update_; }
 AccountRole& BackendServer::account() { return *account_; }
 AnalyticsCollector& BackendServer::analytics() { return *analytics_; }
+KWOpenPlatform& BackendServer::kwOpen() { return *kwOpen_; }
 
 std::optional<BackendError> BackendServer::start()
 {
@@ -98,6 +100,9 @@ std::optional<BackendError> BackendServer::start()
     account_ = std::make_unique<AccountRole>(context_, log_, faults_, maxBody,
         ServiceHost::TlsFiles { tls.value().serverCertificate, tls.value().serverKey });
 
+    kwOpen_ = std::make_unique<KWOpenPlatform>(context_, log_, faults_,
+        ServiceHost::TlsFiles { tls.value().serverCertificate, tls.value().serverKey });
+
     delivery_->install(*deliveryHost_);
     downloads_->install(*deliveryHost_);
     push_->installAckRoute(*deliveryHost_);
@@ -124,7 +129,8 @@ std::optional<BackendError> BackendServer::start()
                     { "update", ports_.update }, { "updateTls", ports_.updateTls }, { "push", ports_.push },
                     { "control", ports_.control }, { "account", ports_.account }, { "accountTls", ports_.accountTls },
                     { "monitor", ports_.monitor }, { "retailerPages", ports_.retailerPages },
-                    { "analyticsStrategy", ports_.analyticsStrategy }, { "analyticsData", ports_.analyticsData } } },
+                    { "analyticsStrategy", ports_.analyticsStrategy }, { "analyticsData", ports_.analyticsData },
+                    { "kwOpen", ports_.kwOpen }, { "kwOpenTls", ports_.kwOpenTls } } },
             { "caFile", caFile_.string() }, { "dataDir", options_.dataDir.string() },
             { "serverTimeMs", context_->clock->nowMs() }
         };
@@ -133,6 +139,7 @@ std::optional<BackendError> BackendServer::start()
     control_->install(*controlHost_);
     account_->installControl(*controlHost_);
     analytics_->installControl(*controlHost_);
+    kwOpen_->installControl(*controlHost_);
 
     started_ = true;
     if (auto error = startHosts()) {
@@ -165,6 +172,10 @@ std::optional<BackendError> BackendServer::startHosts()
     ports_.control = controlHost_->port();
     ports_.analyticsStrategy = analyticsStrategyHost_->port();
     ports_.analyticsData = analyticsDataHost_->port();
+    if (auto error = kwOpen_->start({ options_.kwOpenPort, options_.kwOpenTlsPort }))
+        return error;
+    ports_.kwOpen = kwOpen_->ports().http;
+    ports_.kwOpenTls = kwOpen_->ports().https;
     ports_.push = push_->port();
     const AccountRole::Ports accountPorts = account_->ports();
     ports_.account = accountPorts.http;
@@ -189,6 +200,8 @@ void BackendServer::stop()
         push_->stop();
     if (account_)
         account_->stop();
+    if (kwOpen_)
+        kwOpen_->stop();
 }
 
 std::optional<BackendError> BackendServer::reset()
@@ -211,6 +224,7 @@ std::optional<BackendError> BackendServer::reset()
         return error;
     if (auto error = analytics_->reset())
         return error;
+    kwOpen_->reset();
     return std::nullopt;
 }
 

@@ -31,6 +31,7 @@ class DeliveryDownloads;
 class DeliveryService;
 class FaultTable;
 class FieldTools;
+class KWOpenPlatform;
 class Gateway;
 class PickupPushes;
 class PushChannel;
@@ -55,6 +56,9 @@ public:
         uint16_t retailerPagesPort = 0;
         uint16_t analyticsStrategyPort = 0;
         uint16_t analyticsDataPort = 0;
+        // The KW open platform.
+        uint16_t kwOpenPort = 0;
+        uint16_t kwOpenTlsPort = 0;
         bool seedDemo = true;
         std::chrono::milliseconds pushIdleTimeout { std::chrono::seconds(180) };
         size_t maxBodyBytes = 1024 * 1024;
@@ -76,6 +80,9 @@ public:
         uint16_t retailerPages = 0;
         uint16_t analyticsStrategy = 0;
         uint16_t analyticsData = 0;
+        // The KW open platform.
+        uint16_t kwOpen = 0;
+        uint16_t kwOpenTls = 0;
     };
 
     explicit BackendServer(Options options);
@@ -100,6 +107,7 @@ public:
     UpdateHost& update();
     AccountRole& account();
     AnalyticsCollector& analytics();
+    KWOpenPlatform& kwOpen();
 
 private:
     std::optional<BackendError> startHosts();
@@ -123,6 +131,8 @@ private:
     // Owns its own hosts; stopped after the control host, whose routes reach it.
     std::unique_ptr<AccountRole> account_;
     std::unique_ptr<AnalyticsCollector> analytics_;
+    // Owns its own hosts, like the account role; stopped after the control host.
+    std::unique_ptr<KWOpenPlatform> kwOpen_;
     // Hosts last: they stop (and join their threads) before the services they call go.
     std::unique_ptr<ServiceHost> deliveryHost_;
     std::unique_ptr<ServiceHost> gatewayHost_;

@@ -252,6 +252,8 @@ ServiceHost::~ServiceHost() { stop(); }
 
 void ServiceHost::setRequestFilter(RequestFilter filter) { core_->requestFilter = std::move(filter); }
 
+void ServiceHost::acceptMultipart() { core_->acceptsMultipart = true; }
+
 void ServiceHost::get(const std::string& pattern, Handler handler)
 {
     core_->routes.push_back({ "GET", std::regex(pattern), std::move(handler) });

@@ -87,6 +87,8 @@ public:
     // the route does not run. Set before `start`.
     using RequestFilter = std::function<std::optional<HttpReply>(const ServiceCall&)>;
     void setRequestFilter(RequestFilter filter);
+    // Lets multipart POST bodies through to the routes (refused 415 otherwise). Set before `start`.
+    void acceptMultipart();
 
     // The most connections one client address holds open on this host. The phone's URL loader
     // opens a connection for each request it has in flight (a list's pictures load together), so

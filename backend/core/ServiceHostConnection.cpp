@@ -174,7 +174,7 @@ private:
         if (!route_)
             return answer(replyForStatus(404), replyForStatus(404).body,
                 hasBody ? AfterAnswer::Close : AfterAnswer::KeepOpen, "refused by the HTTP layer");
-        if (request_.is_multipart_form_data() && request_.method == "POST")
+        if (request_.is_multipart_form_data() && request_.method == "POST" && !core().acceptsMultipart)
             return refuse(Envelope::error(ReplyCode::UnsupportedContent, "不支持的请求格式", 415),
                 "refused by the HTTP layer");
         if (!hasBody)

@@ -85,6 +85,8 @@ struct ServiceHostCore : std::enable_shared_from_this<ServiceHostCore> {
     std::shared_ptr<RequestLog> log;
     std::shared_ptr<FaultTable> faults;
     ServiceHost::RequestFilter requestFilter;
+    // Multipart bodies reach the routes only on a host that takes uploads.
+    bool acceptsMultipart = false;
     size_t maxBodyBytes = 0;
     std::vector<Route> routes;
     std::optional<net::ssl::context> tls;

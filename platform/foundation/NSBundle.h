@@ -36,6 +36,9 @@ public:
     NSBundle& operator=(const NSBundle&) = delete;
 
     const nlohmann::json& infoDictionary() const { return infoDictionary_; }
+    // The information dictionary in the phone's language. Bundles here carry no localised
+    // information lists, so it is the information dictionary itself.
+    const nlohmann::json& localizedInfoDictionary() const { return infoDictionary_; }
     std::optional<nlohmann::json> objectForInfoDictionaryKey(const std::string& key) const;
     std::optional<std::string> bundleIdentifier() const;
     const std::filesystem::path& bundlePath() const { return bundlePath_; }

@@ -89,10 +89,14 @@ TEST_F(ServiceHostsTest, EveryServiceNameLeadsToItsBackendPort)
     endpoints.ports = { 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011 };
     endpoints.ports.analyticsStrategy = 1012;
     endpoints.ports.analyticsData = 1013;
+    endpoints.ports.kwOpen = 1014;
+    endpoints.ports.kwOpenTls = 1015;
     mapServiceHosts(endpoints);
     auto& hosts = platform::NetworkHostMap::shared();
     EXPECT_EQ(hosts.loopbackPortForHost("mastrategy.fieldlark.test", 80), 1012);
     EXPECT_EQ(hosts.loopbackPortForHost("madata.fieldlark.test", 80), 1013);
+    EXPECT_EQ(hosts.loopbackPortForHost("kwconnect.fieldlark.test", 80), 1014);
+    EXPECT_EQ(hosts.loopbackPortForHost("kwopenapi.fieldlark.test", 443), 1015);
     EXPECT_EQ(hosts.loopbackPortForHost("account.fieldlark.test", 443), 1009);
     EXPECT_EQ(hosts.loopbackPortForHost("account.fieldlark.test", 80), 1008);
     EXPECT_EQ(hosts.loopbackPortForHost("delivery.fieldlark.test", 80), 1001);

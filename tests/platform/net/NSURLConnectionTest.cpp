@@ -140,3 +140,96 @@ TEST_F(NSURLConnectionTest, ASynchronousLoadLetsTheJobsItsThreadHoldsStartWhileI
 }
 
 } // namespace
+
+namespace {
+
+// What the delegate form reported, in order, with the thread each report came on; kept apart from
+// the delegate, which the connection lets go after its last report.
+struct ConnectionReports {
+    std::vector<std::string> events;
+    std::string body;
+    bool allOnMainThread = true;
+    std::optional<NSError> error;
+
+    bool ended() const { return !events.empty() && (events.back() == "finish" || events.back() == "fail"); }
+    void note(std::string event)
+    {
+        allOnMainThread = allOnMainThread && RunLoop::main().isMainThread();
+        events.push_back(std::move(event));
+    }
+};
+
+class RecordingConnectionDelegate : public NSURLConnectionDataDelegate {
+public:
+    explicit RecordingConnectionDelegate(std::shared_ptr<ConnectionReports> reports)
+        : reports_(std::move(reports))
+    {
+    }
+
+    void connectionDidReceiveResponse(NSURLConnection&, const std::shared_ptr<NSHTTPURLResponse>& response) override
+    {
+        reports_->note("head " + std::to_string(response->statusCode()));
+    }
+    void connectionDidReceiveData(NSURLConnection&, const std::string& data) override
+    {
+        if (reports_->events.empty() || reports_->events.back() != "data")
+            reports_->note("data");
+        reports_->body += data;
+    }
+    void connectionDidSendBodyData(NSURLConnection&, long written, long total, long expected) override
+    {
+        reports_->note(
+            "sent " + std::to_string(written) + "/" + std::to_string(total) + "/" + std::to_string(expected));
+    }
+    void connectionDidFinishLoading(NSURLConnection&) override { reports_->note("finish"); }
+    void connectionDidFailWithError(NSURLConnection&, const NSError& failure) override
+    {
+        reports_->error = failure;
+        reports_->note("fail");
+    }
+
+private:
+    std::shared_ptr<ConnectionReports> reports_;
+};
+
+TEST_F(NSURLConnectionTest, DelegateFormReportsInOrderOnTheMainRunLoop)
+{
+    auto reports = std::make_shared<ConnectionReports>();
+    auto delegate = std::make_shared<RecordingConnectionDelegate>(reports);
+    auto request = requestFor(url("/mirror"));
+    request->setHTTPMethod("POST");
+    request->setHTTPBody("kw=1");
+    // Nobody but the running load holds the connection, nor, after this line, the delegate.
+    std::weak_ptr<RecordingConnectionDelegate> weak = delegate;
+    NSURLConnection::connectionWithRequest(request, std::move(delegate));
+    ASSERT_TRUE(runUntil([&] { return reports->ended(); }));
+    EXPECT_EQ(reports->events, (std::vector<std::string> { "sent 4/4/4", "head 200", "data", "finish" }));
+    EXPECT_EQ(reports->body, "kw=1");
+    EXPECT_TRUE(reports->allOnMainThread);
+    // The connection let its delegate go after the last report.
+    ASSERT_TRUE(runUntil([&] { return weak.expired(); }));
+
+    auto failed = std::make_shared<ConnectionReports>();
+    auto cut = NSURLConnection::connectionWithRequest(requestFor(url("/cut")),
+        std::make_shared<RecordingConnectionDelegate>(failed));
+    ASSERT_TRUE(runUntil([&] { return failed->ended(); }));
+    EXPECT_EQ(failed->events.back(), "fail");
+    EXPECT_TRUE(failed->error.has_value());
+}
+
+TEST_F(NSURLConnectionTest, ACancelledConnectionSaysNothingMore)
+{
+    auto silenced = std::make_shared<ConnectionReports>();
+    auto connection = NSURLConnection::connectionWithRequest(requestFor(url("/hold")),
+        std::make_shared<RecordingConnectionDelegate>(silenced));
+    waitForArrivals(1);
+    connection->cancel();
+    server->openGate();
+    auto marker = std::make_shared<ConnectionReports>();
+    NSURLConnection::connectionWithRequest(requestFor(url("/echo")),
+        std::make_shared<RecordingConnectionDelegate>(marker));
+    ASSERT_TRUE(runUntil([&] { return marker->ended(); }));
+    EXPECT_TRUE(silenced->events.empty());
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+#pragma once
+
+// The KW open platform on loopback: one HTTP host (the connect and fusion CGIs, the usage,
+// statistics and speed report hosts, the open API's session-key form under "/api/") and one HTTPS
+// host (the open API's token form and "/oauth2.0/m_me"). Routes are chosen by path; the Host
+// header names which of the platform's hosts the phone meant, and the request log keeps it.
+//
+// State lives in memory behind one lock and goes back to the seed on `reset`: the two
+// applications, four users with an open id per application, tokens and session keys, the
+// objects users post, the scripted policy and check answers, and the reports as parsed.
+// Handlers run on the hosts' worker threads.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/core/Envelope.h"
+#include "backend/core/ServiceHost.h"
+
+namespace backend {
+
+struct BackendContext;
+class FaultTable;
+class RequestLog;
+
+class KWOpenPlatform {
+public:
+    // Multipart bodies (a photo, a head image) up to this size; the hosts read a little more so
+    // that a longer body still gets the platform's own refusal.
+    static constexpr size_t kMaxMultipartBytes = 8 * 1024 * 1024;
+    static constexpr size_t kTransportBodyLimit = 16 * 1024 * 1024;
+    static constexpr size_t kMaxQueryBytes = 1024 * 1024;
+    static constexpr size_t kMaxStoredReports = 5000;
+
+    struct Ports {
+        uint16_t http = 0;
+        uint16_t https = 0;
+    };
+
+    KWOpenPlatform(std::shared_ptr<BackendContext> context, std::shared_ptr<RequestLog> log,
+        std::shared_ptr<FaultTable> faults, ServiceHost::TlsFiles tls);
+    ~KWOpenPlatform();
+    KWOpenPlatform(const KWOpenPlatform&) = delete;
+    KWOpenPlatform& operator=(const KWOpenPlatform&) = delete;
+
+    std::optional<BackendError> start(Ports ports);
+    void stop();
+    Ports ports() const;
+    void installControl(ServiceHost& control);
+    void reset();
+
+    // The seeded open id of `uin` for `appId`.
+    static std::string openIdFor(const std::string& appId, int64_t uin);
+
+    // Stores a report of `kind` ("usage", "login", "share", "statistic", "speed").
+    void storeReport(const std::string& kind, nlohmann::json fields);
+    nlohmann::json reportsSince(const std::string& kind, int64_t since) const;
+
+private:
+    struct User {
+        std::string nickname;
+        bool vip = false;
+        int vipLevel = 0;
+        std::vector<int64_t> friends;
+        bool online = false;
+        std::string face;
+        nlohmann::json posts = nlohmann::json::array();
+    };
+    struct Token {
+        std::string appId;
+        int64_t uin = 0;
+        std::set<std::string> scope;
+        int64_t expiresAtMs = 0;
+    };
+    struct Scripted {
+        std::optional<nlohmann::json> policy;
+        std::optional<nlohmann::json> subcode;
+        std::optional<std::string> raw;
+        int status = 200;
+        std::string rawFor; // "policy", "check" or empty for both
+    };
+    struct Report {
+        int64_t seq = 0;
+        std::string kind;
+        int64_t atMs = 0;
+        nlohmann::json fields;
+    };
+
+    void install(ServiceHost& host, bool tls);
+    void seed();
+    HttpReply answerPolicy(ServiceCall& call);
+    HttpReply answerCheck(ServiceCall& call);
+    enum class ReportKind { Usage, Statistics, Speed };
+    HttpReply answerReport(ServiceCall& call, ReportKind kind);
+    HttpReply answerMe(ServiceCall& call);
+    HttpReply answerOpenApi(ServiceCall& call, const std::string& path, bool sessionForm);
+    nlohmann::json performOpenApi(const std::string& path, const std::string& appId, int64_t uin,
+        const std::map<std::string, std::string>& fields, const std::map<std::string, std::string>& files);
+    std::optional<std::string> scriptedRaw(const std::string& which, int& status) const;
+
+    std::shared_ptr<BackendContext> context_;
+    std::unique_ptr<ServiceHost> httpHost_;
+    std::unique_ptr<ServiceHost> httpsHost_;
+
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string> apps_; // application id -> name
+    std::map<int64_t, User> users_;
+    std::map<std::string, Token> tokens_;
+    std::map<std::string, int64_t> sessions_; // skey -> uin
+    Scripted scripted_;
+    std::vector<Report> reports_;
+    int64_t nextReportSeq_ = 1;
+    int64_t nextObjectId_ = 1;
+};
+
+} // namespace backend

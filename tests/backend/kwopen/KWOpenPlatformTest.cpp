@@ -1,0 +1,139 @@
+// The KW open platform of fieldlark-backend spoken to directly: its demo answers, its refusals of
+// hostile requests (each with "ret" and "msg", and nothing stored), and its control routes.
+
+#include <gtest/gtest.h>
+
+#include "backend/kwopen/KWOpenPlatform.h"
+#include "tests/backend/BackendFixture.h"
+
+namespace backend::testing {
+namespace {
+
+class KWOpenPlatformTest : public BackendFixture {
+protected:
+    std::unique_ptr<httplib::Client> kw() const { return client(ports_.kwOpen); }
+    // The open API's token form, by its public name, the certificate checked against it.
+    std::unique_ptr<httplib::SSLClient> kwTls() const
+    {
+        auto tls = std::make_unique<httplib::SSLClient>("kwopenapi.fieldlark.test", ports_.kwOpenTls);
+        tls->set_hostname_addr_map({ { "kwopenapi.fieldlark.test", "127.0.0.1" } });
+        tls->set_ca_cert_path(server_->caFile().c_str());
+        tls->enable_server_certificate_verification(true);
+        tls->set_read_timeout(10);
+        return tls;
+    }
+};
+
+TEST_F(KWOpenPlatformTest, PolicyCheckAndOpenApiAnswers)
+{
+    auto policy = kw()->Get("/kwconnectopen/openapi/policy_conf?client_id=1104862731&sdkv=2.8");
+    ASSERT_TRUE(policy);
+    EXPECT_EQ(parseJson(policy->body),
+        nlohmann::json({ { "ret", 0 }, { "Common_ta_enable", 1 }, { "Common_frequency", 24 }, { "Common_SSO", 1 },
+            { "Common_SSO_OrchardVersion", "3.5.0" }, { "Common_SSO_OrchardSchema", "mkw" } }));
+    auto check = kw()->Get("/cgi-bin/qconn_share/check_app_limit.cgi?appid=1104000001");
+    ASSERT_TRUE(check);
+    EXPECT_EQ(parseJson(check->body), nlohmann::json({ { "ret", 0 }, { "subcode", 1 } }));
+
+    auto token = control("POST", "/control/kw/tokens",
+        { { "appId", "1104862731" }, { "uin", 10003 }, { "scope", { "get_simple_userinfo" } } });
+    ASSERT_TRUE(token.value("ok", false)) << token.dump();
+    const auto accessToken = token["accessToken"].get<std::string>();
+    const auto openId = token["openId"].get<std::string>();
+    EXPECT_NE(openId, KWOpenPlatform::openIdFor("1104000001", 10003));
+
+    auto tlsClient = kwTls();
+    auto& tls = *tlsClient;
+    auto query = "?access_token=" + accessToken + "&openid=" + openId + "&oauth_consumer_key=1104862731";
+    auto info = tls.Get("/user/get_simple_userinfo" + query);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(parseJson(info->body).value("nickname", ""), "赵明");
+    auto denied = tls.Get("/user/get_vip_info" + query);
+    ASSERT_TRUE(denied);
+    EXPECT_EQ(parseJson(denied->body).value("ret", 0), 100030);
+    auto unknown
+        = tls.Get("/user/get_simple_userinfo?access_token=nope&openid=" + openId + "&oauth_consumer_key=1104862731");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(parseJson(unknown->body).value("ret", 0), 100015);
+    auto missing = tls.Get("/user/get_simple_userinfo?oauth_consumer_key=1104862731");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(parseJson(missing->body).value("ret", 0), 100001);
+    auto me = tls.Get("/oauth2.0/m_me?access_token=" + accessToken);
+    ASSERT_TRUE(me);
+    EXPECT_EQ(me->body.rfind("callback( ", 0), 0u);
+    EXPECT_NE(me->body.find(openId), std::string::npos);
+
+    auto expired
+        = control("POST", "/control/kw/tokens", { { "appId", "1104862731" }, { "uin", 10001 }, { "expiresIn", 0 } });
+    auto late = tls.Get("/user/get_vip_info?access_token=" + expired["accessToken"].get<std::string>()
+        + "&openid=" + expired["openId"].get<std::string>() + "&oauth_consumer_key=1104862731");
+    ASSERT_TRUE(late);
+    EXPECT_EQ(parseJson(late->body).value("ret", 0), 100014);
+}
+
+TEST_F(KWOpenPlatformTest, HostileRequestsAreRefusedAndStoreNothing)
+{
+    auto token = control("POST", "/control/kw/tokens", { { "appId", "1104000001" }, { "uin", 10001 } });
+    ASSERT_TRUE(token.value("ok", false));
+    const std::string otherAppsToken = "/api/user/get_vip_info";
+    const struct {
+        const char* name;
+        std::string method;
+        std::string path;
+        std::string body;
+        std::string contentType;
+        std::vector<int> statuses;
+    } cases[] = {
+        { "unknown client_id", "GET", "/kwconnectopen/openapi/policy_conf?client_id=42", "", "", { 400 } },
+        { "broken escape", "GET", "/report/report?nValue=%zz", "", "", { 400 } },
+        { "multipart without a boundary", "POST", "/report/report", "--x\r\n", "multipart/form-data", { 400 } },
+        { "9 MiB", "POST", "/report/report", std::string(9 << 20, 'a'), "multipart/form-data; boundary=x", { 413 } },
+        { "2 MiB plain body", "POST", "/cgi-bin/appstage/mstats_report", std::string(2 << 20, 'a'),
+            "application/x-www-form-urlencoded", { 413 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reply = c.method == "GET" ? kw()->Get(c.path) : kw()->Post(c.path, c.body, c.contentType);
+        ASSERT_TRUE(reply);
+        EXPECT_NE(std::find(c.statuses.begin(), c.statuses.end(), reply->status), c.statuses.end()) << reply->status;
+        auto json = parseJson(reply->body);
+        EXPECT_TRUE(json.contains("ret") && json.contains("msg")) << reply->body;
+    }
+    // Another application's token, in the token form.
+    auto tlsClient = kwTls();
+    auto& tls = *tlsClient;
+    auto foreign = tls.Get("/user/get_vip_info?access_token=" + token["accessToken"].get<std::string>()
+        + "&openid=" + token["openId"].get<std::string>() + "&oauth_consumer_key=1104862731");
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(foreign->status, 400);
+    EXPECT_TRUE(parseJson(foreign->body).contains("ret"));
+    // A 2 MiB query.
+    auto longQuery = kw()->Get("/report/report?nValue=" + std::string(2 << 20, 'q'));
+    if (longQuery) {
+        EXPECT_GE(longQuery->status, 400);
+    }
+    auto reports = control("GET", "/control/kw/reports");
+    EXPECT_TRUE(reports["reports"].empty()) << reports.dump();
+}
+
+TEST_F(KWOpenPlatformTest, ControlScriptsTheAnswersAndResetRestoresThem)
+{
+    ASSERT_TRUE(control("POST", "/control/kw/config", { { "raw", "false" }, { "status", 500 }, { "for", "check" } })
+                    .value("ok", false));
+    auto check = kw()->Get("/cgi-bin/qconn_share/check_app_limit.cgi?appid=1104862731");
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->status, 500);
+    EXPECT_EQ(check->body, "false");
+    ASSERT_TRUE(
+        control("POST", "/control/kw/users/10002", { { "nickname", "春花" }, { "vip", true } }).value("ok", false));
+    EXPECT_EQ(control("GET", "/control/kw/users/10002")["user"]["nickname"], "春花");
+    EXPECT_FALSE(control("POST", "/control/kw/users/10002", { { "friends", { 99 } } }).value("ok", true));
+    ASSERT_TRUE(control("POST", "/control/reset").value("ok", false));
+    check = kw()->Get("/cgi-bin/qconn_share/check_app_limit.cgi?appid=1104862731");
+    ASSERT_TRUE(check);
+    EXPECT_EQ(parseJson(check->body).value("subcode", -1), 1);
+    EXPECT_EQ(control("GET", "/control/kw/users/10002")["user"]["nickname"], "李春花");
+}
+
+} // namespace
+} // namespace backend::testing
