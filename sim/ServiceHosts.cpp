@@ -3,6 +3,7 @@
 #include "QHMA/QHMAEndpoints.h"
 #include "backend/core/PublicUrl.h"
 #include "login/KPLoginEndpoints.h"
+#include "natter/NTEndpoints.h"
 #include "platform/net/NetworkHostMap.h"
 
 #include <nlohmann/json.hpp>
@@ -40,6 +41,7 @@ constexpr PortKey portKeys[] = {
 constexpr PortKey optionalPortKeys[] = {
     { "analyticsStrategy", &Ports::analyticsStrategy },
     { "analyticsData", &Ports::analyticsData },
+    { "natterOpenTls", &Ports::natterOpenTls },
 };
 
 } // namespace
@@ -72,6 +74,8 @@ const std::vector<ServiceHost>& serviceHosts()
         { "union.fieldlark.test", 80, &Ports::retailerPages },
         { "item.fieldlark.test", 80, &Ports::retailerPages },
         { "order.fieldlark.test", 80, &Ports::retailerPages },
+        // Natter's open platform, whose pages the Natter library's web login shows.
+        { NTEndpoints::openPlatformHost, 443, &Ports::natterOpenTls },
     };
     return hosts;
 }

@@ -14,6 +14,7 @@
 #include "backend/fieldtools/FieldTools.h"
 #include "backend/fieldtools/UpdateHost.h"
 #include "backend/gateway/Gateway.h"
+#include "backend/natteropen/NatterOpenPlatform.h"
 #include "backend/push/PickupPushes.h"
 #include "backend/push/PushChannel.h"
 
@@ -106,6 +107,10 @@ std::optional<BackendError> BackendServer::start()
     update_->installManifest(*updateTlsHost_);
     analytics_->installStrategy(*analyticsStrategyHost_);
     analytics_->installData(*analyticsDataHost_);
+    natterOpen_ = std::make_unique<NatterOpenPlatform>(context_->clock);
+    natterOpenTlsHost_ = std::make_unique<ServiceHost>("natterOpen", log_, faults_, maxBody,
+        ServiceHost::TlsFiles { tls.value().serverCertificate, tls.value().serverKey });
+    natterOpen_->install(*natterOpenTlsHost_);
 
     ControlTargets targets;
     targets.context = context_;
@@ -123,7 +128,8 @@ std::optional<BackendError> BackendServer::start()
                     { "update", ports_.update }, { "updateTls", ports_.updateTls }, { "push", ports_.push },
                     { "control", ports_.control }, { "account", ports_.account }, { "accountTls", ports_.accountTls },
                     { "monitor", ports_.monitor }, { "retailerPages", ports_.retailerPages },
-                    { "analyticsStrategy", ports_.analyticsStrategy }, { "analyticsData", ports_.analyticsData } } },
+                    { "analyticsStrategy", ports_.analyticsStrategy }, { "analyticsData", ports_.analyticsData },
+                    { "natterOpenTls", ports_.natterOpenTls } } },
             { "caFile", caFile_.string() }, { "dataDir", options_.dataDir.string() },
             { "serverTimeMs", context_->clock->nowMs() }
         };
@@ -132,6 +138,7 @@ std::optional<BackendError> BackendServer::start()
     control_->install(*controlHost_);
     account_->installControl(*controlHost_);
     analytics_->installControl(*controlHost_);
+    natterOpen_->installControl(*controlHost_);
 
     started_ = true;
     if (auto error = startHosts()) {
@@ -147,7 +154,8 @@ std::optional<BackendError> BackendServer::startHosts()
         { gatewayHost_.get(), options_.gatewayPort }, { fieldToolsHost_.get(), options_.fieldToolsPort },
         { updateHost_.get(), options_.updatePort }, { updateTlsHost_.get(), options_.updateTlsPort },
         { controlHost_.get(), options_.controlPort }, { analyticsStrategyHost_.get(), options_.analyticsStrategyPort },
-        { analyticsDataHost_.get(), options_.analyticsDataPort } };
+        { analyticsDataHost_.get(), options_.analyticsDataPort },
+        { natterOpenTlsHost_.get(), options_.natterOpenTlsPort } };
     for (const auto& [host, port] : hosts)
         if (auto error = host->start(port))
             return error;
@@ -164,6 +172,7 @@ std::optional<BackendError> BackendServer::startHosts()
     ports_.control = controlHost_->port();
     ports_.analyticsStrategy = analyticsStrategyHost_->port();
     ports_.analyticsData = analyticsDataHost_->port();
+    ports_.natterOpenTls = natterOpenTlsHost_->port();
     ports_.push = push_->port();
     const AccountRole::Ports accountPorts = account_->ports();
     ports_.account = accountPorts.http;
@@ -180,8 +189,9 @@ void BackendServer::stop()
     started_ = false;
     if (faults_)
         faults_->interrupt();
-    for (auto* host : { controlHost_.get(), deliveryHost_.get(), gatewayHost_.get(), fieldToolsHost_.get(),
-             updateHost_.get(), updateTlsHost_.get(), analyticsStrategyHost_.get(), analyticsDataHost_.get() })
+    for (auto* host :
+        { controlHost_.get(), deliveryHost_.get(), gatewayHost_.get(), fieldToolsHost_.get(), updateHost_.get(),
+            updateTlsHost_.get(), analyticsStrategyHost_.get(), analyticsDataHost_.get(), natterOpenTlsHost_.get() })
         if (host)
             host->stop();
     if (push_)
@@ -210,6 +220,7 @@ std::optional<BackendError> BackendServer::reset()
         return error;
     if (auto error = analytics_->reset())
         return error;
+    natterOpen_->reset();
     return std::nullopt;
 }
 
