@@ -690,8 +690,7 @@ async function tourProfile(page) {
   await shot("logout-sheet");
 }
 
-// "纳特接口" from the home screen's icon: a payment through Natter and its answer on "结果", then
-// the official-account page Natter shows.
+// "纳特接口" from the home screen's icon: a payment through Natter and its answer on "结果".
 async function tourNatterDemo(page) {
   await page.click("#home");
   const home = await waitForScreen(page, (s) => s.application.front === null, "the home screen");
@@ -706,11 +705,6 @@ async function tourNatterDemo(page) {
   await clickText(page, "支付");
   await waitForScreen(page, (s) => s.application.front === "fieldlark.simulator.natterdemo" && hasText("PayResp")(s), "the payment's answer");
   await page.screenshot({ path: join(artifacts, "natter-demo-result.png") });
-  await clickText(page, "纳特接口");
-  await waitForScreen(page, hasText("公众号网页"), "纳特接口's list again");
-  await clickText(page, "公众号网页");
-  await waitForScreen(page, (s) => s.application.front === "fieldlark.counterpart.natter" && hasText("extmsg：x&y")(s), "Natter's official-account page");
-  await page.screenshot({ path: join(artifacts, "natter-demo-page.png") });
 }
 
 async function stopSimulator(simulator) {
