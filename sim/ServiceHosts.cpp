@@ -3,6 +3,7 @@
 #include "QHMA/QHMAEndpoints.h"
 #include "backend/core/PublicUrl.h"
 #include "login/KPLoginEndpoints.h"
+#include "natter/NTEndpoints.h"
 #include "platform/net/NetworkHostMap.h"
 #include "src/ZodoruzOpenApi_IOS/Common/TCOSDKEndpoints.h"
 
@@ -43,6 +44,7 @@ constexpr PortKey optionalPortKeys[] = {
     { "analyticsData", &Ports::analyticsData },
     { "kwOpen", &Ports::kwOpen },
     { "kwOpenTls", &Ports::kwOpenTls },
+    { "natterOpenTls", &Ports::natterOpenTls },
 };
 
 } // namespace
@@ -86,6 +88,8 @@ const std::vector<ServiceHost>& serviceHosts()
         { TCOSDKEndpoints::kPresenceHost, 80, &Ports::kwOpen },
         { TCOSDKEndpoints::kOrchardHost, 80, &Ports::kwOpen },
         { TCOSDKEndpoints::kHomeHost, 80, &Ports::kwOpen },
+        // Natter's open platform, whose pages the Natter library's web login shows.
+        { NTEndpoints::openPlatformHost, 443, &Ports::natterOpenTls },
     };
     return hosts;
 }

@@ -15,6 +15,7 @@
 #include "backend/fieldtools/UpdateHost.h"
 #include "backend/gateway/Gateway.h"
 #include "backend/kwopen/KWOpenPlatform.h"
+#include "backend/natteropen/NatterOpenPlatform.h"
 #include "backend/push/PickupPushes.h"
 #include "backend/push/PushChannel.h"
 
@@ -112,6 +113,10 @@ std::optional<BackendError> BackendServer::start()
     update_->installManifest(*updateTlsHost_);
     analytics_->installStrategy(*analyticsStrategyHost_);
     analytics_->installData(*analyticsDataHost_);
+    natterOpen_ = std::make_unique<NatterOpenPlatform>(context_->clock);
+    natterOpenTlsHost_ = std::make_unique<ServiceHost>("natterOpen", log_, faults_, maxBody,
+        ServiceHost::TlsFiles { tls.value().serverCertificate, tls.value().serverKey });
+    natterOpen_->install(*natterOpenTlsHost_);
 
     ControlTargets targets;
     targets.context = context_;
@@ -130,7 +135,8 @@ std::optional<BackendError> BackendServer::start()
                     { "control", ports_.control }, { "account", ports_.account }, { "accountTls", ports_.accountTls },
                     { "monitor", ports_.monitor }, { "retailerPages", ports_.retailerPages },
                     { "analyticsStrategy", ports_.analyticsStrategy }, { "analyticsData", ports_.analyticsData },
-                    { "kwOpen", ports_.kwOpen }, { "kwOpenTls", ports_.kwOpenTls } } },
+                    { "kwOpen", ports_.kwOpen }, { "kwOpenTls", ports_.kwOpenTls },
+                    { "natterOpenTls", ports_.natterOpenTls } } },
             { "caFile", caFile_.string() }, { "dataDir", options_.dataDir.string() },
             { "serverTimeMs", context_->clock->nowMs() }
         };
@@ -140,6 +146,7 @@ std::optional<BackendError> BackendServer::start()
     account_->installControl(*controlHost_);
     analytics_->installControl(*controlHost_);
     kwOpen_->installControl(*controlHost_);
+    natterOpen_->installControl(*controlHost_);
 
     started_ = true;
     if (auto error = startHosts()) {
@@ -155,7 +162,8 @@ std::optional<BackendError> BackendServer::startHosts()
         { gatewayHost_.get(), options_.gatewayPort }, { fieldToolsHost_.get(), options_.fieldToolsPort },
         { updateHost_.get(), options_.updatePort }, { updateTlsHost_.get(), options_.updateTlsPort },
         { controlHost_.get(), options_.controlPort }, { analyticsStrategyHost_.get(), options_.analyticsStrategyPort },
-        { analyticsDataHost_.get(), options_.analyticsDataPort } };
+        { analyticsDataHost_.get(), options_.analyticsDataPort },
+        { natterOpenTlsHost_.get(), options_.natterOpenTlsPort } };
     for (const auto& [host, port] : hosts)
         if (auto error = host->start(port))
             return error;
@@ -176,6 +184,7 @@ std::optional<BackendError> BackendServer::startHosts()
         return error;
     ports_.kwOpen = kwOpen_->ports().http;
     ports_.kwOpenTls = kwOpen_->ports().https;
+    ports_.natterOpenTls = natterOpenTlsHost_->port();
     ports_.push = push_->port();
     const AccountRole::Ports accountPorts = account_->ports();
     ports_.account = accountPorts.http;
@@ -192,8 +201,9 @@ void BackendServer::stop()
     started_ = false;
     if (faults_)
         faults_->interrupt();
-    for (auto* host : { controlHost_.get(), deliveryHost_.get(), gatewayHost_.get(), fieldToolsHost_.get(),
-             updateHost_.get(), updateTlsHost_.get(), analyticsStrategyHost_.get(), analyticsDataHost_.get() })
+    for (auto* host :
+        { controlHost_.get(), deliveryHost_.get(), gatewayHost_.get(), fieldToolsHost_.get(), updateHost_.get(),
+            updateTlsHost_.get(), analyticsStrategyHost_.get(), analyticsDataHost_.get(), natterOpenTlsHost_.get() })
         if (host)
             host->stop();
     if (push_)
@@ -225,6 +235,7 @@ std::optional<BackendError> BackendServer::reset()
     if (auto error = analytics_->reset())
         return error;
     kwOpen_->reset();
+    natterOpen_->reset();
     return std::nullopt;
 }
 

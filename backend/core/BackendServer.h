@@ -3,7 +3,8 @@
 // The retailer's services on loopback, in one object: the delivery service (form calls, notice
 // list, downloads, push acknowledgements), the service gateway, the field-tools service, the
 // update host (HTTP and HTTPS), the account service (HTTP and HTTPS) with the login library's
-// monitoring endpoint, the analytics collector's strategy and data hosts, the push channel and the control port, over
+// monitoring endpoint, the analytics collector's strategy and data hosts, Natter's open platform
+// (HTTPS), the push channel and the control port, over
 // one SQLite database in the data directory. Every listener binds 127.0.0.1; a port of 0 picks a free one.
 //
 //   backend::BackendServer server({.dataDir = dir});
@@ -32,6 +33,7 @@ class DeliveryService;
 class FaultTable;
 class FieldTools;
 class KWOpenPlatform;
+class NatterOpenPlatform;
 class Gateway;
 class PickupPushes;
 class PushChannel;
@@ -59,6 +61,8 @@ public:
         // The KW open platform.
         uint16_t kwOpenPort = 0;
         uint16_t kwOpenTlsPort = 0;
+        // Natter's open platform (HTTPS).
+        uint16_t natterOpenTlsPort = 0;
         bool seedDemo = true;
         std::chrono::milliseconds pushIdleTimeout { std::chrono::seconds(180) };
         size_t maxBodyBytes = 1024 * 1024;
@@ -83,6 +87,7 @@ public:
         // The KW open platform.
         uint16_t kwOpen = 0;
         uint16_t kwOpenTls = 0;
+        uint16_t natterOpenTls = 0;
     };
 
     explicit BackendServer(Options options);
@@ -133,6 +138,7 @@ private:
     std::unique_ptr<AnalyticsCollector> analytics_;
     // Owns its own hosts, like the account role; stopped after the control host.
     std::unique_ptr<KWOpenPlatform> kwOpen_;
+    std::unique_ptr<NatterOpenPlatform> natterOpen_;
     // Hosts last: they stop (and join their threads) before the services they call go.
     std::unique_ptr<ServiceHost> deliveryHost_;
     std::unique_ptr<ServiceHost> gatewayHost_;
@@ -142,6 +148,7 @@ private:
     std::unique_ptr<ServiceHost> controlHost_;
     std::unique_ptr<ServiceHost> analyticsStrategyHost_;
     std::unique_ptr<ServiceHost> analyticsDataHost_;
+    std::unique_ptr<ServiceHost> natterOpenTlsHost_;
 };
 
 } // namespace backend

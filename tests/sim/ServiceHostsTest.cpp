@@ -91,6 +91,7 @@ TEST_F(ServiceHostsTest, EveryServiceNameLeadsToItsBackendPort)
     endpoints.ports.analyticsData = 1013;
     endpoints.ports.kwOpen = 1014;
     endpoints.ports.kwOpenTls = 1015;
+    endpoints.ports.natterOpenTls = 1016;
     mapServiceHosts(endpoints);
     auto& hosts = platform::NetworkHostMap::shared();
     EXPECT_EQ(hosts.loopbackPortForHost("mastrategy.fieldlark.test", 80), 1012);
@@ -104,6 +105,7 @@ TEST_F(ServiceHostsTest, EveryServiceNameLeadsToItsBackendPort)
     EXPECT_EQ(hosts.loopbackPortForHost("fieldtools.fieldlark.test", 80), 1003);
     EXPECT_EQ(hosts.loopbackPortForHost("update.fieldlark.test", 443), 1005);
     EXPECT_EQ(hosts.loopbackPortForHost("push.fieldlark.test", 2000), 1006);
+    EXPECT_EQ(hosts.loopbackPortForHost("natteropen.fieldlark.test", 443), 1016);
     // The application's page addresses, compiled in, reach the retailer pages.
     const auto config = ServiceConfig::defaults();
     for (const auto page : { ServiceConfig::Page::Credit, ServiceConfig::Page::Wallet, ServiceConfig::Page::Download,
