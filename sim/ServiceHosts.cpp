@@ -3,6 +3,7 @@
 #include "QHMA/QHMAEndpoints.h"
 #include "backend/core/PublicUrl.h"
 #include "login/KPLoginEndpoints.h"
+#include "natter/NTEndpoints.h"
 #include "platform/net/NetworkHostMap.h"
 
 #include <nlohmann/json.hpp>
@@ -40,6 +41,7 @@ constexpr PortKey portKeys[] = {
 constexpr PortKey optionalPortKeys[] = {
     { "analyticsStrategy", &Ports::analyticsStrategy },
     { "analyticsData", &Ports::analyticsData },
+    { "natterStats", &Ports::natterStats },
 };
 
 } // namespace
@@ -56,6 +58,8 @@ const std::vector<ServiceHost>& serviceHosts()
         { KPLoginEndpoints::kMonitorHost, 80, &Ports::monitor },
         { QHMAEndpoints::kStrategyHost, 80, &Ports::analyticsStrategy },
         { QHMAEndpoints::kDataHost, 80, &Ports::analyticsData },
+        // The Natter library's statistics module names its report host itself.
+        { NTEndpoints::statReportHost, 80, &Ports::natterStats },
         { backend::kDeliveryPublicHost, 80, &Ports::delivery },
         { "gateway.fieldlark.test", 80, &Ports::gateway },
         { "fieldtools.fieldlark.test", 80, &Ports::fieldTools },

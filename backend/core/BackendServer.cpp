@@ -14,6 +14,7 @@
 #include "backend/fieldtools/FieldTools.h"
 #include "backend/fieldtools/UpdateHost.h"
 #include "backend/gateway/Gateway.h"
+#include "backend/natterstats/NatterStatsCollector.h"
 #include "backend/push/PickupPushes.h"
 #include "backend/push/PushChannel.h"
 
@@ -35,6 +36,7 @@ PushChannel& BackendServer::push() { return *push_; }
 UpdateHost& BackendServer::update() { return *update_; }
 AccountRole& BackendServer::account() { return *account_; }
 AnalyticsCollector& BackendServer::analytics() { return *analytics_; }
+NatterStatsCollector& BackendServer::natterStats() { return *natterStats_; }
 
 std::optional<BackendError> BackendServer::start()
 {
@@ -94,6 +96,9 @@ std::optional<BackendError> BackendServer::start()
     analyticsStrategyHost_ = std::make_unique<ServiceHost>("analyticsStrategy", log_, faults_, maxBody);
     analyticsDataHost_
         = std::make_unique<ServiceHost>("analyticsData", log_, faults_, AnalyticsCollector::kTransportBodyLimit);
+    natterStats_ = std::make_unique<NatterStatsCollector>(context_->db);
+    natterStatsHost_
+        = std::make_unique<ServiceHost>("natterStats", log_, faults_, NatterStatsCollector::kTransportBodyLimit);
     account_ = std::make_unique<AccountRole>(context_, log_, faults_, maxBody,
         ServiceHost::TlsFiles { tls.value().serverCertificate, tls.value().serverKey });
 
@@ -106,6 +111,7 @@ std::optional<BackendError> BackendServer::start()
     update_->installManifest(*updateTlsHost_);
     analytics_->installStrategy(*analyticsStrategyHost_);
     analytics_->installData(*analyticsDataHost_);
+    natterStats_->install(*natterStatsHost_);
 
     ControlTargets targets;
     targets.context = context_;
@@ -123,7 +129,8 @@ std::optional<BackendError> BackendServer::start()
                     { "update", ports_.update }, { "updateTls", ports_.updateTls }, { "push", ports_.push },
                     { "control", ports_.control }, { "account", ports_.account }, { "accountTls", ports_.accountTls },
                     { "monitor", ports_.monitor }, { "retailerPages", ports_.retailerPages },
-                    { "analyticsStrategy", ports_.analyticsStrategy }, { "analyticsData", ports_.analyticsData } } },
+                    { "analyticsStrategy", ports_.analyticsStrategy }, { "analyticsData", ports_.analyticsData },
+                    { "natterStats", ports_.natterStats } } },
             { "caFile", caFile_.string() }, { "dataDir", options_.dataDir.string() },
             { "serverTimeMs", context_->clock->nowMs() }
         };
@@ -132,6 +139,7 @@ std::optional<BackendError> BackendServer::start()
     control_->install(*controlHost_);
     account_->installControl(*controlHost_);
     analytics_->installControl(*controlHost_);
+    natterStats_->installControl(*controlHost_);
 
     started_ = true;
     if (auto error = startHosts()) {
@@ -147,7 +155,8 @@ std::optional<BackendError> BackendServer::startHosts()
         { gatewayHost_.get(), options_.gatewayPort }, { fieldToolsHost_.get(), options_.fieldToolsPort },
         { updateHost_.get(), options_.updatePort }, { updateTlsHost_.get(), options_.updateTlsPort },
         { controlHost_.get(), options_.controlPort }, { analyticsStrategyHost_.get(), options_.analyticsStrategyPort },
-        { analyticsDataHost_.get(), options_.analyticsDataPort } };
+        { analyticsDataHost_.get(), options_.analyticsDataPort },
+        { natterStatsHost_.get(), options_.natterStatsPort } };
     for (const auto& [host, port] : hosts)
         if (auto error = host->start(port))
             return error;
@@ -164,6 +173,7 @@ std::optional<BackendError> BackendServer::startHosts()
     ports_.control = controlHost_->port();
     ports_.analyticsStrategy = analyticsStrategyHost_->port();
     ports_.analyticsData = analyticsDataHost_->port();
+    ports_.natterStats = natterStatsHost_->port();
     ports_.push = push_->port();
     const AccountRole::Ports accountPorts = account_->ports();
     ports_.account = accountPorts.http;
@@ -180,8 +190,9 @@ void BackendServer::stop()
     started_ = false;
     if (faults_)
         faults_->interrupt();
-    for (auto* host : { controlHost_.get(), deliveryHost_.get(), gatewayHost_.get(), fieldToolsHost_.get(),
-             updateHost_.get(), updateTlsHost_.get(), analyticsStrategyHost_.get(), analyticsDataHost_.get() })
+    for (auto* host :
+        { controlHost_.get(), deliveryHost_.get(), gatewayHost_.get(), fieldToolsHost_.get(), updateHost_.get(),
+            updateTlsHost_.get(), analyticsStrategyHost_.get(), analyticsDataHost_.get(), natterStatsHost_.get() })
         if (host)
             host->stop();
     if (push_)
@@ -209,6 +220,8 @@ std::optional<BackendError> BackendServer::reset()
     if (auto error = account_->reset())
         return error;
     if (auto error = analytics_->reset())
+        return error;
+    if (auto error = natterStats_->reset())
         return error;
     return std::nullopt;
 }

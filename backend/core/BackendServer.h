@@ -3,8 +3,9 @@
 // The retailer's services on loopback, in one object: the delivery service (form calls, notice
 // list, downloads, push acknowledgements), the service gateway, the field-tools service, the
 // update host (HTTP and HTTPS), the account service (HTTP and HTTPS) with the login library's
-// monitoring endpoint, the analytics collector's strategy and data hosts, the push channel and the control port, over
-// one SQLite database in the data directory. Every listener binds 127.0.0.1; a port of 0 picks a free one.
+// monitoring endpoint, the analytics collector's strategy and data hosts, the Natter statistics collector, the push
+// channel and the control port, over one SQLite database in the data directory. Every listener binds 127.0.0.1; a port
+// of 0 picks a free one.
 //
 //   backend::BackendServer server({.dataDir = dir});
 //   if (auto error = server.start()) { ... error->message ... }
@@ -32,6 +33,7 @@ class DeliveryService;
 class FaultTable;
 class FieldTools;
 class Gateway;
+class NatterStatsCollector;
 class PickupPushes;
 class PushChannel;
 class RequestLog;
@@ -55,6 +57,7 @@ public:
         uint16_t retailerPagesPort = 0;
         uint16_t analyticsStrategyPort = 0;
         uint16_t analyticsDataPort = 0;
+        uint16_t natterStatsPort = 0;
         bool seedDemo = true;
         std::chrono::milliseconds pushIdleTimeout { std::chrono::seconds(180) };
         size_t maxBodyBytes = 1024 * 1024;
@@ -74,6 +77,7 @@ public:
         uint16_t retailerPages = 0;
         uint16_t analyticsStrategy = 0;
         uint16_t analyticsData = 0;
+        uint16_t natterStats = 0;
     };
 
     explicit BackendServer(Options options);
@@ -98,6 +102,7 @@ public:
     UpdateHost& update();
     AccountRole& account();
     AnalyticsCollector& analytics();
+    NatterStatsCollector& natterStats();
 
 private:
     std::optional<BackendError> startHosts();
@@ -121,6 +126,7 @@ private:
     // Owns its own hosts; stopped after the control host, whose routes reach it.
     std::unique_ptr<AccountRole> account_;
     std::unique_ptr<AnalyticsCollector> analytics_;
+    std::unique_ptr<NatterStatsCollector> natterStats_;
     // Hosts last: they stop (and join their threads) before the services they call go.
     std::unique_ptr<ServiceHost> deliveryHost_;
     std::unique_ptr<ServiceHost> gatewayHost_;
@@ -130,6 +136,7 @@ private:
     std::unique_ptr<ServiceHost> controlHost_;
     std::unique_ptr<ServiceHost> analyticsStrategyHost_;
     std::unique_ptr<ServiceHost> analyticsDataHost_;
+    std::unique_ptr<ServiceHost> natterStatsHost_;
 };
 
 } // namespace backend

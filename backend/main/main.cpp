@@ -5,7 +5,7 @@
 //                     [--push-port N] [--control-port N] [--account-port N]
 //                     [--account-tls-port N] [--monitor-port N] [--retailer-pages-port N]
 //                     [--analytics-strategy-port N] [--analytics-data-port N]
-//                     [--push-idle-timeout SECONDS]
+//                     [--natter-stats-port N] [--push-idle-timeout SECONDS]
 //
 // Prints where each service listens and runs until SIGINT or SIGTERM. Without --data-dir the state
 // lives in the user's data directory ($XDG_DATA_HOME/fieldlark/backend, or
@@ -33,11 +33,12 @@ void usage()
         "       [--update-port N] [--update-tls-port N] [--push-port N] [--control-port N]\n"
         "       [--account-port N] [--account-tls-port N] [--monitor-port N]\n"
         "       [--retailer-pages-port N] [--analytics-strategy-port N]\n"
-        "       [--analytics-data-port N] [--push-idle-timeout SECONDS]\n"
+        "       [--analytics-data-port N] [--natter-stats-port N]\n"
+        "       [--push-idle-timeout SECONDS]\n"
         "A port of 0 picks a free one. Defaults: delivery 18080, gateway 18081, field tools\n"
         "18082, update 18083, update TLS 18443, push 2000, control 18090, account 18084,\n"
         "account TLS 18444, monitor 18085, retailer pages 18086, analytics strategy 18087,\n"
-        "analytics data 18088. The data directory defaults to\n"
+        "analytics data 18088, Natter statistics 18089. The data directory defaults to\n"
         "$XDG_DATA_HOME/fieldlark/backend (or ~/.local/share/fieldlark/backend).\n");
 }
 
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     options.retailerPagesPort = 18086;
     options.analyticsStrategyPort = 18087;
     options.analyticsDataPort = 18088;
+    options.natterStatsPort = 18089;
     const std::map<std::string, uint16_t*> portFlags = { { "--delivery-port", &options.deliveryPort },
         { "--gateway-port", &options.gatewayPort }, { "--field-tools-port", &options.fieldToolsPort },
         { "--update-port", &options.updatePort }, { "--update-tls-port", &options.updateTlsPort },
@@ -78,7 +80,7 @@ int main(int argc, char** argv)
         { "--account-port", &options.accountPort }, { "--account-tls-port", &options.accountTlsPort },
         { "--monitor-port", &options.monitorPort }, { "--retailer-pages-port", &options.retailerPagesPort },
         { "--analytics-strategy-port", &options.analyticsStrategyPort },
-        { "--analytics-data-port", &options.analyticsDataPort } };
+        { "--analytics-data-port", &options.analyticsDataPort }, { "--natter-stats-port", &options.natterStatsPort } };
 
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
@@ -154,6 +156,7 @@ int main(int argc, char** argv)
     std::printf("pages       http://127.0.0.1:%u/mobile/jump\n", ports.retailerPages);
     std::printf("analytics   http://127.0.0.1:%u/m/log/v1 (strategy), http://127.0.0.1:%u/m/log/v1 (data)\n",
         ports.analyticsStrategy, ports.analyticsData);
+    std::printf("natter stat http://127.0.0.1:%u/mstat/report\n", ports.natterStats);
     std::printf("CA file     %s\n", server.caFile().c_str());
     std::printf("ready\n");
     std::fflush(stdout);
