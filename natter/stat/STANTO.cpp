@@ -17,8 +17,11 @@
 namespace {
 
 // The process's instance: set once `init` has run, so the module counts as started only then.
+// Making it is serialised on its own lock; reading it takes a short lock that is never held
+// while anything else runs, since the module's other locks are taken while it is read.
 struct STANTOInstanceSlot {
-    std::recursive_mutex mutex;
+    std::recursive_mutex making;
+    std::mutex reading;
     std::shared_ptr<STANTO> instance;
 };
 
@@ -61,12 +64,15 @@ std::shared_ptr<Event> stantoMakeEvent(std::uint32_t sid, const std::optional<st
 
 std::shared_ptr<STANTO> STANTO::getInstance()
 {
+    if (auto existing = existingInstance())
+        return existing;
     const auto slot = stantoInstanceSlot();
-    std::lock_guard lock(slot->mutex);
-    if (slot->instance)
-        return slot->instance;
+    std::lock_guard making(slot->making);
+    if (auto existing = existingInstance())
+        return existing;
     std::shared_ptr<STANTO> made(new STANTO());
     made->init();
+    std::lock_guard reading(slot->reading);
     slot->instance = made;
     return made;
 }
@@ -74,7 +80,7 @@ std::shared_ptr<STANTO> STANTO::getInstance()
 std::shared_ptr<STANTO> STANTO::existingInstance()
 {
     const auto slot = stantoInstanceSlot();
-    std::lock_guard lock(slot->mutex);
+    std::lock_guard reading(slot->reading);
     return slot->instance;
 }
 
