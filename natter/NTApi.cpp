@@ -46,12 +46,6 @@ void record(const std::string& call)
         observer(call);
 }
 
-bool openURL(const std::shared_ptr<platform::NSURL>& url)
-{
-    const auto application = platform::UIApplication::sharedApplication();
-    return url && application && application->openURL(url);
-}
-
 bool canOpenURL(const std::shared_ptr<platform::NSURL>& url)
 {
     const auto application = platform::UIApplication::sharedApplication();
@@ -182,17 +176,46 @@ bool NTApi::sendReq(const std::shared_ptr<BaseReq>& req)
     bool answer = false;
     if (!req) {
         answer = false;
-    } else if (std::dynamic_pointer_cast<SendAuthReq>(req) || std::dynamic_pointer_cast<PayReq>(req)
-        || std::dynamic_pointer_cast<JumpToBizProfileReq>(req) || std::dynamic_pointer_cast<JumpToBizWebviewReq>(req)
-        || std::dynamic_pointer_cast<AddCardToNTCardPackageReq>(req)) {
-        // FIXME: the login, pay, profile, official-account page and card addresses come with the
-        // library's builders for them; until then these requests are refused, as an invalid one is.
-        answer = false;
+    } else if (const auto authReq = std::dynamic_pointer_cast<SendAuthReq>(req)) {
+        answer = auth(authReq);
+    } else if (const auto payReq = std::dynamic_pointer_cast<PayReq>(req)) {
+        answer = pay(payReq);
+    } else if (const auto profileReq = std::dynamic_pointer_cast<JumpToBizProfileReq>(req)) {
+        answer = openProfile(profileReq);
+    } else if (const auto webviewReq = std::dynamic_pointer_cast<JumpToBizWebviewReq>(req)) {
+        answer = jumpToBizWebview(webviewReq);
+    } else if (const auto cardReq = std::dynamic_pointer_cast<AddCardToNTCardPackageReq>(req)) {
+        answer = addCardToNTCardPackageReq(cardReq);
     } else {
-        answer = openURL(packReq(req));
+        answer = open(packReq(req));
     }
     record(std::string("sendReq: ") + (answer ? "YES" : "NO"));
     return answer;
+}
+
+bool NTApi::sendResp(const std::shared_ptr<BaseResp>& resp)
+{
+    const bool answer = resp && open(packResp(resp));
+    record(std::string("sendResp: ") + (answer ? "YES" : "NO"));
+    return answer;
+}
+
+bool NTApi::sendAuthReq(const std::shared_ptr<SendAuthReq>& req,
+    const std::shared_ptr<platform::UIViewController>& viewController, const std::shared_ptr<NTApiDelegate>& delegate)
+{
+    if (!req)
+        return false;
+    if (isNTAppInstalled())
+        return sendReq(req);
+    record("sendAuthReq:viewController:delegate: web");
+    return WapAuthHandler::shareWapAuthHandlerInstance()->beginWapAuth(req, viewController, state().appID, delegate);
+}
+
+bool NTApi::openNTApp()
+{
+    auto& facade = state();
+    facade.pendingAccount.reset();
+    return facade.appID && open(NatterApiUtil::getNatterUrl(facade.appID));
 }
 
 bool NTApi::handleOpenURL(const std::shared_ptr<platform::NSURL>& url, const std::shared_ptr<NTApiDelegate>& delegate)
@@ -309,6 +332,14 @@ std::optional<std::string> NTApi::appID() { return state().appID; }
 std::optional<std::string> NTApi::appDescription() { return state().appDescription; }
 
 std::optional<std::string> NTApi::pendingConversationAccount() { return state().pendingAccount; }
+
+void NTApi::clearPendingConversationAccount() { state().pendingAccount.reset(); }
+
+bool NTApi::open(const std::shared_ptr<platform::NSURL>& url)
+{
+    const auto application = platform::UIApplication::sharedApplication();
+    return url && application && application->openURL(url);
+}
 
 void NTApi::setCallObserverForTesting(std::function<void(std::string_view call)> observer)
 {

@@ -25,9 +25,18 @@
 
 #include "platform/net/NSURL.h"
 
+class AddCardToNTCardPackageReq;
 class BaseReq;
 class BaseResp;
+class JumpToBizProfileReq;
+class JumpToBizWebviewReq;
 class NTApiDelegate;
+class PayReq;
+class SendAuthReq;
+
+namespace platform {
+class UIViewController;
+}
 
 class NTApi {
 public:
@@ -50,6 +59,33 @@ public:
     // address is opened. NO for no request, one that fails the limits, or when Natter does not
     // open; YES once it has opened.
     static bool sendReq(const std::shared_ptr<BaseReq>& req);
+    // Writes the response's record and opens Natter's "sendresp/?"; NO for no response, one that
+    // fails the limits, or when Natter does not open.
+    static bool sendResp(const std::shared_ptr<BaseResp>& resp);
+    // A login through Natter when it is installed (as `sendReq`), otherwise through Natter's web
+    // pages in a screen presented from `viewController` (WapAuthHandler; YES). NO for no request.
+    static bool sendAuthReq(const std::shared_ptr<SendAuthReq>& req,
+        const std::shared_ptr<platform::UIViewController>& viewController,
+        const std::shared_ptr<NTApiDelegate>& delegate);
+    // Clears the pending account and opens "natter://app/<AppID>/"; NO before registration.
+    static bool openNTApp();
+
+    // The address builders (NTApiBuilders.cpp): each checks its request, opens its address in
+    // Natter and answers whether it opened; NO for no request or one that fails its checks.
+    // "auth/?scope=&state=" (escaped; an absent state empty); below system version 7 the record
+    // (command 1030) and "sendreq/?". Clears the pending account.
+    static bool auth(const std::shared_ptr<SendAuthReq>& req);
+    // "pay/?nonceStr=&package=&partnerId=&prepayId=&timeStamp=&sign=&signType=SHA1", the five
+    // texts escaped. Clears the pending account.
+    static bool pay(const std::shared_ptr<PayReq>& req);
+    // "openprofile/?username=&profiletype=[&extmsg=]", the texts escaped; "extmsg" only when the
+    // extMsg is non-empty. Leaves the pending account.
+    static bool openProfile(const std::shared_ptr<JumpToBizProfileReq>& req);
+    // "jumptobizwebview/?webtype=0&tousername=[&extmsg=]", likewise.
+    static bool jumpToBizWebview(const std::shared_ptr<JumpToBizWebviewReq>& req);
+    // "cardpackage/?" and the cards as pretty-printed JSON {"id<n>", "ext<n>"}, escaped. An item
+    // without an extMsg gets "" (on the caller's item).
+    static bool addCardToNTCardPackageReq(const std::shared_ptr<AddCardToNTCardPackageReq>& req);
 
     // NO without a delegate (nothing is read or consumed); otherwise the login, pay, web login and
     // card returns, then the record under the AppID. YES when some handler took the URL.
@@ -80,4 +116,14 @@ public:
     // Testing
     // Told every registration, request and URL as it is handed over, as "selector argument".
     static void setCallObserverForTesting(std::function<void(std::string_view call)> observer);
+
+private:
+    static void clearPendingConversationAccount();
+    // Opens "natter://app/<AppID>/<extra>" once it is a valid address, clearing the pending account.
+    static bool openClearingAccount(const std::string& extra);
+    // Opens "natter://app/<AppID>/<extra>", with "&extmsg=" and the escaped extMsg when it is
+    // non-empty; leaves the pending account.
+    static bool openWithExtMsg(std::string extra, const std::optional<std::string>& extMsg);
+    // Opens the URL in the system; NO for no URL.
+    static bool open(const std::shared_ptr<platform::NSURL>& url);
 };

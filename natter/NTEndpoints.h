@@ -17,6 +17,11 @@ inline constexpr char natterSupportProbe[] = "natter://";
 inline constexpr char natterAppPrefix[] = "natter://app/";
 inline constexpr char appStoreInstallUrl[] = "https://appstore.fieldlark.test/cn/app/id955500123?mt=8";
 
+// Natter's open platform, whose pages run the web login when Natter is absent.
+inline constexpr char openPlatformHost[] = "natteropen.fieldlark.test";
+inline constexpr char mobileCheckUrl[] = "https://natteropen.fieldlark.test/connect/mobilecheck";
+inline constexpr char smsAuthorizeUrl[] = "https://natteropen.fieldlark.test/connect/smsauthorize";
+
 // Pasteboards and the item type of every record.
 inline constexpr char registerPasteboard[] = "natter_register";
 inline constexpr char dataPasteboard[] = "natter_data";

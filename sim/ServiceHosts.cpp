@@ -42,6 +42,7 @@ constexpr PortKey optionalPortKeys[] = {
     { "analyticsStrategy", &Ports::analyticsStrategy },
     { "analyticsData", &Ports::analyticsData },
     { "natterStats", &Ports::natterStats },
+    { "natterOpenTls", &Ports::natterOpenTls },
 };
 
 } // namespace
@@ -76,6 +77,8 @@ const std::vector<ServiceHost>& serviceHosts()
         { "union.fieldlark.test", 80, &Ports::retailerPages },
         { "item.fieldlark.test", 80, &Ports::retailerPages },
         { "order.fieldlark.test", 80, &Ports::retailerPages },
+        // Natter's open platform, whose pages the Natter library's web login shows.
+        { NTEndpoints::openPlatformHost, 443, &Ports::natterOpenTls },
     };
     return hosts;
 }

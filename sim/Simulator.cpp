@@ -7,6 +7,7 @@
 #include "sim/ApplicationChoice.h"
 #include "sim/ControlServer.h"
 #include "sim/DeviceDirectoryLock.h"
+#include "sim/NatterDemoApplication.h"
 #include "sim/StandInApplication.h"
 
 #include "Common/net/ServiceConfig.h"
@@ -213,6 +214,9 @@ std::optional<std::string> Simulator::startPhone()
     for (const auto& counterpart : counterparts_)
         if (auto installed = counterpart.install(*phone_); !installed.hasValue())
             return counterpart.name + " could not be installed: " + installed.error().localizedDescription();
+    // The developer application "纳特接口", which reaches what the Natter library offers beyond sharing.
+    if (auto installed = phone_->installApplication(natterDemoApplication()); !installed.hasValue())
+        return "纳特接口 could not be installed: " + installed.error().localizedDescription();
     screen_ = std::make_unique<PhoneScreen>(phone_, applicationIdentifier_);
     actions_ = std::make_unique<PhoneActions>(*screen_);
     if (!phone_->launchApplication(applicationIdentifier_))

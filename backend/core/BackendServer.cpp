@@ -14,6 +14,7 @@
 #include "backend/fieldtools/FieldTools.h"
 #include "backend/fieldtools/UpdateHost.h"
 #include "backend/gateway/Gateway.h"
+#include "backend/natteropen/NatterOpenPlatform.h"
 #include "backend/natterstats/NatterStatsCollector.h"
 #include "backend/push/PickupPushes.h"
 #include "backend/push/PushChannel.h"
@@ -112,6 +113,10 @@ std::optional<BackendError> BackendServer::start()
     analytics_->installStrategy(*analyticsStrategyHost_);
     analytics_->installData(*analyticsDataHost_);
     natterStats_->install(*natterStatsHost_);
+    natterOpen_ = std::make_unique<NatterOpenPlatform>(context_->clock);
+    natterOpenTlsHost_ = std::make_unique<ServiceHost>("natterOpen", log_, faults_, maxBody,
+        ServiceHost::TlsFiles { tls.value().serverCertificate, tls.value().serverKey });
+    natterOpen_->install(*natterOpenTlsHost_);
 
     ControlTargets targets;
     targets.context = context_;
@@ -130,7 +135,7 @@ std::optional<BackendError> BackendServer::start()
                     { "control", ports_.control }, { "account", ports_.account }, { "accountTls", ports_.accountTls },
                     { "monitor", ports_.monitor }, { "retailerPages", ports_.retailerPages },
                     { "analyticsStrategy", ports_.analyticsStrategy }, { "analyticsData", ports_.analyticsData },
-                    { "natterStats", ports_.natterStats } } },
+                    { "natterStats", ports_.natterStats }, { "natterOpenTls", ports_.natterOpenTls } } },
             { "caFile", caFile_.string() }, { "dataDir", options_.dataDir.string() },
             { "serverTimeMs", context_->clock->nowMs() }
         };
@@ -140,6 +145,7 @@ std::optional<BackendError> BackendServer::start()
     account_->installControl(*controlHost_);
     analytics_->installControl(*controlHost_);
     natterStats_->installControl(*controlHost_);
+    natterOpen_->installControl(*controlHost_);
 
     started_ = true;
     if (auto error = startHosts()) {
@@ -155,8 +161,8 @@ std::optional<BackendError> BackendServer::startHosts()
         { gatewayHost_.get(), options_.gatewayPort }, { fieldToolsHost_.get(), options_.fieldToolsPort },
         { updateHost_.get(), options_.updatePort }, { updateTlsHost_.get(), options_.updateTlsPort },
         { controlHost_.get(), options_.controlPort }, { analyticsStrategyHost_.get(), options_.analyticsStrategyPort },
-        { analyticsDataHost_.get(), options_.analyticsDataPort },
-        { natterStatsHost_.get(), options_.natterStatsPort } };
+        { analyticsDataHost_.get(), options_.analyticsDataPort }, { natterStatsHost_.get(), options_.natterStatsPort },
+        { natterOpenTlsHost_.get(), options_.natterOpenTlsPort } };
     for (const auto& [host, port] : hosts)
         if (auto error = host->start(port))
             return error;
@@ -174,6 +180,7 @@ std::optional<BackendError> BackendServer::startHosts()
     ports_.analyticsStrategy = analyticsStrategyHost_->port();
     ports_.analyticsData = analyticsDataHost_->port();
     ports_.natterStats = natterStatsHost_->port();
+    ports_.natterOpenTls = natterOpenTlsHost_->port();
     ports_.push = push_->port();
     const AccountRole::Ports accountPorts = account_->ports();
     ports_.account = accountPorts.http;
@@ -190,9 +197,9 @@ void BackendServer::stop()
     started_ = false;
     if (faults_)
         faults_->interrupt();
-    for (auto* host :
-        { controlHost_.get(), deliveryHost_.get(), gatewayHost_.get(), fieldToolsHost_.get(), updateHost_.get(),
-            updateTlsHost_.get(), analyticsStrategyHost_.get(), analyticsDataHost_.get(), natterStatsHost_.get() })
+    for (auto* host : { controlHost_.get(), deliveryHost_.get(), gatewayHost_.get(), fieldToolsHost_.get(),
+             updateHost_.get(), updateTlsHost_.get(), analyticsStrategyHost_.get(), analyticsDataHost_.get(),
+             natterStatsHost_.get(), natterOpenTlsHost_.get() })
         if (host)
             host->stop();
     if (push_)
@@ -223,6 +230,7 @@ std::optional<BackendError> BackendServer::reset()
         return error;
     if (auto error = natterStats_->reset())
         return error;
+    natterOpen_->reset();
     return std::nullopt;
 }
 

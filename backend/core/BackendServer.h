@@ -3,9 +3,9 @@
 // The retailer's services on loopback, in one object: the delivery service (form calls, notice
 // list, downloads, push acknowledgements), the service gateway, the field-tools service, the
 // update host (HTTP and HTTPS), the account service (HTTP and HTTPS) with the login library's
-// monitoring endpoint, the analytics collector's strategy and data hosts, the Natter statistics collector, the push
-// channel and the control port, over one SQLite database in the data directory. Every listener binds 127.0.0.1; a port
-// of 0 picks a free one.
+// monitoring endpoint, the analytics collector's strategy and data hosts, the Natter statistics
+// collector, Natter's open platform (HTTPS), the push channel and the control port, over one SQLite
+// database in the data directory. Every listener binds 127.0.0.1; a port of 0 picks a free one.
 //
 //   backend::BackendServer server({.dataDir = dir});
 //   if (auto error = server.start()) { ... error->message ... }
@@ -32,6 +32,7 @@ class DeliveryDownloads;
 class DeliveryService;
 class FaultTable;
 class FieldTools;
+class NatterOpenPlatform;
 class Gateway;
 class NatterStatsCollector;
 class PickupPushes;
@@ -58,6 +59,8 @@ public:
         uint16_t analyticsStrategyPort = 0;
         uint16_t analyticsDataPort = 0;
         uint16_t natterStatsPort = 0;
+        // Natter's open platform (HTTPS).
+        uint16_t natterOpenTlsPort = 0;
         bool seedDemo = true;
         std::chrono::milliseconds pushIdleTimeout { std::chrono::seconds(180) };
         size_t maxBodyBytes = 1024 * 1024;
@@ -78,6 +81,7 @@ public:
         uint16_t analyticsStrategy = 0;
         uint16_t analyticsData = 0;
         uint16_t natterStats = 0;
+        uint16_t natterOpenTls = 0;
     };
 
     explicit BackendServer(Options options);
@@ -127,6 +131,7 @@ private:
     std::unique_ptr<AccountRole> account_;
     std::unique_ptr<AnalyticsCollector> analytics_;
     std::unique_ptr<NatterStatsCollector> natterStats_;
+    std::unique_ptr<NatterOpenPlatform> natterOpen_;
     // Hosts last: they stop (and join their threads) before the services they call go.
     std::unique_ptr<ServiceHost> deliveryHost_;
     std::unique_ptr<ServiceHost> gatewayHost_;
@@ -137,6 +142,7 @@ private:
     std::unique_ptr<ServiceHost> analyticsStrategyHost_;
     std::unique_ptr<ServiceHost> analyticsDataHost_;
     std::unique_ptr<ServiceHost> natterStatsHost_;
+    std::unique_ptr<ServiceHost> natterOpenTlsHost_;
 };
 
 } // namespace backend

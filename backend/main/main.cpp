@@ -5,7 +5,8 @@
 //                     [--push-port N] [--control-port N] [--account-port N]
 //                     [--account-tls-port N] [--monitor-port N] [--retailer-pages-port N]
 //                     [--analytics-strategy-port N] [--analytics-data-port N]
-//                     [--natter-stats-port N] [--push-idle-timeout SECONDS]
+//                     [--natter-stats-port N] [--natter-open-tls-port N]
+//                     [--push-idle-timeout SECONDS]
 //
 // Prints where each service listens and runs until SIGINT or SIGTERM. Without --data-dir the state
 // lives in the user's data directory ($XDG_DATA_HOME/fieldlark/backend, or
@@ -33,13 +34,13 @@ void usage()
         "       [--update-port N] [--update-tls-port N] [--push-port N] [--control-port N]\n"
         "       [--account-port N] [--account-tls-port N] [--monitor-port N]\n"
         "       [--retailer-pages-port N] [--analytics-strategy-port N]\n"
-        "       [--analytics-data-port N] [--natter-stats-port N]\n"
+        "       [--analytics-data-port N] [--natter-stats-port N] [--natter-open-tls-port N]\n"
         "       [--push-idle-timeout SECONDS]\n"
         "A port of 0 picks a free one. Defaults: delivery 18080, gateway 18081, field tools\n"
         "18082, update 18083, update TLS 18443, push 2000, control 18090, account 18084,\n"
         "account TLS 18444, monitor 18085, retailer pages 18086, analytics strategy 18087,\n"
-        "analytics data 18088, Natter statistics 18089. The data directory defaults to\n"
-        "$XDG_DATA_HOME/fieldlark/backend (or ~/.local/share/fieldlark/backend).\n");
+        "analytics data 18088, Natter statistics 18089, Natter open platform TLS 18446. The data\n"
+        "directory defaults to $XDG_DATA_HOME/fieldlark/backend (or ~/.local/share/fieldlark/backend).\n");
 }
 
 // The user's data directory for the back-end's state; empty when neither variable names one.
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
     options.analyticsStrategyPort = 18087;
     options.analyticsDataPort = 18088;
     options.natterStatsPort = 18089;
+    options.natterOpenTlsPort = 18446;
     const std::map<std::string, uint16_t*> portFlags = { { "--delivery-port", &options.deliveryPort },
         { "--gateway-port", &options.gatewayPort }, { "--field-tools-port", &options.fieldToolsPort },
         { "--update-port", &options.updatePort }, { "--update-tls-port", &options.updateTlsPort },
@@ -80,7 +82,8 @@ int main(int argc, char** argv)
         { "--account-port", &options.accountPort }, { "--account-tls-port", &options.accountTlsPort },
         { "--monitor-port", &options.monitorPort }, { "--retailer-pages-port", &options.retailerPagesPort },
         { "--analytics-strategy-port", &options.analyticsStrategyPort },
-        { "--analytics-data-port", &options.analyticsDataPort }, { "--natter-stats-port", &options.natterStatsPort } };
+        { "--analytics-data-port", &options.analyticsDataPort }, { "--natter-stats-port", &options.natterStatsPort },
+        { "--natter-open-tls-port", &options.natterOpenTlsPort } };
 
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
@@ -157,6 +160,7 @@ int main(int argc, char** argv)
     std::printf("analytics   http://127.0.0.1:%u/m/log/v1 (strategy), http://127.0.0.1:%u/m/log/v1 (data)\n",
         ports.analyticsStrategy, ports.analyticsData);
     std::printf("natter stat http://127.0.0.1:%u/mstat/report\n", ports.natterStats);
+    std::printf("natter open https://127.0.0.1:%u/connect/mobilecheck\n", ports.natterOpenTls);
     std::printf("CA file     %s\n", server.caFile().c_str());
     std::printf("ready\n");
     std::fflush(stdout);

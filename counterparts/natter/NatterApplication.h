@@ -1,9 +1,12 @@
 #pragma once
 
-// Natter, the chat application on the phone that the application shares to. It reads the records
-// the application leaves (NatterForms), shows what is to be sent ("发送给朋友" or "分享到动态圈")
-// with "发送" and "取消", keeps what was sent in its sandbox, lists the registered applications on
-// its home screen "纳特", and answers through the application's own scheme.
+// Natter, the chat application on the phone that the applications using its library talk to. It
+// reads the records they leave (NatterForms), shows what is to be sent ("发送给朋友" or
+// "分享到动态圈") with "发送" and "取消", keeps what was sent in its sandbox, lists the registered
+// applications on its home screen "纳特", and answers through the application's own scheme. It
+// also serves the login ("授权登录"), pay ("确认支付"), card ("添加到卡包") and official-account
+// addresses, takes an application's responses ("收到应用内容"), and from an application's page
+// starts requests of its own (get content, open in the application, launch).
 //
 // What it was opened with, what it read and how it answered go into a log that outlives its
 // processes (the simulator's control API and the tests read it); the log also carries the answer
@@ -48,9 +51,12 @@ struct NatterLog {
     nlohmann::json registered = nlohmann::json::object();
     // What was sent, as kept in Natter's sandbox: {"scene", "title", "link"|"text", "sender", ...}.
     nlohmann::json messages = nlohmann::json::array();
+    // The requests Natter started from an application's page, in order: {"appID", "name", "record"
+    // (as left, or null), "url", "atMs"}.
+    nlohmann::json requests = nlohmann::json::array();
     std::optional<NatterNextAnswer> nextAnswer;
 
-    // {"installed", "opened", "registered", "messages"}.
+    // {"installed", "opened", "registered", "messages", "requests"}.
     nlohmann::json describe(bool installed) const;
     // {"nextAnswer": {"record"? | "contentBase64"?, "url"?, "times"?}}; an error text for a
     // malformed one, which changes nothing.

@@ -82,7 +82,8 @@ ReadRecord takeRecord(const std::string& appID, Transport transport)
     return read;
 }
 
-bool leaveRecord(const std::string& appID, const nlohmann::json& record, Transport transport)
+bool leaveRecord(const std::string& appID, const nlohmann::json& record, Transport transport,
+    const std::optional<std::string>& fileData)
 {
     const auto pasteboard = recordBoard(transport);
     nlohmann::json all = nlohmann::json::object();
@@ -92,12 +93,14 @@ bool leaveRecord(const std::string& appID, const nlohmann::json& record, Transpo
             all = std::move(*kept);
     }
     all[appID] = record;
+    if (fileData && transport == Transport::General)
+        all[appID]["fileData"] = nlohmann::json::binary(std::vector<uint8_t>(fileData->begin(), fileData->end()));
     const auto bytes = encode(all);
     if (!bytes)
         return false;
     pasteboard->setData(*bytes, contentType);
     if (transport == Transport::NamedBoards)
-        board(fileBoard)->setData("", contentType);
+        board(fileBoard)->setData(fileData.value_or(""), contentType);
     return true;
 }
 

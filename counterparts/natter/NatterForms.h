@@ -43,8 +43,10 @@ struct ReadRecord {
 bool usesGeneralPasteboard(const std::string& systemVersion);
 // Reads and empties the record under the AppID from the transport the version says.
 ReadRecord takeRecord(const std::string& appID, Transport transport);
-// Leaves the record under the AppID in the transport; "natter_file" gets empty data.
-bool leaveRecord(const std::string& appID, const nlohmann::json& record, Transport transport);
+// Leaves the record under the AppID in the transport. Below 7 "natter_file" gets the file data, or
+// empty data; from 7 the file data goes into the record under "fileData".
+bool leaveRecord(const std::string& appID, const nlohmann::json& record, Transport transport,
+    const std::optional<std::string>& fileData = std::nullopt);
 // Leaves the bytes as the whole "content" item of the transport's board.
 void leaveContent(const std::string& bytes, Transport transport);
 

@@ -2,6 +2,10 @@
 
 #include "natter/media/NTMediaMessage.h"
 #include "natter/media/NTMediaObject.h"
+#include "natter/requests/JumpToBizProfileReq.h"
+#include "natter/requests/JumpToBizWebviewReq.h"
+#include "natter/requests/NTCardItem.h"
+#include "natter/requests/PayReq.h"
 #include "platform/foundation/NSStringUTF16.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageRepresentation.h"
@@ -11,6 +15,14 @@ namespace {
 bool dataFits(const std::optional<std::string>& data, unsigned long limit) { return !data || data->size() <= limit; }
 
 // The thumbnail must be an image Natter can show: bytes that decode, within the size.
+bool nonEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+// Present, 1 to `limit` units.
+bool nameFits(const std::optional<std::string>& text, unsigned long limit)
+{
+    return nonEmpty(text) && NTRequestLimits::textFits(text, limit);
+}
+
 bool thumbFits(const std::optional<std::string>& data)
 {
     if (!data)
@@ -55,4 +67,30 @@ bool NTRequestLimits::objectFieldsFit(const NTMediaObjectFields& fields)
 bool NTRequestLimits::authRequestFits(const std::optional<std::string>& scope, const std::optional<std::string>& state)
 {
     return scope && textFits(scope, maxAuthTextLength) && textFits(state, maxAuthTextLength);
+}
+
+bool NTRequestLimits::authAddressFits(const std::optional<std::string>& scope) { return nonEmpty(scope); }
+
+bool NTRequestLimits::payRequestFits(const PayReq& req)
+{
+    return nonEmpty(req.package()) && nonEmpty(req.partnerId()) && nonEmpty(req.prepayId()) && nonEmpty(req.sign())
+        && nonEmpty(req.nonceStr());
+}
+
+bool NTRequestLimits::profileRequestFits(const JumpToBizProfileReq& req)
+{
+    return nameFits(req.username(), maxAccountNameLength) && textFits(req.extMsg(), maxExtLength);
+}
+
+bool NTRequestLimits::bizWebviewRequestFits(const JumpToBizWebviewReq& req)
+{
+    return req.webType() == 0 && nameFits(req.tousrname(), maxAccountNameLength)
+        && textFits(req.extMsg(), maxExtLength);
+}
+
+bool NTRequestLimits::cardCountFits(unsigned long count) { return count >= 1 && count <= maxCards; }
+
+bool NTRequestLimits::cardItemFits(const NTCardItem& item)
+{
+    return nameFits(item.cardId(), maxCardIdLength) && textFits(item.extMsg(), maxExtLength);
 }

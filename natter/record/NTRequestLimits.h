@@ -8,7 +8,11 @@
 #include <optional>
 #include <string>
 
+class JumpToBizProfileReq;
+class JumpToBizWebviewReq;
+class NTCardItem;
 class NTMediaMessage;
+class PayReq;
 struct NTMediaObjectFields;
 
 namespace NTRequestLimits {
@@ -24,6 +28,9 @@ inline constexpr unsigned long maxExtInfoLength = 2048;
 inline constexpr unsigned long maxFileExtLength = 64;
 inline constexpr unsigned long maxObjectDataBytes = 10485760;
 inline constexpr unsigned long maxAuthTextLength = 1024;
+inline constexpr unsigned long maxAccountNameLength = 1024;
+inline constexpr unsigned long maxCards = 40;
+inline constexpr unsigned long maxCardIdLength = 1024;
 
 // Absent, or at most `limit` UTF-16 units.
 bool textFits(const std::optional<std::string>& text, unsigned long limit);
@@ -37,5 +44,19 @@ bool messageFieldsFit(const NTMediaMessage& message);
 bool objectFieldsFit(const NTMediaObjectFields& fields);
 // The record form of a login request: a scope of at most 1,024 units, a state of at most 1,024.
 bool authRequestFits(const std::optional<std::string>& scope, const std::optional<std::string>& state);
+
+// The address forms.
+// A login address: a non-empty scope.
+bool authAddressFits(const std::optional<std::string>& scope);
+// Package, partner id, prepay id, sign and nonce present and non-empty.
+bool payRequestFits(const PayReq& req);
+// A user name of 1 to 1,024 units, an extMsg of at most 2,048.
+bool profileRequestFits(const JumpToBizProfileReq& req);
+// webType exactly 0, a user name of 1 to 1,024 units, an extMsg of at most 2,048.
+bool bizWebviewRequestFits(const JumpToBizWebviewReq& req);
+// 1 to 40 cards.
+bool cardCountFits(unsigned long count);
+// An id of 1 to 1,024 units, an extMsg of at most 2,048.
+bool cardItemFits(const NTCardItem& item);
 
 } // namespace NTRequestLimits

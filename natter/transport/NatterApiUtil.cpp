@@ -1,5 +1,7 @@
 #include "natter/transport/NatterApiUtil.h"
 
+#include <openssl/evp.h>
+
 #include "natter/NTEndpoints.h"
 #include "platform/device/NSPropertyListSerialization.h"
 #include "platform/device/UIPasteboard.h"
@@ -7,6 +9,7 @@
 #include "platform/foundation/NSStringNumbers.h"
 #include "platform/foundation/NSStringSearch.h"
 #include "platform/foundation/UIDevice.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/phone/UIApplication.h"
 #include "platform/uikit/UIScreen.h"
 
@@ -97,6 +100,42 @@ bool NatterApiUtil::isAppOpenUrl(const std::shared_ptr<platform::NSURL>& url, co
     return url && appID && platform::NSString::hasPrefix(url->absoluteString(), *appID + "://");
 }
 
+std::shared_ptr<platform::NSURL> NatterApiUtil::getAppUrlWithPlatformId(const std::optional<std::string>& appID)
+{
+    return getAppUrlWithPlatformIdWithOtherArgs(appID, std::nullopt);
+}
+
+std::shared_ptr<platform::NSURL> NatterApiUtil::getAppUrlWithPlatformIdWithOtherArgs(const std::optional<std::string>&
+                                                                                         appID,
+    const std::optional<std::string>& otherArgs)
+{
+    if (!appID)
+        return nullptr;
+    std::string text = *appID + "://platformId=natter";
+    if (otherArgs)
+        text += "/" + *otherArgs;
+    return platform::NSURL::URLWithString(text);
+}
+
+bool NatterApiUtil::isAppInstalledWithCatchException(const std::optional<std::string>& appID)
+{
+    return isAppInstalledWithoutCatchException(appID);
+}
+
+bool NatterApiUtil::isAppInstalledWithoutCatchException(const std::optional<std::string>& appID)
+{
+    const auto application = platform::UIApplication::sharedApplication();
+    const auto url = getAppUrl(appID);
+    return application && url && application->canOpenURL(url);
+}
+
+bool NatterApiUtil::launchApp(const std::optional<std::string>& appID)
+{
+    const auto application = platform::UIApplication::sharedApplication();
+    const auto url = getAppUrl(appID);
+    return application && url && application->openURL(url);
+}
+
 bool NatterApiUtil::isNTAppSupportApi() { return canOpen(NTEndpoints::natterSupportProbe); }
 
 std::optional<std::string> NatterApiUtil::_internal_getSDKVersion()
@@ -119,4 +158,76 @@ std::string NatterApiUtil::getSDKVersion()
     if (auto version = _internal_getSDKVersion())
         return *version;
     return isNTAppSupportApi() ? "1.0" : "";
+}
+
+namespace {
+
+std::optional<std::string> encodeBase64(const std::string& bytes)
+{
+    if (bytes.empty())
+        return std::nullopt;
+    std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    text.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
+    return text;
+}
+
+// The library's own reading, deliberately apart from the platform's strict decoder: a character
+// outside the alphabet counts as 0 instead of refusing the text.
+int base64Value(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return 0;
+}
+
+} // namespace
+
+std::optional<std::string> NatterApiUtil::EncodeBase64(const std::optional<std::string>& text)
+{
+    return text ? encodeBase64(*text) : std::nullopt;
+}
+
+std::optional<std::string> NatterApiUtil::NsDataEncodeBase64(const std::optional<std::string>& data)
+{
+    return data ? encodeBase64(*data) : std::nullopt;
+}
+
+std::optional<std::string> NatterApiUtil::DecodeWithBase64(const std::optional<std::string>& text)
+{
+    if (!text || text->empty())
+        return std::nullopt;
+    std::string bytes;
+    bytes.reserve(text->size() / 4 * 3);
+    for (std::size_t i = 0; i + 4 <= text->size(); i += 4) {
+        const uint32_t n = (base64Value((*text)[i]) << 18) | (base64Value((*text)[i + 1]) << 12)
+            | (base64Value((*text)[i + 2]) << 6) | base64Value((*text)[i + 3]);
+        bytes.push_back(static_cast<char>((n >> 16) & 0xFF));
+        bytes.push_back(static_cast<char>((n >> 8) & 0xFF));
+        bytes.push_back(static_cast<char>(n & 0xFF));
+    }
+    std::size_t fill = 0;
+    while (fill < text->size() && (*text)[text->size() - 1 - fill] == '=')
+        ++fill;
+    bytes.resize(bytes.size() > fill ? bytes.size() - fill : 0);
+    if (bytes.empty())
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::string> NatterApiUtil::DecodeBase64(const std::optional<std::string>& text)
+{
+    auto bytes = DecodeWithBase64(text);
+    if (!bytes || !platform::detail::isValidUtf8(*bytes))
+        return std::nullopt;
+    return bytes;
 }

@@ -37,6 +37,19 @@ public:
     static std::shared_ptr<platform::NSURL> getAppUrl(const std::optional<std::string>& appID);
     // Whether the URL's text begins with "<AppID>://" (case counts); NO for an absent AppID.
     static bool isAppOpenUrl(const std::shared_ptr<platform::NSURL>& url, const std::optional<std::string>& appID);
+    // "<AppID>://platformId=natter": the application's address marked as coming from Natter; with
+    // other arguments, "/" and them appended.
+    static std::shared_ptr<platform::NSURL> getAppUrlWithPlatformId(const std::optional<std::string>& appID);
+    static std::shared_ptr<platform::NSURL> getAppUrlWithPlatformIdWithOtherArgs(const std::optional<std::string>&
+                                                                                     appID,
+        const std::optional<std::string>& otherArgs);
+
+    // Whether the system can open the application's scheme "<AppID>://". The platform's can-open
+    // test raises nothing, so the two forms answer alike.
+    static bool isAppInstalledWithCatchException(const std::optional<std::string>& appID);
+    static bool isAppInstalledWithoutCatchException(const std::optional<std::string>& appID);
+    // Opens "<AppID>://".
+    static bool launchApp(const std::optional<std::string>& appID);
 
     // Whether the system can open "natter://".
     static bool isNTAppSupportApi();
@@ -44,4 +57,13 @@ public:
     static std::optional<std::string> _internal_getSDKVersion();
     // That version; without one "1.0" when Natter can be opened, "" when it cannot.
     static std::string getSDKVersion();
+
+    // Base64 of RFC 4648's alphabet with "=" fill, the library's own lenient reading: the text is
+    // read in groups of four (a shorter tail is ignored), a character outside the alphabet counts
+    // as 0, and each "=" ending the text drops one byte. Each answers nothing for absent or empty
+    // input or an empty result; `DecodeBase64` also for bytes that are no UTF-8 text.
+    static std::optional<std::string> EncodeBase64(const std::optional<std::string>& text);
+    static std::optional<std::string> NsDataEncodeBase64(const std::optional<std::string>& data);
+    static std::optional<std::string> DecodeWithBase64(const std::optional<std::string>& text);
+    static std::optional<std::string> DecodeBase64(const std::optional<std::string>& text);
 };

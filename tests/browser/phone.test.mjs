@@ -690,6 +690,29 @@ async function tourProfile(page) {
   await shot("logout-sheet");
 }
 
+// "纳特接口" from the home screen's icon: a payment through Natter and its answer on "结果", then
+// the official-account page Natter shows.
+async function tourNatterDemo(page) {
+  await page.click("#home");
+  const home = await waitForScreen(page, (s) => s.application.front === null, "the home screen");
+  const index = (home.home || []).findIndex((app) => app.bundleIdentifier === "fieldlark.simulator.natterdemo");
+  if (index < 0) fail("the home screen shows no 纳特接口");
+  await clickPoint(page, 16 + (index % 4) * 76 + 30, 48 + Math.floor(index / 4) * 96 + 30);
+  await waitForScreen(page, (s) => s.application.front === "fieldlark.simulator.natterdemo" && hasText("纳特登录")(s), "纳特接口's list");
+  await page.screenshot({ path: join(artifacts, "natter-demo.png") });
+  await clickText(page, "支付");
+  await waitForScreen(page, (s) => s.application.front === "fieldlark.counterpart.natter" && hasText("确认支付")(s), "Natter's payment");
+  await page.screenshot({ path: join(artifacts, "natter-demo-pay.png") });
+  await clickText(page, "支付");
+  await waitForScreen(page, (s) => s.application.front === "fieldlark.simulator.natterdemo" && hasText("PayResp")(s), "the payment's answer");
+  await page.screenshot({ path: join(artifacts, "natter-demo-result.png") });
+  await clickText(page, "纳特接口");
+  await waitForScreen(page, hasText("公众号网页"), "纳特接口's list again");
+  await clickText(page, "公众号网页");
+  await waitForScreen(page, (s) => s.application.front === "fieldlark.counterpart.natter" && hasText("extmsg：x&y")(s), "Natter's official-account page");
+  await page.screenshot({ path: join(artifacts, "natter-demo-page.png") });
+}
+
 async function stopSimulator(simulator) {
   const exited = new Promise((resolve) => simulator.child.once("exit", resolve));
   simulator.child.kill("SIGTERM");
@@ -771,6 +794,7 @@ try {
   await withPhone(["--stand-in-app"], async (page) => {
     await greetWithStandIn(page);
     await tourGallery(page);
+    await tourNatterDemo(page);
   });
   await withPhone([], async (page, screen) => {
     if (screen.application.bundleIdentifier === "fieldlark.simulator.standin") return;

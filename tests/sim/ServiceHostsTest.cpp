@@ -89,6 +89,7 @@ TEST_F(ServiceHostsTest, EveryServiceNameLeadsToItsBackendPort)
     endpoints.ports = { 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011 };
     endpoints.ports.analyticsStrategy = 1012;
     endpoints.ports.analyticsData = 1013;
+    endpoints.ports.natterOpenTls = 1014;
     mapServiceHosts(endpoints);
     auto& hosts = platform::NetworkHostMap::shared();
     EXPECT_EQ(hosts.loopbackPortForHost("mastrategy.fieldlark.test", 80), 1012);
@@ -100,6 +101,7 @@ TEST_F(ServiceHostsTest, EveryServiceNameLeadsToItsBackendPort)
     EXPECT_EQ(hosts.loopbackPortForHost("fieldtools.fieldlark.test", 80), 1003);
     EXPECT_EQ(hosts.loopbackPortForHost("update.fieldlark.test", 443), 1005);
     EXPECT_EQ(hosts.loopbackPortForHost("push.fieldlark.test", 2000), 1006);
+    EXPECT_EQ(hosts.loopbackPortForHost("natteropen.fieldlark.test", 443), 1014);
     // The application's page addresses, compiled in, reach the retailer pages.
     const auto config = ServiceConfig::defaults();
     for (const auto page : { ServiceConfig::Page::Credit, ServiceConfig::Page::Wallet, ServiceConfig::Page::Download,

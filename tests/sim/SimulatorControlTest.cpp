@@ -6,6 +6,8 @@
 #include "platform/phone/SimulatedPhone.h"
 #include "tests/sim/SimulatorFixture.h"
 
+#include "sim/NatterDemoApplication.h"
+
 #include "sim/ScreenStreamReader.h"
 #include "sim/StandInApplication.h"
 #include "sim/StandInList.h"
@@ -167,11 +169,13 @@ TEST_F(SimulatorControlTest, TheHomeControlSendsTheApplicationAwayAndBackWithIts
     EXPECT_EQ(home["application"]["state"], "background");
     EXPECT_EQ(home["application"]["front"], nullptr);
     EXPECT_TRUE(home["windows"].empty()) << "the home screen shows instead of the application";
-    // The application, then the shopping application and Natter the simulator installs beside it.
-    ASSERT_EQ(home["home"].size(), 3u);
+    // The application, then the shopping application, Natter and "纳特接口" the simulator installs
+    // beside it.
+    ASSERT_EQ(home["home"].size(), 4u);
     EXPECT_EQ(home["home"][0]["displayName"], StandInTitle);
     EXPECT_EQ(home["home"][1]["bundleIdentifier"], counterparts::ShoppingApplicationBundleIdentifier);
     EXPECT_EQ(home["home"][2]["bundleIdentifier"], counterparts::NatterBundleIdentifier);
+    EXPECT_EQ(home["home"][3]["bundleIdentifier"], NatterDemoBundleIdentifier);
     EXPECT_EQ(post("/api/tap", { { "text", "阿明" } }).status, 409);
 
     ASSERT_EQ(post("/api/app", { { "action", "foreground" } }).status, 200);

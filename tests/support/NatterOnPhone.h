@@ -14,18 +14,13 @@
 #include <string>
 
 #include "counterparts/natter/NatterApplication.h"
-#include "platform/foundation/ApplicationContext.h"
-#include "platform/phone/SimulatedPhone.h"
-#include "platform/phone/UIApplicationDelegate.h"
-#include "platform/uikit/UIButton.h"
-#include "platform/uikit/UIDriver.h"
-#include "platform/uikit/UILabel.h"
-#include "platform/uikit/UIWindow.h"
+#include "tests/support/ApplicationHands.h"
 
-class NatterOnPhone {
+class NatterOnPhone : public ApplicationHands {
 public:
     explicit NatterOnPhone(platform::SimulatedPhone& phone)
-        : phone_(phone)
+        : ApplicationHands(phone, counterparts::NatterBundleIdentifier)
+        , phone_(phone)
         , record_(counterparts::natterCounterpart())
     {
         EXPECT_TRUE(record_.install(phone_).hasValue());
@@ -36,39 +31,8 @@ public:
     {
         return record_.describe(phone_.isApplicationInstalled(counterparts::NatterBundleIdentifier));
     }
-    bool isInFront() const
-    {
-        return phone_.frontApplicationIdentifier() == std::optional<std::string>(counterparts::NatterBundleIdentifier);
-    }
-    // Whether Natter's window shows a label or button with the text.
-    bool showsText(const std::string& text) const
-    {
-        return withDriver([&](platform::UIDriver& driver) { return driver.findViewByText(text) != nullptr; });
-    }
-    bool tap(const std::string& text) const
-    {
-        return withDriver([&](platform::UIDriver& driver) {
-            driver.settle();
-            const auto view = driver.findViewByText(text);
-            const bool tapped = view && driver.tap(view);
-            EXPECT_TRUE(tapped) << text << ": " << driver.lastError();
-            return tapped;
-        });
-    }
 
 private:
-    template <class Use>
-    bool withDriver(Use use) const
-    {
-        const auto context = phone_.applicationContext(counterparts::NatterBundleIdentifier);
-        const auto delegate = phone_.applicationDelegate(counterparts::NatterBundleIdentifier);
-        if (!context || !delegate || !delegate->window())
-            return false;
-        platform::ApplicationContext::Scope scope(context);
-        platform::UIDriver driver(delegate->window());
-        return use(driver);
-    }
-
     platform::SimulatedPhone& phone_;
     counterparts::Counterpart record_;
 };
