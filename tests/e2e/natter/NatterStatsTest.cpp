@@ -175,3 +175,25 @@ TEST_F(NatterStatsTest, OnMobileDataTheSessionWaitsAndGoesWithTheRealTimeBackgro
     EXPECT_EQ(after[1]["ei"], "onBackground_NT");
     EXPECT_EQ(after[2]["ei"], "next");
 }
+
+TEST_F(NatterStatsTest, TheFirstBackgroundAfterLocalMidnightBeginsASessionFirst)
+{
+    // The virtual clock starts at 08:00 in Shanghai; the next local midnight is 16 hours on.
+    launch();
+    ASSERT_TRUE(awaitUploads(1));
+    settle();
+    const auto first = eventsOf(uploads()[0]);
+    ASSERT_EQ(first.size(), 1u);
+    platform::RunLoop::main().advance(16 * 3600 + 5);
+    goHome();
+    ASSERT_TRUE(awaitUploads(3));
+    const auto list = uploads();
+    const auto session = eventsOf(list[1]);
+    const auto background = eventsOf(list[2]);
+    ASSERT_EQ(session.size(), 1u);
+    ASSERT_EQ(background.size(), 1u);
+    EXPECT_EQ(session[0]["et"], 2);
+    EXPECT_NE(session[0]["si"], first[0]["si"]);
+    EXPECT_EQ(background[0]["ei"], "onBackground_NT");
+    EXPECT_EQ(background[0]["si"], session[0]["si"]);
+}
