@@ -29,4 +29,8 @@ inline constexpr char filePasteboard[] = "natter_file";
 inline constexpr char sdkInfoPasteboard[] = "natter_sdk_infomation";
 inline constexpr char contentType[] = "content";
 
+// Where the statistics module uploads when its settings name no other address.
+inline constexpr char statReportHost[] = "natterstat.fieldlark.test";
+inline constexpr char statReportURL[] = "http://natterstat.fieldlark.test/mstat/report";
+
 } // namespace NTEndpoints

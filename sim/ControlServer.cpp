@@ -2,6 +2,7 @@
 
 #include "backend/analytics/AnalyticsCollector.h"
 #include "backend/control/ControlRequestGuard.h"
+#include "backend/natterstats/NatterStatsCollector.h"
 
 #include "sim/DeviceSettings.h"
 #include "sim/ElasticTaskQueue.h"
@@ -447,6 +448,21 @@ void ControlServer::addLogRoutes()
         if (!uploads.hasValue())
             return answerError(response, 500, uploads.error().message);
         answerJSON(response, 200, { { "uploads", std::move(uploads).value() } });
+    });
+    server_->Get("/api/backend/natter-stats", [this](const httplib::Request& request, httplib::Response& response) {
+        auto* backend = simulator_.backend();
+        if (!backend)
+            return answerError(response, 404, "the back-end runs apart; its control port lists the Natter statistics");
+        backend::ListingPage page;
+        page.since = static_cast<int64_t>(unsignedParameter(request, "since"));
+        auto uploads = backend->natterStats().uploadsSince(page);
+        if (!uploads.hasValue())
+            return answerError(response, 500, uploads.error().message);
+        auto events = backend->natterStats().eventsSince(page, std::nullopt, std::nullopt);
+        if (!events.hasValue())
+            return answerError(response, 500, events.error().message);
+        answerJSON(response, 200,
+            { { "uploads", std::move(uploads).value() }, { "events", std::move(events).value() } });
     });
 }
 

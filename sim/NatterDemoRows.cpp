@@ -1,6 +1,7 @@
 #include "sim/NatterDemoRows.h"
 
 #include "sim/NatterDemoApplication.h"
+#include "sim/NatterStatsDemo.h"
 
 #include "natter/NTApi.h"
 #include "natter/media/NTAppExtendObject.h"
@@ -158,6 +159,17 @@ std::string apiInformation(const NatterDemoCalls& calls)
     return "SDK " + NatterApiUtil::getSDKVersion() + "，接口 " + NTApi::getApiVersion();
 }
 
+// The statistics module's operations, each once, with what each answered.
+std::string statistics(const NatterDemoCalls& calls)
+{
+    std::vector<std::string> lines;
+    for (const auto& action : natterStatsDemoActions())
+        lines.push_back(action.title + " " + action.call());
+    if (calls.showResult)
+        calls.showResult("统计", lines);
+    return "已记录 " + std::to_string(lines.size()) + " 项";
+}
+
 } // namespace
 
 std::string natterDemoFileData()
@@ -199,6 +211,7 @@ const std::vector<NatterDemoRow>& natterDemoRows()
         { "公众号网页", [](const NatterDemoCalls&) { return openBizWebview(); } },
         { "打开纳特", [](const NatterDemoCalls&) { return yesNo(NTApi::openNTApp()); } },
         { "接口信息", apiInformation },
+        { "统计", statistics },
     };
     return rows;
 }

@@ -44,6 +44,7 @@ constexpr PortKey optionalPortKeys[] = {
     { "analyticsData", &Ports::analyticsData },
     { "kwOpen", &Ports::kwOpen },
     { "kwOpenTls", &Ports::kwOpenTls },
+    { "natterStats", &Ports::natterStats },
     { "natterOpenTls", &Ports::natterOpenTls },
 };
 
@@ -61,6 +62,8 @@ const std::vector<ServiceHost>& serviceHosts()
         { KPLoginEndpoints::kMonitorHost, 80, &Ports::monitor },
         { QHMAEndpoints::kStrategyHost, 80, &Ports::analyticsStrategy },
         { QHMAEndpoints::kDataHost, 80, &Ports::analyticsData },
+        // The Natter library's statistics module names its report host itself.
+        { NTEndpoints::statReportHost, 80, &Ports::natterStats },
         { backend::kDeliveryPublicHost, 80, &Ports::delivery },
         { "gateway.fieldlark.test", 80, &Ports::gateway },
         { "fieldtools.fieldlark.test", 80, &Ports::fieldTools },

@@ -16,6 +16,7 @@
 #include "backend/gateway/Gateway.h"
 #include "backend/kwopen/KWOpenPlatform.h"
 #include "backend/natteropen/NatterOpenPlatform.h"
+#include "backend/natterstats/NatterStatsCollector.h"
 #include "backend/push/PickupPushes.h"
 #include "backend/push/PushChannel.h"
 
@@ -38,6 +39,7 @@ UpdateHost& BackendServer::update() { return *update_; }
 AccountRole& BackendServer::account() { return *account_; }
 AnalyticsCollector& BackendServer::analytics() { return *analytics_; }
 KWOpenPlatform& BackendServer::kwOpen() { return *kwOpen_; }
+NatterStatsCollector& BackendServer::natterStats() { return *natterStats_; }
 
 std::optional<BackendError> BackendServer::start()
 {
@@ -98,6 +100,9 @@ std::optional<BackendError> BackendServer::start()
     analyticsStrategyHost_ = std::make_unique<ServiceHost>("analyticsStrategy", log_, faults_, maxBody);
     analyticsDataHost_
         = std::make_unique<ServiceHost>("analyticsData", log_, faults_, AnalyticsCollector::kTransportBodyLimit);
+    natterStats_ = std::make_unique<NatterStatsCollector>(context_->db);
+    natterStatsHost_
+        = std::make_unique<ServiceHost>("natterStats", log_, faults_, NatterStatsCollector::kTransportBodyLimit);
     account_ = std::make_unique<AccountRole>(context_, log_, faults_, maxBody,
         ServiceHost::TlsFiles { tls.value().serverCertificate, tls.value().serverKey });
 
@@ -113,6 +118,7 @@ std::optional<BackendError> BackendServer::start()
     update_->installManifest(*updateTlsHost_);
     analytics_->installStrategy(*analyticsStrategyHost_);
     analytics_->installData(*analyticsDataHost_);
+    natterStats_->install(*natterStatsHost_);
     natterOpen_ = std::make_unique<NatterOpenPlatform>(context_->clock);
     natterOpenTlsHost_ = std::make_unique<ServiceHost>("natterOpen", log_, faults_, maxBody,
         ServiceHost::TlsFiles { tls.value().serverCertificate, tls.value().serverKey });
@@ -136,7 +142,7 @@ std::optional<BackendError> BackendServer::start()
                     { "monitor", ports_.monitor }, { "retailerPages", ports_.retailerPages },
                     { "analyticsStrategy", ports_.analyticsStrategy }, { "analyticsData", ports_.analyticsData },
                     { "kwOpen", ports_.kwOpen }, { "kwOpenTls", ports_.kwOpenTls },
-                    { "natterOpenTls", ports_.natterOpenTls } } },
+                    { "natterStats", ports_.natterStats }, { "natterOpenTls", ports_.natterOpenTls } } },
             { "caFile", caFile_.string() }, { "dataDir", options_.dataDir.string() },
             { "serverTimeMs", context_->clock->nowMs() }
         };
@@ -146,6 +152,7 @@ std::optional<BackendError> BackendServer::start()
     account_->installControl(*controlHost_);
     analytics_->installControl(*controlHost_);
     kwOpen_->installControl(*controlHost_);
+    natterStats_->installControl(*controlHost_);
     natterOpen_->installControl(*controlHost_);
 
     started_ = true;
@@ -162,7 +169,7 @@ std::optional<BackendError> BackendServer::startHosts()
         { gatewayHost_.get(), options_.gatewayPort }, { fieldToolsHost_.get(), options_.fieldToolsPort },
         { updateHost_.get(), options_.updatePort }, { updateTlsHost_.get(), options_.updateTlsPort },
         { controlHost_.get(), options_.controlPort }, { analyticsStrategyHost_.get(), options_.analyticsStrategyPort },
-        { analyticsDataHost_.get(), options_.analyticsDataPort },
+        { analyticsDataHost_.get(), options_.analyticsDataPort }, { natterStatsHost_.get(), options_.natterStatsPort },
         { natterOpenTlsHost_.get(), options_.natterOpenTlsPort } };
     for (const auto& [host, port] : hosts)
         if (auto error = host->start(port))
@@ -184,6 +191,7 @@ std::optional<BackendError> BackendServer::startHosts()
         return error;
     ports_.kwOpen = kwOpen_->ports().http;
     ports_.kwOpenTls = kwOpen_->ports().https;
+    ports_.natterStats = natterStatsHost_->port();
     ports_.natterOpenTls = natterOpenTlsHost_->port();
     ports_.push = push_->port();
     const AccountRole::Ports accountPorts = account_->ports();
@@ -201,9 +209,9 @@ void BackendServer::stop()
     started_ = false;
     if (faults_)
         faults_->interrupt();
-    for (auto* host :
-        { controlHost_.get(), deliveryHost_.get(), gatewayHost_.get(), fieldToolsHost_.get(), updateHost_.get(),
-            updateTlsHost_.get(), analyticsStrategyHost_.get(), analyticsDataHost_.get(), natterOpenTlsHost_.get() })
+    for (auto* host : { controlHost_.get(), deliveryHost_.get(), gatewayHost_.get(), fieldToolsHost_.get(),
+             updateHost_.get(), updateTlsHost_.get(), analyticsStrategyHost_.get(), analyticsDataHost_.get(),
+             natterStatsHost_.get(), natterOpenTlsHost_.get() })
         if (host)
             host->stop();
     if (push_)
@@ -235,6 +243,8 @@ std::optional<BackendError> BackendServer::reset()
     if (auto error = analytics_->reset())
         return error;
     kwOpen_->reset();
+    if (auto error = natterStats_->reset())
+        return error;
     natterOpen_->reset();
     return std::nullopt;
 }

@@ -3,9 +3,9 @@
 // The retailer's services on loopback, in one object: the delivery service (form calls, notice
 // list, downloads, push acknowledgements), the service gateway, the field-tools service, the
 // update host (HTTP and HTTPS), the account service (HTTP and HTTPS) with the login library's
-// monitoring endpoint, the analytics collector's strategy and data hosts, Natter's open platform
-// (HTTPS), the push channel and the control port, over
-// one SQLite database in the data directory. Every listener binds 127.0.0.1; a port of 0 picks a free one.
+// monitoring endpoint, the analytics collector's strategy and data hosts, the Natter statistics
+// collector, Natter's open platform (HTTPS), the push channel and the control port, over one SQLite
+// database in the data directory. Every listener binds 127.0.0.1; a port of 0 picks a free one.
 //
 //   backend::BackendServer server({.dataDir = dir});
 //   if (auto error = server.start()) { ... error->message ... }
@@ -35,6 +35,7 @@ class FieldTools;
 class KWOpenPlatform;
 class NatterOpenPlatform;
 class Gateway;
+class NatterStatsCollector;
 class PickupPushes;
 class PushChannel;
 class RequestLog;
@@ -61,6 +62,7 @@ public:
         // The KW open platform.
         uint16_t kwOpenPort = 0;
         uint16_t kwOpenTlsPort = 0;
+        uint16_t natterStatsPort = 0;
         // Natter's open platform (HTTPS).
         uint16_t natterOpenTlsPort = 0;
         bool seedDemo = true;
@@ -87,6 +89,7 @@ public:
         // The KW open platform.
         uint16_t kwOpen = 0;
         uint16_t kwOpenTls = 0;
+        uint16_t natterStats = 0;
         uint16_t natterOpenTls = 0;
     };
 
@@ -113,6 +116,7 @@ public:
     AccountRole& account();
     AnalyticsCollector& analytics();
     KWOpenPlatform& kwOpen();
+    NatterStatsCollector& natterStats();
 
 private:
     std::optional<BackendError> startHosts();
@@ -138,6 +142,7 @@ private:
     std::unique_ptr<AnalyticsCollector> analytics_;
     // Owns its own hosts, like the account role; stopped after the control host.
     std::unique_ptr<KWOpenPlatform> kwOpen_;
+    std::unique_ptr<NatterStatsCollector> natterStats_;
     std::unique_ptr<NatterOpenPlatform> natterOpen_;
     // Hosts last: they stop (and join their threads) before the services they call go.
     std::unique_ptr<ServiceHost> deliveryHost_;
@@ -148,6 +153,7 @@ private:
     std::unique_ptr<ServiceHost> controlHost_;
     std::unique_ptr<ServiceHost> analyticsStrategyHost_;
     std::unique_ptr<ServiceHost> analyticsDataHost_;
+    std::unique_ptr<ServiceHost> natterStatsHost_;
     std::unique_ptr<ServiceHost> natterOpenTlsHost_;
 };
 

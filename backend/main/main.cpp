@@ -5,7 +5,8 @@
 //                     [--push-port N] [--control-port N] [--account-port N]
 //                     [--account-tls-port N] [--monitor-port N] [--retailer-pages-port N]
 //                     [--analytics-strategy-port N] [--analytics-data-port N]
-//                     [--natter-open-tls-port N] [--push-idle-timeout SECONDS]
+//                     [--natter-stats-port N] [--natter-open-tls-port N]
+//                     [--push-idle-timeout SECONDS]
 //
 // Prints where each service listens and runs until SIGINT or SIGTERM. Without --data-dir the state
 // lives in the user's data directory ($XDG_DATA_HOME/fieldlark/backend, or
@@ -34,13 +35,13 @@ void usage()
         "       [--account-port N] [--account-tls-port N] [--monitor-port N]\n"
         "       [--retailer-pages-port N] [--analytics-strategy-port N]\n"
         "       [--analytics-data-port N] [--kw-open-port N] [--kw-open-tls-port N]\n"
-        "       [--natter-open-tls-port N]\n"
+        "       [--natter-stats-port N] [--natter-open-tls-port N]\n"
         "       [--push-idle-timeout SECONDS]\n"
         "A port of 0 picks a free one. Defaults: delivery 18080, gateway 18081, field tools\n"
         "18082, update 18083, update TLS 18443, push 2000, control 18090, account 18084,\n"
         "account TLS 18444, monitor 18085, retailer pages 18086, analytics strategy 18087,\n"
-        "analytics data 18088, KW open 18091, KW open TLS 18445, Natter open platform TLS 18446.\n"
-        "The data directory defaults to\n"
+        "analytics data 18088, Natter statistics 18089, KW open 18091, KW open TLS 18445,\n"
+        "Natter open platform TLS 18446. The data directory defaults to\n"
         "$XDG_DATA_HOME/fieldlark/backend (or ~/.local/share/fieldlark/backend).\n");
 }
 
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
     options.analyticsDataPort = 18088;
     options.kwOpenPort = 18091;
     options.kwOpenTlsPort = 18445;
+    options.natterStatsPort = 18089;
     options.natterOpenTlsPort = 18446;
     const std::map<std::string, uint16_t*> portFlags = { { "--delivery-port", &options.deliveryPort },
         { "--gateway-port", &options.gatewayPort }, { "--field-tools-port", &options.fieldToolsPort },
@@ -85,7 +87,8 @@ int main(int argc, char** argv)
         { "--monitor-port", &options.monitorPort }, { "--retailer-pages-port", &options.retailerPagesPort },
         { "--analytics-strategy-port", &options.analyticsStrategyPort },
         { "--analytics-data-port", &options.analyticsDataPort }, { "--kw-open-port", &options.kwOpenPort },
-        { "--kw-open-tls-port", &options.kwOpenTlsPort }, { "--natter-open-tls-port", &options.natterOpenTlsPort } };
+        { "--kw-open-tls-port", &options.kwOpenTlsPort }, { "--natter-stats-port", &options.natterStatsPort },
+        { "--natter-open-tls-port", &options.natterOpenTlsPort } };
 
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
@@ -162,6 +165,7 @@ int main(int argc, char** argv)
     std::printf("analytics   http://127.0.0.1:%u/m/log/v1 (strategy), http://127.0.0.1:%u/m/log/v1 (data)\n",
         ports.analyticsStrategy, ports.analyticsData);
     std::printf("kw open    http://127.0.0.1:%u/ https://127.0.0.1:%u/\n", ports.kwOpen, ports.kwOpenTls);
+    std::printf("natter stat http://127.0.0.1:%u/mstat/report\n", ports.natterStats);
     std::printf("natter open https://127.0.0.1:%u/connect/mobilecheck\n", ports.natterOpenTls);
     std::printf("CA file     %s\n", server.caFile().c_str());
     std::printf("ready\n");

@@ -1,23 +1,35 @@
 #pragma once
 
-// The bridge from the Natter facade to its statistics module: the registration starts it with the
-// application's key and the facade tells it of every entry into the background.
-//
-// FIXME: the statistics module itself (sessions, event store, strategies, upload) is not built;
-// until it is, the bridge keeps the key it was started with and counts the background entries, so
-// the registration's calls are seen. Both belong to the calling application's process.
+// The bridge from the Natter facade to its statistics module: the registration starts the module
+// under the statistics key ("INTOP" followed by the AppID), and the facade reports every entry
+// into the background as the real-time key-value event "onBackground_NT". One bridge per
+// application process.
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 class STANT {
 public:
-    STANT() = delete;
-
-    // The statistics key is "INTOP" followed by the AppID.
-    static void startWithAppkey(const std::string& appID);
+    static std::shared_ptr<STANT> getInstance();
+    // "INTOP" followed by the AppID; nothing (and a warning always written) without one.
+    static std::optional<std::string> ConvertNTappkey(const std::optional<std::string>& appID);
+    static void startWithAppkey(const std::optional<std::string>& appID);
     static void onBackground();
 
-    static std::optional<std::string> appKey();
-    static int backgroundCount();
+    STANT() = default;
+    STANT(const STANT&) = delete;
+    STANT& operator=(const STANT&) = delete;
+
+    std::optional<std::string> appkey() const;
+    void setAppkey(std::optional<std::string> appkey);
+
+    // How many background reports this process's bridge has been told of.
+    static int backgroundCountForTesting();
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<std::string> appkey_;
+    int backgrounds_ = 0;
 };

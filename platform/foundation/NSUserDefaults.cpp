@@ -5,6 +5,7 @@
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/Description.h"
+#include "platform/foundation/DeviceFacts.h"
 #include "platform/foundation/NSData.h"
 #include "platform/foundation/NSJSONSerialization.h"
 #include "platform/foundation/NSLog.h"
@@ -86,6 +87,9 @@ std::optional<nlohmann::json> NSUserDefaults::objectForKey(const std::string& ke
         return *found;
     if (const auto found = registered_.find(key); found != registered_.end())
         return *found;
+    // The global domain below the application's: the device's preferred languages.
+    if (key == "AppleLanguages")
+        return nlohmann::json(DeviceFacts::current().preferredLanguages);
     return std::nullopt;
 }
 

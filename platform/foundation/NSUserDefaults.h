@@ -11,7 +11,8 @@
 // one has synchronised or gone. All operations are thread-safe; reading from any thread is
 // allowed, as on the platform.
 //
-// `standardUserDefaults` is the current application's (see ApplicationContext).
+// `standardUserDefaults` is the current application's (see ApplicationContext). Below both domains
+// the device answers "AppleLanguages" with its preferred languages.
 
 #include <filesystem>
 #include <memory>

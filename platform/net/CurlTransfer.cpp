@@ -98,6 +98,8 @@ Result<std::shared_ptr<CurlTransfer>> CurlTransfer::create(const NSURLRequest& r
     for (const auto& [name, value] : request.allHTTPHeaderFields()) {
         if (isManagedField(name) || name.empty())
             continue;
+        if (loweredField(name) == "accept-encoding")
+            transfer->inflatesBody_ = false;
         // "Name;" is curl's way of sending a field with an empty value.
         transfer->headerLines_.push_back(value.empty() ? name + ";" : name + ": " + value);
     }
@@ -136,7 +138,10 @@ CURL* CurlTransfer::open(CURL* easy)
     // Redirects are handed to the caller as they are: a followed redirect could name a host the
     // map does not know, and no service of the simulated network redirects.
     curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    // A request that names the encodings it accepts takes the body as it came: its own encoding
+    // may be one the loader cannot undo.
+    if (inflatesBody_)
+        curl_easy_setopt(easy_, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
     curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT, safetySeconds);
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy_, CURLOPT_LOW_SPEED_TIME, safetySeconds);

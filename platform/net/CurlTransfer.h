@@ -118,6 +118,8 @@ private:
     // The request's own body, shared rather than copied.
     std::shared_ptr<const std::optional<std::string>> body_;
     std::vector<std::string> headerLines_;
+    // Whether the loader asks for gzip and deflate and inflates them.
+    bool inflatesBody_ = true;
     std::string connectTo_;
     std::optional<std::string> certificateFile_;
     double timeoutInterval_ = 60;

@@ -113,7 +113,7 @@ TEST(NTApiRegisterTest, TheEntryKeepsItsFirstLaunchAndTheOtherApplications)
     EXPECT_EQ(entry.value("appID", ""), kExchangeAppID);
     EXPECT_EQ(entry.value("appDescriptionSDK", ""), "禾岭通");
     EXPECT_EQ(entry.value("firstLaunchTime", ""), "1767225600");
-    EXPECT_EQ(STANT::appKey(), std::string("INTOP") + kExchangeAppID);
+    EXPECT_EQ(STANT::getInstance()->appkey(), std::string("INTOP") + kExchangeAppID);
 
     platform::RunLoop::main().advance(60);
     ASSERT_TRUE(NTApi::registerApp(std::string(kExchangeAppID)));
@@ -125,7 +125,7 @@ TEST(NTApiRegisterTest, TheEntryKeepsItsFirstLaunchAndTheOtherApplications)
     // Registered twice: each background entry is counted twice, as the library always did.
     platform::NSNotificationCenter::defaultCenter()->postNotificationName(
         platform::UIApplicationDidEnterBackgroundNotification);
-    EXPECT_EQ(STANT::backgroundCount(), 2);
+    EXPECT_EQ(STANT::backgroundCountForTesting(), 2);
     platform::RunLoop::main().useRealClock();
 }
 
@@ -155,7 +155,7 @@ TEST(NTApiRegisterTest, DescriptionsBoardsAndAMissingAppID)
             registerBoard()->setData(*c.board, "content");
         EXPECT_EQ(NTApi::registerAppWithDescription(c.appID, c.description), c.answer);
         if (!c.appID) {
-            EXPECT_EQ(STANT::appKey(), std::nullopt) << "the statistics do not start";
+            EXPECT_EQ(STANT::getInstance()->appkey(), std::nullopt) << "the statistics do not start";
             EXPECT_EQ(NTApi::appID(), std::nullopt);
             EXPECT_TRUE(registered().is_null()) << "nothing written";
             continue;

@@ -398,3 +398,20 @@ TEST_F(NatterDemoTest, HostileReturnsAreReadSafely)
 }
 
 } // namespace sim::testing
+
+namespace sim::testing {
+
+TEST_F(NatterDemoTest, TheStatisticsRowRecordsEveryOperationAndItReachesTheCollector)
+{
+    tapRow("统计");
+    ASSERT_TRUE(runUntil([&] { return demo->showsText("自定义事件 demo_custom"); })) << demo->shownTexts();
+    const std::string key = std::string("INTOP") + NatterDemoAppID;
+    ASSERT_TRUE(runUntil([&] {
+        const auto events = call("GET", "/api/backend/natter-stats").json.value("events", nlohmann::json::array());
+        return std::any_of(events.begin(), events.end(), [&](const nlohmann::json& event) {
+            return event.value("ky", "") == key && event["event"].value("ei", "") == "demo_custom";
+        });
+    }));
+}
+
+} // namespace sim::testing

@@ -49,6 +49,12 @@ TEST_F(ServiceHostsTest, ADescriptionGivesEveryPortAndTheCertificateAuthority)
     ASSERT_TRUE(withAnalytics.endpoints) << withAnalytics.error;
     EXPECT_EQ(withAnalytics.endpoints->ports.analyticsStrategy, 18087);
     EXPECT_EQ(withAnalytics.endpoints->ports.analyticsData, 18088);
+    EXPECT_EQ(withAnalytics.endpoints->ports.natterStats, 0) << "the Natter statistics port may be left out";
+
+    const auto withNatterStats
+        = readBackendDescription(write(std::string("{") + allPorts + R"(, "natterStats": 18089})"));
+    ASSERT_TRUE(withNatterStats.endpoints) << withNatterStats.error;
+    EXPECT_EQ(withNatterStats.endpoints->ports.natterStats, 18089);
 }
 
 TEST_F(ServiceHostsTest, ABadDescriptionSaysWhatIsWrong)
@@ -70,6 +76,8 @@ TEST_F(ServiceHostsTest, ABadDescriptionSaysWhatIsWrong)
             "\"retailerPages\"" },
         { "an analytics port as text", std::string("{") + allPorts + R"(, "analyticsData": "18088"})",
             "\"analyticsData\"" },
+        { "the Natter statistics port out of range", std::string("{") + allPorts + R"(, "natterStats": 0})",
+            "\"natterStats\"" },
         { "a CA file that is no path", std::string("{") + allPorts + R"(, "caFile": 5})", "\"caFile\"" },
     };
     for (const auto& c : cases) {
@@ -92,6 +100,7 @@ TEST_F(ServiceHostsTest, EveryServiceNameLeadsToItsBackendPort)
     endpoints.ports.kwOpen = 1014;
     endpoints.ports.kwOpenTls = 1015;
     endpoints.ports.natterOpenTls = 1016;
+    endpoints.ports.natterStats = 1017;
     mapServiceHosts(endpoints);
     auto& hosts = platform::NetworkHostMap::shared();
     EXPECT_EQ(hosts.loopbackPortForHost("mastrategy.fieldlark.test", 80), 1012);
@@ -106,6 +115,7 @@ TEST_F(ServiceHostsTest, EveryServiceNameLeadsToItsBackendPort)
     EXPECT_EQ(hosts.loopbackPortForHost("update.fieldlark.test", 443), 1005);
     EXPECT_EQ(hosts.loopbackPortForHost("push.fieldlark.test", 2000), 1006);
     EXPECT_EQ(hosts.loopbackPortForHost("natteropen.fieldlark.test", 443), 1016);
+    EXPECT_EQ(hosts.loopbackPortForHost("natterstat.fieldlark.test", 80), 1017);
     // The application's page addresses, compiled in, reach the retailer pages.
     const auto config = ServiceConfig::defaults();
     for (const auto page : { ServiceConfig::Page::Credit, ServiceConfig::Page::Wallet, ServiceConfig::Page::Download,

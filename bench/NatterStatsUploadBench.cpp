@@ -1,0 +1,120 @@
+// The Natter statistics upload against bare zlib and libcurl: the body of a batch of 30 stored
+// events (about 500 bytes of JSON each) posted to fieldlark-backend's collector.
+//  - platform: STANTODispatcher::nsRequest on the benchmark's thread (gzip, length prefix, RC4,
+//    the synchronous POST through the platform's loader, the reply deciphered);
+//  - bare: zlib gzip of the same bytes, then a bare libcurl POST of a body of the same length
+//    (prepared once, enciphered so the collector takes it) to the same collector on a kept
+//    connection.
+//
+// BM_UploadOverBareCurl alternates the two sides; its counters give each side's median in
+// microseconds and `ratio` = platform / bare.
+
+#include <benchmark/benchmark.h>
+
+#include <zlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "backend/core/BackendServer.h"
+#include "backend/natterstats/NatterStatsDecoding.h"
+#include "bench/BareCurl.h"
+#include "bench/PairedTiming.h"
+#include "natter/NTEndpoints.h"
+#include "natter/stat/STANTODispatcher.h"
+#include "natter/stat/STANTOEvent.h"
+#include "natter/stat/STANTOHelper.h"
+#include "platform/device/Device.h"
+#include "platform/foundation/ApplicationContext.h"
+#include "platform/foundation/NSBundle.h"
+#include "platform/net/NetworkHostMap.h"
+
+namespace {
+
+std::string statsUploadGzip(const std::string& bytes)
+{
+    z_stream stream {};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+void BM_UploadOverBareCurl(benchmark::State& state)
+{
+    const auto folder
+        = std::filesystem::temp_directory_path() / ("fieldlark-stats-upload-bench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    backend::BackendServer::Options options;
+    options.dataDir = folder / "backend";
+    backend::BackendServer server(options);
+    if (server.start()) {
+        state.SkipWithError("the back-end did not start");
+        return;
+    }
+    const auto port = server.ports().natterStats;
+    platform::NetworkHostMap::shared().mapHost(NTEndpoints::statReportHost, 80, port);
+    platform::Device::setCurrent(platform::Device::create(folder / "device").value());
+    const auto context = platform::ApplicationContext::create(folder / "app",
+        platform::NSBundle::create({ { "CFBundleIdentifier", "com.test.fieldlarkmgr" },
+            { "CFBundleShortVersionString",
+                "1.0.0" } })).value();
+    {
+        platform::ApplicationContext::Scope scope(context);
+        std::string body = "[";
+        for (int i = 0; i < 30; ++i) {
+            STANTOCustomEvent event;
+            event.eventID = "share_link";
+            event.kvs = nlohmann::json { { "target", i % 2 ? "moments" : "chat" }, { "page", "links" },
+                { "n", std::to_string(i) } };
+            event.sid = 123456789;
+            body += (i ? "," : "") + event.toJsonString(false);
+        }
+        body += "]";
+        const auto length = static_cast<std::uint32_t>(body.size());
+        const std::string prefix = { static_cast<char>(length >> 24), static_cast<char>(length >> 16),
+            static_cast<char>(length >> 8), static_cast<char>(length) };
+        const std::string wire = backend::NatterStatsDecoding::rc4(prefix + statsUploadGzip(body));
+        fieldlark::bench::BareCurl bare("http://127.0.0.1:" + std::to_string(port) + "/mstat/report", wire,
+            { "Content-Type: json", "Content-Encoding: rc4,gzip" });
+        const auto dispatcher = STANTODispatcher::getInstance();
+        fieldlark::bench::runPaired(
+            state,
+            [&] {
+                const auto start = fieldlark::bench::BenchClock::now();
+                std::optional<std::string> reply;
+                if (!dispatcher->nsRequest(body, &reply) || !reply)
+                    return -1.0;
+                return fieldlark::bench::microsecondsSince(start);
+            },
+            [&] {
+                const auto start = fieldlark::bench::BenchClock::now();
+                benchmark::DoNotOptimize(statsUploadGzip(body));
+                if (bare.perform() < 0)
+                    return -1.0;
+                return fieldlark::bench::microsecondsSince(start);
+            });
+        state.counters["body_bytes"] = static_cast<double>(body.size());
+    }
+    context->end();
+    platform::Device::setCurrent(nullptr);
+    platform::NetworkHostMap::shared().unmapHost(NTEndpoints::statReportHost, 80);
+    server.stop();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_UploadOverBareCurl)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+} // namespace
+
+BENCHMARK_MAIN();
