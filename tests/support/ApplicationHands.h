@@ -16,6 +16,7 @@
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/phone/UIApplicationDelegate.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIDriver.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "backend/core/RequestLog.h"
 #include "backend/kwopen/KWOpenPlatform.h"
 #include "harness/HangGuard.h"
 #include "platform/device/NSPropertyListSerialization.h"
