@@ -27,7 +27,7 @@ trap cleanup EXIT
 # Every port free, so that the soak runs beside anything else on this machine.
 ports=()
 for flag in delivery gateway field-tools update update-tls push control account account-tls monitor \
-  retailer-pages analytics-strategy analytics-data; do
+  retailer-pages analytics-strategy analytics-data natter-stats natter-open-tls kw-open kw-open-tls; do
   ports+=("--$flag-port" 0)
 done
 # In a sanitized build, leaks are reported at the back-end's end (in its error log).

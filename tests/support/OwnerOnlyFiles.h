@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,7 +26,12 @@ inline size_t expectOwnerOnlyFiles(const std::filesystem::path& directory,
     for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
         SCOPED_TRACE(entry.path().string());
         struct stat status { };
-        EXPECT_EQ(::stat(entry.path().c_str(), &status), 0);
+        // A store's journal comes and goes while its application writes: one gone since the
+        // listing has nothing left to check.
+        if (::stat(entry.path().c_str(), &status) != 0) {
+            EXPECT_EQ(errno, ENOENT) << std::strerror(errno);
+            continue;
+        }
         EXPECT_EQ(status.st_mode & 077, 0u) << "owner-only";
         if (!entry.is_regular_file())
             continue;

@@ -161,7 +161,7 @@ protected:
         std::vector<std::string> args;
         for (const char* role : { "delivery", "gateway", "field-tools", "update", "update-tls", "push", "control",
                  "account", "account-tls", "monitor", "retailer-pages", "analytics-strategy", "analytics-data",
-                 "natter-stats", "natter-open-tls" }) {
+                 "natter-stats", "natter-open-tls", "kw-open", "kw-open-tls" }) {
             args.push_back(std::string("--") + role + "-port");
             args.push_back("0");
         }
