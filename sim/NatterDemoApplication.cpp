@@ -200,9 +200,6 @@ public:
                 }));
         navigation_ = UINavigationController::create(list_);
         navigation_->navigationBar()->setBarTintColor(UIColor::rgb255(52, 120, 200));
-        // An opaque bar: each page starts below it, so a long result list never hides its first
-        // lines under the bar.
-        navigation_->navigationBar()->setTranslucent(false);
         navigation_->navigationBar()->setTintColor(UIColor::whiteColor());
         list_->navigationItem()->setRightBarButtonItem(
             UIBarButtonItem::createWithTitle("结果", UIBarButtonItemStylePlain,
