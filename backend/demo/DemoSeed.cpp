@@ -10,7 +10,9 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <span>
+#include <utility>
 
 namespace backend {
 namespace {
@@ -71,24 +73,27 @@ void seedCustomers(SQLite::Database& db, DemoWorld& world, int64_t promoterId, i
     const int64_t now = world.nowMs;
     const int64_t week = ChinaTime::startOfWeek(now);
     const int64_t month = ChinaTime::startOfMonth(now);
-    std::vector<int64_t> times;
+    // Each time with the start of its period: the jitter below never moves a customer of this
+    // week into the last one (just after Monday's midnight the week is only minutes long).
+    std::vector<std::pair<int64_t, int64_t>> times;
     const int thisWeek = total / 10 + 1;
     const int thisMonth = total / 5;
     for (const int64_t t : spread(week, now, thisWeek))
-        times.push_back(t);
+        times.emplace_back(t, week);
     if (month < week)
         for (const int64_t t : spread(month, week, thisMonth))
-            times.push_back(t);
+            times.emplace_back(t, month);
     const int older = total - static_cast<int>(times.size());
     for (const int64_t t : spread(month - 300 * kDayMs, month, older))
-        times.push_back(t);
+        times.emplace_back(t, month - 301 * kDayMs);
     SQLite::Statement q(db, "INSERT INTO customers (promoter_id, qh_account, created_at_ms) VALUES (?,?,?)");
     for (size_t i = 0; i < times.size(); ++i) {
+        const auto [at, periodStart] = times[i];
         const std::string account
             = world.pick(kCustomerStems) + "_" + std::to_string(world.uniform(1960, 2005)) + (i % 4 == 0 ? "qh" : "");
         q.bind(1, promoterId);
         q.bind(2, account);
-        q.bind(3, times[i] - world.uniform(0, 3600000));
+        q.bind(3, at - world.uniform(0, std::min<int64_t>(3600000, at - periodStart)));
         q.exec();
         q.reset();
     }
