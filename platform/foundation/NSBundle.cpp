@@ -33,6 +33,18 @@ std::optional<std::string> NSBundle::bundleIdentifier() const
     return found->get<std::string>();
 }
 
+std::optional<std::string> NSBundle::pathForResource(const std::string& name, const std::string& type) const
+{
+    if (bundlePath_.empty() || name.empty() || name.find('/') != std::string::npos || name == ".."
+        || type.find('/') != std::string::npos)
+        return std::nullopt;
+    const auto path = resourcePath() / (type.empty() ? name : name + "." + type);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || error)
+        return std::nullopt;
+    return path.string();
+}
+
 std::vector<std::string> NSBundle::urlSchemes() const
 {
     std::vector<std::string> schemes;

@@ -43,6 +43,10 @@ public:
     std::optional<std::string> bundleIdentifier() const;
     const std::filesystem::path& bundlePath() const { return bundlePath_; }
     std::filesystem::path resourcePath() const { return bundlePath_; }
+    // The path of the resource file "<name>.<type>" (just "<name>" for an empty type) in the
+    // bundle's resources; nothing when the bundle has no such regular file, or for a name that
+    // would leave the bundle's folder.
+    std::optional<std::string> pathForResource(const std::string& name, const std::string& type) const;
     // Every scheme of every entry of CFBundleURLTypes, in order; ours, for routing opened URLs.
     std::vector<std::string> urlSchemes() const;
 

@@ -1,17 +1,11 @@
 #pragma once
 
-// The KW library's share side as the application calls it: the handling of the URLs through
-// which KW answers a share or asks the application for content.
+// The KW library's share side as the application calls it: sending shares to KW friends, Orchard
+// and group tribes, answering KW's requests, handling the URLs through which KW answers, and the
+// questions about the installed KW. Class operations only; the send operations run on the main
+// thread. Every send answers a code (KWApiSendResultCode).
 //
-// FIXME: the message-URL converter with its Base64 values, the pasteboards, the preview fetch and
-// the capability probes are not here yet: `sendReq` and `SendReqToOrchard` check a share and keep
-// it in the process for the tests to read, answering "KW not installed" while KW is absent and
-// "failed" otherwise, since nothing can be handed to KW yet. `handleOpenURL` recognises the answer
-// and request hosts by name and tells the delegate, which is what the application relies on. A
-// URL it does not recognise answers NO, as the full library does.
-//
-// Class operations only; main thread. The sent shares and the call observer are the current
-// application's.
+// The delegate is passed with each call and never kept.
 
 #include <functional>
 #include <memory>
@@ -22,7 +16,10 @@
 #include "platform/net/NSURL.h"
 
 class KWApiInterfaceDelegate;
+class KWApiMessage;
+class KWApiObject;
 class KWBaseReq;
+class KWBaseResp;
 
 // Result codes of the share operations.
 enum KWApiSendResultCode : int {
@@ -40,7 +37,8 @@ enum KWApiSendResultCode : int {
     KWApiSendResultOrchardNotSupportImage = 10001,
 };
 
-// A share that passed the checks, where it was going, and the code answered.
+// A share the dispatch handed on (to KW, to the web share, or to a preview fetch), where it was
+// going, and the code answered.
 struct KWSentRequest {
     std::shared_ptr<KWBaseReq> request;
     bool toOrchard = false;
@@ -51,21 +49,41 @@ class KWApiInterface {
 public:
     KWApiInterface() = delete;
 
-    // +[KWApiInterface handleOpenURL:delegate:] — a URL with the host "response_from_kw" tells
-    // the delegate `onResp:`; "request_from_kw" with the path "/pick" or "/view" tells it
-    // `onReq:`; anything else, or a missing URL, answers NO. A missing delegate hears nothing.
-    static bool handleOpenURL(const std::shared_ptr<platform::NSURL>& url,
-        const std::shared_ptr<KWApiInterfaceDelegate>& delegate);
-
-    // +[KWApiInterface sendReq:] (to a KW friend) and +[KWApiInterface SendReqToOrchard:]: -1 for
-    // no request or one that is not a share (type 1); 5 for a title over 128 or a description over
-    // 512 characters, preview bytes over 1,048,576, or no address or one over 1,024 characters.
     static int sendReq(const std::shared_ptr<KWBaseReq>& req);
     static int SendReqToOrchard(const std::shared_ptr<KWBaseReq>& req);
+    static int SendReqToKWGroupTribe(const std::shared_ptr<KWBaseReq>& req);
+    static int sendResp(const std::shared_ptr<KWBaseResp>& resp);
+    static bool handleOpenURL(const std::shared_ptr<platform::NSURL>& url,
+        const std::shared_ptr<KWApiInterfaceDelegate>& delegate);
+    static bool isKWInstalled();
+    static bool isKWSupportApi();
+    static bool openKW();
+    static std::string getKWInstallUrl();
+    static void getKWUinOnlineStatues(const std::vector<std::string>& uins,
+        const std::shared_ptr<KWApiInterfaceDelegate>& delegate);
+
+    // Inner operations.
+    static int sendMessageToKWWithReq(const std::shared_ptr<KWBaseReq>& req);
+    static int sendMessageToKWOrchardWithReq(const std::shared_ptr<KWBaseReq>& req);
+    static int sendMessageToKWGroupTribeWithReq(const std::shared_ptr<KWBaseReq>& req);
+    static int sendGetMessageFromKWResp(const std::shared_ptr<KWBaseResp>& resp);
+    static int sendShowMessageFromKWResp(const std::shared_ptr<KWBaseResp>& resp);
+    static int SendMessageToKWRequest(const std::shared_ptr<KWApiMessage>& message);
+    static int responseToGetMessageFromKW(const std::shared_ptr<KWApiMessage>& message);
+    static int responseToShowMessageFromKW(const std::shared_ptr<KWApiMessage>& message);
+    static void showMessageRequestFromKW(const std::shared_ptr<KWApiObject>& object,
+        const std::shared_ptr<KWApiInterfaceDelegate>& delegate);
+    static void getMessageRequestFromKW(const std::shared_ptr<KWApiInterfaceDelegate>& delegate);
+    static bool responseToSendMessageToKW(const std::shared_ptr<KWApiObject>& object,
+        const std::shared_ptr<KWApiInterfaceDelegate>& delegate);
+    // Reports the outcome of a share's check: 0 as success, the refusals 3, 4, 5, 6, 10000 and
+    // 10001 as failures, nothing for any other code.
+    static void reportSDKCheck(int code, const std::string& cmd, bool isOrchard);
 
     // Testing
-    // Every share that passed the checks in this process, in order.
+    // Every share the dispatch handed on in this process, in order.
     static std::vector<KWSentRequest> sentRequestsForTesting();
-    // Told every operation above as it is sent, as "selector argument".
+    // Told every operation above as it is sent, as "selector argument", and each delegate call
+    // as it is made ("onResp: <type> <result>", "onReq: <type>").
     static void setCallObserverForTesting(std::function<void(std::string_view call)> observer);
 };

@@ -1,34 +1,28 @@
 #pragma once
 
-// A news link shared to KW: the page's address and a preview, given either as image bytes or as
-// the address of an image that the library fetches before handing the share to KW.
+// A news link shared to KW (the kind the application shares): the page's address, a title, a
+// description and either the preview image's bytes or its address.
 
-#include <memory>
-#include <optional>
-#include <string>
+#include "src/KWApi/KWApiURLObject.h"
 
-#include "platform/net/NSURL.h"
-#include "src/KWApi/KWApiObject.h"
-
-class KWApiNewsObject final : public KWApiObject {
+class KWApiNewsObject : public KWApiURLObject {
 public:
     // +[KWApiNewsObject objectWithURL:title:description:previewImageData:]
-    static std::shared_ptr<KWApiNewsObject> objectWithURL(std::shared_ptr<platform::NSURL> url,
-        std::optional<std::string> title, std::optional<std::string> description,
-        std::optional<std::string> previewImageData);
+    static std::shared_ptr<KWApiNewsObject> objectWithURL(NSURLPtr url, std::optional<std::string> title,
+        std::optional<std::string> description, std::optional<std::string> previewImageData)
+    {
+        return make<KWApiNewsObject>(std::move(url), std::move(title), std::move(description),
+            std::move(previewImageData), nullptr, KWApiURLTargetTypeNews);
+    }
     // +[KWApiNewsObject objectWithURL:title:description:previewImageURL:]
-    static std::shared_ptr<KWApiNewsObject> objectWithURL(std::shared_ptr<platform::NSURL> url,
-        std::optional<std::string> title, std::optional<std::string> description,
-        std::shared_ptr<platform::NSURL> previewImageURL);
+    static std::shared_ptr<KWApiNewsObject> objectWithURL(NSURLPtr url, std::optional<std::string> title,
+        std::optional<std::string> description, NSURLPtr previewImageURL)
+    {
+        return make<KWApiNewsObject>(std::move(url), std::move(title), std::move(description), std::nullopt,
+            std::move(previewImageURL), KWApiURLTargetTypeNews);
+    }
 
-    const std::shared_ptr<platform::NSURL>& url() const { return url_; }
-    const std::optional<std::string>& previewImageData() const { return previewImageData_; }
-    const std::shared_ptr<platform::NSURL>& previewImageURL() const { return previewImageURL_; }
-
-private:
+protected:
+    friend class KWApiURLObject;
     KWApiNewsObject() = default;
-
-    std::shared_ptr<platform::NSURL> url_;
-    std::optional<std::string> previewImageData_;
-    std::shared_ptr<platform::NSURL> previewImageURL_;
 };

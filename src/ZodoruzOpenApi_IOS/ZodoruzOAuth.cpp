@@ -6,6 +6,7 @@
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NotificationNames.h"
+#include "src/KWApi/KWApi.h"
 #include "src/KWApi/KWCallObserver.h"
 #include "src/KWApi/TXAppidConvert.h"
 #include "src/ZodoruzOpenApi_IOS/Common/ConfigManager.h"
@@ -51,9 +52,9 @@ std::shared_ptr<ZodoruzOAuth> ZodoruzOAuth::initWithAppId(const std::optional<st
     oauth->delegate_ = std::move(delegate);
     oauth->redirectURI_ = TCOSDKEndpoints::kHomeHost;
     oauth->userGetUserInfo_ = true;
-    // FIXME: the share side's registration of the connection and plug-in ids
-    // (`registerZURidovorAppId`, `registerPluginWithId`) is not in the library yet; the facade
-    // asks for them only when the share side answers them, so it goes on without.
+    // The share side learns the ids, and the plug-in record goes onto the registry board KW reads.
+    KWApi::registerZURidovorAppId(convert.GetConnectionAppId());
+    KWApi::registerPluginWithId(convert.GetMKWAppId());
 
     auto config = ConfigManager::GetInstance();
     config->setAppid(appId);

@@ -92,7 +92,11 @@ TEST_F(RoutingTest, EachAddressGoesToItsLibraryAndTheRightAnswerComesBack)
         EXPECT_EQ(open(c.entry, c.url), c.answer);
 
         EXPECT_EQ(*natterCalls, c.reachesNatter ? handed(c.url) : std::vector<std::string>());
-        EXPECT_EQ(*kwCalls, c.reachesKW ? handed(c.url) : std::vector<std::string>());
+        // A KW answer is handed on to the application as a response with KW's result.
+        auto kwExpected = c.reachesKW ? handed(c.url) : std::vector<std::string>();
+        if (c.reachesKW && c.url.find("response_from_kw?error=0") != std::string::npos)
+            kwExpected.push_back("onResp: 2 0");
+        EXPECT_EQ(*kwCalls, kwExpected);
     }
 }
 
@@ -104,8 +108,9 @@ TEST_F(RoutingTest, AnAddressOpenedOnThePhoneReachesTheLibraryThroughThePlatform
     ASSERT_TRUE(app);
     observeLibraries();
     ASSERT_TRUE(phone->openURL(platform::NSURL::URLWithString(kwURL("response_from_kw?error=0")), std::nullopt));
-    ASSERT_TRUE(runUntil([&] { return !kwCalls->empty(); }));
-    EXPECT_EQ(*kwCalls, std::vector<std::string> { "handleOpenURL:delegate: " + kwURL("response_from_kw?error=0") });
+    ASSERT_TRUE(runUntil([&] { return kwCalls->size() >= 2; }));
+    EXPECT_EQ(*kwCalls,
+        (std::vector<std::string> { "handleOpenURL:delegate: " + kwURL("response_from_kw?error=0"), "onResp: 2 0" }));
     EXPECT_TRUE(natterCalls->empty());
 }
 

@@ -7,6 +7,7 @@
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/UIDevice.h"
+#include "src/KWApi/KWApiDatastore.h"
 #include "src/ZodoruzOpenApi_IOS/Common/ConfigManager.h"
 #include "src/ZodoruzOpenApi_IOS/Common/OAURLEncodingAdditions.h"
 #include "src/ZodoruzOpenApi_IOS/Common/TCOSDKEndpoints.h"
@@ -32,16 +33,18 @@ std::string infoText(const char* key)
 
 std::string escapedValue(const std::string& text) { return OAURLEncodingAdditions::URLEncodedString(text); }
 
-// The identity the share side's datastore registered.
-// FIXME: the share side's datastore is not part of the library yet, so no open id or application
-// id is ever registered and the reports carry the unregistered forms (the literal texts "openid"
-// and "appId", or the empty text in the speed report), exactly as before any registration.
+// The identity the share side's datastore registered; the reports carry the unregistered forms
+// (the literal texts "openid" and "appId", or the empty text in the speed report) until then.
 struct ReportIdentity {
     std::optional<std::string> openId;
     std::optional<std::string> appId;
 };
 
-ReportIdentity reportIdentity() { return {}; }
+ReportIdentity reportIdentity()
+{
+    const auto store = KWApiDatastore::instance();
+    return { store->openId(), store->appId() };
+}
 
 void fireAndForget(const std::string& url, const std::string& method, const nlohmann::json& params)
 {

@@ -1,5 +1,5 @@
 // The KW share side's checks of a news share, at and one past each limit, and what it answers for
-// a share that passes while KW is not on the phone.
+// a share that passes while KW is not on the phone (the web share's answer).
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,8 @@ TEST(KWShareTest, SharesAreCheckedBeforeAnythingIsKept)
     // Not a share at all.
     EXPECT_EQ(KWApiInterface::sendReq(nullptr), -1);
     EXPECT_EQ(KWApiInterface::SendReqToOrchard(KWBaseReq::create()), -1);
-    EXPECT_EQ(KWApiInterface::sendReq(SendMessageToKWReq::reqWithContent(nullptr)), 5);
+    // No object while KW is absent: nothing can go to the web share.
+    EXPECT_EQ(KWApiInterface::sendReq(SendMessageToKWReq::reqWithContent(nullptr)), 1);
 }
 
 TEST(KWShareTest, TheNewsObjectKeepsItsPreviewAndFlags)
