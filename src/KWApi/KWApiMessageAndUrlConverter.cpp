@@ -73,6 +73,22 @@ bool checkPreview(const std::optional<std::string>& preview)
     return true;
 }
 
+// The bytes of an extend, image or file object: present, and within 5 MiB with a preview within
+// 1 MiB; each failure writes its own line.
+bool checkData(const std::optional<std::string>& data, const std::optional<std::string>& preview, const char* nilLine,
+    const char* bigLine)
+{
+    if (isEmpty(data)) {
+        KWAPI_LOG(nilLine);
+        return false;
+    }
+    if (tooBig(data, kMaxDataBytes)) {
+        KWAPI_LOG(bigLine);
+        return false;
+    }
+    return checkPreview(preview);
+}
+
 void addRegisteredScheme(KWQueryItems& query, bool withSource)
 {
     if (const auto& scheme = store()->scheme()) {
@@ -200,15 +216,8 @@ NSURLRef KWApiMessageAndUrlConverter::urlWithTextObject(const KWApiTextObject& o
 
 NSURLRef KWApiMessageAndUrlConverter::urlWithExtendObject(const KWApiExtendObject& object, uint32_t type)
 {
-    if (isEmpty(object.data())) {
-        KWAPI_LOG("param error: data is nil");
-        return nullptr;
-    }
-    if (tooBig(object.data(), kMaxDataBytes)) {
-        KWAPI_LOG("param error: data is too big");
-        return nullptr;
-    }
-    if (!checkPreview(object.previewImageData()))
+    if (!checkData(object.data(), object.previewImageData(), "param error: data is nil",
+            "param error: data is too big"))
         return nullptr;
     setPasteBoardPrevImageData(object.previewImageData(), object.data(), object.imageDataArray());
     return urlWithQueryItem(shareQuery("localFile", true, object), type);
@@ -216,15 +225,8 @@ NSURLRef KWApiMessageAndUrlConverter::urlWithExtendObject(const KWApiExtendObjec
 
 NSURLRef KWApiMessageAndUrlConverter::urlWithImageObject(const KWApiImageObject& object, uint32_t type)
 {
-    if (isEmpty(object.data())) {
-        KWAPI_LOG("param error: image data is nil");
-        return nullptr;
-    }
-    if (tooBig(object.data(), kMaxDataBytes)) {
-        KWAPI_LOG("param error: image data is too big");
-        return nullptr;
-    }
-    if (!checkPreview(object.previewImageData()))
+    if (!checkData(object.data(), object.previewImageData(), "param error: image data is nil",
+            "param error: image data is too big"))
         return nullptr;
     setPasteBoardPrevImageData(object.previewImageData(), object.data(), object.imageDataArray());
     return urlWithQueryItem(shareQuery("img", true, object), type);
@@ -253,15 +255,8 @@ NSURLRef KWApiMessageAndUrlConverter::urlWithGroupTribeImageObject(const KWApiGr
 
 NSURLRef KWApiMessageAndUrlConverter::urlWithFileObject(const KWApiFileObject& object, uint32_t type)
 {
-    if (isEmpty(object.data())) {
-        KWAPI_LOG("param error: image data is nil");
-        return nullptr;
-    }
-    if (tooBig(object.data(), kMaxDataBytes)) {
-        KWAPI_LOG("param error: image data is too big");
-        return nullptr;
-    }
-    if (!checkPreview(object.previewImageData()))
+    if (!checkData(object.data(), object.previewImageData(), "param error: image data is nil",
+            "param error: image data is too big"))
         return nullptr;
     setPasteBoardPrevImageData(object.previewImageData(), object.data(), object.imageDataArray());
     auto query = shareQuery("file", true, object);

@@ -50,12 +50,6 @@ std::optional<platform::Bitmap> decodeImage(const std::string& bytes)
     return std::move(decoded).value();
 }
 
-std::shared_ptr<platform::NSTimer> scheduleTimeout(std::function<void()> onTimeout)
-{
-    return platform::NSTimer::scheduledTimerWithTimeInterval(
-        kTaskTimeout, nullptr, [onTimeout = std::move(onTimeout)](platform::NSTimer&) { onTimeout(); }, false);
-}
-
 } // namespace
 
 KWApiTask::~KWApiTask() = default;
@@ -95,19 +89,11 @@ bool KWApiTask::isSlotTakenForTesting() { return slot()->current != nullptr; }
 
 std::size_t KWApiTask::waitingTasksForTesting() { return slot()->waiting.size(); }
 
-// --- Preview download ---
+// --- Preview tasks ---
 
-std::shared_ptr<KWApiTaskDownloadURLObjectPreviewData> KWApiTaskDownloadURLObjectPreviewData::initWithURLMessage(
-    std::shared_ptr<KWApiMessage> message)
-{
-    std::shared_ptr<KWApiTaskDownloadURLObjectPreviewData> task(new KWApiTaskDownloadURLObjectPreviewData());
-    task->urlMsg_ = std::move(message);
-    return task;
-}
+KWApiURLMessageTask::~KWApiURLMessageTask() { detachRequest(); }
 
-KWApiTaskDownloadURLObjectPreviewData::~KWApiTaskDownloadURLObjectPreviewData() { detachRequest(); }
-
-void KWApiTaskDownloadURLObjectPreviewData::detachRequest()
+void KWApiURLMessageTask::detachRequest()
 {
     if (auto request = std::move(request_)) {
         request->setDelegate({});
@@ -115,43 +101,34 @@ void KWApiTaskDownloadURLObjectPreviewData::detachRequest()
     }
 }
 
-void KWApiTaskDownloadURLObjectPreviewData::main()
+std::shared_ptr<KWApiURLObject> KWApiURLMessageTask::urlObject() const
 {
-    const auto url = urlMsg_ ? std::dynamic_pointer_cast<KWApiURLObject>(urlMsg_->object()) : nullptr;
-    if (!url || !url->previewImageURL()) {
-        finish();
-        return;
-    }
+    return urlMsg_ ? std::dynamic_pointer_cast<KWApiURLObject>(urlMsg_->object()) : nullptr;
+}
+
+void KWApiURLMessageTask::start(const nlohmann::json& params, const std::string& method, const std::string& address)
+{
     detachRequest();
-    auto self = std::static_pointer_cast<KWApiTaskDownloadURLObjectPreviewData>(shared_from_this());
-    request_ = ZodoruzRequest::getRequestWithParams(nlohmann::json::object(), "GET",
-        std::weak_ptr<ZodoruzRequestDelegate>(self), url->previewImageURL()->absoluteString());
+    auto self = std::static_pointer_cast<KWApiURLMessageTask>(shared_from_this());
+    request_
+        = ZodoruzRequest::getRequestWithParams(params, method, std::weak_ptr<ZodoruzRequestDelegate>(self), address);
     request_->connect();
-    // The timer keeps the task alive until it fires or the share is repeated.
-    timeout_ = scheduleTimeout([self] { self->onTimeout(); });
+    // The timer holds the task until it fires or the share is repeated, which invalidates it.
+    timeout_ = platform::NSTimer::scheduledTimerWithTimeInterval(
+        kTaskTimeout, nullptr, [self](platform::NSTimer&) { self->onTimeout(); }, false);
 }
 
-void KWApiTaskDownloadURLObjectPreviewData::requestDidLoadRawResponse(ZodoruzRequest&, const std::string& data)
-{
-    const auto url = urlMsg_ ? std::dynamic_pointer_cast<KWApiURLObject>(urlMsg_->object()) : nullptr;
-    if (url && decodeImage(data))
-        url->setPreviewImageData(data);
-    resendShareMessage();
-}
+void KWApiURLMessageTask::requestDidFailWithError(ZodoruzRequest&, const platform::NSError&) { resendShareMessage(); }
 
-void KWApiTaskDownloadURLObjectPreviewData::requestDidFailWithError(ZodoruzRequest&, const platform::NSError&)
-{
-    resendShareMessage();
-}
-
-void KWApiTaskDownloadURLObjectPreviewData::onTimeout()
+void KWApiURLMessageTask::onTimeout()
 {
     detachRequest();
     resendShareMessage();
 }
 
-void KWApiTaskDownloadURLObjectPreviewData::resendShareMessage()
+void KWApiURLMessageTask::resendShareMessage()
 {
+    // Repeating the share may drop the last other owner of this task.
     auto self = shared_from_this();
     if (auto message = std::move(urlMsg_)) {
         if (std::dynamic_pointer_cast<KWApiURLObject>(message->object())) {
@@ -166,24 +143,35 @@ void KWApiTaskDownloadURLObjectPreviewData::resendShareMessage()
     finish();
 }
 
-// --- Preview upload ---
+std::shared_ptr<KWApiTaskDownloadURLObjectPreviewData> KWApiTaskDownloadURLObjectPreviewData::initWithURLMessage(
+    std::shared_ptr<KWApiMessage> message)
+{
+    return std::shared_ptr<KWApiTaskDownloadURLObjectPreviewData>(
+        new KWApiTaskDownloadURLObjectPreviewData(std::move(message)));
+}
+
+void KWApiTaskDownloadURLObjectPreviewData::main()
+{
+    const auto url = urlObject();
+    if (!url || !url->previewImageURL()) {
+        finish();
+        return;
+    }
+    start(nlohmann::json::object(), "GET", url->previewImageURL()->absoluteString());
+}
+
+void KWApiTaskDownloadURLObjectPreviewData::requestDidLoadRawResponse(ZodoruzRequest&, const std::string& data)
+{
+    if (const auto url = urlObject(); url && decodeImage(data))
+        url->setPreviewImageData(data);
+    resendShareMessage();
+}
 
 std::shared_ptr<KWApiTaskUploadURLObjectPreviewData> KWApiTaskUploadURLObjectPreviewData::initWithURLMessage(
     std::shared_ptr<KWApiMessage> message)
 {
-    std::shared_ptr<KWApiTaskUploadURLObjectPreviewData> task(new KWApiTaskUploadURLObjectPreviewData());
-    task->urlMsg_ = std::move(message);
-    return task;
-}
-
-KWApiTaskUploadURLObjectPreviewData::~KWApiTaskUploadURLObjectPreviewData() { detachRequest(); }
-
-void KWApiTaskUploadURLObjectPreviewData::detachRequest()
-{
-    if (auto request = std::move(request_)) {
-        request->setDelegate({});
-        request->cancel();
-    }
+    return std::shared_ptr<KWApiTaskUploadURLObjectPreviewData>(
+        new KWApiTaskUploadURLObjectPreviewData(std::move(message)));
 }
 
 platform::Bitmap KWApiTaskUploadURLObjectPreviewData::fitImage(const platform::Bitmap& image, long width, long height)
@@ -211,7 +199,7 @@ platform::Bitmap KWApiTaskUploadURLObjectPreviewData::fitImage(const platform::B
 
 void KWApiTaskUploadURLObjectPreviewData::main()
 {
-    const auto url = urlMsg_ ? std::dynamic_pointer_cast<KWApiURLObject>(urlMsg_->object()) : nullptr;
+    const auto url = urlObject();
     if (!url || !url->previewImageData()) {
         finish();
         return;
@@ -229,19 +217,14 @@ void KWApiTaskUploadURLObjectPreviewData::main()
         return;
     }
     nlohmann::json params = nlohmann::json::object();
-    const std::string& bytes = jpeg.value();
-    params["share_image"] = KWApiDetail::binary(bytes);
-    auto self = std::static_pointer_cast<KWApiTaskUploadURLObjectPreviewData>(shared_from_this());
-    request_ = ZodoruzRequest::getRequestWithParams(params, "POST", std::weak_ptr<ZodoruzRequestDelegate>(self),
-        std::string("http://") + TCOSDKEndpoints::kConnectHost + "/kwconnectopen/upload_share_image");
-    request_->connect();
-    timeout_ = scheduleTimeout([self] { self->onTimeout(); });
+    params["share_image"] = KWApiDetail::binary(jpeg.value());
+    start(params, "POST", std::string("http://") + TCOSDKEndpoints::kConnectHost + "/kwconnectopen/upload_share_image");
 }
 
 void KWApiTaskUploadURLObjectPreviewData::requestDidLoad(ZodoruzRequest&, const nlohmann::json& result,
     const std::string&)
 {
-    const auto url = urlMsg_ ? std::dynamic_pointer_cast<KWApiURLObject>(urlMsg_->object()) : nullptr;
+    const auto url = urlObject();
     if (url && result.is_object()) {
         const auto inner = result.find("result");
         if (inner != result.end() && inner->is_object()) {
@@ -251,33 +234,6 @@ void KWApiTaskUploadURLObjectPreviewData::requestDidLoad(ZodoruzRequest&, const 
         }
     }
     resendShareMessage();
-}
-
-void KWApiTaskUploadURLObjectPreviewData::requestDidFailWithError(ZodoruzRequest&, const platform::NSError&)
-{
-    resendShareMessage();
-}
-
-void KWApiTaskUploadURLObjectPreviewData::onTimeout()
-{
-    detachRequest();
-    resendShareMessage();
-}
-
-void KWApiTaskUploadURLObjectPreviewData::resendShareMessage()
-{
-    auto self = shared_from_this();
-    if (auto message = std::move(urlMsg_)) {
-        if (std::dynamic_pointer_cast<KWApiURLObject>(message->object())) {
-            message->setAssociatedTask(self);
-            message->markAssociatedWithTask();
-            KWApi::sendMessage(message);
-        }
-    }
-    if (auto timer = std::move(timeout_))
-        timer->invalidate();
-    detachRequest();
-    finish();
 }
 
 // --- Online status ---

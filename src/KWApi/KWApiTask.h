@@ -50,22 +50,27 @@ protected:
     void finish();
 };
 
-// Fetches the preview address of a URL share (5 s at most), keeps the bytes when they decode as
-// an image, and repeats the share exactly once.
-class KWApiTaskDownloadURLObjectPreviewData final : public KWApiTask, public ZodoruzRequestDelegate {
+// The work on a URL share's preview: a request with a 5 s time-out, after which, or after its
+// answer or failure, the share is repeated exactly once and the slot goes back.
+class KWApiURLMessageTask : public KWApiTask, public ZodoruzRequestDelegate {
 public:
-    static std::shared_ptr<KWApiTaskDownloadURLObjectPreviewData> initWithURLMessage(
-        std::shared_ptr<KWApiMessage> message);
-    ~KWApiTaskDownloadURLObjectPreviewData() override;
+    ~KWApiURLMessageTask() override;
 
-    void main() override;
-    void requestDidLoadRawResponse(ZodoruzRequest& request, const std::string& data) override;
     void requestDidFailWithError(ZodoruzRequest& request, const platform::NSError& error) override;
     void onTimeout();
 
-private:
-    KWApiTaskDownloadURLObjectPreviewData() = default;
+protected:
+    explicit KWApiURLMessageTask(std::shared_ptr<KWApiMessage> message)
+        : urlMsg_(std::move(message))
+    {
+    }
+    // The share's URL object, while the share has not been repeated.
+    std::shared_ptr<class KWApiURLObject> urlObject() const;
+    // Starts the request with this task as its delegate, and the time-out.
+    void start(const nlohmann::json& params, const std::string& method, const std::string& address);
     void resendShareMessage();
+
+private:
     void detachRequest();
 
     std::shared_ptr<KWApiMessage> urlMsg_;
@@ -73,31 +78,36 @@ private:
     std::shared_ptr<platform::NSTimer> timeout_;
 };
 
+// Fetches the preview address of a URL share (5 s at most), keeps the bytes when they decode as
+// an image, and repeats the share exactly once.
+class KWApiTaskDownloadURLObjectPreviewData final : public KWApiURLMessageTask {
+public:
+    static std::shared_ptr<KWApiTaskDownloadURLObjectPreviewData> initWithURLMessage(
+        std::shared_ptr<KWApiMessage> message);
+
+    void main() override;
+    void requestDidLoadRawResponse(ZodoruzRequest& request, const std::string& data) override;
+
+private:
+    using KWApiURLMessageTask::KWApiURLMessageTask;
+};
+
 // Fits the preview bytes into 140 × 140, uploads them as JPEG and puts the answered address in
 // the share's `previewImageURL` before repeating it. Nothing in the library starts it.
-class KWApiTaskUploadURLObjectPreviewData final : public KWApiTask, public ZodoruzRequestDelegate {
+class KWApiTaskUploadURLObjectPreviewData final : public KWApiURLMessageTask {
 public:
     static std::shared_ptr<KWApiTaskUploadURLObjectPreviewData> initWithURLMessage(
         std::shared_ptr<KWApiMessage> message);
-    ~KWApiTaskUploadURLObjectPreviewData() override;
 
     void main() override;
     void requestDidLoad(ZodoruzRequest& request, const nlohmann::json& result, const std::string& data) override;
-    void requestDidFailWithError(ZodoruzRequest& request, const platform::NSError& error) override;
-    void onTimeout();
 
     // The image fitted into a box of `width` × `height` pixels, centred and cut evenly; an empty
     // bitmap when none can be made.
     static platform::Bitmap fitImage(const platform::Bitmap& image, long width, long height);
 
 private:
-    KWApiTaskUploadURLObjectPreviewData() = default;
-    void resendShareMessage();
-    void detachRequest();
-
-    std::shared_ptr<KWApiMessage> urlMsg_;
-    std::shared_ptr<ZodoruzRequest> request_;
-    std::shared_ptr<platform::NSTimer> timeout_;
+    using KWApiURLMessageTask::KWApiURLMessageTask;
 };
 
 // Asks the presence service which KW numbers are online and tells the delegate.
