@@ -33,13 +33,18 @@ public:
         const std::vector<std::string>& headerLines, std::string* reply, const std::string& caFile = {})
     {
         curl_slist* headers = curl_slist_append(nullptr, "Expect:");
-        for (const auto& line : headerLines)
+        bool ownEncodings = false;
+        for (const auto& line : headerLines) {
             headers = curl_slist_append(headers, line.c_str());
+            ownEncodings = ownEncodings || line.rfind("Accept-Encoding:", 0) == 0;
+        }
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(easy, CURLOPT_NOPROXY, "*");
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+        // As the loader: a request naming its own encodings takes the body as it came.
+        if (!ownEncodings)
+            curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
         if (!caFile.empty())
             curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());

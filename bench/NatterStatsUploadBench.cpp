@@ -7,12 +7,14 @@
 //    connection.
 //
 // BM_UploadOverBareCurl alternates the two sides; its counters give each side's median in
-// microseconds and `ratio` = platform / bare.
+// microseconds and `ratio` = platform / bare, then `send_us` (send:callback: to its completion)
+// and `cached_round_us` (one sendCachedEvents: round of 30 stored rows).
 
 #include <benchmark/benchmark.h>
 
 #include <zlib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,7 +30,9 @@
 #include "natter/stat/STANTODispatcher.h"
 #include "natter/stat/STANTOEvent.h"
 #include "natter/stat/STANTOHelper.h"
+#include "natter/stat/STANTOStore.h"
 #include "platform/device/Device.h"
+#include "platform/dispatch/DispatchQueue.h"
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/net/NetworkHostMap.h"
@@ -48,6 +52,63 @@ std::string statsUploadGzip(const std::string& bytes)
     out.resize(stream.total_out);
     deflateEnd(&stream);
     return out;
+}
+
+std::shared_ptr<STANTOCustomEvent> statsUploadEvent(int i)
+{
+    auto event = std::make_shared<STANTOCustomEvent>();
+    event->eventID = "share_link";
+    event->kvs
+        = nlohmann::json { { "target", i % 2 ? "moments" : "chat" }, { "page", "links" }, { "n", std::to_string(i) } };
+    event->sid = 123456789;
+    return event;
+}
+
+// Reported apart, without a bare counterpart: `send:callback:` of the 30 texts until its
+// completion has run, and one `sendCachedEvents:` round of 30 stored rows (loaded, marked, sent
+// and deleted), each a median of its own runs.
+void reportSendAndCachedRound(benchmark::State& state, const std::vector<std::string>& texts)
+{
+    constexpr int kRuns = 50;
+    const auto dispatcher = STANTODispatcher::getInstance();
+    const auto store = STANTOStore::getInstance();
+    const auto drain = [&] {
+        for (int round = 0; round < 3; ++round) {
+            store->queue()->sync([] {});
+            dispatcher->queue()->sync([] {});
+        }
+    };
+    std::vector<double> sendTimes;
+    std::vector<double> roundTimes;
+    for (int run = 0; run < kRuns; ++run) {
+        std::atomic<bool> accepted { false };
+        auto start = fieldlark::bench::BenchClock::now();
+        dispatcher->send(texts, [&accepted](bool ok) { accepted = ok; });
+        dispatcher->queue()->sync([] {});
+        if (!accepted) {
+            state.SkipWithError("send:callback: failed");
+            return;
+        }
+        sendTimes.push_back(fieldlark::bench::microsecondsSince(start));
+
+        for (int i = 0; i < static_cast<int>(texts.size()); ++i)
+            store->storeEvent(statsUploadEvent(i), {});
+        drain();
+        if (store->storedEventCount() != texts.size()) {
+            state.SkipWithError("the rows were not stored");
+            return;
+        }
+        start = fieldlark::bench::BenchClock::now();
+        store->sendCachedEvents(0);
+        drain();
+        if (store->storedEventCount() != 0) {
+            state.SkipWithError("the round left rows behind");
+            return;
+        }
+        roundTimes.push_back(fieldlark::bench::microsecondsSince(start));
+    }
+    state.counters["send_us"] = fieldlark::bench::medianOf(sendTimes);
+    state.counters["cached_round_us"] = fieldlark::bench::medianOf(roundTimes);
 }
 
 void BM_UploadOverBareCurl(benchmark::State& state)
@@ -71,14 +132,11 @@ void BM_UploadOverBareCurl(benchmark::State& state)
                 "1.0.0" } })).value();
     {
         platform::ApplicationContext::Scope scope(context);
+        std::vector<std::string> texts;
         std::string body = "[";
         for (int i = 0; i < 30; ++i) {
-            STANTOCustomEvent event;
-            event.eventID = "share_link";
-            event.kvs = nlohmann::json { { "target", i % 2 ? "moments" : "chat" }, { "page", "links" },
-                { "n", std::to_string(i) } };
-            event.sid = 123456789;
-            body += (i ? "," : "") + event.toJsonString(false);
+            texts.push_back(statsUploadEvent(i)->toJsonString(false));
+            body += (i ? "," : "") + texts.back();
         }
         body += "]";
         const auto length = static_cast<std::uint32_t>(body.size());
@@ -86,7 +144,7 @@ void BM_UploadOverBareCurl(benchmark::State& state)
             static_cast<char>(length >> 8), static_cast<char>(length) };
         const std::string wire = backend::NatterStatsDecoding::rc4(prefix + statsUploadGzip(body));
         fieldlark::bench::BareCurl bare("http://127.0.0.1:" + std::to_string(port) + "/mstat/report", wire,
-            { "Content-Type: json", "Content-Encoding: rc4,gzip" });
+            { "Content-Type: json", "Content-Encoding: rc4,gzip", "Accept-Encoding: identity" });
         const auto dispatcher = STANTODispatcher::getInstance();
         fieldlark::bench::runPaired(
             state,
@@ -105,6 +163,7 @@ void BM_UploadOverBareCurl(benchmark::State& state)
                 return fieldlark::bench::microsecondsSince(start);
             });
         state.counters["body_bytes"] = static_cast<double>(body.size());
+        reportSendAndCachedRound(state, texts);
     }
     context->end();
     platform::Device::setCurrent(nullptr);

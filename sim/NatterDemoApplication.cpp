@@ -118,34 +118,43 @@ ResultEntry describeResp(const std::shared_ptr<BaseResp>& resp)
     return entry;
 }
 
+// A list of rows, each tapped to make its call, its answer shown under it: the application's
+// list, and the lists its rows push.
 class NatterDemoList : public UIViewController, public UITableViewDataSource, public UITableViewDelegate {
 public:
-    // The library's answers go to `delegate` (held weakly), results to `showResult`.
-    static std::shared_ptr<NatterDemoList> create(std::weak_ptr<NTApiDelegate> delegate,
-        std::function<void(const std::string&, const std::vector<std::string>&)> showResult)
+    // The library's answers go to `delegate` (held weakly), results to `showResult`, lists a row
+    // opens to `showRows`.
+    static std::shared_ptr<NatterDemoList> create(std::string title, std::vector<NatterDemoRow> rows,
+        std::weak_ptr<NTApiDelegate> delegate,
+        std::function<void(const std::string&, const std::vector<std::string>&)> showResult,
+        std::function<void(const std::string&, const std::vector<NatterDemoRow>&)> showRows)
     {
         std::shared_ptr<NatterDemoList> list(new NatterDemoList());
         list->initWithNibName({}, nullptr);
-        list->setTitle(NatterDemoDisplayName);
+        list->setTitle(std::move(title));
+        list->rows_ = std::move(rows);
+        list->answers_.assign(list->rows_.size(), std::string());
         list->delegate_ = std::move(delegate);
         list->showResult_ = std::move(showResult);
+        list->showRows_ = std::move(showRows);
         return list;
     }
 
     void viewDidLoad() override
     {
         table_ = UITableView::create(view()->bounds());
+        // The view takes its size from the navigation controller only after this.
+        table_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         table_->setRowHeight(50);
         const auto self = std::static_pointer_cast<NatterDemoList>(shared_from_this());
         table_->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
         table_->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
         view()->addSubview(table_);
-        answers_.assign(natterDemoRows().size(), std::string());
     }
 
     long tableViewNumberOfRowsInSection(const std::shared_ptr<UITableView>&, long) override
     {
-        return static_cast<long>(natterDemoRows().size());
+        return static_cast<long>(rows_.size());
     }
 
     std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(const std::shared_ptr<UITableView>& tableView,
@@ -156,7 +165,7 @@ public:
         if (!cell)
             cell = UITableViewCell::create(UITableViewCellStyleSubtitle, identifier);
         const auto row = static_cast<std::size_t>(indexPath.row());
-        cell->textLabel()->setText(natterDemoRows()[row].title);
+        cell->textLabel()->setText(rows_[row].title);
         cell->detailTextLabel()->setText(row < answers_.size() ? answers_[row] : std::string());
         return cell;
     }
@@ -165,11 +174,11 @@ public:
         const NSIndexPath& indexPath) override
     {
         const auto row = static_cast<std::size_t>(indexPath.row());
-        if (row >= natterDemoRows().size())
+        if (row >= rows_.size())
             return;
         // The call may open another application or present the web login: keep this screen.
         const auto self = shared_from_this();
-        const auto answer = natterDemoRows()[row].call({ delegate_.lock(), navigationController(), showResult_ });
+        const auto answer = rows_[row].call({ delegate_.lock(), navigationController(), showResult_, showRows_ });
         if (row < answers_.size())
             answers_[row] = answer;
         tableView->reloadData();
@@ -178,8 +187,10 @@ public:
 private:
     NatterDemoList() = default;
 
+    std::vector<NatterDemoRow> rows_;
     std::weak_ptr<NTApiDelegate> delegate_;
     std::function<void(const std::string&, const std::vector<std::string>&)> showResult_;
+    std::function<void(const std::string&, const std::vector<NatterDemoRow>&)> showRows_;
     std::shared_ptr<UITableView> table_;
     std::vector<std::string> answers_;
 };
@@ -192,12 +203,8 @@ public:
     {
         NTApi::registerAppWithDescription(std::string(NatterDemoAppID), std::string(NatterDemoDescription));
         window_ = UIWindow::create(UIScreen::mainScreen().bounds());
-        list_ = NatterDemoList::create(weak_from_this(),
-            platform::bindWeak(weak_from_this(),
-                [](NatterDemoDelegate& self, const std::string& title, const std::vector<std::string>& lines) {
-                    self.results_.push_back({ title, lines });
-                    self.showResults();
-                }));
+        list_ = NatterDemoList::create(NatterDemoDisplayName, natterDemoRows(), weak_from_this(), showResultCall(),
+            showRowsCall());
         navigation_ = UINavigationController::create(list_);
         navigation_->navigationBar()->setBarTintColor(UIColor::rgb255(52, 120, 200));
         navigation_->navigationBar()->setTintColor(UIColor::whiteColor());
@@ -240,6 +247,27 @@ public:
     }
 
 private:
+    std::function<void(const std::string&, const std::vector<std::string>&)> showResultCall()
+    {
+        return platform::bindWeak(weak_from_this(),
+            [](NatterDemoDelegate& self, const std::string& title, const std::vector<std::string>& lines) {
+                self.results_.push_back({ title, lines });
+                self.showResults();
+            });
+    }
+
+    // A row's list goes over the application's list, as every other page does.
+    std::function<void(const std::string&, const std::vector<NatterDemoRow>&)> showRowsCall()
+    {
+        return platform::bindWeak(weak_from_this(),
+            [](NatterDemoDelegate& self, const std::string& title, const std::vector<NatterDemoRow>& rows) {
+                self.navigation_->popToRootViewControllerAnimated(false);
+                self.navigation_->pushViewController(NatterDemoList::create(title, rows, self.weak_from_this(),
+                                                         self.showResultCall(), self.showRowsCall()),
+                    false);
+            });
+    }
+
     std::shared_ptr<NatterPage> pushPage(const std::string& title)
     {
         navigation_->popToRootViewControllerAnimated(false);

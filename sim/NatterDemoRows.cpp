@@ -159,15 +159,17 @@ std::string apiInformation(const NatterDemoCalls& calls)
     return "SDK " + NatterApiUtil::getSDKVersion() + "，接口 " + NTApi::getApiVersion();
 }
 
-// The statistics module's operations, each once, with what each answered.
+// The statistics module's operations, one row each: a tap makes that one call.
 std::string statistics(const NatterDemoCalls& calls)
 {
-    std::vector<std::string> lines;
-    for (const auto& action : natterStatsDemoActions())
-        lines.push_back(action.title + " " + action.call());
-    if (calls.showResult)
-        calls.showResult("统计", lines);
-    return "已记录 " + std::to_string(lines.size()) + " 项";
+    const auto& actions = natterStatsDemoActions();
+    if (!calls.showRows)
+        return "NO";
+    std::vector<NatterDemoRow> rows;
+    for (const auto& action : actions)
+        rows.push_back({ action.title, [call = action.call](const NatterDemoCalls&) { return call(); } });
+    calls.showRows("统计", rows);
+    return std::to_string(rows.size()) + " 项操作";
 }
 
 } // namespace

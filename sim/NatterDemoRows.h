@@ -17,12 +17,15 @@ class UIViewController;
 
 namespace sim {
 
+struct NatterDemoRow;
+
 // What a row's call may use: the application's delegate for the library's answers, the screen to
-// present from, and the "结果" screen.
+// present from, the "结果" screen, and a list of further rows pushed under a title.
 struct NatterDemoCalls {
     std::shared_ptr<NTApiDelegate> delegate;
     std::shared_ptr<platform::UIViewController> presenter;
     std::function<void(const std::string& title, const std::vector<std::string>& lines)> showResult;
+    std::function<void(const std::string& title, const std::vector<NatterDemoRow>& rows)> showRows;
 };
 
 struct NatterDemoRow {

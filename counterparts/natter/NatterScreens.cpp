@@ -39,6 +39,7 @@ const std::shared_ptr<UIScrollView>& NatterPage::scroll()
 {
     if (!scroll_) {
         scroll_ = UIScrollView::create(view()->bounds());
+        scroll_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         view()->addSubview(scroll_);
     }
     return scroll_;

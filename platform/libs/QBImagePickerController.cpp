@@ -70,7 +70,8 @@ void QBImagePickerController::viewDidLoad()
 void QBImagePickerController::buildGrid(const std::vector<PhotoAlbumEntry>& photos)
 {
     const auto bounds = UIScreen::mainScreen().bounds();
-    // The view is laid out under the navigation bar by its navigation controller.
+    // The view is laid out under the navigation bar by its navigation controller, which insets
+    // the grid (the view's first subview) by the bar.
     grid_ = UIScrollView::create(view()->bounds());
     grid_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     grid_->setBackgroundColor(UIColor::whiteColor());
@@ -119,22 +120,6 @@ void QBImagePickerController::buildGrid(const std::vector<PhotoAlbumEntry>& phot
     countLabel_->setText(description.value_or(std::to_string(photos.size()) + " Photos"));
     grid_->addSubview(countLabel_);
     grid_->setContentSize({ bounds.size.width, CGRectGetMaxY(countLabel_->frame()) + 10 });
-}
-
-void QBImagePickerController::viewDidLayoutSubviews()
-{
-    // Under a translucent bar the view starts at the screen's top: the grid begins below the bar.
-    CGFloat top = 0;
-    const auto navigation = navigationController();
-    if (navigation && !navigation->isNavigationBarHidden() && navigation->navigationBar()->isTranslucent()) {
-        const auto bar = navigation->navigationBar();
-        const auto barInView = bar->convertRectToView(bar->bounds(), view());
-        top = std::max<CGFloat>(0, CGRectGetMaxY(barInView));
-    }
-    if (!grid_ || grid_->contentInset().top == top)
-        return;
-    grid_->setContentInset({ top, 0, 0, 0 });
-    grid_->setContentOffset({ 0, -top });
 }
 
 void QBImagePickerController::tapPhotoAtIndex(std::size_t index)

@@ -110,7 +110,6 @@ public:
     void cancel();
 
     void viewDidLoad() override;
-    void viewDidLayoutSubviews() override;
 
 protected:
     QBImagePickerController() = default;

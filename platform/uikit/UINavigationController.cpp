@@ -173,7 +173,9 @@ void UINavigationController::showTopViewController(const std::shared_ptr<UIViewC
     if (isViewLoaded() && to) {
         // Frames are taken after the appearance calls, which may show or hide the bar.
         const auto toView = to->view();
-        toView->setFrame(contentFrameForViewController(*to));
+        const CGRect frame = contentFrameForViewController(*to);
+        toView->setFrame(frame);
+        to->setBarOverlap(barOverlapForFrame(frame));
         ViewMoveScope moving(to);
         view()->insertSubviewBelowSubview(toView, navigationBar_);
     }
@@ -274,6 +276,20 @@ CGRect UINavigationController::contentFrameForViewController(const UIViewControl
     return CGRectMake(0, top, bounds.size.width, std::max<CGFloat>(0, bottom - top));
 }
 
+UIEdgeInsets UINavigationController::barOverlapForFrame(const CGRect& frame) const
+{
+    UIEdgeInsets overlap;
+    if (!navigationBarHidden_)
+        overlap.top
+            = std::max<CGFloat>(0, UIScreen::statusBarHeight + UINavigationBar::barHeight - CGRectGetMinY(frame));
+    if (auto tabBarController = this->tabBarController(); tabBarController && !tabBarController->tabBar()->isHidden()) {
+        const CGRect bounds = isViewLoaded() ? const_cast<UINavigationController*>(this)->view()->bounds()
+                                             : UIScreen::mainScreen().bounds();
+        overlap.bottom = std::max<CGFloat>(0, CGRectGetMaxY(frame) - (CGRectGetMaxY(bounds) - UITabBar::barHeight));
+    }
+    return overlap;
+}
+
 void UINavigationController::layoutBarAndTop()
 {
     navigationBar_->setHidden(navigationBarHidden_);
@@ -281,8 +297,11 @@ void UINavigationController::layoutBarAndTop()
         return;
     const CGRect bounds = view()->bounds();
     navigationBar_->setFrame(CGRectMake(0, UIScreen::statusBarHeight, bounds.size.width, UINavigationBar::barHeight));
-    if (auto top = topViewController(); top && top->isViewLoaded() && top->view()->superview() == view())
-        top->view()->setFrame(contentFrameForViewController(*top));
+    if (auto top = topViewController(); top && top->isViewLoaded() && top->view()->superview() == view()) {
+        const CGRect frame = contentFrameForViewController(*top);
+        top->view()->setFrame(frame);
+        top->setBarOverlap(barOverlapForFrame(frame));
+    }
 }
 
 void UINavigationController::loadView()

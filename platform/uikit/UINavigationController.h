@@ -86,6 +86,8 @@ public:
 
     // Where a child's view goes inside this controller's view (see the header comment).
     CGRect contentFrameForViewController(const UIViewController& viewController) const;
+    // How far the navigation bar and an enclosing tab bar reach over a child's view at `frame`.
+    UIEdgeInsets barOverlapForFrame(const CGRect& frame) const;
 
     std::shared_ptr<UITabBarItem> tabBarItem() override;
     void loadView() override;

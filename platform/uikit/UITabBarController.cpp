@@ -136,7 +136,10 @@ void UITabBarController::installSelectedView()
     if (!selected || !isViewLoaded())
         return;
     const auto selectedView = selected->view();
-    selectedView->setFrame(contentFrameForViewController(*selected));
+    const CGRect frame = contentFrameForViewController(*selected);
+    selectedView->setFrame(frame);
+    if (!dynamic_cast<const UINavigationController*>(selected.get()))
+        selected->setBarOverlap(barOverlapForFrame(frame));
     if (selectedView->superview() == view())
         return;
     ViewMoveScope moving(selected);
@@ -180,6 +183,16 @@ CGRect UITabBarController::contentFrameForViewController(const UIViewController&
     return CGRectMake(0, 0, bounds.size.width, std::max<CGFloat>(0, bounds.size.height - UITabBar::barHeight));
 }
 
+UIEdgeInsets UITabBarController::barOverlapForFrame(const CGRect& frame) const
+{
+    // A navigation controller works out its children's overlap itself.
+    if (tabBar_->isHidden())
+        return {};
+    const CGRect bounds
+        = isViewLoaded() ? const_cast<UITabBarController*>(this)->view()->bounds() : UIScreen::mainScreen().bounds();
+    return { 0, 0, std::max<CGFloat>(0, CGRectGetMaxY(frame) - (CGRectGetMaxY(bounds) - UITabBar::barHeight)), 0 };
+}
+
 void UITabBarController::layoutChildren()
 {
     if (!isViewLoaded())
@@ -189,7 +202,10 @@ void UITabBarController::layoutChildren()
     const auto selected = selectedViewController();
     if (!selected || !selected->isViewLoaded() || selected->view()->superview() != view())
         return;
-    selected->view()->setFrame(contentFrameForViewController(*selected));
+    const CGRect frame = contentFrameForViewController(*selected);
+    selected->view()->setFrame(frame);
+    if (!dynamic_cast<const UINavigationController*>(selected.get()))
+        selected->setBarOverlap(barOverlapForFrame(frame));
     // A navigation controller lays its top screen out against the tab bar.
     if (auto navigation = std::dynamic_pointer_cast<UINavigationController>(selected))
         navigation->viewWillLayoutSubviews();

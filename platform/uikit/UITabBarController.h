@@ -65,6 +65,8 @@ public:
     void tabBarItemsDidChange();
     // Where a child's view goes inside this controller's view.
     CGRect contentFrameForViewController(const UIViewController& viewController) const;
+    // How far the tab bar reaches over a child's view at `frame`.
+    UIEdgeInsets barOverlapForFrame(const CGRect& frame) const;
 
     void loadView() override;
     void viewWillLayoutSubviews() override;

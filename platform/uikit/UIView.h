@@ -76,6 +76,9 @@ public:
     virtual ~UIViewDelegate() = default;
     virtual void viewWillMoveToWindow(const std::shared_ptr<UIWindow>& /*newWindow*/) { }
     virtual void viewDidMoveToWindow(const std::shared_ptr<UIWindow>& /*window*/) { }
+    // The controller layer's own step of a layout pass, ahead of viewWillLayoutSubviews, which
+    // subclasses override without calling up.
+    virtual void viewLayoutWillRun() { }
     virtual void viewWillLayoutSubviews() { }
     virtual void viewDidLayoutSubviews() { }
 };

@@ -5,6 +5,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UITabBarItem.h"
 #include "platform/uikit/UIWindow.h"
@@ -207,6 +208,57 @@ void UIViewController::setTitle(std::optional<std::string> title)
         navigationItem_->setTitle(title_);
     if (tabBarItem_)
         tabBarItem_->setTitle(title_);
+}
+
+void UIViewController::setAutomaticallyAdjustsScrollViewInsets(bool adjusts)
+{
+    automaticallyAdjustsScrollViewInsets_ = adjusts;
+    applyBarOverlap();
+}
+
+void UIViewController::setBarOverlap(const UIEdgeInsets& overlap)
+{
+    barOverlap_ = overlap;
+    applyBarOverlap();
+}
+
+// The overlap goes into the content inset as a difference from what was given before, so that
+// what the application added itself (a pull-to-refresh header) stays. A scroll view resting at
+// its top moves with its top inset, so the first row starts below the bar.
+void UIViewController::applyBarOverlap()
+{
+    if (!view_)
+        return;
+    std::shared_ptr<UIScrollView> scroll = std::dynamic_pointer_cast<UIScrollView>(view_);
+    if (!scroll && !view_->subviews().empty())
+        scroll = std::dynamic_pointer_cast<UIScrollView>(view_->subviews().front());
+    const auto previous = insetScrollView_.lock();
+    if (previous && previous != scroll) {
+        UIEdgeInsets insets = previous->contentInset();
+        insets.top -= appliedOverlap_.top;
+        insets.bottom -= appliedOverlap_.bottom;
+        previous->setContentInset(insets);
+    }
+    if (previous != scroll)
+        appliedOverlap_ = UIEdgeInsetsZero;
+    insetScrollView_ = scroll;
+    if (!scroll)
+        return;
+    UIEdgeInsets wanted;
+    if (automaticallyAdjustsScrollViewInsets_) {
+        wanted.top = barOverlap_.top;
+        wanted.bottom = barOverlap_.bottom;
+    }
+    if (wanted == appliedOverlap_)
+        return;
+    UIEdgeInsets insets = scroll->contentInset();
+    const bool atTop = scroll->contentOffset().y == -insets.top;
+    insets.top += wanted.top - appliedOverlap_.top;
+    insets.bottom += wanted.bottom - appliedOverlap_.bottom;
+    appliedOverlap_ = wanted;
+    scroll->setContentInset(insets);
+    if (atTop)
+        scroll->setContentOffset({ scroll->contentOffset().x, -insets.top });
 }
 
 std::shared_ptr<UINavigationItem> UIViewController::navigationItem()

@@ -34,6 +34,7 @@ namespace platform {
 class NSBundle;
 class UINavigationController;
 class UINavigationItem;
+class UIScrollView;
 class UITabBarController;
 class UITabBarItem;
 
@@ -118,9 +119,15 @@ public:
     void setEdgesForExtendedLayout(UIRectEdge edges) { edgesForExtendedLayout_ = edges; }
     bool extendedLayoutIncludesOpaqueBars() const { return extendedLayoutIncludesOpaqueBars_; }
     void setExtendedLayoutIncludesOpaqueBars(bool includes) { extendedLayoutIncludesOpaqueBars_ = includes; }
-    // Recorded; scroll views keep the insets they are given.
+    // While on, the scroll view that is the view or its first subview takes the bars' overlap of
+    // the view (see setBarOverlap) as extra content inset, so its first and last rows scroll clear
+    // of translucent bars; insets the application sets itself are kept beside it.
     bool automaticallyAdjustsScrollViewInsets() const { return automaticallyAdjustsScrollViewInsets_; }
-    void setAutomaticallyAdjustsScrollViewInsets(bool adjusts) { automaticallyAdjustsScrollViewInsets_ = adjusts; }
+    void setAutomaticallyAdjustsScrollViewInsets(bool adjusts);
+    // How far the container's bars reach over the view (top: a navigation bar, bottom: a tab bar),
+    // told by the container each time it lays the view out.
+    void setBarOverlap(const UIEdgeInsets& overlap);
+    const UIEdgeInsets& barOverlap() const { return barOverlap_; }
     UIModalPresentationStyle modalPresentationStyle() const { return modalPresentationStyle_; }
     void setModalPresentationStyle(UIModalPresentationStyle style) { modalPresentationStyle_ = style; }
     UIModalTransitionStyle modalTransitionStyle() const { return modalTransitionStyle_; }
@@ -158,6 +165,9 @@ public:
     // Window moves of the root view (UIViewDelegate).
     void viewWillMoveToWindow(const std::shared_ptr<UIWindow>& newWindow) override;
     void viewDidMoveToWindow(const std::shared_ptr<UIWindow>& window) override;
+    // Layout of the root view (UIViewDelegate): a scroll view added since the container's last
+    // layout takes the bars' overlap here.
+    void viewLayoutWillRun() final { applyBarOverlap(); }
 
 protected:
     UIViewController() = default;
@@ -190,6 +200,7 @@ protected:
 private:
     void forwardAppearance(bool begin, bool isAppearing, bool animated);
     void finishPresentationNow();
+    void applyBarOverlap();
 
     std::shared_ptr<UIView> view_;
     bool loadingView_ = false;
@@ -206,6 +217,10 @@ private:
     UIRectEdge edgesForExtendedLayout_ = UIRectEdgeAll;
     bool extendedLayoutIncludesOpaqueBars_ = false;
     bool automaticallyAdjustsScrollViewInsets_ = true;
+    UIEdgeInsets barOverlap_;
+    // The part of `insetScrollView_`'s content inset that is the bars' overlap.
+    UIEdgeInsets appliedOverlap_;
+    std::weak_ptr<UIScrollView> insetScrollView_;
     UIModalPresentationStyle modalPresentationStyle_ = UIModalPresentationFullScreen;
     UIModalTransitionStyle modalTransitionStyle_ = UIModalTransitionStyleCoverVertical;
     std::weak_ptr<UIViewController> parent_;

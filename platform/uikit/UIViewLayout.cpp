@@ -40,8 +40,10 @@ void UIView::layoutIfNeeded()
     if (needsLayout_) {
         needsLayout_ = false;
         auto controller = std::dynamic_pointer_cast<UIViewDelegate>(viewDelegate_.lock());
-        if (controller)
+        if (controller) {
+            controller->viewLayoutWillRun();
             controller->viewWillLayoutSubviews();
+        }
         layoutSubviews();
         if (controller)
             controller->viewDidLayoutSubviews();

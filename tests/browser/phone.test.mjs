@@ -690,7 +690,8 @@ async function tourProfile(page) {
   await shot("logout-sheet");
 }
 
-// "纳特接口" from the home screen's icon: a payment through Natter and its answer on "结果".
+// "纳特接口" from the home screen's icon: a payment through Natter and its answer on "结果", the
+// list's last rows and one statistics operation, then the official-account page Natter shows.
 async function tourNatterDemo(page) {
   await page.click("#home");
   const home = await waitForScreen(page, (s) => s.application.front === null, "the home screen");
@@ -705,6 +706,23 @@ async function tourNatterDemo(page) {
   await clickText(page, "支付");
   await waitForScreen(page, (s) => s.application.front === "fieldlark.simulator.natterdemo" && hasText("PayResp")(s), "the payment's answer");
   await page.screenshot({ path: join(artifacts, "natter-demo-result.png") });
+  await clickText(page, "纳特接口");
+  await waitForScreen(page, hasText("纳特登录"), "纳特接口's list again");
+  // The last rows lie below the fold: a person drags the list up to them.
+  await waitForStill(page);
+  await page.evaluate(() => fetch("/api/drag", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ x: 160, y: 450, dx: 0, dy: -380 }) }));
+  await waitForScreen(page, (s) => hasText("统计")(s) && hasText("公众号网页")(s), "纳特接口's last rows");
+  await page.screenshot({ path: join(artifacts, "natter-demo-end.png") });
+  await clickText(page, "统计");
+  await waitForScreen(page, hasText("自定义事件"), "the statistics operations");
+  await clickText(page, "自定义事件");
+  await waitForScreen(page, hasText("demo_custom"), "the custom event's answer");
+  await page.screenshot({ path: join(artifacts, "natter-demo-stats.png") });
+  await clickText(page, "纳特接口");
+  await waitForScreen(page, hasText("公众号网页"), "纳特接口's list, still at its last rows");
+  await clickText(page, "公众号网页");
+  await waitForScreen(page, (s) => s.application.front === "fieldlark.counterpart.natter" && hasText("extmsg：x&y")(s), "Natter's official-account page");
+  await page.screenshot({ path: join(artifacts, "natter-demo-page.png") });
 }
 
 async function stopSimulator(simulator) {

@@ -13,7 +13,9 @@
 #include "platform/foundation/NSStringEscaping.h"
 #include "platform/net/NSURLRequest.h"
 #include "platform/phone/UIWebView.h"
+#include "platform/uikit/UIDriver.h"
 #include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIWindow.h"
 #include "sim/NatterDemoApplication.h"
 #include "tests/support/ApplicationHands.h"
@@ -81,6 +83,22 @@ protected:
         ASSERT_TRUE(runUntil([&] { return demo->isInFront() && demo->showsText(text); })) << text;
     }
 
+    // Whether a person sees the text and can touch it: its label shows, and a touch in its middle
+    // reaches the label's own row or page, not a bar over it.
+    static bool touchable(const ApplicationHands& hands, const std::string& text)
+    {
+        return hands.withDriver([&](platform::UIDriver& driver) {
+            driver.settle();
+            const auto label = driver.findViewByText(text);
+            const platform::CGRect rect = label ? driver.visibleRect(*label) : platform::CGRectNull;
+            if (platform::CGRectIsNull(rect) || platform::CGRectIsEmpty(rect))
+                return false;
+            const auto hit
+                = driver.window()->hitTest({ platform::CGRectGetMidX(rect), platform::CGRectGetMidY(rect) }, nullptr);
+            return hit && hit != driver.window() && label->isDescendantOfView(hit);
+        });
+    }
+
     platform::SimulatedPhone* phone = nullptr;
     std::unique_ptr<ApplicationHands> demo;
     std::unique_ptr<ApplicationHands> natter;
@@ -89,6 +107,29 @@ protected:
 const std::string kNatterBase = std::string("natter://app/") + NatterDemoAppID + "/";
 
 } // namespace
+
+// Under the translucent bar, the list's first row and the result page's first lines show below
+// it, and the list still scrolls to its last row.
+TEST_F(NatterDemoTest, PagesStartBelowTheBarAndTheListScrollsToItsEnd)
+{
+    EXPECT_TRUE(touchable(*demo, "分享文字（聊天）"));
+    bool lastRowReached = false;
+    demo->withDriver([&](platform::UIDriver& driver) {
+        const auto list = std::dynamic_pointer_cast<platform::UIScrollView>(driver.findViewByClass("UITableView"));
+        for (int swipe = 0; list && swipe < 6 && !lastRowReached; ++swipe) {
+            driver.swipe(list, 0, -300);
+            lastRowReached = touchable(*demo, "统计");
+        }
+        return true;
+    });
+    EXPECT_TRUE(lastRowReached);
+
+    tapRow("分享文字（聊天）");
+    ASSERT_TRUE(runUntil([&] { return natter->isInFront() && natter->showsText("发送给朋友"); }));
+    natterAnswers("发送", "SendMessageToNTResp");
+    for (const std::string text : { "SendMessageToNTResp", "errCode 0" })
+        EXPECT_TRUE(touchable(*demo, text)) << text;
+}
 
 TEST_F(NatterDemoTest, LoginThroughNatterAllowedAndRefused)
 {
@@ -401,17 +442,38 @@ TEST_F(NatterDemoTest, HostileReturnsAreReadSafely)
 
 namespace sim::testing {
 
-TEST_F(NatterDemoTest, TheStatisticsRowRecordsEveryOperationAndItReachesTheCollector)
+// "统计" opens a row per operation of the statistics module; each tap makes that one call, and
+// only what was tapped reaches the collector.
+TEST_F(NatterDemoTest, TheStatisticsRowOffersEachOperationAndWhatIsTappedReachesTheCollector)
 {
     tapRow("统计");
-    ASSERT_TRUE(runUntil([&] { return demo->showsText("自定义事件 demo_custom"); })) << demo->shownTexts();
+    ASSERT_TRUE(runUntil([&] { return demo->showsText("自定义事件") && demo->showsText("错误"); }))
+        << demo->shownTexts();
+    EXPECT_FALSE(demo->showsText("纳特登录")) << "the operations' own list";
+    for (const auto& [row, answer] : std::vector<std::pair<std::string, std::string>> { { "自定义事件", "demo_custom" },
+             { "错误", "演示错误" }, { "KW号", "10001" } }) {
+        SCOPED_TRACE(row);
+        fieldlark::test::runUntilQuiet();
+        ASSERT_TRUE(demo->tap(row));
+        ASSERT_TRUE(runUntil([&] { return demo->showsText(answer); })) << demo->shownTexts();
+    }
+
     const std::string key = std::string("INTOP") + NatterDemoAppID;
-    ASSERT_TRUE(runUntil([&] {
+    const auto collected = [&](const std::function<bool(const nlohmann::json&)>& match) {
         const auto events = call("GET", "/api/backend/natter-stats").json.value("events", nlohmann::json::array());
-        return std::any_of(events.begin(), events.end(), [&](const nlohmann::json& event) {
-            return event.value("ky", "") == key && event["event"].value("ei", "") == "demo_custom";
-        });
+        return std::any_of(events.begin(), events.end(),
+            [&](const nlohmann::json& event) { return event.value("ky", "") == key && match(event); });
+    };
+    ASSERT_TRUE(runUntil([&] {
+        return collected([](const nlohmann::json& event) { return event["event"].value("ei", "") == "demo_custom"; })
+            && collected([](const nlohmann::json& event) { return event.value("et", 0) == 3; });
     }));
+    EXPECT_FALSE(collected([](const nlohmann::json& event) { return event["event"].value("ei", "") == "demo_kv"; }))
+        << "an operation not tapped";
+
+    // Back to the application's list, whose row tells what it opened.
+    ASSERT_TRUE(demo->tap("纳特接口"));
+    ASSERT_TRUE(runUntil([&] { return demo->showsText("纳特登录"); }));
 }
 
 } // namespace sim::testing

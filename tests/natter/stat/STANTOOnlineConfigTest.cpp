@@ -15,6 +15,8 @@
 #include "platform/net/NetworkHostMap.h"
 #include "tests/backend/BackendFixture.h"
 
+#include "harness/HangGuard.h"
+
 namespace {
 
 nlohmann::json sdkConfig(const nlohmann::json& content, int version = 1)
@@ -192,4 +194,43 @@ TEST_F(STANTOOnlineConfigTest, AFailedUploadKeepsItsEvent)
         EXPECT_EQ(STANTOStore::getInstance()->getStoredEventsNum(), 1u);
         ASSERT_TRUE(control("DELETE", "/control/faults").value("ok", false));
     }
+}
+
+// A collector that takes the upload and never answers: the module's own 10 s (on the virtual
+// clock) end the wait as a failure, a single event then stored and a batch's attempt counted.
+TEST_F(STANTOOnlineConfigTest, NoAnswerWithinTenSecondsIsAFailure)
+{
+    using fieldlark::test::runUntil;
+    auto& loop = platform::RunLoop::main();
+    loop.useVirtualClockForTesting();
+    // Each hold takes one upload: a released one lets everything after it through.
+    const nlohmann::json fault = { { "path", "/mstat/report" }, { "service", "natterStats" }, { "times", 1 } };
+    const auto store = STANTOStore::getInstance;
+    const auto sendCounts = [&] {
+        std::vector<std::uint32_t> counts;
+        store()->queue()->sync([&] {
+            std::vector<STANTOStoreEvent> events;
+            store()->loadCachedEvents(events);
+            for (const auto& event : events)
+                counts.push_back(event.sendCount);
+        });
+        return counts;
+    };
+
+    auto held = holdRequests(fault);
+    process = std::make_unique<STANTOProcess>();
+    STANT::startWithAppkey(std::string("ntK"));
+    ASSERT_TRUE(runUntil([&] { return heldRequests(held) == 1; })) << "the session event on its way";
+    loop.advance(STANTODispatcher::kTimeoutSeconds + 0.5);
+    ASSERT_TRUE(runUntil([&] { return store()->storedEventCount() == 1; })) << "kept for a later batch";
+    EXPECT_EQ(sendCounts(), (std::vector<std::uint32_t> { 0 }));
+    releaseHeld(held);
+
+    held = holdRequests(fault);
+    store()->sendCachedEvents(0);
+    ASSERT_TRUE(runUntil([&] { return heldRequests(held) == 1; })) << "the batch on its way";
+    loop.advance(STANTODispatcher::kTimeoutSeconds + 0.5);
+    ASSERT_TRUE(runUntil([&] { return sendCounts() == std::vector<std::uint32_t> { 1 }; }))
+        << "waiting again, one attempt counted";
+    releaseHeld(held);
 }

@@ -207,6 +207,28 @@ TEST_F(STANTOStoreTest, TheUserTypeFollowsDatesAndVersionsAndAQuoteIsKept)
     EXPECT_EQ(user().userType, 1);
 }
 
+// An update installed over the application keeps its sandbox: the version changed on the day of
+// the first record makes type 2, and another on a later day 3.
+TEST_F(STANTOStoreTest, AnotherVersionOnTheFirstDayIsTypeTwoAndOnALaterDayThree)
+{
+    auto& loop = platform::RunLoop::main();
+    const auto launchAs = [&](const char* version) {
+        process->relaunch(
+            { { "CFBundleIdentifier", "com.test.fieldlarkmgr" }, { "CFBundleShortVersionString", version } });
+        const auto user = STANTOHelper::getInstance()->getUser();
+        STANTOProcess::settle();
+        return user ? user->userType : -1;
+    };
+    // 2026-06-01 23:00 in Shanghai.
+    loop.useVirtualClockForTesting(1780326000.0);
+    EXPECT_EQ(launchAs("1.0.0"), 0);
+    loop.advance(1800);
+    EXPECT_EQ(launchAs("1.0.1"), 2) << "reinstalled the same day";
+    EXPECT_EQ(launchAs("1.0.1"), 2) << "kept until the next change";
+    loop.advance(3 * 3600);
+    EXPECT_EQ(launchAs("1.0.2"), 3) << "another version after midnight";
+}
+
 TEST_F(STANTOStoreTest, ThreadsStoringWhileTheUserRecordIsNotLoadedAllGetStored)
 {
     const auto context = process->context();

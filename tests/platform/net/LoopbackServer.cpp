@@ -75,6 +75,12 @@ LoopbackServer::LoopbackServer(std::optional<TLSFiles> tls)
         response.status = 500;
         response.set_content(R"({"code":500,"msg":"服务器繁忙"})", "application/json; charset=utf-8");
     });
+    server_->Get("/encoded", [this](const httplib::Request& request, httplib::Response& response) {
+        record(snapshot(request));
+        const std::string as = request.get_param_value("as");
+        response.set_header("Content-Encoding", as);
+        response.set_content(as == "gzip" ? gzippedBody() : rc4Body(), "application/octet-stream");
+    });
     server_->Get("/large", [this](const httplib::Request& request, httplib::Response& response) {
         record(snapshot(request));
         response.set_content(largeBody(), "application/octet-stream");
@@ -184,5 +190,14 @@ void LoopbackServer::waitForGate()
     std::unique_lock lock(mutex_);
     gateOpened_.wait(lock, [this] { return gateOpen_; });
 }
+
+std::string LoopbackServer::gzippedBody()
+{
+    static const char bytes[] = "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xcb\xcc\x4b\xcb\x49\x2c\x49\x4d\x51\x48\xaa"
+                                "\x54\x28\xc9\x48\x55\xc8\xc9\x4f\x4c\x49\x2d\x02\x00\x85\xc7\xe2\x9d\x16\x00\x00\x00";
+    return std::string(bytes, sizeof bytes - 1);
+}
+
+std::string LoopbackServer::rc4Body() { return std::string("\x8e\x01\x00\xfa enciphered", 15); }
 
 } // namespace fieldlark::test

@@ -9,6 +9,8 @@
 //   /hold         waits until the test opens the gate, then 200 "late"
 //   /stream       sends "first-chunk" at once, waits for the gate, then "second-chunk"
 //   /cut          sends part of a chunked body, then drops the connection
+//   /encoded      200 with "Content-Encoding: <as>": `gzippedBody()` for as=gzip, the bytes
+//                 `rc4Body()` for as=rc4
 //
 // Handlers run on the server's own threads and block only on the gate, which `stop` opens.
 
@@ -50,6 +52,11 @@ public:
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    // The text "inflated by the loader" as one gzip member, and bytes of an encoding no loader
+    // knows.
+    static std::string gzippedBody();
+    static std::string rc4Body();
 
     int port() const { return port_; }
     std::string baseURL() const; // "http://127.0.0.1:<port>"

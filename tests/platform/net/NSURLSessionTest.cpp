@@ -188,6 +188,42 @@ TEST_F(NSURLSessionTest, ReplyOfAnyStatusReachesTheMainQueueWithItsBody)
     EXPECT_EQ(task->response(), completion->response);
 }
 
+// The loader asks for gzip and inflates it, unless the request names the encodings it accepts
+// itself: then the body comes as it was sent, whatever its encoding (the statistics upload's
+// replies are RC4-enciphered under "Content-Encoding: rc4", which no loader undoes).
+TEST_F(NSURLSessionTest, OnlyARequestNamingItsOwnEncodingsGetsTheBodyAsItCame)
+{
+    const struct {
+        const char* name;
+        std::optional<std::string> acceptEncoding;
+        std::string as;
+        std::string body;
+    } cases[] = {
+        { "gzip inflated", std::nullopt, "gzip", "inflated by the loader" },
+        { "gzip as it came", "identity", "gzip", LoopbackServer::gzippedBody() },
+        { "rc4 as it came", "identity", "rc4", LoopbackServer::rc4Body() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto request = requestFor(url("/encoded?as=" + c.as));
+        if (c.acceptEncoding)
+            request->setValue(*c.acceptEncoding, "Accept-Encoding");
+        auto completion = std::make_shared<Completion>();
+        mainQueueSession()->dataTaskWithRequest(request, recordInto(completion))->resume();
+        waitFor(completion);
+        EXPECT_FALSE(completion->error);
+        ASSERT_TRUE(completion->response);
+        EXPECT_EQ(completion->response->statusCode(), 200);
+        EXPECT_EQ(completion->data, c.body);
+        const auto sent = server->requests().back();
+        ASSERT_EQ(sent.headerCount("accept-encoding"), 1u) << "never the loader's beside the request's own";
+        if (c.acceptEncoding)
+            EXPECT_EQ(sent.header("accept-encoding"), c.acceptEncoding);
+        else
+            EXPECT_NE(sent.header("accept-encoding").value_or("").find("gzip"), std::string::npos);
+    }
+}
+
 TEST_F(NSURLSessionTest, DelegateHearsResponseThenChunksThenOneCompletion)
 {
     auto log = std::make_shared<DelegateLog>();

@@ -7,6 +7,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UITabBarItem.h"
 #include "platform/uikit/UITableViewCell.h"
@@ -560,6 +561,74 @@ TEST_F(ControllerTest, BarsAreOpaqueByDefaultBelowSystemVersionSeven)
         EXPECT_EQ(top->view()->frame(), c.expected);
         DeviceFacts::resetForTesting();
     }
+}
+
+// Under translucent bars the scroll view that is a screen's first subview is inset by the bars and
+// rests below the top one, beside the inset the screen gave it itself; opaque or hidden bars, a
+// scroll view further down, or the switch off leave the screen's own inset alone.
+TEST_F(ControllerTest, AScrollViewUnderTranslucentBarsIsInsetByThem)
+{
+    const struct {
+        const char* name;
+        bool translucent;
+        bool barHidden;
+        bool adjusts;
+        bool scrollFirst;
+        UIEdgeInsets expected;
+    } cases[] = {
+        { "translucent bars", true, false, true, true, { 74, 0, 49, 0 } },
+        { "opaque bars", false, false, true, true, { 10, 0, 0, 0 } },
+        { "navigation bar hidden", true, true, true, true, { 10, 0, 49, 0 } },
+        { "switched off", true, false, false, true, { 10, 0, 0, 0 } },
+        { "not the first subview", true, false, true, false, { 10, 0, 0, 0 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto top = UIViewController::create();
+        if (!c.scrollFirst)
+            top->view()->addSubview(UIView::create(CGRectMake(0, 0, 10, 10)));
+        auto scroll = UIScrollView::create(top->view()->bounds());
+        scroll->setContentInset({ 10, 0, 0, 0 });
+        scroll->setContentOffset({ 0, -10 });
+        scroll->setContentSize({ 320, 2000 });
+        top->view()->addSubview(scroll);
+        top->setAutomaticallyAdjustsScrollViewInsets(c.adjusts);
+        auto stack = UINavigationController::create(top);
+        stack->navigationBar()->setTranslucent(c.translucent);
+        stack->setNavigationBarHidden(c.barHidden);
+        auto tabs = UITabBarController::create();
+        tabs->tabBar()->setTranslucent(c.translucent);
+        tabs->setViewControllers({ stack });
+        window->setRootViewController(tabs);
+        window->updateIfNeeded();
+        EXPECT_EQ(scroll->contentInset(), c.expected);
+        EXPECT_EQ(scroll->contentOffset().y, -c.expected.top) << "resting at the top";
+
+        // The screen's own inset changes beside the bars', and the bars' goes when switched off.
+        scroll->setContentInset({ scroll->contentInset().top + 5, 0, scroll->contentInset().bottom, 0 });
+        top->setAutomaticallyAdjustsScrollViewInsets(false);
+        EXPECT_EQ(scroll->contentInset(), (UIEdgeInsets { 15, 0, 0, 0 }));
+    }
+}
+
+// A scroll view put first after the screen was laid out takes the bars' inset at the next layout,
+// and the one it displaced gives it back.
+TEST_F(ControllerTest, TheBarsInsetFollowsTheFirstSubview)
+{
+    auto top = UIViewController::create();
+    auto first = UIScrollView::create(top->view()->bounds());
+    top->view()->addSubview(first);
+    auto stack = UINavigationController::create(top);
+    stack->navigationBar()->setTranslucent(true);
+    window->setRootViewController(stack);
+    window->updateIfNeeded();
+    EXPECT_EQ(first->contentInset().top, 64);
+
+    auto later = UIScrollView::create(top->view()->bounds());
+    top->view()->insertSubview(later, 0);
+    window->updateIfNeeded();
+    EXPECT_EQ(later->contentInset().top, 64);
+    EXPECT_EQ(first->contentInset().top, 0);
 }
 
 // A navigation controller that runs one transition at a time, the next waiting until the pushed
