@@ -1,7 +1,6 @@
 #include "app/APBaseNavigationController.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/NSLog.h"
@@ -30,8 +29,7 @@ void APBaseNavigationController::commonInit()
     transitionInProgress_ = false;
     peddingBlocks_.clear();
     peddingBlocks_.reserve(2);
-    // The version text read as a number, as the platform's floatValue reads "7.1.2" as 7.1.
-    systemVersion_ = std::strtof(platform::UIDevice::currentDevice().systemVersion().c_str(), nullptr);
+    systemVersion_ = platform::UIDevice::currentDevice().systemVersionNumber();
 }
 
 void APBaseNavigationController::addWeakTransition(std::function<void(APBaseNavigationController&)> operation)

@@ -117,7 +117,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const std::shared_ptr
 void AppDelegate::applyBarAppearance()
 {
     auto& bar = platform::UINavigationBar::appearance();
-    if (std::strtof(platform::UIDevice::currentDevice().systemVersion().c_str(), nullptr) >= 8)
+    if (platform::UIDevice::currentDevice().systemVersionIsAtLeast(8))
         bar.setTranslucent(false);
     bar.setTintColor(platform::UIColor::whiteColor());
     bar.setBarTintColor(accentRed());

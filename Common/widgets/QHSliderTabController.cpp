@@ -1,7 +1,6 @@
 #include "Common/widgets/QHSliderTabController.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "platform/foundation/UIDevice.h"
 #include "platform/uikit/UIButton.h"
@@ -15,10 +14,7 @@ platform::UIColor sliderRed() { return platform::UIColor::rgb255(232, 76, 61); }
 
 platform::UIColor sliderThinLineGrey() { return platform::UIColor::rgb255(221, 221, 221); }
 
-bool sliderSystemIsEightOrLater()
-{
-    return std::strtod(platform::UIDevice::currentDevice().systemVersion().c_str(), nullptr) >= 8;
-}
+bool sliderSystemIsEightOrLater() { return platform::UIDevice::currentDevice().systemVersionIsAtLeast(8); }
 
 platform::CGSize sliderScreenSize() { return platform::UIScreen::mainScreen().bounds().size; }
 

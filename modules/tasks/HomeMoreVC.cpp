@@ -1,7 +1,5 @@
 #include "modules/tasks/HomeMoreVC.h"
 
-#include <cstdlib>
-
 #include "Common/categories/UIViewControllerHVK.h"
 #include "Common/models/QHMAModel.h"
 #include "Common/net/ServiceConfig.h"
@@ -71,7 +69,7 @@ void HomeMoreVC::initItemData() { itemsArray_.assign(std::begin(kMoreItems), std
 void HomeMoreVC::initScrollview()
 {
     const auto screen = platform::UIScreen::mainScreen().bounds().size;
-    const bool eightOrLater = std::strtod(platform::UIDevice::currentDevice().systemVersion().c_str(), nullptr) >= 8;
+    const bool eightOrLater = platform::UIDevice::currentDevice().systemVersionIsAtLeast(8);
     scrollView_
         = platform::UIScrollView::create({ 0, 10, screen.width, eightOrLater ? screen.height - 64 : screen.height });
     scrollView_->setBackgroundColor(platform::UIColor::whiteColor());

@@ -1,7 +1,5 @@
 #include "modules/tasks/SystemMsgDetailVC.h"
 
-#include <cstdlib>
-
 #include "Common/CFunction.h"
 #include "Common/models/MsgModel.h"
 #include "modules/tasks/MsgListTableVC.h"
@@ -53,7 +51,7 @@ void SystemMsgDetailVC::addBackgroundView()
     const platform::CGRect screen = platform::UIScreen::mainScreen().bounds();
     const platform::CGFloat W = screen.size.width;
     const platform::CGFloat H = screen.size.height;
-    const bool barsOverlap = std::strtod(platform::UIDevice::currentDevice().systemVersion().c_str(), nullptr) >= 8;
+    const bool barsOverlap = platform::UIDevice::currentDevice().systemVersionIsAtLeast(8);
     const std::optional<std::string> title = messageModel_ ? messageModel_->noticeTitle() : std::nullopt;
     const std::optional<std::string> time = messageModel_ ? messageModel_->publishTime() : std::nullopt;
     const std::optional<std::string> text = messageModel_ ? messageModel_->txtContent() : std::nullopt;

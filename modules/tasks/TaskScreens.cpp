@@ -1,7 +1,5 @@
 #include "modules/tasks/TaskScreens.h"
 
-#include <cstdlib>
-
 #include "Common/CFunction.h"
 #include "platform/foundation/UIDevice.h"
 #include "platform/uikit/UIFont.h"
@@ -21,10 +19,7 @@ platform::CGFloat screenWidth() { return platform::UIScreen::mainScreen().bounds
 
 platform::CGFloat screenHeight() { return platform::UIScreen::mainScreen().bounds().size.height; }
 
-bool barsOverlapContent()
-{
-    return std::strtod(platform::UIDevice::currentDevice().systemVersion().c_str(), nullptr) >= 8;
-}
+bool barsOverlapContent() { return platform::UIDevice::currentDevice().systemVersionIsAtLeast(8); }
 
 platform::CGFloat addressTextHeight(const std::optional<std::string>& address)
 {

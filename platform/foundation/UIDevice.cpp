@@ -4,6 +4,8 @@
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NotificationNames.h"
 
+#include <cstdlib>
+
 namespace platform {
 
 UIDevice& UIDevice::currentDevice()
@@ -17,6 +19,11 @@ std::string UIDevice::model() const { return DeviceFacts::current().model; }
 std::string UIDevice::localizedModel() const { return DeviceFacts::current().localizedModel; }
 std::string UIDevice::systemName() const { return DeviceFacts::current().systemName; }
 std::string UIDevice::systemVersion() const { return DeviceFacts::current().systemVersion; }
+float UIDevice::systemVersionNumber() const
+{
+    return std::strtof(DeviceFacts::current().systemVersion.c_str(), nullptr);
+}
+
 std::string UIDevice::identifierForVendor() const { return DeviceFacts::current().identifierForVendor; }
 std::string UIDevice::machine() const { return DeviceFacts::current().machine; }
 

@@ -31,6 +31,11 @@ public:
     std::string localizedModel() const;
     std::string systemName() const;
     std::string systemVersion() const;
+    // The version read as a number the way the platform's floatValue reads a text: the leading
+    // number, so "7.1.2" is 7.1, and a version that does not start with one ("", "abc") is 0.
+    float systemVersionNumber() const;
+    // Whether the system is `version` or later ("8.1.2" is at least 8, "7.1" is not).
+    bool systemVersionIsAtLeast(float version) const { return systemVersionNumber() >= version; }
     // The vendor identifier in the platform's upper-case 8-4-4-4-12 text form.
     std::string identifierForVendor() const;
     // The hardware model identifier ("iPhone6,2"), as the system's "hw.machine" value reads.

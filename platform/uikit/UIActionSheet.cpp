@@ -1,5 +1,6 @@
 #include "platform/uikit/UIActionSheet.h"
 
+#include "platform/dispatch/Process.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"
@@ -9,6 +10,7 @@
 #include "platform/uikit/UIWindow.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 namespace platform {
@@ -100,6 +102,11 @@ void UIActionSheet::showInView(const std::shared_ptr<UIView>& view)
         sheet->clickButtonAtIndex(sheet->cancelButtonIndex());
     }));
     sheetsOnScreen().push_back(self);
+    owner_ = Process::current();
+    if (!owner_.expired()) {
+        static std::once_flag registered;
+        std::call_once(registered, [] { Process::addEndListener(&UIActionSheet::dismissSheetsOf); });
+    }
     if (auto delegate = delegate_.lock())
         delegate->didPresentActionSheet(self);
 }
@@ -170,13 +177,10 @@ void UIActionSheet::dismissWithClickedButtonIndex(long buttonIndex, bool)
     const auto self = sharedAs<UIActionSheet>();
     if (auto delegate = delegate_.lock())
         delegate->actionSheetWillDismissWithButtonIndex(self, buttonIndex);
-    auto dimming = std::move(dimming_);
-    if (!dimming)
+    // The delegate may have dismissed the sheet itself meanwhile.
+    if (!isVisible())
         return;
-    removeFromSuperview();
-    dimming->removeFromSuperview();
-    auto& sheets = sheetsOnScreen();
-    sheets.erase(std::remove(sheets.begin(), sheets.end(), self), sheets.end());
+    takeOffScreen();
     if (auto delegate = delegate_.lock())
         delegate->actionSheetDidDismissWithButtonIndex(self, buttonIndex);
 }
@@ -191,16 +195,34 @@ void UIActionSheet::clickButtonAtIndex(long buttonIndex)
     dismissWithClickedButtonIndex(buttonIndex, true);
 }
 
+void UIActionSheet::takeOffScreen()
+{
+    const auto self = sharedAs<UIActionSheet>();
+    auto& sheets = sheetsOnScreen();
+    sheets.erase(std::remove(sheets.begin(), sheets.end(), self), sheets.end());
+    if (auto dimming = std::move(dimming_)) {
+        removeFromSuperview();
+        dimming->removeFromSuperview();
+    }
+    owner_.reset();
+}
+
+void UIActionSheet::dismissSheetsOf(Process& process)
+{
+    std::vector<std::shared_ptr<UIActionSheet>> ended;
+    for (const auto& sheet : sheetsOnScreen())
+        if (sheet->owner_.lock().get() == &process)
+            ended.push_back(sheet);
+    for (const auto& sheet : ended)
+        sheet->takeOffScreen();
+}
+
 std::vector<std::shared_ptr<UIActionSheet>> UIActionSheet::visibleSheets() { return sheetsOnScreen(); }
 
 void UIActionSheet::resetForTesting()
 {
-    auto sheets = std::exchange(sheetsOnScreen(), {});
-    for (const auto& sheet : sheets)
-        if (auto dimming = std::move(sheet->dimming_)) {
-            sheet->removeFromSuperview();
-            dimming->removeFromSuperview();
-        }
+    for (const auto& sheet : std::vector<std::shared_ptr<UIActionSheet>>(sheetsOnScreen()))
+        sheet->takeOffScreen();
 }
 
 } // namespace platform

@@ -6,11 +6,12 @@
 // addButtonWithTitle appends, and the cancel and destructive indexes may be set afterwards. The
 // cancel button stands apart at the bottom.
 //
-// Sheets on screen are owned by the platform until they are dismissed; the delegate is held
-// weakly. A person's choice (a tap on the sheet's button, or clickButtonAtIndex for a driver)
-// tells the delegate actionSheetClickedButtonAtIndex and then dismisses the sheet (willDismiss,
-// the sheet leaves, didDismiss); a tap on the dimmed area outside chooses the cancel button when
-// there is one. Main thread only.
+// Sheets on screen are owned by the platform until they are dismissed, or until the process of the
+// application that showed them ends (they leave without a word to their delegates, since nothing
+// of that application runs any more); the delegate is held weakly. A person's choice (a tap on the sheet's button, or
+// clickButtonAtIndex for a driver) tells the delegate actionSheetClickedButtonAtIndex and then dismisses the sheet
+// (willDismiss, the sheet leaves, didDismiss); a tap on the dimmed area outside chooses the cancel button when there is
+// one. Main thread only.
 
 #include "platform/uikit/UIView.h"
 
@@ -21,6 +22,7 @@
 
 namespace platform {
 
+class Process;
 class UIActionSheet;
 class UIButton;
 class UIDimmingView;
@@ -96,6 +98,10 @@ protected:
 
 private:
     void build(const CGRect& area);
+    // Leaves the screen and the platform's list, and lets go of the dimmed layer, which holds the
+    // sheet in turn.
+    void takeOffScreen();
+    static void dismissSheetsOf(Process& process);
 
     std::optional<std::string> title_;
     std::weak_ptr<UIActionSheetDelegate> delegate_;
@@ -104,6 +110,8 @@ private:
     long cancelButtonIndex_ = -1;
     long destructiveButtonIndex_ = -1;
     std::shared_ptr<UIDimmingView> dimming_;
+    // The application that showed the sheet (none outside any application).
+    std::weak_ptr<Process> owner_;
     std::shared_ptr<UILabel> titleLabel_;
     std::vector<std::shared_ptr<UIButton>> buttons_;
 };

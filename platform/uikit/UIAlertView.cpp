@@ -1,5 +1,6 @@
 #include "platform/uikit/UIAlertView.h"
 
+#include "platform/dispatch/Process.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/UIButton.h"
@@ -9,6 +10,7 @@
 #include "platform/uikit/UIWindow.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 namespace platform {
@@ -113,6 +115,11 @@ void UIAlertView::show()
     if (std::find(queue.begin(), queue.end(), self) != queue.end())
         return;
     queue.push_back(self);
+    owner_ = Process::current();
+    if (!owner_.expired()) {
+        static std::once_flag registered;
+        std::call_once(registered, [] { Process::addEndListener(&UIAlertView::dismissAlertsOf); });
+    }
     if (queue.front() == self)
         present();
 }
@@ -218,10 +225,7 @@ void UIAlertView::dismissWithClickedButtonIndex(long buttonIndex, bool)
     if (it == queue.end())
         return;
     queue.erase(it);
-    if (auto dimming = std::move(dimming_)) {
-        removeFromSuperview();
-        dimming->removeFromSuperview();
-    }
+    takeOffScreen();
     if (auto delegate = delegate_.lock())
         delegate->alertViewDidDismissWithButtonIndex(self, buttonIndex);
     if (wasOnScreen && !queue.empty() && !queue.front()->isVisible())
@@ -246,14 +250,41 @@ std::shared_ptr<UIAlertView> UIAlertView::visibleAlert()
 
 std::vector<std::shared_ptr<UIAlertView>> UIAlertView::queuedAlerts() { return alertQueue(); }
 
+void UIAlertView::takeOffScreen()
+{
+    if (auto dimming = std::move(dimming_)) {
+        removeFromSuperview();
+        dimming->removeFromSuperview();
+    }
+    owner_.reset();
+}
+
+void UIAlertView::dismissAlertsOf(Process& process)
+{
+    auto& queue = alertQueue();
+    const bool frontEnded = !queue.empty() && queue.front()->owner_.lock().get() == &process;
+    std::vector<std::shared_ptr<UIAlertView>> ended;
+    std::erase_if(queue, [&](const auto& alert) {
+        if (alert->owner_.lock().get() != &process)
+            return false;
+        ended.push_back(alert);
+        return true;
+    });
+    for (const auto& alert : ended)
+        alert->takeOffScreen();
+    // The next alert in line comes up as the application that showed it.
+    if (frontEnded && !queue.empty() && !queue.front()->isVisible()) {
+        const auto next = queue.front();
+        Process::Scope scope(next->owner_.lock());
+        next->present();
+    }
+}
+
 void UIAlertView::resetForTesting()
 {
     auto queue = std::exchange(alertQueue(), {});
     for (const auto& alert : queue)
-        if (auto dimming = std::move(alert->dimming_)) {
-            alert->removeFromSuperview();
-            dimming->removeFromSuperview();
-        }
+        alert->takeOffScreen();
 }
 
 } // namespace platform

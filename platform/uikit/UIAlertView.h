@@ -6,7 +6,9 @@
 //
 // Shown alerts queue: the first shown stays on screen, later ones wait in the order they were
 // shown, and each comes up when the one before it has gone. The queue owns the alerts it holds,
-// so a caller need not keep one; the delegate is held weakly.
+// so a caller need not keep one, until the process of the application that showed them ends
+// (they leave without a word to their delegates, since nothing of that application runs any
+// more); the delegate is held weakly.
 //
 // A person's tap on a button (a tap through the window on the box's button, or clickButtonAtIndex
 // for a driver) tells the delegate alertViewClickedButtonAtIndex, then dismisses the alert
@@ -22,6 +24,7 @@
 
 namespace platform {
 
+class Process;
 class UIAlertView;
 class UIButton;
 class UILabel;
@@ -103,6 +106,9 @@ protected:
 private:
     void present();
     void build();
+    // Leaves the screen and lets go of the dimmed layer, which holds the alert in turn.
+    void takeOffScreen();
+    static void dismissAlertsOf(Process& process);
 
     std::optional<std::string> title_;
     std::optional<std::string> message_;
@@ -111,6 +117,8 @@ private:
     std::vector<std::string> buttonTitles_;
     long cancelButtonIndex_ = -1;
     std::shared_ptr<UIDimmingView> dimming_;
+    // The application that showed the alert (none outside any application).
+    std::weak_ptr<Process> owner_;
     std::shared_ptr<UILabel> titleLabel_;
     std::shared_ptr<UILabel> messageLabel_;
     std::vector<std::shared_ptr<UIButton>> buttons_;

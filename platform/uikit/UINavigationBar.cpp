@@ -7,7 +7,6 @@
 #include "platform/uikit/UINavigationItem.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace platform {
 
@@ -32,7 +31,7 @@ std::shared_ptr<UINavigationBar> UINavigationBar::create(const CGRect& frame)
     return bar;
 }
 
-bool barsTranslucentByDefault() { return std::strtof(UIDevice::currentDevice().systemVersion().c_str(), nullptr) >= 7; }
+bool barsTranslucentByDefault() { return UIDevice::currentDevice().systemVersionIsAtLeast(7); }
 
 void UINavigationBar::initWithFrame(const CGRect& frame)
 {

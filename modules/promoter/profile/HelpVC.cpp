@@ -1,7 +1,5 @@
 #include "modules/promoter/profile/HelpVC.h"
 
-#include <cstdlib>
-
 #include "Common/CFunction.h"
 #include "modules/promoter/shared/CommissionScreens.h"
 #include "platform/foundation/UIDevice.h"
@@ -52,7 +50,7 @@ void HelpVC::addContentView()
 {
     using namespace CommissionScreens;
     const platform::CGFloat width = platform::UIScreen::mainScreen().bounds().size.width;
-    const bool eightOrLater = std::strtod(platform::UIDevice::currentDevice().systemVersion().c_str(), nullptr) >= 8;
+    const bool eightOrLater = platform::UIDevice::currentDevice().systemVersionIsAtLeast(8);
     // A fixed height whatever the answer needs: a longer answer pushes the note down inside it.
     auto panel = filledView({ 0, eightOrLater ? 13.0 : 77.0, width, 160 }, platform::UIColor::whiteColor());
     const platform::CGFloat panelWidth = panel->frame().size.width;

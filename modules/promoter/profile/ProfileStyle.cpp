@@ -1,7 +1,5 @@
 #include "modules/promoter/profile/ProfileStyle.h"
 
-#include <cstdlib>
-
 #include "Common/models/QHMAModel.h"
 #include "QHMA/QHMA.h"
 #include "QHMA/QHMAPVObject.h"
@@ -17,12 +15,7 @@ platform::CGFloat screenWidth() { return platform::UIScreen::mainScreen().bounds
 
 platform::CGFloat screenHeight() { return platform::UIScreen::mainScreen().bounds().size.height; }
 
-bool systemIsAtLeast8()
-{
-    // The leading number of "8.1.2"; a version that does not start with one reads as 0.
-    const auto version = platform::UIDevice::currentDevice().systemVersion();
-    return std::atoi(version.c_str()) >= 8;
-}
+bool systemIsAtLeast8() { return platform::UIDevice::currentDevice().systemVersionIsAtLeast(8); }
 
 platform::UIColor grey(int level) { return platform::UIColor::rgb255(level, level, level); }
 

@@ -1,7 +1,5 @@
 #include "modules/promoter/shared/CommissionScreens.h"
 
-#include <cstdlib>
-
 #include "Common/CFunction.h"
 #include "Common/models/QHMAModel.h"
 #include "QHMA/QHMA.h"
@@ -178,7 +176,7 @@ platform::UIFont dropDownTitleFont() { return platform::UIFont::fontWithName("He
 
 platform::CGFloat listHeight(platform::CGFloat viewHeight)
 {
-    const bool eightOrLater = std::strtod(platform::UIDevice::currentDevice().systemVersion().c_str(), nullptr) >= 8;
+    const bool eightOrLater = platform::UIDevice::currentDevice().systemVersionIsAtLeast(8);
     return eightOrLater ? viewHeight - 64 : viewHeight;
 }
 

@@ -63,7 +63,7 @@ std::string TcApiTool::TCOSDKdeviceMachine()
     return machine.empty() ? "i386" : machine;
 }
 
-float TcApiTool::systemVersion() { return std::strtof(systemVersionString().c_str(), nullptr); }
+float TcApiTool::systemVersion() { return platform::UIDevice::currentDevice().systemVersionNumber(); }
 
 std::string TcApiTool::systemVersionString() { return platform::UIDevice::currentDevice().systemVersion(); }
 

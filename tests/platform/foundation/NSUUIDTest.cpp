@@ -65,4 +65,37 @@ TEST(DeviceFactsTest, TheDeviceAnswersFromTheCurrentFacts)
     EXPECT_EQ(device.systemVersion(), "8.1.2");
 }
 
+// The version is read as a number, never compared as text: "10.0" is later than "8.1.2".
+TEST(DeviceFactsTest, TheSystemVersionIsReadAsItsLeadingNumber)
+{
+    static const struct {
+        const char* name;
+        const char* version;
+        float number;
+        bool atLeast7;
+        bool atLeast8;
+    } cases[] = {
+        { "three parts", "6.1.3", 6.1f, false, false },
+        { "the minimum itself", "7.0", 7.0f, true, false },
+        { "a bare major", "8", 8.0f, true, true },
+        { "the default device", "8.1.2", 8.1f, true, true },
+        { "two digits", "10.0", 10.0f, true, true },
+        { "empty", "", 0.0f, false, false },
+        { "no number", "abc", 0.0f, false, false },
+        { "a suffix after the number", "8.0b2", 8.0f, true, true },
+        { "leading spaces", "  7.1", 7.1f, true, false },
+    };
+    const UIDevice& device = UIDevice::currentDevice();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceFacts facts = DeviceFacts::current();
+        facts.systemVersion = c.version;
+        DeviceFacts::setCurrent(facts);
+        EXPECT_EQ(device.systemVersionNumber(), c.number);
+        EXPECT_EQ(device.systemVersionIsAtLeast(7), c.atLeast7);
+        EXPECT_EQ(device.systemVersionIsAtLeast(8), c.atLeast8);
+    }
+    DeviceFacts::resetForTesting();
+}
+
 } // namespace

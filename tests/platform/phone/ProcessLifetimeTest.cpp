@@ -33,6 +33,10 @@
 #include "platform/net/NSURLSessionConfiguration.h"
 #include "platform/net/NSURLSessionDataTask.h"
 #include "platform/net/NSURLSessionDelegate.h"
+#include "platform/uikit/UIActionSheet.h"
+#include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UIWindow.h"
 #include "tests/platform/phone/PhoneTestSupport.h"
 
 namespace fieldlark::test {
@@ -488,6 +492,103 @@ TEST_F(ProcessLifetimeTest, WhatAWorkerQueuesAfterItsProcessEndedIsLetGoOfOnTheM
         EXPECT_TRUE(record.onMainThread);
         EXPECT_EQ(record.process.load(), application.load()) << "let go of as the ended application";
     }
+}
+
+// An application's delegate holds its window, so the window goes when the delegate does.
+class WindowedDelegate final : public TestApplicationDelegate {
+public:
+    using TestApplicationDelegate::TestApplicationDelegate;
+    std::shared_ptr<platform::UIWindow> window;
+};
+
+// Hears the sheet's and the alert's calls and the application each one ran as.
+class PanelDelegate final : public platform::UIActionSheetDelegate, public platform::UIAlertViewDelegate {
+public:
+    void actionSheetWillDismissWithButtonIndex(const std::shared_ptr<platform::UIActionSheet>&, long) override
+    {
+        calls.push_back("sheet dismissed");
+    }
+    void willPresentAlertView(const std::shared_ptr<platform::UIAlertView>& alert) override
+    {
+        calls.push_back("alert " + alert->title().value_or("") + " shown");
+        presentedAs.push_back(ApplicationContext::current());
+    }
+    void alertViewWillDismissWithButtonIndex(const std::shared_ptr<platform::UIAlertView>&, long) override
+    {
+        calls.push_back("alert dismissed");
+    }
+
+    std::vector<std::string> calls;
+    std::vector<std::shared_ptr<ApplicationContext>> presentedAs;
+};
+
+TEST_F(ProcessLifetimeTest, EndingAProcessTakesItsSheetAndAlertsOffTheScreenAndLetsThemGo)
+{
+    // The platform holds a panel while it shows, and the panel holds its dimmed layer, which holds
+    // the panel in turn: left open when its application ends, a sheet or an alert would stay for
+    // the phone's whole life with everything it reaches.
+    auto delegate = std::make_shared<PanelDelegate>();
+    std::weak_ptr<platform::UIWindow> windowA;
+    std::weak_ptr<platform::UIActionSheet> sheet;
+    std::weak_ptr<platform::UIAlertView> alertA;
+    std::weak_ptr<platform::UIAlertView> waitingAlertA;
+    std::shared_ptr<platform::UIAlertView> alertB;
+    const auto installWindowed
+        = [&](const std::string& identifier, std::function<void(const std::shared_ptr<platform::UIWindow>&)> onWindow) {
+              auto installed = phone->installApplication(testApplication(identifier, {}, [this, identifier, onWindow] {
+                  auto made = std::make_shared<WindowedDelegate>(identifier, log);
+                  // The delegate owns the hook, so the hook holds it weakly.
+                  made->onLaunch = [weakDelegate = std::weak_ptr<WindowedDelegate>(made), onWindow](const auto&) {
+                      const auto self = weakDelegate.lock();
+                      self->window = platform::UIWindow::create(platform::UIScreen::mainScreen().bounds());
+                      self->window->makeKeyAndVisible();
+                      onWindow(self->window);
+                  };
+                  return made;
+              }));
+              ASSERT_TRUE(installed.hasValue());
+          };
+    installWindowed("fl.test.a", [&](const std::shared_ptr<platform::UIWindow>& window) {
+        windowA = window;
+        auto made = platform::UIActionSheet::create(std::nullopt, delegate, "Cancel", "Delete", {});
+        made->showInView(window);
+        sheet = made;
+        auto first = platform::UIAlertView::create("A", "first", delegate, "OK", {});
+        first->show();
+        alertA = first;
+        auto second = platform::UIAlertView::create("A2", "second", delegate, "OK", {});
+        second->show();
+        waitingAlertA = second;
+    });
+    installWindowed("fl.test.b", [&](const std::shared_ptr<platform::UIWindow>&) {
+        alertB = platform::UIAlertView::create("B", "waits", delegate, "OK", {});
+        alertB->show();
+    });
+    ASSERT_TRUE(launch("fl.test.a"));
+    ASSERT_TRUE(launch("fl.test.b"));
+    ASSERT_EQ(platform::UIActionSheet::visibleSheets().size(), 1u);
+    ASSERT_EQ(platform::UIAlertView::visibleAlert(), alertA.lock());
+    ASSERT_EQ(platform::UIAlertView::queuedAlerts().size(), 3u);
+    delegate->calls.clear();
+    delegate->presentedAs.clear();
+
+    phone->terminateApplication("fl.test.a");
+    EXPECT_TRUE(platform::UIActionSheet::visibleSheets().empty());
+    EXPECT_TRUE(windowA.expired());
+    EXPECT_TRUE(sheet.expired());
+    EXPECT_TRUE(alertA.expired());
+    EXPECT_TRUE(waitingAlertA.expired());
+    // The other application's alert, waiting behind the ended one's, comes up as its own.
+    EXPECT_EQ(platform::UIAlertView::visibleAlert(), alertB);
+    EXPECT_EQ(delegate->calls, std::vector<std::string> { "alert B shown" });
+    ASSERT_EQ(delegate->presentedAs.size(), 1u);
+    EXPECT_EQ(delegate->presentedAs[0], phone->applicationContext("fl.test.b"));
+    ASSERT_TRUE(alertB->superview());
+    EXPECT_EQ(alertB->window(), platform::UIWindow::keyWindow());
+
+    phone->terminateApplication("fl.test.b");
+    EXPECT_TRUE(platform::UIAlertView::queuedAlerts().empty());
+    EXPECT_FALSE(alertB->superview());
 }
 
 struct ExceptionCase {

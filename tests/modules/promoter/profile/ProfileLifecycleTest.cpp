@@ -1,5 +1,5 @@
-// What the profile's screens report as page views, and that a screen closed while its request
-// runs is never touched by the request's end.
+// What the profile's screens report as page views, that a screen closed while its request runs is
+// never touched by the request's end, and that the profile goes with the application's process.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "modules/promoter/profile/MyInfoTableVC.h"
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/uikit/UIActionSheet.h"
 #include "platform/uikit/UIButton.h"
 #include "tests/QHMA/QHMATestSupport.h"
 #include "tests/modules/promoter/ProfileSupport.h"
@@ -116,4 +117,28 @@ TEST_F(ProfileTest, AScreenClosedWhileItsRequestRunsIsNotTouched)
     EXPECT_TRUE(runUntil([] {
         return platform::RunLoop::main().isIdle() && platform::NSOperationQueue::mainQueue()->operationCount() == 0;
     }));
+}
+
+TEST_F(ProfileTest, TheLogoutSheetLeftOpenGoesWithTheApplication)
+{
+    // A person asks to log out and leaves the sheet up; then the application is ended. The sheet,
+    // the profile and the login screen go with its process.
+    ASSERT_TRUE(driver->swipe(profile()->tableView(), 0, -300));
+    ASSERT_TRUE(driver->settle());
+    ASSERT_TRUE(driver->tap(profile()->logOutButton()));
+    ASSERT_EQ(platform::UIActionSheet::visibleSheets().size(), 1u);
+    const std::weak_ptr<platform::UIActionSheet> sheet = platform::UIActionSheet::visibleSheets().back();
+    const std::weak_ptr<MineVC> mine = profile();
+    const std::weak_ptr<LoginVC> login = screen;
+    driver.reset();
+    screen.reset();
+    app.reset();
+
+    phone->terminateApplication(FieldlarkApplication::bundleIdentifier);
+    // Work already running on a worker finishes; what it queues for the ended process is dropped.
+    ASSERT_TRUE(fieldlark::test::runUntilQuiet());
+    EXPECT_TRUE(platform::UIActionSheet::visibleSheets().empty());
+    EXPECT_TRUE(sheet.expired());
+    EXPECT_TRUE(mine.expired());
+    EXPECT_TRUE(login.expired());
 }
