@@ -46,7 +46,7 @@ constexpr double quietTurnInterval = 0.01;
 // The embedded back-end's request log shares the simulator's process, which runs for a whole
 // session of relaunches and logins: a smaller budget than the standalone back-end's keeps its
 // resident memory level, and still holds the recent requests the control API shows.
-constexpr size_t embeddedRequestLogBytes = 8 * 1024 * 1024;
+constexpr size_t embeddedRequestLogBytes = 4 * 1024 * 1024;
 
 platform::NSError simulatorError(std::string message)
 {

@@ -6,6 +6,46 @@
 
 namespace backend {
 
+namespace {
+
+// What a decoded value costs in memory, near enough to budget by: each value is a json node, each
+// object member a tree node with its key, each string its heap buffer. Counting only the JSON's
+// text let a log of many small decoded forms hold several times its budget.
+size_t footprint(const nlohmann::json& value)
+{
+    constexpr size_t treeNode = 48;
+    size_t bytes = sizeof(nlohmann::json);
+    switch (value.type()) {
+    case nlohmann::json::value_t::object:
+        for (const auto& [key, member] : value.items())
+            bytes += treeNode + sizeof(std::string) + key.capacity() + footprint(member);
+        break;
+    case nlohmann::json::value_t::array:
+        for (const auto& member : value)
+            bytes += footprint(member);
+        break;
+    case nlohmann::json::value_t::string:
+        bytes += sizeof(std::string) + value.get_ref<const std::string&>().capacity();
+        break;
+    default:
+        break;
+    }
+    return bytes;
+}
+
+size_t footprint(const RequestLogEntry& entry)
+{
+    constexpr size_t headerPair = sizeof(std::pair<std::string, std::string>);
+    size_t bytes = sizeof(RequestLogEntry) + 64 /* deque slot and allocator headers */ + entry.service.capacity()
+        + entry.method.capacity() + entry.path.capacity() + entry.target.capacity() + entry.rawBody.capacity()
+        + entry.responseBody.capacity() + entry.note.capacity() + footprint(entry.decoded);
+    for (const auto& [key, value] : entry.headers)
+        bytes += headerPair + key.capacity() + value.capacity();
+    return bytes;
+}
+
+} // namespace
+
 std::string RequestLogEntry::header(const std::string& name) const
 {
     for (const auto& [key, value] : headers)
@@ -43,16 +83,12 @@ uint64_t RequestLog::add(RequestLogEntry entry)
     if (entry.responseBody.size() > kMaxStoredBody)
         entry.responseBody.resize(kMaxStoredBody);
     const std::string decodedText = entry.decoded.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    size_t decodedBytes = decodedText.size();
-    if (decodedBytes > kMaxStoredDecoded) {
-        entry.decoded = { { "truncated", true }, { "bytes", decodedBytes },
+    if (decodedText.size() > kMaxStoredDecoded)
+        entry.decoded = { { "truncated", true }, { "bytes", decodedText.size() },
             { "excerpt", FormDecoding::sanitizeUtf8(decodedText.substr(0, 4096)) } };
-        decodedBytes = 4096 + 64;
-    }
-    size_t bytes
-        = entry.rawBody.size() + entry.responseBody.size() + decodedBytes + entry.target.size() + entry.note.size();
-    for (const auto& [key, value] : entry.headers)
-        bytes += key.size() + value.size();
+    entry.rawBody.shrink_to_fit();
+    entry.responseBody.shrink_to_fit();
+    const size_t bytes = footprint(entry);
     uint64_t seq;
     {
         std::lock_guard lock(mutex_);

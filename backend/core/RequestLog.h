@@ -5,7 +5,8 @@
 // Bounded: each entry keeps at most `kMaxStoredBody` of the raw body and of the answer, and what
 // was decoded from it only while its JSON text stays under `kMaxStoredDecoded` (a larger one is
 // kept as its size and an excerpt); the oldest entries go once `kCapacity` entries or the byte
-// budget (`kMaxTotalBytes` unless the owner gives a smaller one) of them are kept. Thread-safe;
+// budget (`kMaxTotalBytes` unless the owner gives a smaller one) of them are kept. The budget is
+// of memory held, not of text: a decoded form of many small values costs far more than its text. Thread-safe;
 // `waitFor` lets a test block (with a time-out) until a request it expects has arrived.
 
 #include <nlohmann/json.hpp>

@@ -288,9 +288,33 @@ TEST(RequestLogBoundsTest, AGivenByteBudgetKeepsOnlyTheNewestEntriesThatFit)
     body.rawBody = std::string(backend::RequestLog::kMaxStoredBody, 'r');
     for (int i = 0; i < 20; ++i)
         log.add(body);
-    // Each entry counts its body and its decoded "{}": three fit, a fourth would pass the budget.
+    // Each entry counts its body and a little more for its fields: three fit, a fourth would pass the
+    // budget.
     const auto kept = log.since(0);
     ASSERT_EQ(kept.size(), 3u);
     EXPECT_EQ(kept[0].seq, 18u);
     EXPECT_EQ(kept[2].seq, log.lastSeq());
+}
+
+TEST(RequestLogBoundsTest, ADecodedFormOfManySmallValuesCountsWhatItHoldsNotItsText)
+{
+    // A login's decoded form is a few dozen short fields: each costs a node, a key and a value,
+    // many times its few bytes of JSON text. Counted by text, the simulator's log held several times
+    // its budget after a session of relaunches.
+    backend::RequestLogEntry form;
+    form.path = "/login";
+    for (int i = 0; i < 2000; ++i)
+        form.decoded["field" + std::to_string(i)] = "v";
+    const size_t text = form.decoded.dump().size();
+    ASSERT_LT(text, backend::RequestLog::kMaxStoredDecoded);
+
+    constexpr size_t budget = 1024 * 1024;
+    backend::RequestLog log(budget);
+    const size_t byText = budget / text;
+    for (size_t i = 0; i < byText; ++i)
+        log.add(form);
+    const auto kept = log.since(0);
+    ASSERT_FALSE(kept.empty());
+    EXPECT_LT(kept.size(), byText / 2) << "entries are budgeted by their text, not by the memory they hold";
+    EXPECT_EQ(kept.back().seq, log.lastSeq());
 }
