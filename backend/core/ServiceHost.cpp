@@ -104,7 +104,7 @@ std::optional<HttpReply> ServiceHostCore::framingRefusal(const httplib::Request&
             || !equalsIgnoringCase(req.get_header_value("Transfer-Encoding"), "chunked")))
         return framingError("不支持的传输编码");
     if (length && std::stoull(*length) > maxBodyBytes)
-        return replyForStatus(413);
+        return refusal(413);
     // A chunked body that no handler will read is refused before it is read.
     if (hasCoding && !bodyWanted(req))
         return replyForStatus(req.method == "POST" ? 404 : 400);
@@ -253,6 +253,8 @@ ServiceHost::~ServiceHost() { stop(); }
 void ServiceHost::setRequestFilter(RequestFilter filter) { core_->requestFilter = std::move(filter); }
 
 void ServiceHost::acceptMultipart() { core_->acceptsMultipart = true; }
+
+void ServiceHost::setRefusalReply(RefusalReply reply) { core_->refusalReply = std::move(reply); }
 
 void ServiceHost::get(const std::string& pattern, Handler handler)
 {

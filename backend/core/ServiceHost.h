@@ -89,6 +89,11 @@ public:
     void setRequestFilter(RequestFilter filter);
     // Lets multipart POST bodies through to the routes (refused 415 otherwise). Set before `start`.
     void acceptMultipart();
+    // Words the HTTP layer's refusals (a head or body past its limit, broken framing) for a
+    // service whose clients read answers of their own shape; `status` is the refusal's status.
+    // Set before `start`.
+    using RefusalReply = std::function<HttpReply(int status)>;
+    void setRefusalReply(RefusalReply reply);
 
     // The most connections one client address holds open on this host. The phone's URL loader
     // opens a connection for each request it has in flight (a list's pictures load together), so

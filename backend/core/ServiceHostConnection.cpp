@@ -146,7 +146,7 @@ private:
         busy_ = true;
         if (ec) {
             if (auto status = refusalStatusFor(ec); status && !closed_)
-                return refuse(replyForStatus(*status), "refused by the HTTP layer");
+                return refuse(core().refusal(*status), "refused by the HTTP layer");
             return shut();
         }
         const auto& header = header_->get();
@@ -202,7 +202,7 @@ private:
         http::async_read(stream_, buffer_, *body_, [self = this->shared_from_this()](ErrorCode ec, size_t) {
             if (ec) {
                 if (auto status = refusalStatusFor(ec); status && !self->closed_)
-                    return self->refuse(replyForStatus(*status), "refused by the HTTP layer");
+                    return self->refuse(self->core().refusal(*status), "refused by the HTTP layer");
                 return self->shut();
             }
             self->request_.body = std::move(self->body_->get().body());

@@ -87,6 +87,9 @@ struct ServiceHostCore : std::enable_shared_from_this<ServiceHostCore> {
     ServiceHost::RequestFilter requestFilter;
     // Multipart bodies reach the routes only on a host that takes uploads.
     bool acceptsMultipart = false;
+    // The host's own wording of the HTTP layer's refusals; none: the common envelope.
+    ServiceHost::RefusalReply refusalReply;
+    HttpReply refusal(int status) const { return refusalReply ? refusalReply(status) : replyForStatus(status); }
     size_t maxBodyBytes = 0;
     std::vector<Route> routes;
     std::optional<net::ssl::context> tls;

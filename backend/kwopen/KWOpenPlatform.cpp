@@ -53,6 +53,14 @@ KWOpenPlatform::KWOpenPlatform(std::shared_ptr<BackendContext> context, std::sha
     seed();
     httpHost_->acceptMultipart();
     httpsHost_->acceptMultipart();
+    // The library reads "ret" and "msg" from every answer, the HTTP layer's refusals included. A
+    // request head past the layer's limit is a query too long to take, like one the routes refuse.
+    for (auto* host : { httpHost_.get(), httpsHost_.get() })
+        host->setRefusalReply([](int status) {
+            if (status == 413 || status == 414 || status == 431)
+                return kwRefusal(413, -1, "the request is too large");
+            return kwRefusal(status, -1, "the request is malformed");
+        });
     install(*httpHost_, false);
     install(*httpsHost_, true);
 }

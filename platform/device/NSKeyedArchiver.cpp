@@ -1,14 +1,35 @@
 #include "platform/device/NSKeyedArchiver.h"
 
-#include "platform/device/NSPropertyListSerialization.h"
+#include <cstdint>
+
+#include <plist/plist.h>
+
 #include "platform/device/detail/KeyedArchive.h"
+#include "platform/device/detail/PropertyListTree.h"
 
 namespace platform {
 
 using detail::archiveNullMarker;
-using detail::archiveUidKey;
 
-NSKeyedArchiver::NSKeyedArchiver() { objects_.push_back(archiveNullMarker); }
+namespace {
+
+plist_t archiveUid(std::size_t index) { return plist_new_uid(index); }
+
+plist_t archiveTextNode(const std::string& text) { return plist_new_string(text.c_str()); }
+
+} // namespace
+
+void NSKeyedArchiver::NodeFree::operator()(void* node) const
+{
+    if (node)
+        plist_free(node);
+}
+
+NSKeyedArchiver::NSKeyedArchiver()
+    : topFields_(plist_new_dict())
+{
+    objects_.emplace_back(archiveTextNode(archiveNullMarker));
+}
 
 Result<std::string> NSKeyedArchiver::archivedDataWithRootObject(const std::shared_ptr<const NSCoding>& root)
 {
@@ -29,12 +50,25 @@ void NSKeyedArchiver::setClassNameForClass(std::string archivedName, const std::
     classNames_[className] = std::move(archivedName);
 }
 
-nlohmann::json NSKeyedArchiver::uid(std::size_t index) const { return { { archiveUidKey, index } }; }
-
-nlohmann::json& NSKeyedArchiver::currentObject()
+NSKeyedArchiver::Node NSKeyedArchiver::currentObject()
 {
-    // Entries are looked up by index each time: appending children moves the array's storage.
-    return encoding_.empty() ? topFields_ : objects_[encoding_.back()];
+    return encoding_.empty() ? topFields_.get() : objects_[encoding_.back()].get();
+}
+
+void NSKeyedArchiver::noteWriteFailure(const std::string& why)
+{
+    if (!writeFailure_)
+        writeFailure_ = why;
+}
+
+void NSKeyedArchiver::setField(const std::string& key, Node value)
+{
+    if (!detail::propertyListTextIsWritable(key)) {
+        plist_free(value);
+        noteWriteFailure("a key is not valid text");
+        return;
+    }
+    plist_dict_set_item(currentObject(), key.c_str(), value);
 }
 
 void NSKeyedArchiver::encodeObject(const std::shared_ptr<const NSCoding>& object, const std::string& key)
@@ -42,7 +76,7 @@ void NSKeyedArchiver::encodeObject(const std::shared_ptr<const NSCoding>& object
     if (finished_)
         return;
     auto index = appendObject(object);
-    currentObject()[key] = uid(index);
+    setField(key, archiveUid(index));
 }
 
 void NSKeyedArchiver::encodeObject(const nlohmann::json& value, const std::string& key)
@@ -50,45 +84,48 @@ void NSKeyedArchiver::encodeObject(const nlohmann::json& value, const std::strin
     if (finished_)
         return;
     auto index = appendPlain(value, false);
-    currentObject()[key] = uid(index);
+    setField(key, archiveUid(index));
 }
 
 void NSKeyedArchiver::encodeObjects(const std::vector<std::shared_ptr<const NSCoding>>& objects, const std::string& key)
 {
     if (finished_)
         return;
-    auto index = objects_.size();
-    objects_.push_back(nlohmann::json::object());
-    auto references = nlohmann::json::array();
+    auto index = appendDictionary();
+    plist_t references = plist_new_array();
     for (const auto& object : objects)
-        references.push_back(uid(object ? appendObject(object) : appendContainer("NSNull", nlohmann::json::object())));
-    objects_[index]
-        = { { "NS.objects", std::move(references) }, { "$class", uid(appendClass({ "NSArray", "NSObject" })) } };
-    currentObject()[key] = uid(index);
+        plist_array_append_item(references, archiveUid(object ? appendObject(object) : appendNSNull()));
+    plist_dict_set_item(objects_[index].get(), "NS.objects", references);
+    plist_dict_set_item(objects_[index].get(), "$class", archiveUid(appendClass({ "NSArray", "NSObject" })));
+    setField(key, archiveUid(index));
 }
 
 void NSKeyedArchiver::encodeBool(bool value, const std::string& key)
 {
     if (!finished_)
-        currentObject()[key] = value;
+        setField(key, plist_new_bool(value ? 1 : 0));
 }
 
-void NSKeyedArchiver::encodeInt32(std::int32_t value, const std::string& key)
-{
-    if (!finished_)
-        currentObject()[key] = value;
-}
+void NSKeyedArchiver::encodeInt32(std::int32_t value, const std::string& key) { encodeInt64(value, key); }
 
 void NSKeyedArchiver::encodeInt64(std::int64_t value, const std::string& key)
 {
+    // Integers travel as 64-bit patterns; negative ones read back as the signed value.
     if (!finished_)
-        currentObject()[key] = value;
+        setField(key, plist_new_uint(static_cast<std::uint64_t>(value)));
 }
 
 void NSKeyedArchiver::encodeDouble(double value, const std::string& key)
 {
     if (!finished_)
-        currentObject()[key] = value;
+        setField(key, plist_new_real(value));
+}
+
+std::size_t NSKeyedArchiver::appendDictionary()
+{
+    auto index = objects_.size();
+    objects_.emplace_back(plist_new_dict());
+    return index;
 }
 
 std::size_t NSKeyedArchiver::appendClass(const std::vector<std::string>& classes)
@@ -99,17 +136,32 @@ std::size_t NSKeyedArchiver::appendClass(const std::vector<std::string>& classes
     auto found = classes_.find(signature);
     if (found != classes_.end())
         return found->second;
-    auto index = objects_.size();
-    objects_.push_back({ { "$classname", classes.front() }, { "$classes", classes } });
+    auto index = appendDictionary();
+    plist_t ancestry = plist_new_array();
+    for (const auto& name : classes) {
+        if (!detail::propertyListTextIsWritable(name))
+            noteWriteFailure("a class name is not valid text");
+        plist_array_append_item(ancestry, archiveTextNode(name));
+    }
+    plist_dict_set_item(objects_[index].get(), "$classname", archiveTextNode(classes.front()));
+    plist_dict_set_item(objects_[index].get(), "$classes", ancestry);
     classes_.emplace(std::move(signature), index);
     return index;
 }
 
-std::size_t NSKeyedArchiver::appendContainer(const std::string& className, nlohmann::json fields)
+std::size_t NSKeyedArchiver::appendNSNull()
 {
-    fields["$class"] = uid(appendClass({ className, "NSObject" }));
+    auto index = appendDictionary();
+    plist_dict_set_item(objects_[index].get(), "$class", archiveUid(appendClass({ "NSNull", "NSObject" })));
+    return index;
+}
+
+std::size_t NSKeyedArchiver::appendText(const std::string& text)
+{
+    if (!detail::propertyListTextIsWritable(text))
+        noteWriteFailure("a string is not valid text");
     auto index = objects_.size();
-    objects_.push_back(std::move(fields));
+    objects_.emplace_back(archiveTextNode(text));
     return index;
 }
 
@@ -119,33 +171,40 @@ std::size_t NSKeyedArchiver::appendPlain(const nlohmann::json& value, bool nullI
     case nlohmann::json::value_t::null:
     case nlohmann::json::value_t::discarded:
         // nil under a key; inside a container the platform keeps the place with NSNull.
-        return nullIsNSNull ? appendContainer("NSNull", nlohmann::json::object()) : 0;
+        return nullIsNSNull ? appendNSNull() : 0;
     case nlohmann::json::value_t::array: {
-        auto index = objects_.size();
-        objects_.push_back(nlohmann::json::object());
-        auto references = nlohmann::json::array();
+        auto index = appendDictionary();
+        plist_t references = plist_new_array();
         for (const auto& item : value)
-            references.push_back(uid(appendPlain(item, true)));
-        objects_[index]
-            = { { "NS.objects", std::move(references) }, { "$class", uid(appendClass({ "NSArray", "NSObject" })) } };
+            plist_array_append_item(references, archiveUid(appendPlain(item, true)));
+        plist_dict_set_item(objects_[index].get(), "NS.objects", references);
+        plist_dict_set_item(objects_[index].get(), "$class", archiveUid(appendClass({ "NSArray", "NSObject" })));
         return index;
     }
     case nlohmann::json::value_t::object: {
-        auto index = objects_.size();
-        objects_.push_back(nlohmann::json::object());
-        auto keys = nlohmann::json::array();
-        auto values = nlohmann::json::array();
-        for (const auto& [key, item] : value.items()) {
-            keys.push_back(uid(appendPlain(key, false)));
-            values.push_back(uid(appendPlain(item, true)));
+        auto index = appendDictionary();
+        plist_t keys = plist_new_array();
+        plist_t values = plist_new_array();
+        for (const auto& [key, item] : value.get_ref<const nlohmann::json::object_t&>()) {
+            plist_array_append_item(keys, archiveUid(appendText(key)));
+            plist_array_append_item(values, archiveUid(appendPlain(item, true)));
         }
-        objects_[index] = { { "NS.keys", std::move(keys) }, { "NS.objects", std::move(values) },
-            { "$class", uid(appendClass({ "NSDictionary", "NSObject" })) } };
+        plist_dict_set_item(objects_[index].get(), "NS.keys", keys);
+        plist_dict_set_item(objects_[index].get(), "NS.objects", values);
+        plist_dict_set_item(objects_[index].get(), "$class", archiveUid(appendClass({ "NSDictionary", "NSObject" })));
         return index;
     }
+    case nlohmann::json::value_t::string:
+        return appendText(value.get_ref<const std::string&>());
     default: {
+        std::string why;
+        auto node = detail::propertyListNodeOfValue(value, why);
+        if (!node) {
+            noteWriteFailure(why);
+            return 0;
+        }
         auto index = objects_.size();
-        objects_.push_back(value);
+        objects_.emplace_back(node.release());
         return index;
     }
     }
@@ -158,8 +217,7 @@ std::size_t NSKeyedArchiver::appendObject(const std::shared_ptr<const NSCoding>&
     auto written = written_.find(object.get());
     if (written != written_.end())
         return written->second;
-    auto index = objects_.size();
-    objects_.push_back(nlohmann::json::object());
+    auto index = appendDictionary();
     // Registered before its fields, so an object reachable from itself refers back to this entry.
     written_.emplace(object.get(), index);
 
@@ -175,21 +233,31 @@ std::size_t NSKeyedArchiver::appendObject(const std::shared_ptr<const NSCoding>&
         classes.push_back(std::move(name));
     if (classes.back() != "NSObject")
         classes.push_back("NSObject");
-    auto classIndex = appendClass(classes);
-    objects_[index]["$class"] = uid(classIndex);
+    plist_dict_set_item(objects_[index].get(), "$class", archiveUid(appendClass(classes)));
     return index;
 }
 
 Result<std::string> NSKeyedArchiver::finishEncoding()
 {
+    if (finishedData_)
+        return *finishedData_;
     finished_ = true;
-    nlohmann::json archive = {
-        { "$archiver", detail::keyedArchiverName },
-        { "$version", detail::keyedArchiveVersion },
-        { "$top", topFields_ },
-        { "$objects", objects_ },
-    };
-    return NSPropertyListSerialization::dataWithPropertyList(archive, NSPropertyListBinaryFormat_v1_0);
+    if (writeFailure_) {
+        finishedData_ = detail::propertyListWriteError(*writeFailure_);
+        return *finishedData_;
+    }
+    // The entries move into the archive's tree: nothing is encoded after this.
+    OwnedNode archive(plist_new_dict());
+    plist_dict_set_item(archive.get(), "$archiver", archiveTextNode(detail::keyedArchiverName));
+    plist_dict_set_item(archive.get(), "$version", plist_new_uint(detail::keyedArchiveVersion));
+    plist_dict_set_item(archive.get(), "$top", topFields_.release());
+    plist_t objects = plist_new_array();
+    for (auto& entry : objects_)
+        plist_array_append_item(objects, entry.release());
+    objects_.clear();
+    plist_dict_set_item(archive.get(), "$objects", objects);
+    finishedData_ = detail::binaryDataWithPropertyListTree(archive.get());
+    return *finishedData_;
 }
 
 } // namespace platform

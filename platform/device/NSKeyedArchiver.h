@@ -80,21 +80,36 @@ public:
     Result<std::string> finishEncoding();
 
 private:
-    nlohmann::json uid(std::size_t index) const;
+    // Entries are built as libplist nodes (`plist_t`) straight away: an archive holds several
+    // nodes per value, and a JSON copy of them cost more than writing the archive itself.
+    using Node = void*;
+    struct NodeFree {
+        void operator()(void* node) const;
+    };
+    using OwnedNode = std::unique_ptr<void, NodeFree>;
+
     std::size_t appendPlain(const nlohmann::json& value, bool nullIsNSNull);
+    std::size_t appendText(const std::string& text);
     std::size_t appendObject(const std::shared_ptr<const NSCoding>& object);
     std::size_t appendClass(const std::vector<std::string>& classes);
-    std::size_t appendContainer(const std::string& className, nlohmann::json fields);
-    nlohmann::json& currentObject();
+    std::size_t appendNSNull();
+    // A new dictionary entry, filled by the caller; its index.
+    std::size_t appendDictionary();
+    Node currentObject();
+    // Sets a field of the object being written, or of "$top"; takes the node.
+    void setField(const std::string& key, Node value);
+    void noteWriteFailure(const std::string& why);
 
-    nlohmann::json objects_ = nlohmann::json::array();
+    std::vector<OwnedNode> objects_;
     std::vector<std::size_t> encoding_; // entries whose fields are being written, innermost last
     std::map<const NSCoding*, std::size_t> written_;
     std::map<std::string, std::size_t> classes_;
     std::map<std::string, std::string> classNames_;
-    std::size_t top_ = 0; // the "$top" dictionary, held aside until the end
-    nlohmann::json topFields_ = nlohmann::json::object();
+    OwnedNode topFields_; // the "$top" dictionary, held aside until the end
+    std::optional<std::string> writeFailure_; // the first value that has no property-list form
     bool finished_ = false;
+    // The bytes of the first `finishEncoding`, answered again by later calls.
+    std::optional<Result<std::string>> finishedData_;
 };
 
 } // namespace platform

@@ -1,16 +1,20 @@
 #include "platform/device/NSKeyedUnarchiver.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <string_view>
 
-#include "platform/device/NSPropertyListSerialization.h"
+#include <plist/plist.h>
+
 #include "platform/device/detail/KeyedArchive.h"
+#include "platform/device/detail/PropertyListTree.h"
 
 namespace platform {
 
 using detail::archiveNullMarker;
-using detail::archiveUidIndex;
 
 namespace {
 
@@ -41,6 +45,55 @@ bool isArchiveClassOneOf(const std::string& name, std::initializer_list<const ch
     return false;
 }
 
+// The index a UID node refers to; nothing for any other node.
+std::optional<std::size_t> uidIndexOf(plist_t node)
+{
+    if (plist_get_node_type(node) != PLIST_UID)
+        return std::nullopt;
+    uint64_t index = 0;
+    plist_get_uid_val(node, &index);
+    return static_cast<std::size_t>(index);
+}
+
+std::optional<std::string> textOf(plist_t node)
+{
+    std::string why;
+    nlohmann::json value;
+    if (!node || plist_get_node_type(node) != PLIST_STRING || !detail::propertyListValueOfNode(node, value, why))
+        return std::nullopt;
+    return std::move(value.get_ref<std::string&>());
+}
+
+bool isTextNode(plist_t node, std::string_view text)
+{
+    if (plist_get_node_type(node) != PLIST_STRING)
+        return false;
+    uint64_t length = 0;
+    const char* chars = plist_get_string_ptr(node, &length);
+    return chars && std::string_view(chars, ::strnlen(chars, length)) == text;
+}
+
+bool isNumberNode(plist_t node)
+{
+    auto type = plist_get_node_type(node);
+    return type == PLIST_UINT || type == PLIST_REAL;
+}
+
+bool boolOf(plist_t node)
+{
+    uint8_t flag = 0;
+    plist_get_bool_val(node, &flag);
+    return flag != 0;
+}
+
+// Integers are kept as 64-bit patterns; the codec reads them as signed values.
+std::int64_t integerOf(plist_t node)
+{
+    uint64_t number = 0;
+    plist_get_uint_val(node, &number);
+    return static_cast<std::int64_t>(number);
+}
+
 } // namespace
 
 struct NSKeyedUnarchiver::Decoded {
@@ -65,7 +118,7 @@ bool NSKeyedUnarchiver::isClassRegistered(const std::string& className)
     return table.decoders.count(className) != 0;
 }
 
-NSKeyedUnarchiver::NSKeyedUnarchiver(const nlohmann::json& objects, const std::set<std::string>& allowed,
+NSKeyedUnarchiver::NSKeyedUnarchiver(const std::vector<Node>& objects, const std::set<std::string>& allowed,
     Substitution substitution)
     : objects_(objects)
     , allowed_(allowed)
@@ -75,25 +128,32 @@ NSKeyedUnarchiver::NSKeyedUnarchiver(const nlohmann::json& objects, const std::s
 {
 }
 
-std::optional<nlohmann::json> NSKeyedUnarchiver::openArchive(const std::string& data, std::size_t maxBytes)
+bool NSKeyedUnarchiver::readArchive(const std::string& data, std::size_t maxBytes, const std::string& key,
+    const std::set<std::string>& allowed, const Substitution& substitution,
+    const std::function<bool(NSKeyedUnarchiver&, Node)>& read)
 {
     if (data.size() > maxBytes)
-        return std::nullopt;
-    auto list = NSPropertyListSerialization::propertyListWithData(data);
-    if (!list.hasValue())
-        return std::nullopt;
-    auto& archive = list.value();
-    if (!archive.is_object())
-        return std::nullopt;
-    auto archiver = archive.find("$archiver");
-    if (archiver == archive.end() || !archiver->is_string()
-        || archiver->get<std::string>() != detail::keyedArchiverName)
-        return std::nullopt;
-    auto objects = archive.find("$objects");
-    auto top = archive.find("$top");
-    if (objects == archive.end() || !objects->is_array() || top == archive.end() || !top->is_object())
-        return std::nullopt;
-    return std::move(archive);
+        return false;
+    auto tree = detail::propertyListTreeWithData(data);
+    if (!tree || plist_get_node_type(tree.get()) != PLIST_DICT)
+        return false;
+    auto archiver = plist_dict_get_item(tree.get(), "$archiver");
+    if (!archiver || !isTextNode(archiver, detail::keyedArchiverName))
+        return false;
+    auto objects = plist_dict_get_item(tree.get(), "$objects");
+    auto top = plist_dict_get_item(tree.get(), "$top");
+    if (!objects || plist_get_node_type(objects) != PLIST_ARRAY || !top || plist_get_node_type(top) != PLIST_DICT)
+        return false;
+    auto reference = plist_dict_get_item(top, key.c_str());
+    if (!reference)
+        return false;
+    // Entries are looked up by index through this table: libplist answers an index of a parsed
+    // array by counting from its first entry.
+    std::vector<Node> entries;
+    entries.reserve(plist_array_get_size(objects));
+    detail::forEachPropertyListArrayItem(objects, [&](plist_t item) { entries.push_back(item); });
+    NSKeyedUnarchiver unarchiver(entries, allowed, substitution);
+    return read(unarchiver, reference) && !unarchiver.failed_;
 }
 
 std::shared_ptr<NSCoding> NSKeyedUnarchiver::unarchivedObject(const std::string& data,
@@ -103,18 +163,17 @@ std::shared_ptr<NSCoding> NSKeyedUnarchiver::unarchivedObject(const std::string&
     // Decoders and the JSON library may throw on what they were not written for; an archive
     // that makes them throw is refused like any other unreadable archive.
     try {
-        auto archive = openArchive(data, maxBytes);
-        if (!archive)
+        std::shared_ptr<NSCoding> object;
+        auto read = [&](NSKeyedUnarchiver& unarchiver, Node reference) {
+            Decoded decoded;
+            if (!unarchiver.resolve(reference, decoded) || decoded.kind != Decoded::Kind::Object)
+                return false;
+            object = std::move(decoded.object);
+            return true;
+        };
+        if (!readArchive(data, maxBytes, key, allowed, substitution, read))
             return nullptr;
-        const auto& top = (*archive)["$top"];
-        auto reference = top.find(key);
-        if (reference == top.end())
-            return nullptr;
-        NSKeyedUnarchiver unarchiver((*archive)["$objects"], allowed, substitution);
-        Decoded decoded;
-        if (!unarchiver.resolve(*reference, decoded) || unarchiver.failed_ || decoded.kind != Decoded::Kind::Object)
-            return nullptr;
-        return decoded.object;
+        return object;
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -124,74 +183,87 @@ std::optional<nlohmann::json> NSKeyedUnarchiver::unarchivedPropertyList(const st
     const std::string& key)
 {
     try {
-        auto archive = openArchive(data, maxBytes);
-        if (!archive)
-            return std::nullopt;
-        const auto& top = (*archive)["$top"];
-        auto reference = top.find(key);
-        if (reference == top.end())
-            return std::nullopt;
+        nlohmann::json plain;
+        auto read = [&](NSKeyedUnarchiver& unarchiver, Node reference) {
+            Decoded decoded;
+            if (!unarchiver.resolve(reference, decoded) || decoded.kind != Decoded::Kind::Plain)
+                return false;
+            plain = std::move(decoded.plain);
+            return true;
+        };
         const std::set<std::string> noClasses;
-        NSKeyedUnarchiver unarchiver((*archive)["$objects"], noClasses, {});
-        Decoded decoded;
-        if (!unarchiver.resolve(*reference, decoded) || unarchiver.failed_ || decoded.kind != Decoded::Kind::Plain)
+        if (!readArchive(data, maxBytes, key, noClasses, {}, read))
             return std::nullopt;
-        return std::move(decoded.plain);
+        return plain;
     } catch (const std::exception&) {
         return std::nullopt;
     }
 }
 
-const nlohmann::json* NSKeyedUnarchiver::classOf(const nlohmann::json& entry) const
+NSKeyedUnarchiver::Node NSKeyedUnarchiver::classOf(Node entry) const
 {
-    auto classRef = entry.find("$class");
-    if (classRef == entry.end())
+    auto classRef = plist_dict_get_item(entry, "$class");
+    if (!classRef)
         return nullptr;
-    auto index = archiveUidIndex(*classRef);
+    auto index = uidIndexOf(classRef);
     if (!index || *index >= objects_.size())
         return nullptr;
-    const auto& classEntry = objects_[*index];
-    if (!classEntry.is_object())
+    auto classEntry = objects_[*index];
+    if (plist_get_node_type(classEntry) != PLIST_DICT)
         return nullptr;
-    auto name = classEntry.find("$classname");
-    if (name == classEntry.end() || !name->is_string())
+    auto name = plist_dict_get_item(classEntry, "$classname");
+    if (!name || !textOf(name))
         return nullptr;
-    return &classEntry;
+    return classEntry;
 }
 
-std::optional<std::vector<std::string>> NSKeyedUnarchiver::ancestryOf(const nlohmann::json& classEntry)
+std::optional<std::vector<std::string>> NSKeyedUnarchiver::ancestryOf(Node classEntry)
 {
-    const auto& name = classEntry["$classname"].get_ref<const std::string&>();
-    std::vector<std::string> classes { name };
-    auto ancestry = classEntry.find("$classes");
-    if (ancestry != classEntry.end() && ancestry->is_array()) {
-        for (const auto& ancestor : *ancestry) {
-            if (!ancestor.is_string())
-                return std::nullopt;
-            if (ancestor.get_ref<const std::string&>() != name)
-                classes.push_back(ancestor.get<std::string>());
-        }
+    auto name = textOf(plist_dict_get_item(classEntry, "$classname"));
+    if (!name)
+        return std::nullopt;
+    std::vector<std::string> classes { *name };
+    auto ancestry = plist_dict_get_item(classEntry, "$classes");
+    if (ancestry && plist_get_node_type(ancestry) == PLIST_ARRAY) {
+        bool ok = true;
+        detail::forEachPropertyListArrayItem(ancestry, [&](plist_t item) {
+            auto ancestor = textOf(item);
+            if (!ancestor)
+                ok = false;
+            else if (ok && *ancestor != *name)
+                classes.push_back(std::move(*ancestor));
+        });
+        if (!ok)
+            return std::nullopt;
     }
     return classes;
 }
 
-bool NSKeyedUnarchiver::resolve(const nlohmann::json& reference, Decoded& out)
+bool NSKeyedUnarchiver::plainValueOf(Node node, nlohmann::json& out)
+{
+    std::string why;
+    if (detail::propertyListValueOfNode(node, out, why))
+        return true;
+    failed_ = true;
+    return false;
+}
+
+bool NSKeyedUnarchiver::resolve(Node reference, Decoded& out)
 {
     if (failed_)
         return false;
-    if (auto index = archiveUidIndex(reference))
+    if (auto index = uidIndexOf(reference))
         return resolveEntry(*index, out);
     // Numbers and booleans an object's coder wrote in place.
-    if (reference.is_number() || reference.is_boolean()) {
+    if (isNumberNode(reference) || plist_get_node_type(reference) == PLIST_BOOLEAN) {
         out.kind = Decoded::Kind::Plain;
-        out.plain = reference;
-        return true;
+        return plainValueOf(reference, out.plain);
     }
     failed_ = true;
     return false;
 }
 
-bool NSKeyedUnarchiver::resolvePlain(const nlohmann::json& reference, nlohmann::json& out)
+bool NSKeyedUnarchiver::resolvePlain(Node reference, nlohmann::json& out)
 {
     Decoded decoded;
     if (!resolve(reference, decoded))
@@ -217,21 +289,20 @@ bool NSKeyedUnarchiver::resolveEntry(std::size_t index, Decoded& out)
     if (index >= objects_.size() || budget_ == 0)
         return fail();
     --budget_;
-    const auto& entry = objects_[index];
-    if (entry.is_string() && entry.get_ref<const std::string&>() == archiveNullMarker) {
+    auto entry = objects_[index];
+    const auto entryType = plist_get_node_type(entry);
+    if (isTextNode(entry, archiveNullMarker)) {
         out.kind = Decoded::Kind::Nil;
         return true;
     }
-    if (!entry.is_object()) {
-        if (entry.is_array() || entry.is_null())
+    if (entryType != PLIST_DICT) {
+        // A reference or a container stands only inside an object's fields.
+        if (entryType == PLIST_ARRAY || entryType == PLIST_UID || entryType == PLIST_NONE)
             return fail();
         out.kind = Decoded::Kind::Plain;
-        out.plain = entry;
-        return true;
+        return plainValueOf(entry, out.plain);
     }
-    if (archiveUidIndex(entry))
-        return fail();
-    const auto* classEntry = classOf(entry);
+    auto classEntry = classOf(entry);
     if (!classEntry)
         return fail();
     if (inProgress_[index])
@@ -261,33 +332,41 @@ bool NSKeyedUnarchiver::resolveEntry(std::size_t index, Decoded& out)
         }
     } level(*this, index);
 
-    const std::string& className = (*classEntry)["$classname"].get_ref<const std::string&>();
+    const std::string className = *textOf(plist_dict_get_item(classEntry, "$classname"));
     if (isArchiveClassOneOf(className, { "NSDictionary", "NSMutableDictionary" })) {
-        auto keys = entry.find("NS.keys");
-        auto values = entry.find("NS.objects");
-        if (keys == entry.end() || values == entry.end() || !keys->is_array() || !values->is_array()
-            || keys->size() != values->size())
+        auto keys = plist_dict_get_item(entry, "NS.keys");
+        auto values = plist_dict_get_item(entry, "NS.objects");
+        if (!keys || !values || plist_get_node_type(keys) != PLIST_ARRAY || plist_get_node_type(values) != PLIST_ARRAY
+            || plist_array_get_size(keys) != plist_array_get_size(values))
             return fail();
+        std::vector<Node> valueNodes;
+        valueNodes.reserve(plist_array_get_size(values));
+        detail::forEachPropertyListArrayItem(values, [&](plist_t item) { valueNodes.push_back(item); });
         auto dictionary = nlohmann::json::object();
-        for (std::size_t i = 0; i < keys->size(); ++i) {
+        auto& fields = dictionary.get_ref<nlohmann::json::object_t&>();
+        std::size_t i = 0;
+        bool ok = true;
+        detail::forEachPropertyListArrayItem(keys, [&](plist_t keyNode) {
+            if (!ok)
+                return;
             nlohmann::json key;
-            if (!resolvePlain((*keys)[i], key))
-                return false;
-            if (!key.is_string())
-                return fail();
             nlohmann::json value;
-            if (!resolvePlain((*values)[i], value))
-                return false;
-            dictionary[key.get<std::string>()] = std::move(value);
-        }
+            if (!resolvePlain(keyNode, key) || !key.is_string() || !resolvePlain(valueNodes[i++], value)) {
+                ok = false;
+                return;
+            }
+            fields[std::move(key.get_ref<std::string&>())] = std::move(value);
+        });
+        if (!ok)
+            return fail();
         out.kind = Decoded::Kind::Plain;
         out.plain = std::move(dictionary);
         return true;
     }
     if (isArchiveClassOneOf(className,
             { "NSArray", "NSMutableArray", "NSSet", "NSMutableSet", "NSOrderedSet", "NSMutableOrderedSet" })) {
-        auto items = entry.find("NS.objects");
-        if (items == entry.end() || !items->is_array())
+        auto items = plist_dict_get_item(entry, "NS.objects");
+        if (!items || plist_get_node_type(items) != PLIST_ARRAY)
             return fail();
         // One array holds either plain values or objects of archivable classes; NSNull may
         // stand among either.
@@ -295,13 +374,20 @@ bool NSKeyedUnarchiver::resolveEntry(std::size_t index, Decoded& out)
         std::vector<std::shared_ptr<NSCoding>> objects;
         bool sawPlain = false;
         bool sawObject = false;
-        for (const auto& item : *items) {
+        bool ok = true;
+        detail::forEachPropertyListArrayItem(items, [&](plist_t item) {
+            if (!ok)
+                return;
             Decoded decoded;
-            if (!resolve(item, decoded))
-                return false;
+            if (!resolve(item, decoded)) {
+                ok = false;
+                return;
+            }
             switch (decoded.kind) {
-            case Decoded::Kind::Nil:
-                return fail(); // a container never holds nil
+            case Decoded::Kind::Nil: // a container never holds nil
+            case Decoded::Kind::Objects:
+                ok = false;
+                return;
             case Decoded::Kind::Plain:
                 if (!decoded.plain.is_null())
                     sawPlain = true;
@@ -313,12 +399,12 @@ bool NSKeyedUnarchiver::resolveEntry(std::size_t index, Decoded& out)
                 objects.push_back(std::move(decoded.object));
                 plain.push_back(nullptr);
                 break;
-            case Decoded::Kind::Objects:
-                return fail();
             }
             if (sawPlain && sawObject)
-                return fail();
-        }
+                ok = false;
+        });
+        if (!ok)
+            return fail();
         if (sawObject) {
             out.kind = Decoded::Kind::Objects;
             out.objects = std::move(objects);
@@ -329,20 +415,18 @@ bool NSKeyedUnarchiver::resolveEntry(std::size_t index, Decoded& out)
         return true;
     }
     if (isArchiveClassOneOf(className, { "NSString", "NSMutableString" })) {
-        auto text = entry.find("NS.string");
-        if (text == entry.end() || !text->is_string())
+        auto text = plist_dict_get_item(entry, "NS.string");
+        if (!text || plist_get_node_type(text) != PLIST_STRING)
             return fail();
         out.kind = Decoded::Kind::Plain;
-        out.plain = *text;
-        return true;
+        return plainValueOf(text, out.plain);
     }
     if (isArchiveClassOneOf(className, { "NSData", "NSMutableData" })) {
-        auto bytes = entry.find("NS.data");
-        if (bytes == entry.end() || !bytes->is_binary())
+        auto bytes = plist_dict_get_item(entry, "NS.data");
+        if (!bytes || plist_get_node_type(bytes) != PLIST_DATA)
             return fail();
         out.kind = Decoded::Kind::Plain;
-        out.plain = *bytes;
-        return true;
+        return plainValueOf(bytes, out.plain);
     }
     if (className == "NSNull") {
         out.kind = Decoded::Kind::Plain;
@@ -350,22 +434,23 @@ bool NSKeyedUnarchiver::resolveEntry(std::size_t index, Decoded& out)
         return true;
     }
     if (className == "NSDate") {
-        auto time = entry.find("NS.time");
-        if (time == entry.end() || !time->is_number())
+        auto time = plist_dict_get_item(entry, "NS.time");
+        nlohmann::json seconds;
+        if (!time || !isNumberNode(time) || !plainValueOf(time, seconds))
             return fail();
         out.kind = Decoded::Kind::Plain;
-        out.plain = time->get<double>() + archiveReferenceDateOffset;
+        out.plain = seconds.get<double>() + archiveReferenceDateOffset;
         return true;
     }
     if (className == "NSURL") {
         // A URL reads as its text; one relative to a base reads as the base's text joined to it.
         nlohmann::json base;
         nlohmann::json relative;
-        auto baseRef = entry.find("NS.base");
-        auto relativeRef = entry.find("NS.relative");
-        if (relativeRef == entry.end() || !resolvePlain(*relativeRef, relative) || !relative.is_string())
+        auto baseRef = plist_dict_get_item(entry, "NS.base");
+        auto relativeRef = plist_dict_get_item(entry, "NS.relative");
+        if (!relativeRef || !resolvePlain(relativeRef, relative) || !relative.is_string())
             return fail();
-        if (baseRef != entry.end() && !resolvePlain(*baseRef, base))
+        if (baseRef && !resolvePlain(baseRef, base))
             return false;
         out.kind = Decoded::Kind::Plain;
         out.plain
@@ -383,7 +468,7 @@ bool NSKeyedUnarchiver::resolveEntry(std::size_t index, Decoded& out)
     Decoder decoder = findDecoder(decodedName);
     if (!decoder && substitution_) {
         // Asked outside the table's lock: the substitution may look the table up itself.
-        auto classes = ancestryOf(*classEntry);
+        auto classes = ancestryOf(classEntry);
         if (!classes)
             return fail();
         if (auto substitute = substitution_(className, *classes)) {
@@ -396,7 +481,7 @@ bool NSKeyedUnarchiver::resolveEntry(std::size_t index, Decoded& out)
     if (!allowed_.count(decodedName))
         return fail();
 
-    decoding_.push_back(&entry);
+    decoding_.push_back(entry);
     auto object = decoder(*this);
     decoding_.pop_back();
     if (!object || failed_)
@@ -407,42 +492,37 @@ bool NSKeyedUnarchiver::resolveEntry(std::size_t index, Decoded& out)
     return true;
 }
 
-const nlohmann::json* NSKeyedUnarchiver::valueForKey(const std::string& key) const
+NSKeyedUnarchiver::Node NSKeyedUnarchiver::valueForKey(const std::string& key) const
 {
     if (decoding_.empty() || key == "$class")
         return nullptr;
-    const auto& entry = *decoding_.back();
-    auto found = entry.find(key);
-    return found == entry.end() ? nullptr : &*found;
+    return plist_dict_get_item(decoding_.back(), key.c_str());
 }
 
 bool NSKeyedUnarchiver::containsValueForKey(const std::string& key) const { return valueForKey(key) != nullptr; }
 
 bool NSKeyedUnarchiver::decodeBoolForKey(const std::string& key)
 {
-    const auto* value = valueForKey(key);
+    auto value = valueForKey(key);
     if (!value || failed_)
         return false;
-    if (value->is_boolean())
-        return value->get<bool>();
-    if (value->is_number_integer())
-        return value->get<std::int64_t>() != 0;
+    if (plist_get_node_type(value) == PLIST_BOOLEAN)
+        return boolOf(value);
+    if (plist_get_node_type(value) == PLIST_UINT)
+        return integerOf(value) != 0;
     failed_ = true;
     return false;
 }
 
 std::int64_t NSKeyedUnarchiver::decodeInt64ForKey(const std::string& key)
 {
-    const auto* value = valueForKey(key);
+    auto value = valueForKey(key);
     if (!value || failed_)
         return 0;
-    if (value->is_boolean())
-        return value->get<bool>() ? 1 : 0;
-    if (value->is_number_integer() && !value->is_number_unsigned())
-        return value->get<std::int64_t>();
-    if (value->is_number_unsigned()
-        && value->get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-        return static_cast<std::int64_t>(value->get<std::uint64_t>());
+    if (plist_get_node_type(value) == PLIST_BOOLEAN)
+        return boolOf(value) ? 1 : 0;
+    if (plist_get_node_type(value) == PLIST_UINT)
+        return integerOf(value);
     failed_ = true;
     return 0;
 }
@@ -459,22 +539,27 @@ std::int32_t NSKeyedUnarchiver::decodeInt32ForKey(const std::string& key)
 
 double NSKeyedUnarchiver::decodeDoubleForKey(const std::string& key)
 {
-    const auto* value = valueForKey(key);
+    auto value = valueForKey(key);
     if (!value || failed_)
         return 0;
-    if (value->is_number())
-        return value->get<double>();
+    if (plist_get_node_type(value) == PLIST_UINT)
+        return static_cast<double>(integerOf(value));
+    if (plist_get_node_type(value) == PLIST_REAL) {
+        double number = 0;
+        plist_get_real_val(value, &number);
+        return number;
+    }
     failed_ = true;
     return 0;
 }
 
 std::optional<nlohmann::json> NSKeyedUnarchiver::decodeObjectForKey(const std::string& key)
 {
-    const auto* value = valueForKey(key);
+    auto value = valueForKey(key);
     if (!value || failed_)
         return std::nullopt;
     nlohmann::json plain;
-    if (!resolvePlain(*value, plain) || plain.is_null())
+    if (!resolvePlain(value, plain) || plain.is_null())
         return std::nullopt;
     return plain;
 }
@@ -522,11 +607,11 @@ std::optional<nlohmann::json> NSKeyedUnarchiver::decodeArrayForKey(const std::st
 
 std::shared_ptr<NSCoding> NSKeyedUnarchiver::decodeCodingObjectForKey(const std::string& key)
 {
-    const auto* value = valueForKey(key);
+    auto value = valueForKey(key);
     if (!value || failed_)
         return nullptr;
     Decoded decoded;
-    if (!resolve(*value, decoded))
+    if (!resolve(value, decoded))
         return nullptr;
     if (decoded.kind == Decoded::Kind::Nil)
         return nullptr;
@@ -540,11 +625,11 @@ std::shared_ptr<NSCoding> NSKeyedUnarchiver::decodeCodingObjectForKey(const std:
 std::optional<std::vector<std::shared_ptr<NSCoding>>> NSKeyedUnarchiver::decodeCodingObjectsForKey(
     const std::string& key)
 {
-    const auto* value = valueForKey(key);
+    auto value = valueForKey(key);
     if (!value || failed_)
         return std::nullopt;
     Decoded decoded;
-    if (!resolve(*value, decoded) || decoded.kind == Decoded::Kind::Nil)
+    if (!resolve(value, decoded) || decoded.kind == Decoded::Kind::Nil)
         return std::nullopt;
     if (decoded.kind == Decoded::Kind::Objects)
         return std::move(decoded.objects);

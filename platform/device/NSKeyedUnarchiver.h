@@ -121,24 +121,33 @@ public:
 
 private:
     struct Decoded;
-    NSKeyedUnarchiver(const nlohmann::json& objects, const std::set<std::string>& allowed, Substitution substitution);
+    // A node of the archive's libplist tree (`plist_t`); the tree outlives the unarchiver.
+    using Node = void*;
+    NSKeyedUnarchiver(const std::vector<Node>& objects, const std::set<std::string>& allowed,
+        Substitution substitution);
 
-    static std::optional<nlohmann::json> openArchive(const std::string& data, std::size_t maxBytes);
-    const nlohmann::json* valueForKey(const std::string& key) const;
+    // Runs `read` on a fresh unarchiver over the archive's entries when the bytes are an archive
+    // within the bound and `key` names a reference in "$top"; false otherwise.
+    static bool readArchive(const std::string& data, std::size_t maxBytes, const std::string& key,
+        const std::set<std::string>& allowed, const Substitution& substitution,
+        const std::function<bool(NSKeyedUnarchiver&, Node)>& read);
+    Node valueForKey(const std::string& key) const;
     std::shared_ptr<NSCoding> decodeCodingObjectForKey(const std::string& key);
     std::optional<std::vector<std::shared_ptr<NSCoding>>> decodeCodingObjectsForKey(const std::string& key);
     // Resolves a reference (or an inline value) into a plain value or an object, or fails.
-    bool resolve(const nlohmann::json& reference, Decoded& out);
+    bool resolve(Node reference, Decoded& out);
     bool resolveEntry(std::size_t index, Decoded& out);
-    bool resolvePlain(const nlohmann::json& reference, nlohmann::json& out);
+    bool resolvePlain(Node reference, nlohmann::json& out);
+    // Converts a plain node (and what it holds) into `out`, or fails.
+    bool plainValueOf(Node node, nlohmann::json& out);
     // The class entry an object entry names (with a text "$classname"), or none.
-    const nlohmann::json* classOf(const nlohmann::json& entry) const;
-    static std::optional<std::vector<std::string>> ancestryOf(const nlohmann::json& classEntry);
+    Node classOf(Node entry) const;
+    static std::optional<std::vector<std::string>> ancestryOf(Node classEntry);
 
-    const nlohmann::json& objects_;
+    const std::vector<Node>& objects_;
     const std::set<std::string>& allowed_;
     Substitution substitution_;
-    std::vector<const nlohmann::json*> decoding_; // object entries being decoded, innermost last
+    std::vector<Node> decoding_; // object entries being decoded, innermost last
     std::vector<bool> inProgress_;
     std::map<std::size_t, std::shared_ptr<NSCoding>> decodedObjects_;
     std::size_t budget_ = 0; // values still allowed before shared references count as a flood

@@ -7,6 +7,7 @@
 #include <plist/plist.h>
 
 #include "platform/device/detail/PropertyListScan.h"
+#include "platform/device/detail/PropertyListTree.h"
 #include "platform/foundation/Utf8.h"
 
 namespace platform {
@@ -46,10 +47,10 @@ NSError readError(const std::string& why)
 
 bool isUidObject(const nlohmann::json& value)
 {
-    if (!value.is_object() || value.size() != 1 || !value.contains(uidKey))
+    if (!value.is_object() || value.size() != 1)
         return false;
-    const auto& id = value[uidKey];
-    return id.is_number_unsigned() || (id.is_number_integer() && id.get<std::int64_t>() >= 0);
+    auto id = value.find(uidKey);
+    return id != value.end() && (id->is_number_unsigned() || (id->is_number_integer() && id->get<std::int64_t>() >= 0));
 }
 
 bool isWritableText(const std::string& text)
@@ -162,26 +163,33 @@ bool fromPlist(plist_t node, int depth, nlohmann::json& out, std::string& why)
     }
     case PLIST_ARRAY: {
         out = nlohmann::json::array();
-        uint32_t count = plist_array_get_size(node);
-        for (uint32_t i = 0; i < count; ++i) {
-            plist_t item = plist_array_get_item(node, i);
-            if (!item) {
-                why = "an array entry is missing";
-                return false;
-            }
+        out.get_ref<nlohmann::json::array_t&>().reserve(plist_array_get_size(node));
+        bool ok = true;
+        detail::forEachPropertyListArrayItem(node, [&](plist_t item) {
             nlohmann::json child;
-            if (!fromPlist(item, depth + 1, child, why))
-                return false;
-            out.push_back(std::move(child));
-        }
-        return true;
+            if (ok && !fromPlist(item, depth + 1, child, why))
+                ok = false;
+            if (ok)
+                out.push_back(std::move(child));
+        });
+        return ok;
     }
     case PLIST_STRING:
     case PLIST_KEY: {
-        char* raw = nullptr;
-        plist_get_string_val(node, &raw);
-        CText text(raw);
-        std::string value = text ? std::string(text.get()) : std::string();
+        std::string value;
+        if (plist_get_node_type(node) == PLIST_STRING) {
+            // Read in place; up to the first NUL, as the copying accessor reads it.
+            uint64_t length = 0;
+            const char* text = plist_get_string_ptr(node, &length);
+            if (text)
+                value.assign(text, ::strnlen(text, length));
+        } else {
+            char* raw = nullptr;
+            plist_get_key_val(node, &raw);
+            CText text(raw);
+            if (text)
+                value = text.get();
+        }
         if (!detail::isValidUtf8(value)) {
             why = "a string is not valid UTF-8";
             return false;
@@ -215,21 +223,21 @@ bool fromPlist(plist_t node, int depth, nlohmann::json& out, std::string& why)
         return true;
     }
     case PLIST_DATA: {
-        char* raw = nullptr;
         uint64_t length = 0;
-        plist_get_data_val(node, &raw, &length);
-        CText data(raw);
+        const char* data = plist_get_data_ptr(node, &length);
         nlohmann::json::binary_t::container_type bytes;
         if (data && length > 0)
-            bytes.assign(reinterpret_cast<const std::uint8_t*>(data.get()),
-                reinterpret_cast<const std::uint8_t*>(data.get()) + length);
+            bytes.assign(reinterpret_cast<const std::uint8_t*>(data),
+                reinterpret_cast<const std::uint8_t*>(data) + length);
         out = nlohmann::json::binary(std::move(bytes));
         return true;
     }
     case PLIST_UID: {
         uint64_t id = 0;
         plist_get_uid_val(node, &id);
-        out = nlohmann::json { { uidKey, id } };
+        nlohmann::json::object_t reference;
+        reference.emplace(uidKey, id);
+        out = std::move(reference);
         return true;
     }
     case PLIST_NONE:
@@ -239,7 +247,98 @@ bool fromPlist(plist_t node, int depth, nlohmann::json& out, std::string& why)
     return false;
 }
 
+// Parses binary or XML bytes once they are known to stay within the limits.
+PlistHandle parsePlist(const std::string& data, bool& binary, std::string& why)
+{
+    if (data.empty()) {
+        why = "no bytes";
+        return nullptr;
+    }
+    if (data.size() > std::numeric_limits<uint32_t>::max()) {
+        why = "too large";
+        return nullptr;
+    }
+    const char* bytes = data.data();
+    auto length = static_cast<uint32_t>(data.size());
+    binary = plist_is_binary(bytes, length) != 0;
+    detail::PropertyListLimits limits;
+    limits.maximumDepth = maximumDepth;
+    if (binary ? !detail::binaryPropertyListIsWithinLimits(data, limits)
+               : !detail::xmlPropertyListIsWithinLimits(data, limits)) {
+        why = binary ? "damaged, too deep or too large binary form" : "nested too deeply";
+        return nullptr;
+    }
+    plist_t raw = nullptr;
+    if (binary)
+        plist_from_bin(bytes, length, &raw);
+    else
+        plist_from_xml(bytes, length, &raw);
+    if (!raw)
+        why = binary ? "damaged binary form" : "not a binary or XML form";
+    return PlistHandle(raw);
+}
+
+Result<std::string> binaryData(plist_t root)
+{
+    char* raw = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &raw, &length);
+    CText encoded(raw);
+    if (!encoded || length == 0)
+        return writeError("the codec produced nothing");
+    return std::string(encoded.get(), length);
+}
+
 } // namespace
+
+namespace detail {
+
+void forEachPropertyListArrayItem(PropertyListNode array, const std::function<void(PropertyListNode)>& visit)
+{
+    plist_array_iter iter = nullptr;
+    plist_array_new_iter(array, &iter);
+    if (!iter)
+        return;
+    for (;;) {
+        plist_t item = nullptr;
+        plist_array_next_item(array, iter, &item);
+        if (!item)
+            break;
+        visit(item);
+    }
+    std::free(iter);
+}
+
+void PropertyListNodeFree::operator()(void* node) const
+{
+    if (node)
+        plist_free(node);
+}
+
+PropertyListTree propertyListTreeWithData(const std::string& data)
+{
+    bool binary = false;
+    std::string why;
+    return PropertyListTree(parsePlist(data, binary, why).release());
+}
+
+bool propertyListValueOfNode(PropertyListNode node, nlohmann::json& out, std::string& why)
+{
+    return fromPlist(node, 0, out, why);
+}
+
+PropertyListTree propertyListNodeOfValue(const nlohmann::json& value, std::string& why)
+{
+    return PropertyListTree(toPlist(value, 0, why).release());
+}
+
+Result<std::string> binaryDataWithPropertyListTree(PropertyListNode root) { return binaryData(root); }
+
+bool propertyListTextIsWritable(const std::string& text) { return isWritableText(text); }
+
+NSError propertyListWriteError(const std::string& why) { return writeError(why); }
+
+} // namespace detail
 
 Result<std::string> NSPropertyListSerialization::dataWithPropertyList(const nlohmann::json& plist,
     NSPropertyListFormat format)
@@ -250,12 +349,11 @@ Result<std::string> NSPropertyListSerialization::dataWithPropertyList(const nloh
     PlistHandle root = toPlist(plist, 0, why);
     if (!root)
         return writeError(why);
+    if (format == NSPropertyListBinaryFormat_v1_0)
+        return binaryData(root.get());
     char* raw = nullptr;
     uint32_t length = 0;
-    if (format == NSPropertyListBinaryFormat_v1_0)
-        plist_to_bin(root.get(), &raw, &length);
-    else
-        plist_to_xml(root.get(), &raw, &length);
+    plist_to_xml(root.get(), &raw, &length);
     CText encoded(raw);
     if (!encoded || length == 0)
         return writeError("the codec produced nothing");
@@ -265,28 +363,12 @@ Result<std::string> NSPropertyListSerialization::dataWithPropertyList(const nloh
 Result<nlohmann::json> NSPropertyListSerialization::propertyListWithData(const std::string& data,
     NSPropertyListFormat* format)
 {
-    if (data.empty())
-        return readError("no bytes");
-    if (data.size() > std::numeric_limits<uint32_t>::max())
-        return readError("too large");
-    const char* bytes = data.data();
-    auto length = static_cast<uint32_t>(data.size());
-    bool binary = plist_is_binary(bytes, length) != 0;
-    detail::PropertyListLimits limits;
-    limits.maximumDepth = maximumDepth;
-    if (binary ? !detail::binaryPropertyListIsWithinLimits(data, limits)
-               : !detail::xmlPropertyListIsWithinLimits(data, limits))
-        return readError(binary ? "damaged, too deep or too large binary form" : "nested too deeply");
-    plist_t raw = nullptr;
-    if (binary)
-        plist_from_bin(bytes, length, &raw);
-    else
-        plist_from_xml(bytes, length, &raw);
-    PlistHandle root(raw);
-    if (!root)
-        return readError(binary ? "damaged binary form" : "not a binary or XML form");
-    nlohmann::json out;
+    bool binary = false;
     std::string why;
+    PlistHandle root = parsePlist(data, binary, why);
+    if (!root)
+        return readError(why);
+    nlohmann::json out;
     if (!fromPlist(root.get(), 0, out, why))
         return readError(why);
     if (format)

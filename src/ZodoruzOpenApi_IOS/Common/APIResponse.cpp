@@ -42,11 +42,10 @@ std::shared_ptr<APIResponse> APIResponse::unarchivedResponse(const std::string& 
 
 std::optional<std::string> APIResponse::archivedData() const
 {
-    // The archiver takes shared objects; this one is copied so a caller may archive a response
-    // it holds by value too.
-    auto copy = std::make_shared<APIResponse>(*this);
-    auto data = platform::NSKeyedArchiver::archivedDataWithRootObject(
-        std::static_pointer_cast<const platform::NSCoding>(copy));
+    // The archiver takes shared objects; a caller may hold this response by value, so it is
+    // handed over through a pointer that owns nothing: the archiver is done with it on return.
+    std::shared_ptr<const platform::NSCoding> self(std::shared_ptr<void>(), this);
+    auto data = platform::NSKeyedArchiver::archivedDataWithRootObject(self);
     if (!data.hasValue())
         return std::nullopt;
     return data.value();

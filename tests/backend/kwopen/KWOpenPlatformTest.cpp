@@ -90,6 +90,9 @@ TEST_F(KWOpenPlatformTest, HostileRequestsAreRefusedAndStoreNothing)
         { "9 MiB", "POST", "/report/report", std::string(9 << 20, 'a'), "multipart/form-data; boundary=x", { 413 } },
         { "2 MiB plain body", "POST", "/cgi-bin/appstage/mstats_report", std::string(2 << 20, 'a'),
             "application/x-www-form-urlencoded", { 413 } },
+        { "2 MiB query", "GET", "/report/report?nValue=" + std::string(2 << 20, 'q'), "", "", { 413 } },
+        { "2 MiB query with a body", "POST", "/report/report?nValue=" + std::string(2 << 20, 'q'), "nValue=1",
+            "application/x-www-form-urlencoded", { 413 } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,11 +110,6 @@ TEST_F(KWOpenPlatformTest, HostileRequestsAreRefusedAndStoreNothing)
     ASSERT_TRUE(foreign);
     EXPECT_EQ(foreign->status, 400);
     EXPECT_TRUE(parseJson(foreign->body).contains("ret"));
-    // A 2 MiB query.
-    auto longQuery = kw()->Get("/report/report?nValue=" + std::string(2 << 20, 'q'));
-    if (longQuery) {
-        EXPECT_GE(longQuery->status, 400);
-    }
     auto reports = control("GET", "/control/kw/reports");
     EXPECT_TRUE(reports["reports"].empty()) << reports.dump();
 }

@@ -130,6 +130,25 @@ TEST_F(NSKeyedArchiverTest, PlainValuesRoundTripThroughThePlatformLayout)
             { { "sdk", { { "ConfigTimeFrequency", 24 }, { "hosts", { "a", "b" } } } },
                 { "blobs", { nlohmann::json::binary({ 9 }), nullptr } }, { "deep", { { { { "x", { 1 } } } } } } } },
     };
+    // Long containers: every entry is read back in its place.
+    nlohmann::json manyEntries = nlohmann::json::object();
+    nlohmann::json manyItems = nlohmann::json::array();
+    for (int i = 0; i < 1500; ++i) {
+        manyEntries["key" + std::to_string(i)] = i % 2 ? nlohmann::json("值" + std::to_string(i)) : nlohmann::json(i);
+        manyItems.push_back(i % 3 ? nlohmann::json(i) : nlohmann::json { { "at", i } });
+    }
+    const struct {
+        const char* name;
+        nlohmann::json value;
+    } longCases[] = { { "1,500 entries", manyEntries }, { "1,500 items", manyItems } };
+    for (const auto& c : longCases) {
+        SCOPED_TRACE(c.name);
+        auto bytes = NSKeyedArchiver::archivedDataWithRootObject(c.value);
+        ASSERT_TRUE(bytes.hasValue());
+        auto back = NSKeyedUnarchiver::unarchivedPropertyList(bytes.value(), archiveTestBound);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(*back, c.value);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto bytes = NSKeyedArchiver::archivedDataWithRootObject(c.value);
@@ -367,8 +386,38 @@ TEST_F(NSKeyedArchiverTest, NestingUpToTheLimitIsRead)
 
 TEST_F(NSKeyedArchiverTest, WritingAnInvalidTextFails)
 {
-    auto bytes = NSKeyedArchiver::archivedDataWithRootObject(nlohmann::json { { "bad", std::string("\xff\xfe") } });
-    EXPECT_TRUE(bytes.hasError());
+    const struct {
+        const char* name;
+        nlohmann::json value;
+        std::string key;
+    } cases[] = {
+        { "a value", { { "bad", std::string("\xff\xfe") } }, "root" },
+        { "a dictionary key", { { std::string("\xc3\x28"), 1 } }, "root" },
+        { "a text with NUL", std::string("a\0b", 3), "root" },
+        { "the coder's key", 1, std::string("\xff") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NSKeyedArchiver archiver;
+        archiver.encodeObject(c.value, c.key);
+        EXPECT_TRUE(archiver.finishEncoding().hasError());
+    }
+}
+
+TEST_F(NSKeyedArchiverTest, FinishingAgainGivesTheSameBytesAndLaterEncodesAreIgnored)
+{
+    NSKeyedArchiver archiver;
+    archiver.encodeObject(sampleNote(), "note");
+    auto first = archiver.finishEncoding();
+    ASSERT_TRUE(first.hasValue());
+    archiver.encodeInt32(7, "late");
+    archiver.encodeObject(nlohmann::json("late"), "later");
+    auto second = archiver.finishEncoding();
+    ASSERT_TRUE(second.hasValue());
+    EXPECT_EQ(second.value(), first.value());
+    EXPECT_NE(NSKeyedUnarchiver::unarchivedObjectOfClass<ArchiveTestNote>(first.value(), { "ArchiveTestNote" },
+                  archiveTestBound, "note"),
+        nullptr);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "src/ZodoruzOpenApi_IOS/Common/TCOSDKEndpoints.h"
 #include "src/ZodoruzOpenApi_IOS/Common/ZodoruzRequest.h"
 #include "src/ZodoruzOpenApi_IOS/Common/ZodoruzRequestDelegate.h"
+#include "src/ZodoruzOpenApi_IOS/ZodoruzOAuth.h"
 #include "tests/backend/BackendFixture.h"
 #include "tests/support/TemporaryDirectory.h"
 
@@ -411,6 +412,32 @@ TEST_F(KWRequestLayerTest, AUsageRecordAfterThePeriodRefreshesTheConfiguration)
     ASSERT_TRUE(runUntil([&] { return config->pendingRequestCount() == 0; }));
     EXPECT_EQ(config->config().value("ConfigTimeFrequency", 0.0), 48.0);
     EXPECT_EQ(config->getServerSDKWebKWShare(), 2);
+}
+
+TEST_F(KWRequestLayerTest, AFacadeWithAnIdTheConversionRefusesSendsNothing)
+{
+    const struct {
+        const char* name;
+        const char* appId;
+        std::optional<std::string> connectionId;
+    } cases[] = {
+        { "a leading zero", "0123", "123" },
+        { "a letter", "12a", std::nullopt },
+        { "eleven digits", "12345678901", std::nullopt },
+        { "past 32 bits", "4294967296", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_->requestLog().clear();
+        auto facade = ZodoruzOAuth::initWithAppId(std::string(c.appId), {});
+        EXPECT_EQ(facade->appId(), c.connectionId);
+        auto config = ConfigManager::GetInstance();
+        ASSERT_TRUE(runUntil([&] { return config->pendingRequestCount() == 0 && platform::RunLoop::main().isIdle(); }));
+        const auto policies = logged("/kwconnectopen/openapi/policy_conf").size();
+        const auto checks = logged("/cgi-bin/qconn_share/check_app_limit.cgi").size();
+        EXPECT_EQ(policies, c.connectionId ? 1u : 0u);
+        EXPECT_EQ(checks, c.connectionId ? 1u : 0u);
+    }
 }
 
 } // namespace
