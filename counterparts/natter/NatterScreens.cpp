@@ -15,7 +15,6 @@ using namespace platform;
 namespace {
 
 constexpr double margin = 12;
-const UIColor natterGreen = UIColor::rgb255(38, 166, 91);
 
 } // namespace
 
@@ -77,7 +76,7 @@ void NatterPage::addHeading(const std::string& text)
     const double width = view()->bounds().size.width - 2 * margin;
     auto label = UILabel::create({ { margin, bottom_ + 6 }, { width, 22 } });
     label->setFont(UIFont::boldSystemFontOfSize(16));
-    label->setTextColor(natterGreen);
+    label->setTextColor(accent_);
     label->setText(text);
     place(label, 28);
 }
@@ -101,12 +100,12 @@ void NatterPage::addPicture(const std::string& bytes, double side)
     place(picture, side);
 }
 
-void NatterPage::addButton(const std::string& title, std::function<void()> action)
+std::shared_ptr<UIButton> NatterPage::addButton(const std::string& title, std::function<void()> action)
 {
     const double width = view()->bounds().size.width - 2 * margin;
     auto button = UIButton::buttonWithType(UIButtonTypeCustom);
     button->setFrame({ { margin, bottom_ + 4 }, { width, 40 } });
-    button->setBackgroundColor(natterGreen);
+    button->setBackgroundColor(accent_);
     button->setTitle(title, UIControlStateNormal);
     button->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     actions_.push_back(std::move(action));
@@ -120,6 +119,7 @@ void NatterPage::addButton(const std::string& title, std::function<void()> actio
                           }),
         UIControlEventTouchUpInside);
     place(button, 48);
+    return button;
 }
 
 } // namespace counterparts::natter
