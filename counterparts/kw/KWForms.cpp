@@ -332,11 +332,16 @@ nlohmann::json Share::view() const
 Share readShare(const std::string& rawQuery)
 {
     Share share;
+    share.query = readQuery(rawQuery);
     if (rawQuery.size() > maxQueryBytes) {
+        // Too long to show, but whom to answer is still read, so that the sender hears of it.
         share.problems.push_back("the query is longer than " + std::to_string(maxQueryBytes) + " bytes");
+        const auto callback = share.query.find("callback_name");
+        if (callback != share.query.end() && callback->second.size() <= 256)
+            share.callbackName = callback->second;
+        share.query.clear();
         return share;
     }
-    share.query = readQuery(rawQuery);
     const auto value = [&](const char* key) -> std::optional<std::string> {
         const auto found = share.query.find(key);
         return found == share.query.end() ? std::nullopt : std::optional<std::string>(found->second);

@@ -103,13 +103,14 @@ protected:
         fieldlark::test::runUntilQuiet();
         ASSERT_TRUE(hands.tap(text)) << hands.shownTexts();
     }
-    // The back-end's control port, asked from a helper thread while the loop turns.
-    nlohmann::json backendControl(const std::string& path)
+    // The back-end's control port, asked from a helper thread while the loop turns; a body makes
+    // it a POST.
+    nlohmann::json backendControl(const std::string& path, const std::optional<nlohmann::json>& body = std::nullopt)
     {
         const auto port = simulator_->backend()->ports().control;
-        auto answer = std::async(std::launch::async, [port, path] {
+        auto answer = std::async(std::launch::async, [port, path, body] {
             httplib::Client client("127.0.0.1", port);
-            const auto result = client.Get(path);
+            const auto result = body ? client.Post(path, body->dump(), "application/json") : client.Get(path);
             return result ? nlohmann::json::parse(result->body, nullptr, false) : nlohmann::json();
         });
         EXPECT_TRUE(runUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
@@ -191,6 +192,8 @@ TEST_F(KWCounterpartTest, CancelAndUnreadableSharesAnswerTheirErrors)
             std::string(kScheme) + "://response_from_kw?error=-5" },
         { "share type of a group", shareAddress(2), "无法读取分享内容", "返回",
             std::string(kScheme) + "://response_from_kw?error=-5" },
+        { "a 1 MiB query", shareAddress(0) + "&padding=" + std::string(1024 * 1024, 'p'), "无法读取分享内容", "返回",
+            std::string(kScheme) + "://response_from_kw?error=-5" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,6 +208,57 @@ TEST_F(KWCounterpartTest, CancelAndUnreadableSharesAnswerTheirErrors)
     ASSERT_TRUE(runUntil([&] { return kw->isInFront() && kw->showsText("无法读取分享内容"); }));
     EXPECT_EQ(lastOpened()["read"]["largeData"].value("state", ""), "unreadable");
     EXPECT_TRUE(backendControl("/control/kw/shares")["shares"].empty());
+}
+
+// The open platform failing: the friends cannot load, or the share cannot be stored. KW says so,
+// keeps "发送" off or the share unsent, and the person can still cancel.
+TEST_F(KWCounterpartTest, APlatformThatFailsLeavesTheShareUnsentAndCancellable)
+{
+    ASSERT_TRUE(backendControl("/control/faults",
+        nlohmann::json { { "path", "/kwapp/friends" }, { "service", "kwOpen" }, { "status", 500 }, { "body", "{}" },
+            { "times", 1 } })
+                    .value("ok", false));
+    open(shareAddress(0));
+    ASSERT_TRUE(runUntil([&] { return kw->isInFront() && kw->showsText("无法加载好友：服务器错误 500"); }))
+        << kw->shownTexts();
+    EXPECT_FALSE(kw->showsText("李春花"));
+    tapWhenQuiet(*kw, "取消");
+    EXPECT_EQ(awaitAnswer(), std::string(kScheme) + "://response_from_kw?error=-4&error_description=55So5oi35Y+W5raI");
+
+    ASSERT_TRUE(backendControl("/control/faults",
+        nlohmann::json { { "path", "/kwapp/shares" }, { "service", "kwOpen" }, { "status", 503 },
+            { "body", R"({"ok":false,"error":"busy"})" }, { "times", 1 } })
+                    .value("ok", false));
+    open(shareAddress(0));
+    ASSERT_TRUE(runUntil([&] { return kw->isInFront() && kw->showsText("李春花"); })) << kw->shownTexts();
+    tapWhenQuiet(*kw, "李春花");
+    tapWhenQuiet(*kw, "发送");
+    ASSERT_TRUE(runUntil([&] { return kw->showsText("发送失败：busy"); })) << kw->shownTexts();
+    EXPECT_TRUE(backendControl("/control/kw/shares")["shares"].empty());
+    // Sent again, it goes.
+    tapWhenQuiet(*kw, "发送");
+    ASSERT_TRUE(runUntil([&] { return kw->showsText("返回禾岭通"); })) << kw->shownTexts();
+    EXPECT_EQ(backendControl("/control/kw/shares")["shares"].size(), 1u);
+}
+
+// KW ended while its friends are still loading: the late answer finds no page and does nothing.
+TEST_F(KWCounterpartTest, AnAnswerArrivingAfterKWEndedDoesNothing)
+{
+    const auto fault = backendControl("/control/faults",
+        nlohmann::json { { "path", "/kwapp/friends" }, { "service", "kwOpen" }, { "hold", true } });
+    ASSERT_TRUE(fault.value("ok", false)) << fault.dump();
+    const auto id = std::to_string(fault.value("id", 0));
+    open(shareAddress(0));
+    ASSERT_TRUE(runUntil([&] {
+        return kw->showsText("正在加载好友…")
+            && backendControl("/control/faults/" + id + "/hold").value("waiting", 0) == 1;
+    }));
+    phone->terminateApplication(counterparts::KWBundleIdentifier);
+    ASSERT_TRUE(backendControl("/control/faults/" + id + "/release", nlohmann::json::object()).value("ok", false));
+    ASSERT_TRUE(runUntil([&] { return backendControl("/control/faults/" + id + "/hold").value("waiting", 1) == 0; }));
+    ASSERT_TRUE(fieldlark::test::runUntilQuiet());
+    EXPECT_TRUE(lastOpened()["answer"].is_null());
+    EXPECT_TRUE(answers->openedURLs.empty());
 }
 
 TEST_F(KWCounterpartTest, AnOrchardPostLeadsOrchardsFeed)

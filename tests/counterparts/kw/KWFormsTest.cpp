@@ -120,7 +120,7 @@ TEST_F(KWFormsTest, ShareQueriesOfTheLibrarysFormsReadBack)
         EXPECT_EQ(share.text, c.text);
         EXPECT_EQ(share.url, c.url);
         EXPECT_EQ(share.cflag, c.cflag);
-        if (!c.query.empty() && c.query.size() < maxQueryBytes) {
+        if (!c.query.empty()) {
             EXPECT_EQ(share.callbackName, std::optional<std::string>("KW41DADE0B"));
         }
         if (c.query.find("fileName=") != std::string::npos) {
