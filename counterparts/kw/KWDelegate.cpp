@@ -8,9 +8,12 @@
 #include "platform/foundation/NSPathUtilities.h"
 #include "platform/net/NSURL.h"
 #include "platform/phone/UIApplication.h"
+#include "platform/uikit/NSAttributedString.h"
 #include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIFont.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
@@ -57,9 +60,30 @@ std::function<void()> onPage(std::weak_ptr<KWDelegate> delegate, std::weak_ptr<P
         [delegate = std::move(delegate), action](Page& shown) { platform::bindWeak(delegate, action)(shown); });
 }
 
+// A button for the bar, white on KW's colour.
+std::shared_ptr<UIButton> barButton(const std::string& title, std::function<void()> action)
+{
+    auto button = UIButton::buttonWithType(UIButtonTypeCustom);
+    button->setFrame({ { 0, 0 }, { 48, 30 } });
+    button->setTitle(title, UIControlStateNormal);
+    button->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
+    button->addTarget([action = std::move(action)](const std::shared_ptr<UIControl>&) { action(); },
+        UIControlEventTouchUpInside);
+    return button;
+}
+
 } // namespace
 
 void paintKWPage(Page& page) { page.setAccentColor(UIColor::rgb255(18, 150, 219)); }
+
+void paintKWBar(UINavigationBar& bar, const UIColor& color)
+{
+    bar.setBarTintColor(color);
+    bar.setTintColor(UIColor::whiteColor());
+    bar.setTitleTextAttributes({ UIFont::boldSystemFontOfSize(17), UIColor::whiteColor(), std::nullopt });
+    // Opaque, so that every page starts below the bar, the home screen included.
+    bar.setTranslucent(false);
+}
 
 KWDelegate::KWDelegate(std::shared_ptr<KWAppLog> log)
     : log_(std::move(log))
@@ -76,8 +100,7 @@ bool KWDelegate::applicationDidFinishLaunchingWithOptions(const std::shared_ptr<
     paintKWPage(*home_);
     home_->onShow = platform::bindWeak(weak_from_this(), [](KWDelegate& self, Page& page) { self.showHome(page); });
     navigation_ = UINavigationController::create(home_);
-    navigation_->navigationBar()->setBarTintColor(UIColor::rgb255(18, 150, 219));
-    navigation_->navigationBar()->setTintColor(UIColor::whiteColor());
+    paintKWBar(*navigation_->navigationBar(), UIColor::rgb255(18, 150, 219));
     window_->setRootViewController(navigation_);
     window_->makeKeyAndVisible();
     return true;
@@ -195,14 +218,17 @@ void KWDelegate::fillShare(const std::shared_ptr<PendingShare>& pending, Page& p
     }
     if (!pending->problem.empty())
         page.addText(pending->problem);
-    auto confirm = page.addButton(toFriend ? "发送" : "发表",
+    // The answers sit in the bar, always in reach however long the share's page runs.
+    auto confirm = barButton(toFriend ? "发送" : "发表",
         onPage(weak_from_this(), weakPage, [pending](KWDelegate& kw, Page& page) { kw.send(pending, page); }));
     const bool ready = !pending->sending && (!toFriend || pending->picked);
     confirm->setEnabled(ready);
     confirm->setAlpha(ready ? 1.0 : 0.4);
-    page.addButton("取消", platform::bindWeak(weak_from_this(), [pending](KWDelegate& kw) {
-        kw.answer(*pending, answerCancelled, std::string(cancelled));
-    }));
+    page.navigationItem()->setRightBarButtonItem(UIBarButtonItem::createWithCustomView(confirm));
+    page.navigationItem()->setLeftBarButtonItem(UIBarButtonItem::createWithCustomView(
+        barButton("取消", platform::bindWeak(weak_from_this(), [pending](KWDelegate& kw) {
+            kw.answer(*pending, answerCancelled, std::string(cancelled));
+        }))));
 }
 
 void KWDelegate::pick(const std::shared_ptr<PendingShare>& pending, int64_t uin, Page& page)

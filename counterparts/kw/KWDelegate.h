@@ -17,6 +17,8 @@
 #include "platform/phone/UIApplicationDelegate.h"
 
 namespace platform {
+class UIColor;
+class UINavigationBar;
 class UINavigationController;
 class UIWindow;
 } // namespace platform
@@ -78,5 +80,7 @@ private:
 
 // KW's blue, for its pages and Orchard's.
 void paintKWPage(Page& page);
+// The bar of KW and Orchard: `color`, white title and buttons, opaque.
+void paintKWBar(platform::UINavigationBar& bar, const platform::UIColor& color);
 
 } // namespace counterparts::kw

@@ -46,6 +46,9 @@ const std::shared_ptr<UIScrollView>& NatterPage::scroll()
 void NatterPage::viewWillAppear(bool animated)
 {
     UIViewController::viewWillAppear(animated);
+    // The column fills the page as it is now laid out: its view may have been placed below a bar
+    // after the column was made.
+    scroll()->setFrame(view()->bounds());
     if (onShow) {
         clear();
         // A copy: the hook may replace itself.

@@ -6,6 +6,7 @@
 // registry record of an application and a share's large data, written here with the platform's
 // keyed archiver under the class names and keys KW reads, apart from the library's own classes.
 //
+//   mapKWAppHost(ports_.kwOpen);
 //   KWOnPhone kw(*phone);
 //   ASSERT_TRUE(runUntil([&] { return kw.showsText("发送给好友"); }));
 //   ASSERT_TRUE(kw.tap("李春花"));
@@ -23,6 +24,7 @@
 #include "counterparts/orchard/OrchardApplication.h"
 #include "platform/device/NSKeyedArchiver.h"
 #include "platform/device/UIPasteboard.h"
+#include "platform/net/NetworkHostMap.h"
 #include "tests/support/ApplicationHands.h"
 
 namespace fieldlark::test {
@@ -123,6 +125,13 @@ inline void leaveLargeData(const platform::Device& device, const nlohmann::json&
     auto bytes = platform::NSKeyedArchiver::archivedDataWithRootObject(record);
     ASSERT_TRUE(bytes.hasValue());
     leaveLargeDataBytes(device, bytes.value(), general);
+}
+
+// KW and Orchard reach their open platform at counterparts::KWAppHost: a test's phone maps it to
+// the back-end's KW port, as the simulator does.
+inline void mapKWAppHost(std::uint16_t kwOpenPort)
+{
+    platform::NetworkHostMap::shared().mapHost(counterparts::KWAppHost, 80, kwOpenPort);
 }
 
 class KWOnPhone : public ApplicationHands {
