@@ -20,8 +20,9 @@ namespace backend {
 
 namespace {
 
-constexpr size_t kMaxShareBodyBytes = 8 * 1024 * 1024;
-constexpr size_t kMaxPreviewBytes = 5 * 1024 * 1024;
+constexpr size_t kMaxShareBodyBytes = 2 * 1024 * 1024;
+// The KW library sends preview images of at most 1 MiB.
+constexpr size_t kMaxPreviewBytes = 1024 * 1024;
 constexpr size_t kMaxTitleBytes = 4096;
 constexpr size_t kMaxDescriptionBytes = 8192;
 constexpr size_t kMaxUrlBytes = 8192;

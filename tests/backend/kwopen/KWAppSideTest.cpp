@@ -130,14 +130,18 @@ TEST_F(KWAppSideTest, HostileShareBodiesAreRefusedAndStoreNothing)
         { "title a list", with("title", nlohmann::json::array()).dump(), 400 },
         { "title of 5000 bytes", with("title", std::string(5000, 'x')).dump(), 400 },
         { "preview not Base64", with("preview", "@@@").dump(), 400 },
-        { "preview of 5.5 MiB", with("preview", std::string(7700000, 'A')).dump(), 413 },
+        { "preview of 1.2 MiB", with("preview", std::string(1677720, 'A')).dump(), 413 },
         { "negative cflag", with("cflag", -1).dump(), 400 },
         { "cflag a text", with("cflag", "8").dump(), 400 },
-        { "body of 9 MiB", std::string(9 * 1024 * 1024, ' '), 413 },
+        { "body of 3 MiB", std::string(3 * 1024 * 1024, ' '), 413 },
     };
+    // Large bodies take a while under the sanitizers on a busy machine; the time is not the point.
+    auto slow = kw();
+    slow->set_read_timeout(120);
+    slow->set_write_timeout(120);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto reply = kw()->Post("/kwapp/shares", c.body, "application/json");
+        auto reply = slow->Post("/kwapp/shares", c.body, "application/json");
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->status, c.status) << reply->body.substr(0, 200);
         const auto answer = parseJson(reply->body);
