@@ -2,6 +2,7 @@
 
 #include "QHMA/QHMAEndpoints.h"
 #include "backend/core/PublicUrl.h"
+#include "counterparts/kw/KWApplication.h"
 #include "login/KPLoginEndpoints.h"
 #include "natter/NTEndpoints.h"
 #include "platform/net/NetworkHostMap.h"
@@ -91,6 +92,8 @@ const std::vector<ServiceHost>& serviceHosts()
         { TCOSDKEndpoints::kPresenceHost, 80, &Ports::kwOpen },
         { TCOSDKEndpoints::kOrchardHost, 80, &Ports::kwOpen },
         { TCOSDKEndpoints::kHomeHost, 80, &Ports::kwOpen },
+        // The open platform's side for the KW and Orchard applications on the phone.
+        { counterparts::KWAppHost, 80, &Ports::kwOpen },
         // Natter's open platform, whose pages the Natter library's web login shows.
         { NTEndpoints::openPlatformHost, 443, &Ports::natterOpenTls },
     };

@@ -12,8 +12,10 @@
 
 #include "Common/net/ServiceConfig.h"
 #include "backend/core/BackendServer.h"
+#include "counterparts/kw/KWApplication.h"
 #include "counterparts/mall/ShoppingApplication.h"
 #include "counterparts/natter/NatterApplication.h"
+#include "counterparts/orchard/OrchardApplication.h"
 #include "platform/device/Device.h"
 #include "platform/dispatch/Process.h"
 #include "platform/foundation/ApplicationContext.h"
@@ -216,6 +218,9 @@ std::optional<std::string> Simulator::startPhone()
         return "the shopping application could not be installed: " + installed.error().localizedDescription();
     // Natter, which the application shares to; its log lasts as long as the simulator.
     counterparts_ = { counterparts::natterCounterpart() };
+    // KW and Orchard, which the application shares to through the KW library.
+    counterparts_.push_back(counterparts::kwCounterpart(options_.kwProfile));
+    counterparts_.push_back(counterparts::orchardCounterpart(options_.orchardProfile));
     for (const auto& counterpart : counterparts_)
         if (auto installed = counterpart.install(*phone_); !installed.hasValue())
             return counterpart.name + " could not be installed: " + installed.error().localizedDescription();

@@ -65,6 +65,10 @@ public:
         bool deliveryAndPickup = false;
         // How long a control call waits for the main loop to settle before it answers anyway.
         double settleTimeoutSeconds = 10;
+        // The profiles KW and Orchard are installed with at every start: which schemes they
+        // register ("full", "basic" or "old"; Orchard "full" or "old").
+        std::string kwProfile = "full";
+        std::string orchardProfile = "full";
     };
 
     static platform::Result<std::unique_ptr<Simulator>> start(Options options);
@@ -95,7 +99,8 @@ public:
     std::shared_ptr<platform::Device> device() const;
     // The phone; null before it has started.
     platform::SimulatedPhone* phone() const { return phone_.get(); }
-    // The counterpart installed at every start after the application under that name ("natter");
+    // The counterpart installed at every start after the application under that name ("natter",
+    // "kw", "orchard");
     // null for a name that is none.
     const counterparts::Counterpart* counterpart(const std::string& name) const;
     // Calls `then` once the front application is idle (pendingWork is empty) for a few turns in a

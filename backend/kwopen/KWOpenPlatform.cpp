@@ -102,8 +102,8 @@ void KWOpenPlatform::seed()
     apps_ = { { kKWFieldlarkAppId, "禾岭通" }, { kKWDemoAppId, "KW接口" } };
     users_.clear();
     users_[10001] = User { "王建国", true, 3, { 10002, 10003 }, true, "", nlohmann::json::array() };
-    users_[10002] = User { "李春花", false, 0, { 10001, 10004 }, false, "", nlohmann::json::array() };
-    users_[10003] = User { "赵明", true, 1, { 10001 }, true, "", nlohmann::json::array() };
+    users_[10002] = User { "李春花", false, 0, { 10001, 10004 }, true, "", nlohmann::json::array() };
+    users_[10003] = User { "赵明", true, 1, { 10001 }, false, "", nlohmann::json::array() };
     users_[10004] = User { "孙丽", false, 0, { 10002 }, false, "", nlohmann::json::array() };
     tokens_.clear();
     sessions_.clear();
@@ -111,6 +111,9 @@ void KWOpenPlatform::seed()
     reports_.clear();
     nextReportSeq_ = 1;
     nextObjectId_ = 1;
+    shares_.clear();
+    nextShareId_ = 1;
+    shareImages_.clear();
 }
 
 void KWOpenPlatform::reset() { seed(); }
@@ -157,6 +160,7 @@ void KWOpenPlatform::install(ServiceHost& host, bool tls)
         host.any(R"(/api/(.+))", [this](ServiceCall& call) {
             return answerOpenApi(call, call.path().substr(std::string("/api/").size()), true);
         });
+        installAppSide(host);
     }
     host.any("/oauth2.0/m_me", [this](ServiceCall& call) { return answerMe(call); });
     if (tls) {

@@ -11,6 +11,7 @@
 // Handlers run on the hosts' worker threads.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -105,6 +106,20 @@ private:
         const std::map<std::string, std::string>& fields, const std::map<std::string, std::string>& files);
     std::optional<std::string> scriptedRaw(const std::string& which, int& status) const;
 
+    // The side of the KW and Orchard applications, the presence service and the share-image
+    // upload (KWAppSide.cpp).
+    void installAppSide(ServiceHost& host);
+    void installAppSideControl(ServiceHost& control);
+    // Answers for the user the query's "uin" names, with the lock held; refuses a missing or
+    // unknown one.
+    HttpReply answerForQueryUser(ServiceCall& call,
+        const std::function<HttpReply(int64_t uin, const User& user)>& answer);
+    HttpReply answerFriends(ServiceCall& call);
+    HttpReply answerShare(ServiceCall& call);
+    HttpReply answerOrchardFeed(ServiceCall& call);
+    HttpReply answerOnline(ServiceCall& call);
+    HttpReply answerShareImage(ServiceCall& call);
+
     std::shared_ptr<BackendContext> context_;
     std::unique_ptr<ServiceHost> httpHost_;
     std::unique_ptr<ServiceHost> httpsHost_;
@@ -118,6 +133,10 @@ private:
     std::vector<Report> reports_;
     int64_t nextReportSeq_ = 1;
     int64_t nextObjectId_ = 1;
+    // What the KW and Orchard applications sent, oldest first, and the uploaded share images.
+    std::vector<nlohmann::json> shares_;
+    int64_t nextShareId_ = 1;
+    std::vector<std::string> shareImages_;
 };
 
 } // namespace backend

@@ -15,7 +15,6 @@ using namespace platform;
 namespace {
 
 constexpr double margin = 12;
-const UIColor natterGreen = UIColor::rgb255(38, 166, 91);
 
 } // namespace
 
@@ -48,6 +47,9 @@ const std::shared_ptr<UIScrollView>& NatterPage::scroll()
 void NatterPage::viewWillAppear(bool animated)
 {
     UIViewController::viewWillAppear(animated);
+    // The column fills the page as it is now laid out: its view may have been placed below a bar
+    // after the column was made.
+    scroll()->setFrame(view()->bounds());
     if (onShow) {
         clear();
         // A copy: the hook may replace itself.
@@ -78,7 +80,7 @@ void NatterPage::addHeading(const std::string& text)
     const double width = view()->bounds().size.width - 2 * margin;
     auto label = UILabel::create({ { margin, bottom_ + 6 }, { width, 22 } });
     label->setFont(UIFont::boldSystemFontOfSize(16));
-    label->setTextColor(natterGreen);
+    label->setTextColor(accent_);
     label->setText(text);
     place(label, 28);
 }
@@ -102,12 +104,12 @@ void NatterPage::addPicture(const std::string& bytes, double side)
     place(picture, side);
 }
 
-void NatterPage::addButton(const std::string& title, std::function<void()> action)
+std::shared_ptr<UIButton> NatterPage::addButton(const std::string& title, std::function<void()> action)
 {
     const double width = view()->bounds().size.width - 2 * margin;
     auto button = UIButton::buttonWithType(UIButtonTypeCustom);
     button->setFrame({ { margin, bottom_ + 4 }, { width, 40 } });
-    button->setBackgroundColor(natterGreen);
+    button->setBackgroundColor(accent_);
     button->setTitle(title, UIControlStateNormal);
     button->setTitleColor(UIColor::whiteColor(), UIControlStateNormal);
     actions_.push_back(std::move(action));
@@ -121,6 +123,7 @@ void NatterPage::addButton(const std::string& title, std::function<void()> actio
                           }),
         UIControlEventTouchUpInside);
     place(button, 48);
+    return button;
 }
 
 } // namespace counterparts::natter

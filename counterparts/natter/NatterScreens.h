@@ -11,11 +11,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIViewController.h"
 
 namespace platform {
+class UIButton;
 class UIScrollView;
-}
+} // namespace platform
 
 namespace counterparts::natter {
 
@@ -31,7 +33,11 @@ public:
     void addHeading(const std::string& text);
     void addText(const std::string& text);
     void addPicture(const std::string& bytes, double side);
-    void addButton(const std::string& title, std::function<void()> action);
+    // The button, for a page that enables it later.
+    std::shared_ptr<platform::UIButton> addButton(const std::string& title, std::function<void()> action);
+    // The headings' and buttons' colour (Natter's green unless set); for the pages of the other
+    // counterparts, which use the same column.
+    void setAccentColor(const platform::UIColor& color) { accent_ = color; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -44,6 +50,7 @@ private:
     std::shared_ptr<platform::UIScrollView> scroll_;
     double bottom_ = 0;
     std::vector<std::function<void()>> actions_;
+    platform::UIColor accent_ = platform::UIColor::rgb255(38, 166, 91);
 };
 
 } // namespace counterparts::natter

@@ -1,11 +1,14 @@
 // fieldlark: the phone with the application and fieldlark-backend, shown in a browser.
 //
 //   fieldlark [--port N] [--host ADDRESS [--allow-remote]] [--device-dir DIR] [--reset] [--backend FILE]
-//             [--stand-in-app] [--delivery-pickup]
+//             [--stand-in-app] [--delivery-pickup] [--kw-profile full|basic|old] [--orchard-profile full|old]
 //
 // Prints the page's address and the demo promoter's account, and runs until SIGINT or SIGTERM.
 
 #include "sim/Simulator.h"
+
+#include "counterparts/kw/KWApplication.h"
+#include "counterparts/orchard/OrchardApplication.h"
 
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NSError.h"
@@ -28,6 +31,7 @@ void usage(std::FILE* out)
     std::fprintf(out,
         "usage: fieldlark [--port N] [--host ADDRESS [--allow-remote]] [--device-dir DIR] [--reset]\n"
         "                 [--backend FILE] [--stand-in-app] [--delivery-pickup]\n"
+        "                 [--kw-profile full|basic|old] [--orchard-profile full|old]\n"
         "  --port N          the page and control API (default 8080; 0 picks a free port)\n"
         "  --host ADDRESS    the address to listen on (default 127.0.0.1); one that is not a loopback\n"
         "                    address needs --allow-remote: anyone on that network can then drive the\n"
@@ -39,7 +43,9 @@ void usage(std::FILE* out)
         "                    ports ({\"delivery\": 18080, ..., \"caFile\": \"...\"}; see README.md)\n"
         "  --stand-in-app    install the simulator's own small test application instead\n"
         "  --delivery-pickup switch the application's delivery and pickup screens on (a start\n"
-        "                    without it switches them off)\n",
+        "                    without it switches them off)\n"
+        "  --kw-profile P    the schemes KW registers: full (default), basic or old\n"
+        "  --orchard-profile P  the schemes Orchard registers: full (default) or old\n",
         sim::Simulator::defaultDeviceDirectory().c_str());
 }
 
@@ -90,8 +96,21 @@ int main(int argc, char** argv)
             options.deviceDirectory = argv[++i];
         } else if (flag == "--backend" && hasValue) {
             options.backendDescription = std::filesystem::path(argv[++i]);
+        } else if (flag == "--kw-profile" && hasValue) {
+            options.kwProfile = argv[++i];
+            if (counterparts::kwSchemes(options.kwProfile).empty()) {
+                std::fprintf(stderr, "fieldlark: --kw-profile is full, basic or old\n");
+                return 2;
+            }
+        } else if (flag == "--orchard-profile" && hasValue) {
+            options.orchardProfile = argv[++i];
+            if (counterparts::orchardSchemes(options.orchardProfile).empty()) {
+                std::fprintf(stderr, "fieldlark: --orchard-profile is full or old\n");
+                return 2;
+            }
         } else {
-            const bool known = flag == "--port" || flag == "--host" || flag == "--device-dir" || flag == "--backend";
+            const bool known = flag == "--port" || flag == "--host" || flag == "--device-dir" || flag == "--backend"
+                || flag == "--kw-profile" || flag == "--orchard-profile";
             if (known)
                 std::fprintf(stderr, "fieldlark: %s needs a value\n", flag.c_str());
             else

@@ -259,6 +259,26 @@
   });
   fetch("/api/counterparts/natter").then((response) => response.json()).then(showNatter).catch(() => {});
 
+  // KW, the counterpart the KW library shares to: deleting it or giving it an older profile shows
+  // how the library falls back.
+  const kwInstalled = document.getElementById("kw-installed");
+  const kwProfile = document.getElementById("kw-profile");
+  function showKW(answer) {
+    if (!answer || answer.ok === false) {
+      deviceState.textContent = (answer && answer.error) || "设置失败";
+      return;
+    }
+    kwInstalled.checked = !!answer.installed;
+    if (answer.profile) kwProfile.value = answer.profile;
+  }
+  kwInstalled.addEventListener("change", (event) => {
+    send("/api/counterparts/kw", { installed: event.target.checked }).then(showKW);
+  });
+  kwProfile.addEventListener("change", (event) => {
+    send("/api/counterparts/kw", { profile: event.target.value }).then(showKW);
+  });
+  fetch("/api/counterparts/kw").then((response) => response.json()).then(showKW).catch(() => {});
+
   PhoneDraw.fontReady().finally(() => {
     connect();
     redraw();

@@ -815,6 +815,7 @@ try {
     await greetWithStandIn(page);
     await tourGallery(page);
     await tourNatterDemo(page);
+    await tourKW(page);
   });
   await withPhone([], async (page, screen) => {
     if (screen.application.bundleIdentifier === "fieldlark.simulator.standin") return;
@@ -837,4 +838,27 @@ try {
   process.exitCode = 1;
 } finally {
   rmSync(scratch, { recursive: true, force: true });
+}
+
+// KW from the home screen: its home shows its signed-in user and the registered applications.
+async function tourKW(page) {
+  await page.click("#home");
+  const home = await waitForScreen(page, (s) => s.application.front === null, "the home screen");
+  const index = (home.home || []).findIndex((app) => app.bundleIdentifier === "fieldlark.counterpart.kw");
+  if (index < 0) fail("the home screen shows no KW");
+  await clickPoint(page, 16 + (index % 4) * 76 + 30, 48 + Math.floor(index / 4) * 96 + 30);
+  await waitForScreen(page, (s) => s.application.front === "fieldlark.counterpart.kw" && hasText("已登记的应用")(s), "KW's home");
+  await page.screenshot({ path: join(artifacts, "kw-home.png") });
+  // A friend share as the KW library addresses it; with no callback scheme, "取消" stays in KW.
+  await page.evaluate(() => {
+    const b64 = (text) => btoa(String.fromCharCode(...new TextEncoder().encode(text)));
+    const url = "mkwapi://share/to_fri?src_type=app&version=1&file_type=news&callback_type=scheme&title="
+      + b64("注册栖槐账号") + "&description=" + b64("网购上栖槐") + "&url=" + b64("http://promotion.fieldlark.test/")
+      + "&thirdAppDisplayName=" + b64("禾岭通") + "&shareType=0";
+    return fetch("/api/openurl", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ url }) });
+  });
+  await waitForScreen(page, (s) => hasText("发送给好友")(s) && hasText("李春花")(s), "KW's friend share");
+  await page.screenshot({ path: join(artifacts, "kw-share.png") });
+  await clickText(page, "取消");
+  await waitForScreen(page, hasText("已登记的应用"), "KW's home again");
 }

@@ -1,8 +1,10 @@
 // The control API end to end: a simulator with its own back-end, driven only through HTTP, as a
 // script or the page drives it.
 
+#include "counterparts/kw/KWApplication.h"
 #include "counterparts/mall/ShoppingApplication.h"
 #include "counterparts/natter/NatterApplication.h"
+#include "counterparts/orchard/OrchardApplication.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "tests/sim/SimulatorFixture.h"
 
@@ -169,9 +171,9 @@ TEST_F(SimulatorControlTest, TheHomeControlSendsTheApplicationAwayAndBackWithIts
     EXPECT_EQ(home["application"]["state"], "background");
     EXPECT_EQ(home["application"]["front"], nullptr);
     EXPECT_TRUE(home["windows"].empty()) << "the home screen shows instead of the application";
-    // The application, then the shopping application, Natter and "纳特接口" the simulator installs
-    // beside it.
-    ASSERT_EQ(home["home"].size(), 4u);
+    // The application, then the shopping application, Natter, KW, Orchard and "纳特接口" the
+    // simulator installs beside it.
+    ASSERT_EQ(home["home"].size(), 6u);
     EXPECT_EQ(home["home"][0]["displayName"], StandInTitle);
     EXPECT_EQ(home["home"][1]["bundleIdentifier"], counterparts::ShoppingApplicationBundleIdentifier);
     EXPECT_EQ(home["home"][2]["bundleIdentifier"], counterparts::NatterBundleIdentifier);
@@ -182,7 +184,10 @@ TEST_F(SimulatorControlTest, TheHomeControlSendsTheApplicationAwayAndBackWithIts
     EXPECT_EQ(icon.status, 200);
     EXPECT_EQ(icon.contentType, "image/png");
     EXPECT_FALSE(home["home"][1].contains("icon"));
-    EXPECT_EQ(home["home"][3]["bundleIdentifier"], NatterDemoBundleIdentifier);
+    EXPECT_EQ(home["home"][3]["bundleIdentifier"], counterparts::KWBundleIdentifier);
+    EXPECT_EQ(home["home"][4]["bundleIdentifier"], counterparts::OrchardBundleIdentifier);
+    EXPECT_TRUE(home["home"][3].contains("icon"));
+    EXPECT_EQ(home["home"][5]["bundleIdentifier"], NatterDemoBundleIdentifier);
     EXPECT_EQ(post("/api/tap", { { "text", "阿明" } }).status, 409);
 
     ASSERT_EQ(post("/api/app", { { "action", "foreground" } }).status, 200);
