@@ -763,15 +763,16 @@ async function tourDeliveryAndPickup(page) {
   const back = findInScreen(await stillScreenWithout(page, (n) => n.text === banner, "the banners"), (n) => n.image === "left_up_button");
   if (!back) fail("no back button on the delivery screen");
   await clickNode(page, back);
-  // A banner can still arrive with the click and take it: it opens the pickup list, as it does
-  // for a person, who then goes back from there.
-  const after = await waitForScreen(page, (s) => hasText("王建国")(s) || hasText("待取货")(s), "the home page again");
-  if (!hasText("王建国")(after)) {
+  // A banner can still arrive with the click and take it: it opens the pickup list over the
+  // delivery screen, as it does for a person, who then goes back from there until home.
+  let after = await waitForScreen(page, (s) => hasText("王建国")(s) || hasText("待取货")(s) || hasText("完成送货")(s), "the home page again");
+  for (let tries = 0; !hasText("王建国")(after) && tries < 3; ++tries) {
     const backAgain = findInScreen(await stillScreenWithout(page, (n) => n.text === banner, "the banners"), (n) => n.image === "left_up_button");
-    if (!backAgain) fail("no back button on the pickup list");
+    if (!backAgain) fail("no back button on the way home");
     await clickNode(page, backAgain);
-    await waitForScreen(page, hasText("王建国"), "the home page again");
+    after = await waitForScreen(page, (s) => hasText("王建国")(s) || hasText("待取货")(s) || hasText("完成送货")(s), "the home page again");
   }
+  if (!hasText("王建国")(after)) fail("never came back to the home page");
   await waitForScreen(page, settled, "the end of the home page's requests");
   const moreAgain = await waitForScreen(page, (s) => !!findInScreen(s, (n) => n.text === "更多" && n.frame[1] > 300 && n.frame[1] < 360), "the more tile");
   await clickNode(page, findInScreen(moreAgain, (n) => n.text === "更多" && n.frame[1] > 300 && n.frame[1] < 360));
