@@ -1,11 +1,10 @@
 #include "natter/transport/NatterApiUtil.h"
 
-#include <openssl/evp.h>
-
 #include "natter/NTEndpoints.h"
 #include "platform/device/NSPropertyListSerialization.h"
 #include "platform/device/UIPasteboard.h"
 #include "platform/foundation/ApplicationContext.h"
+#include "platform/foundation/NSData.h"
 #include "platform/foundation/NSStringNumbers.h"
 #include "platform/foundation/NSStringSearch.h"
 #include "platform/foundation/UIDevice.h"
@@ -166,11 +165,7 @@ std::optional<std::string> encodeBase64(const std::string& bytes)
 {
     if (bytes.empty())
         return std::nullopt;
-    std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
-        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    text.resize(written > 0 ? static_cast<std::size_t>(written) : 0);
-    return text;
+    return platform::NSData::base64EncodedString(bytes);
 }
 
 // The library's own reading, deliberately apart from the platform's strict decoder: a character

@@ -31,6 +31,8 @@ Result<std::string> dataWithContentsOfFileOptions(const std::filesystem::path& p
 // stand; any other character outside the alphabet, or a lone trailing character, refuses the
 // text (nullopt) rather than reading it short.
 std::optional<std::string> dataWithBase64EncodedString(std::string_view text);
+// The standard Base64 text of the bytes, padded with "=", on one line.
+std::string base64EncodedString(std::string_view data);
 
 } // namespace NSData
 

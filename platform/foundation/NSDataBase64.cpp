@@ -25,6 +25,26 @@ bool isNSDataBase64Space(char c) { return c == ' ' || c == '\t' || c == '\n' || 
 
 } // namespace
 
+std::string NSData::base64EncodedString(std::string_view data)
+{
+    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((data.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < data.size(); i += 3) {
+        const std::size_t left = data.size() - i;
+        uint32_t group = static_cast<uint32_t>(static_cast<uint8_t>(data[i])) << 16;
+        if (left > 1)
+            group |= static_cast<uint32_t>(static_cast<uint8_t>(data[i + 1])) << 8;
+        if (left > 2)
+            group |= static_cast<uint8_t>(data[i + 2]);
+        out.push_back(alphabet[group >> 18 & 63]);
+        out.push_back(alphabet[group >> 12 & 63]);
+        out.push_back(left > 1 ? alphabet[group >> 6 & 63] : '=');
+        out.push_back(left > 2 ? alphabet[group & 63] : '=');
+    }
+    return out;
+}
+
 std::optional<std::string> NSData::dataWithBase64EncodedString(std::string_view text)
 {
     std::string out;

@@ -1,5 +1,6 @@
 #include "src/KWApi/KWOpenApiUtility.h"
 
+#include "platform/foundation/NSData.h"
 #include "platform/foundation/NSStringUTF16.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/phone/UIApplication.h"
@@ -7,8 +8,6 @@
 #include "src/ZodoruzOpenApi_IOS/Common/TCOSDKEndpoints.h"
 
 namespace {
-
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int valueOf(char c)
 {
@@ -48,29 +47,7 @@ int KWOpenApiUtility::openURL(const std::shared_ptr<platform::NSURL>& url)
 
 std::string KWOpenApiUtility::base64EncodedStringWithData(std::string_view data)
 {
-    std::string out;
-    out.reserve((data.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 2 < data.size(); i += 3) {
-        const uint32_t n = (uint8_t(data[i]) << 16) | (uint8_t(data[i + 1]) << 8) | uint8_t(data[i + 2]);
-        out += kAlphabet[(n >> 18) & 63];
-        out += kAlphabet[(n >> 12) & 63];
-        out += kAlphabet[(n >> 6) & 63];
-        out += kAlphabet[n & 63];
-    }
-    if (i + 1 == data.size()) {
-        const uint32_t n = uint8_t(data[i]) << 16;
-        out += kAlphabet[(n >> 18) & 63];
-        out += kAlphabet[(n >> 12) & 63];
-        out += "==";
-    } else if (i + 2 == data.size()) {
-        const uint32_t n = (uint8_t(data[i]) << 16) | (uint8_t(data[i + 1]) << 8);
-        out += kAlphabet[(n >> 18) & 63];
-        out += kAlphabet[(n >> 12) & 63];
-        out += kAlphabet[(n >> 6) & 63];
-        out += '=';
-    }
-    return out;
+    return platform::NSData::base64EncodedString(data);
 }
 
 std::optional<std::string> KWOpenApiUtility::base64EncodedStringWithUTF8String(const std::optional<std::string>& text)

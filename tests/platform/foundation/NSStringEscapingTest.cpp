@@ -1,5 +1,6 @@
 #include "platform/foundation/NSStringEscaping.h"
 #include "platform/foundation/NSCharacterSet.h"
+#include "platform/foundation/NSData.h"
 
 #include <gtest/gtest.h>
 
@@ -122,3 +123,24 @@ TEST(NSStringEscapingTest, EscapingThenUnescapingGivesTheTextBack)
 }
 
 } // namespace
+
+TEST(NSDataBase64Test, TheStandardTextIsPaddedAndReadsBackToTheSameBytes)
+{
+    const struct {
+        std::string bytes;
+        const char* text;
+    } cases[] = {
+        { "", "" },
+        { "f", "Zg==" },
+        { "fo", "Zm8=" },
+        { "foo", "Zm9v" },
+        { "foob", "Zm9vYg==" },
+        { std::string("\xff\xfe\x00", 3), "//4A" },
+        { "用户取消", "55So5oi35Y+W5raI" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(platform::NSData::base64EncodedString(c.bytes), c.text);
+        EXPECT_EQ(platform::NSData::dataWithBase64EncodedString(c.text), c.bytes);
+    }
+}
