@@ -12,8 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <zlib.h>
-
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -25,6 +23,7 @@
 #include "backend/core/BackendServer.h"
 #include "backend/natterstats/NatterStatsDecoding.h"
 #include "bench/BareCurl.h"
+#include "bench/BareGzip.h"
 #include "bench/PairedTiming.h"
 #include "natter/NTEndpoints.h"
 #include "natter/stat/STANTODispatcher.h"
@@ -38,21 +37,6 @@
 #include "platform/net/NetworkHostMap.h"
 
 namespace {
-
-std::string statsUploadGzip(const std::string& bytes)
-{
-    z_stream stream {};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
 
 std::shared_ptr<STANTOCustomEvent> statsUploadEvent(int i)
 {
@@ -142,7 +126,7 @@ void BM_UploadOverBareCurl(benchmark::State& state)
         const auto length = static_cast<std::uint32_t>(body.size());
         const std::string prefix = { static_cast<char>(length >> 24), static_cast<char>(length >> 16),
             static_cast<char>(length >> 8), static_cast<char>(length) };
-        const std::string wire = backend::NatterStatsDecoding::rc4(prefix + statsUploadGzip(body));
+        const std::string wire = backend::NatterStatsDecoding::rc4(prefix + fieldlark::bench::bareGzip(body));
         fieldlark::bench::BareCurl bare("http://127.0.0.1:" + std::to_string(port) + "/mstat/report", wire,
             { "Content-Type: json", "Content-Encoding: rc4,gzip", "Accept-Encoding: identity" });
         const auto dispatcher = STANTODispatcher::getInstance();
@@ -157,7 +141,7 @@ void BM_UploadOverBareCurl(benchmark::State& state)
             },
             [&] {
                 const auto start = fieldlark::bench::BenchClock::now();
-                benchmark::DoNotOptimize(statsUploadGzip(body));
+                benchmark::DoNotOptimize(fieldlark::bench::bareGzip(body));
                 if (bare.perform() < 0)
                     return -1.0;
                 return fieldlark::bench::microsecondsSince(start);

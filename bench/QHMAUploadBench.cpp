@@ -11,11 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <curl/curl.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <chrono>
+#include <curl/curl.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +29,7 @@
 #include "backend/control/FaultTable.h"
 #include "backend/core/BackendServer.h"
 #include "backend/core/RequestLog.h"
+#include "bench/BareGzip.h"
 #include "platform/dispatch/NSOperationQueue.h"
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/net/NSMutableURLRequest.h"
@@ -54,21 +53,6 @@ size_t uploadBenchDiscard(char*, size_t size, size_t count, void* received)
 {
     *static_cast<size_t*>(received) += size * count;
     return size * count;
-}
-
-std::string uploadBenchGzip(const std::string& bytes)
-{
-    z_stream stream {};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, bytes.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
 }
 
 // A back-end, a process whose store holds 10,000 page views, and the batch read back from it as
@@ -155,7 +139,7 @@ public:
     double byHand(CURL* easy, size_t& received)
     {
         const auto start = std::chrono::steady_clock::now();
-        const std::string body = uploadBenchGzip(envelopeJSON_);
+        const std::string body = fieldlark::bench::bareGzip(envelopeJSON_);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         received = 0;

@@ -219,16 +219,7 @@ BackendResult<int64_t> AnalyticsCollector::store(int type, const nlohmann::json&
             insert.exec();
             insert.reset();
         }
-        SQLite::Statement oldEvents(db,
-            "DELETE FROM analytics_events WHERE upload <= (SELECT seq FROM analytics_uploads ORDER BY seq DESC "
-            "LIMIT 1 OFFSET ?)");
-        oldEvents.bind(1, kMaxStoredUploads);
-        oldEvents.exec();
-        SQLite::Statement oldUploads(db,
-            "DELETE FROM analytics_uploads WHERE seq <= (SELECT seq FROM analytics_uploads ORDER BY seq DESC "
-            "LIMIT 1 OFFSET ?)");
-        oldUploads.bind(1, kMaxStoredUploads);
-        oldUploads.exec();
+        keepNewestUploads(db, "analytics_uploads", "analytics_events", kMaxStoredUploads);
         return uploadSeq;
     });
 }

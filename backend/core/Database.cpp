@@ -4,6 +4,8 @@
 
 #include <SQLiteCpp/Exception.h>
 
+#include <string>
+
 namespace backend {
 
 BackendResult<std::shared_ptr<Database>> Database::open(const std::filesystem::path& file)
@@ -39,6 +41,18 @@ BackendResult<bool> Database::isEmpty()
         query.executeStep();
         return query.getColumn(0).getInt64() == 0;
     });
+}
+
+void keepNewestUploads(SQLite::Database& db, std::string_view uploadsTable, std::string_view eventsTable, int64_t keep)
+{
+    // The seq of the newest upload that goes; nothing goes while there are `keep` or fewer.
+    const std::string cutoff = "(SELECT seq FROM " + std::string(uploadsTable) + " ORDER BY seq DESC LIMIT 1 OFFSET ?)";
+    SQLite::Statement oldEvents(db, "DELETE FROM " + std::string(eventsTable) + " WHERE upload <= " + cutoff);
+    oldEvents.bind(1, keep);
+    oldEvents.exec();
+    SQLite::Statement oldUploads(db, "DELETE FROM " + std::string(uploadsTable) + " WHERE seq <= " + cutoff);
+    oldUploads.bind(1, keep);
+    oldUploads.exec();
 }
 
 } // namespace backend

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <type_traits>
 
 namespace backend {
@@ -65,5 +66,11 @@ private:
     std::mutex mutex_;
     std::unique_ptr<SQLite::Database> db_;
 };
+
+// A collector keeps only its newest `keep` uploads and the events they carried: deletes the older
+// rows of `uploadsTable` (keyed by "seq") and the rows of `eventsTable` whose "upload" points at
+// them. The table names are the caller's constants, never outside input. Call inside `run` or
+// `transaction`.
+void keepNewestUploads(SQLite::Database& db, std::string_view uploadsTable, std::string_view eventsTable, int64_t keep);
 
 } // namespace backend

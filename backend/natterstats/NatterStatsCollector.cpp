@@ -190,16 +190,7 @@ BackendResult<int64_t> NatterStatsCollector::store(const std::string& encoding, 
             insert.exec();
             insert.reset();
         }
-        SQLite::Statement oldEvents(db,
-            "DELETE FROM natter_stats_events WHERE upload <= (SELECT seq FROM natter_stats_uploads ORDER BY seq "
-            "DESC LIMIT 1 OFFSET ?)");
-        oldEvents.bind(1, kMaxStoredUploads);
-        oldEvents.exec();
-        SQLite::Statement oldUploads(db,
-            "DELETE FROM natter_stats_uploads WHERE seq <= (SELECT seq FROM natter_stats_uploads ORDER BY seq DESC "
-            "LIMIT 1 OFFSET ?)");
-        oldUploads.bind(1, kMaxStoredUploads);
-        oldUploads.exec();
+        keepNewestUploads(db, "natter_stats_uploads", "natter_stats_events", kMaxStoredUploads);
         return uploadSeq;
     });
 }

@@ -58,13 +58,15 @@ TEST_F(NatterOpenPlatformTest, AMobileCheckThenAnAuthorisationGiveTheCodeOnce)
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("<title>验证手机号</title>"), std::string::npos);
     EXPECT_NE(page->body.find("王建国 138****8000"), std::string::npos);
-    EXPECT_NE(page->body.find(std::string(kAppID) + "://wapoauth?mobile=13800138000&amp;ticket=ntt"), std::string::npos);
+    EXPECT_NE(page->body.find(std::string(kAppID) + "://wapoauth?mobile=13800138000&amp;ticket=ntt"),
+        std::string::npos);
     EXPECT_NE(page->body.find("https://natteropen.fieldlark.test/connect/agreement#hide"), std::string::npos);
 
     const auto agreement = get("/connect/agreement");
     ASSERT_TRUE(agreement);
     EXPECT_NE(agreement->body.find("用户协议"), std::string::npos);
-    EXPECT_NE(agreement->body.find("/connect/mobilecheck?appid=" + std::string(kAppID) + "&amp;uid=42"), std::string::npos)
+    EXPECT_NE(agreement->body.find("/connect/mobilecheck?appid=" + std::string(kAppID) + "&amp;uid=42"),
+        std::string::npos)
         << "返回 leads to the last mobile check";
 
     const auto ticket = ticketFor("42");
@@ -81,7 +83,8 @@ TEST_F(NatterOpenPlatformTest, AMobileCheckThenAnAuthorisationGiveTheCodeOnce)
     EXPECT_EQ(step.value("uid", ""), "42");
     EXPECT_EQ(step.value("ticket", ""), ticket);
     const auto code = step.value("code", "");
-    EXPECT_NE(sms->body.find(std::string(kAppID) + "://oauth?code=" + code + "&amp;state=a%20b%26c"), std::string::npos);
+    EXPECT_NE(sms->body.find(std::string(kAppID) + "://oauth?code=" + code + "&amp;state=a%20b%26c"),
+        std::string::npos);
     EXPECT_NE(sms->body.find(std::string(kAppID) + "://oauth?code=authdeny&amp;state=a%20b%26c"), std::string::npos);
 
     // A ticket serves once.
@@ -106,17 +109,19 @@ TEST_F(NatterOpenPlatformTest, BadRequestsGetAClearPageAndTheNextLoginWorks)
         const char* title;
     } cases[] = {
         { "mobile check without parameters", "/connect/mobilecheck", 400, "参数错误" },
-        { "mobile check with a uid that is no number", std::string("/connect/mobilecheck?appid=") + kAppID + "&uid=x", 400,
-            "参数错误" },
+        { "mobile check with a uid that is no number", std::string("/connect/mobilecheck?appid=") + kAppID + "&uid=x",
+            400, "参数错误" },
         { "mobile check of an unknown application", "/connect/mobilecheck?appid=nt0000000000000000&uid=1", 403,
             "应用未登记" },
         { "authorisation without parameters", "/connect/smsauthorize", 400, "参数错误" },
         { "another uid's ticket", smsPath("8", ticket), 400, "参数错误" },
-        { "another redirect", std::string("/connect/smsauthorize?appid=") + kAppID
+        { "another redirect",
+            std::string("/connect/smsauthorize?appid=") + kAppID
                 + "&redirect_uri=evil%3A%2F%2Foauth&response_type=code&scope=s&state=s&uid=7&mobile=13800138000&ticket="
                 + ticket,
             400, "参数错误" },
-        { "another response type", std::string("/connect/smsauthorize?appid=") + kAppID + "&redirect_uri=" + kAppID
+        { "another response type",
+            std::string("/connect/smsauthorize?appid=") + kAppID + "&redirect_uri=" + kAppID
                 + "%3A%2F%2Foauth&response_type=token&scope=s&state=s&uid=7&mobile=13800138000&ticket=" + ticket,
             400, "参数错误" },
         { "an unknown application", "/connect/smsauthorize?appid=nt0000000000000000&uid=7", 403, "应用未登记" },
@@ -131,8 +136,10 @@ TEST_F(NatterOpenPlatformTest, BadRequestsGetAClearPageAndTheNextLoginWorks)
         EXPECT_NE(reply->body.find(c.title), std::string::npos) << reply->body.substr(0, 300);
     }
     const auto huge_reply = get(std::string("/connect/mobilecheck?appid=") + kAppID + "&uid=7&pad=" + huge);
-    if (huge_reply)
+    // The server may answer with an error or close the connection; it must not take the query.
+    if (huge_reply) {
         EXPECT_GE(huge_reply->status, 400);
+    }
 
     // The ticket the bad requests named is still good for its own uid.
     const auto good = get(smsPath("7", ticket));
@@ -142,7 +149,8 @@ TEST_F(NatterOpenPlatformTest, BadRequestsGetAClearPageAndTheNextLoginWorks)
 
 TEST_F(NatterOpenPlatformTest, AScriptedFaultHitsTheOpenPlatformByItsServiceName)
 {
-    control("POST", "/control/faults", { { "path", "/connect/mobilecheck" }, { "status", 503 }, { "service", "natterOpen" } });
+    control("POST", "/control/faults",
+        { { "path", "/connect/mobilecheck" }, { "status", 503 }, { "service", "natterOpen" } });
     auto page = get(std::string("/connect/mobilecheck?appid=") + kAppID + "&uid=1");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 503);
