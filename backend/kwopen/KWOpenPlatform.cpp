@@ -161,6 +161,7 @@ void KWOpenPlatform::install(ServiceHost& host, bool tls)
             return answerOpenApi(call, call.path().substr(std::string("/api/").size()), true);
         });
         installAppSide(host);
+        installSsoSide(host);
     }
     host.any("/oauth2.0/m_me", [this](ServiceCall& call) { return answerMe(call); });
     if (tls) {
