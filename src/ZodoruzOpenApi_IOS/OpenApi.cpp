@@ -311,7 +311,8 @@ bool OpenApi::authorizeWithPermission(const std::vector<std::string>& permission
         scope += (scope.empty() ? "" : ",") + permission;
     nlohmann::json request = { { "scope", scope }, { "app_id", *facade->appId() }, { "client_id", *facade->appId() },
         { "app_name", *displayName }, { "response_type", "token" } };
-    for (const auto& [key, value] : TcApiTool::SDKInfo().items())
+    const auto sdkInfo = TcApiTool::SDKInfo();
+    for (const auto& [key, value] : sdkInfo.items())
         request[key] = value;
     if (firstCall != 1 || !openKWWithCommand(0, std::nullopt, request))
         return false;

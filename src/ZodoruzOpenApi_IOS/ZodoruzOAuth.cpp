@@ -216,6 +216,13 @@ void ZodoruzOAuth::setUin(const std::optional<std::string>& uin)
         KWApi::registerKWUin(uin);
 }
 
+void ZodoruzOAuth::setEncryToken(const std::optional<std::string>& token)
+{
+    // FIXME: the library's hidden token web view is not in this library yet, so the token is kept
+    // here only; its pages learn it once that view exists.
+    encryToken_ = token;
+}
+
 void ZodoruzOAuth::setSessionDelegate(std::weak_ptr<ZodoruzSessionDelegate> delegate)
 {
     if (!delegate.expired()) {
