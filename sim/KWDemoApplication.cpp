@@ -239,6 +239,7 @@ public:
             answer("responseDidReceived:forMessage: " + message, *response);
     }
     // The channel's requests are declined: this application answers none.
+    bool answersOnZodoruzReq() const override { return true; }
     bool onZodoruzReq(const std::shared_ptr<ZodoruzApiReq>&) override
     {
         note("onZodoruzReq:", { "NO" });

@@ -64,6 +64,17 @@ std::string ssoEncryToken(const std::string& token)
     return text;
 }
 
+// The bundle each registered application is installed under on the phone, which the channel's
+// pasteboard item is named after.
+std::string ssoBundleIdentifier(const std::string& appId)
+{
+    if (appId == "1104000001")
+        return "fieldlark.simulator.kwdemo";
+    if (appId == "1104862731")
+        return "com.test.fieldlarkmgr";
+    return "";
+}
+
 } // namespace
 
 void KWOpenPlatform::installSsoSide(ServiceHost& host)
@@ -115,8 +126,8 @@ HttpReply KWOpenPlatform::answerAppFacts(ServiceCall& call)
     const auto app = apps_.find(appId);
     if (app == apps_.end())
         return ssoRefusal(404, "unknown application");
-    return ssoJson(
-        { { "ok", true }, { "appId", appId }, { "name", app->second }, { "channelScheme", "zodoruzapi" + appId } });
+    return ssoJson({ { "ok", true }, { "appId", appId }, { "name", app->second },
+        { "channelScheme", "zodoruzapi" + appId }, { "bundleIdentifier", ssoBundleIdentifier(appId) } });
 }
 
 } // namespace backend

@@ -15,7 +15,7 @@
 #include "platform/phone/UIApplication.h"
 #include "src/ZodoruzOpenApi_IOS/Common/APIResponse.h"
 #include "src/ZodoruzOpenApi_IOS/Common/TcApiTool.h"
-#include "src/ZodoruzOpenApi_IOS/OpenApiChannel.h"
+#include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzApiInterface.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzOAuth.h"
 
 namespace {
@@ -448,8 +448,8 @@ bool OpenApi::handleOpenURL(const std::shared_ptr<platform::NSURL>& url)
     if (!url)
         return false;
     const auto delegate = openApiRegistry().sessionDelegate.lock();
-    if (OpenApiChannel::canOpenURL(url, delegate))
-        return OpenApiChannel::handleOpenURL(url, delegate);
+    if (ZodoruzApiInterface::canOpenURL(url, delegate))
+        return ZodoruzApiInterface::handleOpenURL(url, delegate);
     if (openApiIsAnswerURL(*url))
         return processMessage(url);
     if (const auto facade = openApiRegistry().facade.lock())

@@ -19,7 +19,7 @@
 #include "src/ZodoruzOpenApi_IOS/Common/TcApiTool.h"
 #include "src/ZodoruzOpenApi_IOS/Common/ZodoruzRequest.h"
 #include "src/ZodoruzOpenApi_IOS/OpenApi.h"
-#include "src/ZodoruzOpenApi_IOS/OpenApiChannel.h"
+#include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzApiInterface.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzIncrAuthLogic.h"
 
 namespace {
@@ -125,12 +125,12 @@ bool ZodoruzOAuth::HandleOpenURL(const std::shared_ptr<platform::NSURL>& url) { 
 
 bool ZodoruzOAuth::CanHandleOpenURL(const std::shared_ptr<platform::NSURL>& url)
 {
-    return OpenApiChannel::canOpenURL(url, nullptr) || OpenApi::canHandleOpenURL(url);
+    return ZodoruzApiInterface::canOpenURL(url, {}) || OpenApi::canHandleOpenURL(url);
 }
 
-bool ZodoruzOAuth::sendRespMessageToZodoruzApp(const std::shared_ptr<ZodoruzApiResp>& resp)
+int ZodoruzOAuth::sendRespMessageToZodoruzApp(const std::shared_ptr<ZodoruzApiResp>& resp)
 {
-    return OpenApiChannel::sendRespMessageToZodoruzApp(resp);
+    return ZodoruzApiInterface::sendRespMessageToZodoruzApp(resp);
 }
 
 void ZodoruzOAuth::appBecomeActive()

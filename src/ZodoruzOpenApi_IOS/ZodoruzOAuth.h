@@ -79,7 +79,8 @@ public:
     // The entry for every URL by which KW, Orchard or the login page comes back.
     static bool HandleOpenURL(const std::shared_ptr<platform::NSURL>& url);
     static bool CanHandleOpenURL(const std::shared_ptr<platform::NSURL>& url);
-    static bool sendRespMessageToZodoruzApp(const std::shared_ptr<ZodoruzApiResp>& resp);
+    // The channel's result code (ZodoruzApiInterface.h).
+    static int sendRespMessageToZodoruzApp(const std::shared_ptr<ZodoruzApiResp>& resp);
     static std::optional<std::string> getZodoruzAppInstallUrl(const std::optional<std::string>&)
     {
         return std::nullopt;

@@ -19,7 +19,7 @@
 #include "src/ZodoruzOpenApi_IOS/Common/TcApiTool.h"
 #include "src/ZodoruzOpenApi_IOS/Common/ZodoruzRequest.h"
 #include "src/ZodoruzOpenApi_IOS/OpenApi.h"
-#include "src/ZodoruzOpenApi_IOS/OpenApiChannel.h"
+#include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzApiInterface.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzIncrAuthLogic.h"
 
 namespace {
@@ -130,7 +130,7 @@ bool ZodoruzOAuth::reauthorizeWithPermissions(const std::vector<std::string>& pe
 bool ZodoruzOAuth::handleOpenURL(const std::shared_ptr<platform::NSURL>& url)
 {
     // FIXME: the web login page takes its own URLs first once it is in this library.
-    return OpenApiChannel::handleOpenURL(url, delegate_.lock());
+    return ZodoruzApiInterface::handleOpenURL(url, delegate_);
 }
 
 bool ZodoruzOAuth::oldCanhandleOpenURL(const std::shared_ptr<platform::NSURL>&) const { return false; }

@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzApiInterfaceDelegate.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzLoginDelegate.h"
 
 class APIResponse;
