@@ -5,6 +5,8 @@
 #include "counterparts/natter/NatterScreens.h"
 #include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/NSDate.h"
+#include "platform/foundation/NSNotificationCenter.h"
+#include "platform/foundation/NotificationNames.h"
 #include "platform/net/NSURL.h"
 #include "platform/phone/UIApplicationDelegate.h"
 #include "platform/uikit/NSIndexPath.h"
@@ -162,6 +164,10 @@ public:
     {
         oauth_ = ZodoruzOAuth::initWithAppId(std::string(KWDemoAppId),
             std::static_pointer_cast<ZodoruzSessionDelegate>(shared_from_this()));
+        // After the facade's own observer, which ends a wait for KW when the application comes back.
+        NSNotificationCenter::defaultCenter()->addObserver(weak_from_this(),
+            platform::bindWeak(weak_from_this(), [](KWDemoDelegate& self, const NSNotification&) { self.refresh(); }),
+            std::string(UIApplicationDidBecomeActiveNotification));
         window_ = UIWindow::create(UIScreen::mainScreen().bounds());
         list_ = KWDemoList::create(std::static_pointer_cast<KWDemoHost>(shared_from_this()));
         navigation_ = UINavigationController::create(list_);
@@ -176,8 +182,6 @@ public:
         window_->makeKeyAndVisible();
         return true;
     }
-
-    void applicationDidBecomeActive(const std::shared_ptr<UIApplication>&) override { refresh(); }
 
     // The share side first (KW's answers to a share), then the login side.
     bool applicationOpenURL(const std::shared_ptr<UIApplication>&, const std::shared_ptr<NSURL>& url,

@@ -35,9 +35,11 @@ void KWDelegate::readSsoLogin(std::size_t index, const NSURL& url)
         return;
     }
     page->addText(request->appName.value_or(*request->appId));
-    page->addText("将获得以下权限：");
+    std::string scopes;
     for (const auto& scope : request->scope)
-        page->addText(scope);
+        scopes += (scopes.empty() ? "" : "，") + scope;
+    // One line for all: the buttons stay on the screen however many scopes are asked for.
+    page->addText("将获得以下权限：" + scopes);
     page->addText(std::string(KWSignedInName) + " (" + std::to_string(KWSignedInUin) + ")");
     page->addButton("授权并登录", platform::bindWeak(weak_from_this(), [index, request](KWDelegate& self) {
         std::string scope;

@@ -11,6 +11,7 @@
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSStringEscaping.h"
 #include "platform/foundation/NSStringNumbers.h"
+#include "platform/foundation/NSStringSearch.h"
 #include "platform/net/NSURL.h"
 #include "platform/phone/UIApplication.h"
 #include "src/ZodoruzOpenApi_IOS/Common/APIResponse.h"
@@ -423,20 +424,14 @@ nlohmann::json OpenApi::dictionaryByParseUrlFromSeparator(const std::optional<st
     const auto at = text->find(separator);
     if (at == std::string::npos)
         return parameters;
-    const std::string query = text->substr(at + separator.size());
-    std::size_t start = 0;
-    while (start <= query.size()) {
-        auto end = query.find('&', start);
-        if (end == std::string::npos)
-            end = query.size();
-        const std::string piece = query.substr(start, end - start);
-        start = end + 1;
-        const auto equals = piece.find('=');
-        if (equals == std::string::npos || equals == 0 || piece.find('=', equals + 1) != std::string::npos)
+    for (const auto& piece :
+        platform::NSString::componentsSeparatedByString(text->substr(at + separator.size()), "&")) {
+        const auto parts = platform::NSString::componentsSeparatedByString(piece, "=");
+        if (parts.size() != 2 || parts[0].empty())
             continue;
         // A broken escape would be a nil key or value: the piece is skipped.
-        const auto key = platform::NSString::stringByReplacingPercentEscapesUsingEncoding(piece.substr(0, equals));
-        const auto value = platform::NSString::stringByReplacingPercentEscapesUsingEncoding(piece.substr(equals + 1));
+        const auto key = platform::NSString::stringByReplacingPercentEscapesUsingEncoding(parts[0]);
+        const auto value = platform::NSString::stringByReplacingPercentEscapesUsingEncoding(parts[1]);
         if (key && value)
             parameters[*key] = *value;
     }

@@ -7,6 +7,7 @@
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSNotificationCenter.h"
 #include "platform/foundation/NSStringEscaping.h"
+#include "platform/foundation/NSStringSearch.h"
 #include "platform/foundation/NotificationNames.h"
 #include "platform/net/NSURL.h"
 #include "src/KWApi/KWApi.h"
@@ -175,22 +176,13 @@ std::string ZodoruzOAuth::getOwnBaseUrl() const
 nlohmann::json ZodoruzOAuth::parseURLParams(const std::string& query)
 {
     auto parameters = nlohmann::json::object();
-    std::size_t start = 0;
-    while (start <= query.size()) {
-        auto end = query.find('&', start);
-        if (end == std::string::npos)
-            end = query.size();
-        const std::string piece = query.substr(start, end - start);
-        start = end + 1;
-        const auto equals = piece.find('=');
-        if (equals == std::string::npos)
+    for (const auto& piece : platform::NSString::componentsSeparatedByString(query, "&")) {
+        const auto parts = platform::NSString::componentsSeparatedByString(piece, "=");
+        if (parts.size() < 2)
             continue;
-        const auto next = piece.find('=', equals + 1);
-        const auto value = platform::NSString::stringByReplacingPercentEscapesUsingEncoding(
-            piece.substr(equals + 1, next == std::string::npos ? std::string::npos : next - equals - 1));
         // A broken escape would be a nil value: the piece is skipped.
-        if (value)
-            parameters[piece.substr(0, equals)] = *value;
+        if (const auto value = platform::NSString::stringByReplacingPercentEscapesUsingEncoding(parts[1]))
+            parameters[parts[0]] = *value;
     }
     return parameters;
 }

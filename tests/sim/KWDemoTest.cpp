@@ -13,6 +13,7 @@
 #include "counterparts/kw/KWApplication.h"
 #include "platform/foundation/NSDate.h"
 #include "sim/KWDemoApplication.h"
+#include "sim/KWDemoRows.h"
 #include "src/ZodoruzOpenApi_IOS/OpenApi.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzOAuth.h"
 #include "tests/support/ApplicationHands.h"
@@ -94,7 +95,10 @@ protected:
         EXPECT_TRUE(kw->showsText("授权登录"));
         EXPECT_TRUE(kw->showsText("KW接口"));
         EXPECT_TRUE(kw->showsText("王建国 (10001)"));
-        EXPECT_TRUE(kw->showsText("get_user_info"));
+        std::string scopes;
+        for (const auto& scope : kwDemoPermissions())
+            scopes += (scopes.empty() ? "" : "，") + scope;
+        EXPECT_TRUE(kw->showsText("将获得以下权限：" + scopes)) << kw->shownTexts();
         EXPECT_TRUE(kw->showsText("取消"));
     }
 
@@ -168,7 +172,7 @@ TEST_F(KWDemoTest, IncrementalAuthorisationAndLogout)
 
     tapRow("增量授权");
     ASSERT_TRUE(runUntil([&] { return kw->isInFront() && kw->showsText("授权并登录"); }));
-    EXPECT_TRUE(kw->showsText("add_topic"));
+    EXPECT_TRUE(kw->showsText("将获得以下权限：add_topic")) << kw->shownTexts();
     ASSERT_TRUE(kw->tap("授权并登录"));
     ASSERT_TRUE(runUntil([&] { return demo->isInFront() && demo->showsText("callback: zodoruzDidUpdate:"); }))
         << demo->shownTexts();

@@ -159,5 +159,31 @@ TEST_F(KWFacadeTest, TheNetworkAlertComesOncePerOutage)
     EXPECT_FALSE(oauth->StartNotifyNetWork());
 }
 
+TEST_F(KWFacadeTest, WithoutKWTheWebRouteIsTakenAndStillAnswersYes)
+{
+    platform::UIAlertView::resetForTesting();
+    // Offline at the start: the login ends for want of a network, and no page opens.
+    makeFacade();
+    phone->device()->network().setState(platform::NetworkState::offline());
+    EXPECT_TRUE(oauth->authorize({ "get_user_info" }));
+    EXPECT_EQ(delegate->calls, std::vector<std::string> { "zodoruzDidNotNetWork" });
+    EXPECT_EQ(ZodoruzOAuth::authorizeState(), 0);
+    EXPECT_FALSE(oauth->timer());
+
+    // An application whose information list lacks the callback scheme gets the configuration
+    // alert, and the answer is still YES with the state as it was.
+    phone->device()->network().setState(platform::NetworkState::wifi());
+    delegate->calls.clear();
+    OpenApi::setZodoruzAuthorizeState(0);
+    auto unregistered = ZodoruzOAuth::initWithAppId(std::string("456"), delegate);
+    EXPECT_TRUE(unregistered->authorize({ "get_user_info" }));
+    ASSERT_TRUE(platform::UIAlertView::visibleAlert());
+    EXPECT_EQ(platform::UIAlertView::visibleAlert()->title(), std::optional<std::string>("配置错误"));
+    EXPECT_EQ(platform::UIAlertView::visibleAlert()->message(),
+        std::optional<std::string>("应用工程配置错误，scheme没有配置，请参考SDK使用文档"));
+    EXPECT_EQ(ZodoruzOAuth::authorizeState(), 0);
+    EXPECT_TRUE(delegate->calls.empty());
+}
+
 } // namespace
 } // namespace fieldlark::test
