@@ -116,7 +116,11 @@ void KWOpenPlatform::seed()
     shareImages_.clear();
 }
 
-void KWOpenPlatform::reset() { seed(); }
+void KWOpenPlatform::reset()
+{
+    seed();
+    resetDialogs();
+}
 
 void KWOpenPlatform::storeReport(const std::string& kind, nlohmann::json fields)
 {
@@ -161,6 +165,8 @@ void KWOpenPlatform::install(ServiceHost& host, bool tls)
             return answerOpenApi(call, call.path().substr(std::string("/api/").size()), true);
         });
         installAppSide(host);
+        installSsoSide(host);
+        installDialogs(host);
     }
     host.any("/oauth2.0/m_me", [this](ServiceCall& call) { return answerMe(call); });
     if (tls) {

@@ -120,6 +120,19 @@ private:
     HttpReply answerOnline(ServiceCall& call);
     HttpReply answerShareImage(ServiceCall& call);
 
+    // The login through the KW application: a grant's token and an application's public facts
+    // (KWAppSso.cpp).
+    void installSsoSide(ServiceHost& host);
+    HttpReply answerSsoToken(ServiceCall& call);
+    HttpReply answerAppFacts(ServiceCall& call);
+    // The dialog pages on the Orchard static-page host and the dialogs Orchard records
+    // (KWDialogs.cpp).
+    void installDialogs(ServiceHost& host);
+    void installDialogsControl(ServiceHost& control);
+    HttpReply answerDialogPage(ServiceCall& call);
+    HttpReply answerDialogRecord(ServiceCall& call);
+    void resetDialogs();
+
     std::shared_ptr<BackendContext> context_;
     std::unique_ptr<ServiceHost> httpHost_;
     std::unique_ptr<ServiceHost> httpsHost_;
@@ -137,6 +150,11 @@ private:
     std::vector<nlohmann::json> shares_;
     int64_t nextShareId_ = 1;
     std::vector<std::string> shareImages_;
+    // Dialogs shown on the pages or answered in Orchard, oldest first; where the pages' "发送"
+    // leads ("success", or "fail" as the control port scripts).
+    std::vector<nlohmann::json> dialogs_;
+    int64_t nextDialogId_ = 1;
+    std::string dialogOutcome_ = "success";
 };
 
 } // namespace backend

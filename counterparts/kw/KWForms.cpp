@@ -216,6 +216,12 @@ std::map<std::string, std::string> readQuery(const std::string& query)
 
 std::optional<nlohmann::json> readKeyedArchive(const std::string& bytes, std::size_t maxBytes)
 {
+    return readKeyedArchiveUnder(bytes, "root", maxBytes);
+}
+
+std::optional<nlohmann::json> readKeyedArchiveUnder(const std::string& bytes, const std::string& rootKey,
+    std::size_t maxBytes)
+{
     if (bytes.size() > maxBytes)
         return std::nullopt;
     auto list = platform::NSPropertyListSerialization::propertyListWithData(bytes);
@@ -227,9 +233,9 @@ std::optional<nlohmann::json> readKeyedArchive(const std::string& bytes, std::si
     const auto objects = archive.find("$objects");
     const auto top = archive.find("$top");
     if (objects == archive.end() || !objects->is_array() || top == archive.end() || !top->is_object()
-        || !top->contains("root"))
+        || !top->contains(rootKey))
         return std::nullopt;
-    return ArchiveWalk(*objects).resolve((*top)["root"], 0);
+    return ArchiveWalk(*objects).resolve((*top)[rootKey], 0);
 }
 
 LargeData readLargeData(bool fromGeneralPasteboard)

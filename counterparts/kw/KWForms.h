@@ -45,6 +45,9 @@ std::map<std::string, std::string> readQuery(const std::string& query);
 // {"$class": name, key: value, …}. Nothing for bytes past `maxBytes`, bytes that are not such an
 // archive, references outside "$objects", or nesting past 32 levels.
 std::optional<nlohmann::json> readKeyedArchive(const std::string& bytes, std::size_t maxBytes = maxArchiveBytes);
+// The same for the object under another key of "$top" (the message channel's archives use "object").
+std::optional<nlohmann::json> readKeyedArchiveUnder(const std::string& bytes, const std::string& rootKey,
+    std::size_t maxBytes = maxArchiveBytes);
 
 // What a share's large-data record held: the record itself when one was read, and each key's
 // byte count for the log.

@@ -6,9 +6,7 @@
 #include "src/KWApi/KWApiMessage.h"
 #include "src/KWApi/KWPluginMetadata.h"
 
-namespace {
-
-void removeType(const std::shared_ptr<platform::UIPasteboard>& board, const std::string& type)
+void KWPasteboard::removeType(const std::shared_ptr<platform::UIPasteboard>& board, const std::string& type)
 {
     if (!board)
         return;
@@ -22,8 +20,6 @@ void removeType(const std::shared_ptr<platform::UIPasteboard>& board, const std:
     if (changed)
         board->setItems(std::move(items));
 }
-
-} // namespace
 
 std::shared_ptr<platform::UIPasteboard> KWPasteboard::board() const
 {

@@ -31,6 +31,9 @@ public:
     const std::string& name() const { return name_; }
     // Removes the item of the board's type from the named pasteboard and the general one.
     void clear();
+    // Removes the representations of `type` from every item of `board`, and items left empty.
+    // The channel of the login side clears what it has read the same way.
+    static void removeType(const std::shared_ptr<platform::UIPasteboard>& board, const std::string& type);
 
     const std::set<std::string>& allowedClasses() const { return allowed_; }
     void setAllowedClasses(std::set<std::string> allowed) { allowed_ = std::move(allowed); }
