@@ -339,7 +339,7 @@ TEST_F(KWCounterpartTest, TheControlApiSwitchesInstallationProfileAndNextAnswer)
 
 TEST_F(KWCounterpartTest, AnyOtherAddressIsRecordedOnAPlainScreen)
 {
-    for (const std::string& address : std::vector<std::string> { "mkwOpensdkSSoLogin://SSoLogin/app?x=1",
+    for (const std::string& address : std::vector<std::string> { "mkwOpensdkSSoLogin://elsewhere/app?x=1",
              "mkwapi://share/elsewhere?a=b", "mkw://" + std::string(1024 * 1024, 'a') }) {
         SCOPED_TRACE(address.substr(0, 40));
         open(address);
