@@ -7,6 +7,7 @@
 #include "sim/ApplicationChoice.h"
 #include "sim/ControlServer.h"
 #include "sim/DeviceDirectoryLock.h"
+#include "sim/KWDemoApplication.h"
 #include "sim/NatterDemoApplication.h"
 #include "sim/StandInApplication.h"
 
@@ -227,6 +228,9 @@ std::optional<std::string> Simulator::startPhone()
     // The developer application "纳特接口", which reaches what the Natter library offers beyond sharing.
     if (auto installed = phone_->installApplication(natterDemoApplication()); !installed.hasValue())
         return "纳特接口 could not be installed: " + installed.error().localizedDescription();
+    // The developer application "KW接口", which reaches what the KW library's login side offers.
+    if (auto installed = phone_->installApplication(kwDemoApplication()); !installed.hasValue())
+        return "KW接口 could not be installed: " + installed.error().localizedDescription();
     screen_ = std::make_unique<PhoneScreen>(phone_, applicationIdentifier_);
     actions_ = std::make_unique<PhoneActions>(*screen_);
     if (!phone_->launchApplication(applicationIdentifier_))

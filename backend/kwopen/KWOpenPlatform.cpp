@@ -166,6 +166,7 @@ void KWOpenPlatform::install(ServiceHost& host, bool tls)
         });
         installAppSide(host);
         installDialogs(host);
+        installSsoSide(host);
     }
     host.any("/oauth2.0/m_me", [this](ServiceCall& call) { return answerMe(call); });
     if (tls) {

@@ -128,6 +128,12 @@ private:
     HttpReply answerDialogRecord(ServiceCall& call);
     void resetDialogs();
 
+    // The login through the KW application: a grant's token and an application's public facts
+    // (KWAppSso.cpp).
+    void installSsoSide(ServiceHost& host);
+    HttpReply answerSsoToken(ServiceCall& call);
+    HttpReply answerAppFacts(ServiceCall& call);
+
     std::shared_ptr<BackendContext> context_;
     std::unique_ptr<ServiceHost> httpHost_;
     std::unique_ptr<ServiceHost> httpsHost_;

@@ -1,6 +1,7 @@
 #include "counterparts/kw/KWDelegate.h"
 
 #include "counterparts/kw/KWAppService.h"
+#include "counterparts/kw/KWSsoForms.h"
 #include "counterparts/natter/NatterScreens.h"
 #include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/NSData.h"
@@ -117,6 +118,8 @@ bool KWDelegate::applicationOpenURL(const std::shared_ptr<UIApplication>&, const
     navigation_->popToRootViewControllerAnimated(false);
     if (isShareAddress(*url))
         readShare(log_->opened.size() - 1, url->query().value_or(""));
+    else if (isSsoLoginAddress(*url))
+        readSsoLogin(log_->opened.size() - 1, *url);
     else
         showOther(url->absoluteString());
     return true;

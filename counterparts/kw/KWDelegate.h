@@ -19,6 +19,7 @@
 namespace platform {
 class UIColor;
 class UINavigationBar;
+class NSURL;
 class UINavigationController;
 class UIWindow;
 } // namespace platform
@@ -30,6 +31,7 @@ class NatterPage;
 namespace counterparts::kw {
 
 using Page = counterparts::natter::NatterPage;
+struct SsoLoginRequest;
 
 // A share waiting on its screen, with what its answer needs.
 struct PendingShare {
@@ -66,6 +68,10 @@ private:
     void showSent(const std::shared_ptr<PendingShare>& pending);
     void showUnreadable(const std::shared_ptr<PendingShare>& pending);
     void showOther(const std::string& url);
+    // The login through KW ("授权登录", KWDelegateSso.cpp).
+    void readSsoLogin(std::size_t index, const platform::NSURL& url);
+    void answerSsoLogin(std::size_t index, const std::shared_ptr<SsoLoginRequest>& request,
+        const nlohmann::json& answer);
     void answer(const PendingShare& pending, int error, const std::optional<std::string>& description);
     std::shared_ptr<Page> pushPage(const std::string& title);
     std::string sentPath() const;

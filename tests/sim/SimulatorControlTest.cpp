@@ -8,6 +8,7 @@
 #include "platform/phone/SimulatedPhone.h"
 #include "tests/sim/SimulatorFixture.h"
 
+#include "sim/KWDemoApplication.h"
 #include "sim/NatterDemoApplication.h"
 
 #include "sim/ScreenStreamReader.h"
@@ -173,7 +174,7 @@ TEST_F(SimulatorControlTest, TheHomeControlSendsTheApplicationAwayAndBackWithIts
     EXPECT_TRUE(home["windows"].empty()) << "the home screen shows instead of the application";
     // The application, then the shopping application, Natter, KW, Orchard and "纳特接口" the
     // simulator installs beside it.
-    ASSERT_EQ(home["home"].size(), 6u);
+    ASSERT_EQ(home["home"].size(), 7u);
     EXPECT_EQ(home["home"][0]["displayName"], StandInTitle);
     EXPECT_EQ(home["home"][1]["bundleIdentifier"], counterparts::ShoppingApplicationBundleIdentifier);
     EXPECT_EQ(home["home"][2]["bundleIdentifier"], counterparts::NatterBundleIdentifier);
@@ -188,6 +189,7 @@ TEST_F(SimulatorControlTest, TheHomeControlSendsTheApplicationAwayAndBackWithIts
     EXPECT_EQ(home["home"][4]["bundleIdentifier"], counterparts::OrchardBundleIdentifier);
     EXPECT_TRUE(home["home"][3].contains("icon"));
     EXPECT_EQ(home["home"][5]["bundleIdentifier"], NatterDemoBundleIdentifier);
+    EXPECT_EQ(home["home"][6]["bundleIdentifier"], KWDemoBundleIdentifier);
     EXPECT_EQ(post("/api/tap", { { "text", "阿明" } }).status, 409);
 
     ASSERT_EQ(post("/api/app", { { "action", "foreground" } }).status, 200);

@@ -1,0 +1,343 @@
+#include "sim/KWDemoApplication.h"
+
+#include "sim/KWDemoRows.h"
+
+#include "counterparts/natter/NatterScreens.h"
+#include "platform/dispatch/WeakCallback.h"
+#include "platform/foundation/NSDate.h"
+#include "platform/net/NSURL.h"
+#include "platform/phone/UIApplicationDelegate.h"
+#include "platform/uikit/NSIndexPath.h"
+#include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIFont.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UINavigationItem.h"
+#include "platform/uikit/UIScreen.h"
+#include "platform/uikit/UITableView.h"
+#include "platform/uikit/UITableViewCell.h"
+#include "platform/uikit/UIWindow.h"
+#include "src/KWApi/KWApiInterface.h"
+#include "src/KWApi/KWApiInterfaceDelegate.h"
+#include "src/ZodoruzOpenApi_IOS/Common/APIResponse.h"
+#include "src/ZodoruzOpenApi_IOS/ZodoruzOAuth.h"
+
+namespace sim {
+
+namespace {
+
+using namespace platform;
+using counterparts::natter::NatterPage;
+
+constexpr int kStatusLines = 6;
+constexpr double kStatusLineHeight = 20;
+
+struct KWDemoEntry {
+    std::string title;
+    std::vector<std::string> lines;
+};
+
+std::string orNil(const std::optional<std::string>& value) { return value ? *value : "(nil)"; }
+
+std::string describeAnswer(const APIResponse& response)
+{
+    return "retCode " + std::to_string(response.retCode) + "，detailRetCode " + std::to_string(response.detailRetCode)
+        + "，errorMsg " + orNil(response.errorMsg);
+}
+
+// What the list asks of the application: what a row's call uses, and the labels' lines.
+class KWDemoHost {
+public:
+    virtual ~KWDemoHost() = default;
+    virtual KWDemoCalls demoCalls() = 0;
+    virtual std::vector<std::string> demoStatus() = 0;
+};
+
+// The list with the session's labels above it; each row tapped makes its call and shows its
+// answer under it. It holds the application weakly, as a delegate.
+class KWDemoList : public UIViewController, public UITableViewDataSource, public UITableViewDelegate {
+public:
+    static std::shared_ptr<KWDemoList> create(std::weak_ptr<KWDemoHost> host)
+    {
+        std::shared_ptr<KWDemoList> list(new KWDemoList());
+        list->initWithNibName({}, nullptr);
+        list->setTitle(KWDemoDisplayName);
+        list->rows_ = kwDemoRows();
+        list->answers_.assign(list->rows_.size(), std::string());
+        list->host_ = std::move(host);
+        return list;
+    }
+
+    void viewDidLoad() override
+    {
+        table_ = UITableView::create(view()->bounds());
+        table_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        table_->setRowHeight(50);
+        const auto width = view()->bounds().size.width;
+        auto header = UIView::create({ { 0, 0 }, { width, kStatusLines * kStatusLineHeight + 8 } });
+        for (int i = 0; i < kStatusLines; ++i) {
+            auto label = UILabel::create({ { 12, 4 + i * kStatusLineHeight }, { width - 24, kStatusLineHeight } });
+            label->setFont(UIFont::systemFontOfSize(12));
+            header->addSubview(label);
+            labels_.push_back(label);
+        }
+        table_->setTableHeaderView(header);
+        const auto self = std::static_pointer_cast<KWDemoList>(shared_from_this());
+        table_->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
+        table_->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
+        view()->addSubview(table_);
+        refresh();
+    }
+
+    void viewWillAppear(bool animated) override
+    {
+        UIViewController::viewWillAppear(animated);
+        refresh();
+    }
+
+    // Shows the session as it is now.
+    void refresh()
+    {
+        const auto host = host_.lock();
+        if (!host)
+            return;
+        const auto lines = host->demoStatus();
+        for (std::size_t i = 0; i < labels_.size(); ++i)
+            labels_[i]->setText(i < lines.size() ? lines[i] : std::string());
+    }
+
+    long tableViewNumberOfRowsInSection(const std::shared_ptr<UITableView>&, long) override
+    {
+        return static_cast<long>(rows_.size());
+    }
+
+    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(const std::shared_ptr<UITableView>& tableView,
+        const NSIndexPath& indexPath) override
+    {
+        static const std::string identifier = "row";
+        auto cell = tableView->dequeueReusableCellWithIdentifier(identifier);
+        if (!cell)
+            cell = UITableViewCell::create(UITableViewCellStyleSubtitle, identifier);
+        const auto row = static_cast<std::size_t>(indexPath.row());
+        cell->textLabel()->setText(rows_[row].title);
+        cell->detailTextLabel()->setText(row < answers_.size() ? answers_[row] : std::string());
+        return cell;
+    }
+
+    void tableViewDidSelectRowAtIndexPath(const std::shared_ptr<UITableView>& tableView,
+        const NSIndexPath& indexPath) override
+    {
+        const auto row = static_cast<std::size_t>(indexPath.row());
+        const auto host = host_.lock();
+        if (row >= rows_.size() || !host)
+            return;
+        // The call may open another application or present a library window: keep this screen.
+        const auto self = shared_from_this();
+        const auto answer = rows_[row].call(host->demoCalls());
+        if (row < answers_.size())
+            answers_[row] = answer;
+        tableView->reloadData();
+        refresh();
+    }
+
+private:
+    KWDemoList() = default;
+
+    std::vector<KWDemoRow> rows_;
+    std::vector<std::string> answers_;
+    std::weak_ptr<KWDemoHost> host_;
+    std::shared_ptr<UITableView> table_;
+    std::vector<std::shared_ptr<UILabel>> labels_;
+};
+
+class KWDemoDelegate : public UIApplicationDelegate,
+                       public ZodoruzSessionDelegate,
+                       public KWApiInterfaceDelegate,
+                       public KWDemoHost,
+                       public std::enable_shared_from_this<KWDemoDelegate> {
+public:
+    bool applicationDidFinishLaunchingWithOptions(const std::shared_ptr<UIApplication>&, const nlohmann::json&) override
+    {
+        oauth_ = ZodoruzOAuth::initWithAppId(std::string(KWDemoAppId),
+            std::static_pointer_cast<ZodoruzSessionDelegate>(shared_from_this()));
+        window_ = UIWindow::create(UIScreen::mainScreen().bounds());
+        list_ = KWDemoList::create(std::static_pointer_cast<KWDemoHost>(shared_from_this()));
+        navigation_ = UINavigationController::create(list_);
+        navigation_->navigationBar()->setBarTintColor(UIColor::rgb255(18, 150, 219));
+        navigation_->navigationBar()->setTintColor(UIColor::whiteColor());
+        navigation_->navigationBar()->setTranslucent(false);
+        list_->navigationItem()->setRightBarButtonItem(
+            UIBarButtonItem::createWithTitle("结果", UIBarButtonItemStylePlain,
+                platform::bindWeak(weak_from_this(),
+                    [](KWDemoDelegate& self, const std::shared_ptr<UIBarButtonItem>&) { self.showResults(); })));
+        window_->setRootViewController(navigation_);
+        window_->makeKeyAndVisible();
+        return true;
+    }
+
+    void applicationDidBecomeActive(const std::shared_ptr<UIApplication>&) override { refresh(); }
+
+    // The share side first (KW's answers to a share), then the login side.
+    bool applicationOpenURL(const std::shared_ptr<UIApplication>&, const std::shared_ptr<NSURL>& url,
+        const std::optional<std::string>&, const nlohmann::json&) override
+    {
+        const auto self = shared_from_this();
+        bool handled = KWApiInterface::handleOpenURL(url, std::static_pointer_cast<KWApiInterfaceDelegate>(self));
+        if (!handled)
+            handled = ZodoruzOAuth::HandleOpenURL(url);
+        refresh();
+        return handled;
+    }
+    bool respondsToApplicationOpenURL() const override { return true; }
+    std::shared_ptr<UIWindow> window() const override { return window_; }
+
+    // --- ZodoruzSessionDelegate ---
+    bool respondsToSelector(std::string_view selector) const override
+    {
+        return selector == "zodoruzDidLogout" || selector == "zodoruzNeedPerformIncrAuth:withPermissions:"
+            || selector == "zodoruzNeedPerformReAuth:" || selector == "zodoruzDidUpdate:"
+            || selector == "zodoruzFailedUpdate:" || selector == "responseDidReceived:forMessage:"
+            || selector == "onZodoruzReq:" || ZodoruzSessionDelegate::responseOperation(selector) != nullptr;
+    }
+    void zodoruzDidLogin() override
+    {
+        note("zodoruzDidLogin", { "openId " + orNil(oauth_ ? oauth_->openId() : std::nullopt) });
+    }
+    void zodoruzDidNotLogin(bool cancelled) override
+    {
+        note(std::string("zodoruzDidNotLogin: ") + (cancelled ? "YES" : "NO"), {});
+    }
+    void zodoruzDidNotNetWork() override { note("zodoruzDidNotNetWork", {}); }
+    void zodoruzDidLogout() override { note("zodoruzDidLogout", {}); }
+    bool zodoruzNeedPerformIncrAuth(ZodoruzOAuth&, const std::vector<std::string>& permissions) override
+    {
+        std::string joined;
+        for (const auto& permission : permissions)
+            joined += (joined.empty() ? "" : ",") + permission;
+        note("zodoruzNeedPerformIncrAuth:withPermissions:", { "permissions " + joined });
+        return true;
+    }
+    bool zodoruzNeedPerformReAuth(ZodoruzOAuth&) override
+    {
+        note("zodoruzNeedPerformReAuth:", {});
+        return true;
+    }
+    void zodoruzDidUpdate(ZodoruzOAuth&) override { note("zodoruzDidUpdate:", {}); }
+    void zodoruzFailedUpdate(int reason) override { note("zodoruzFailedUpdate: " + std::to_string(reason), {}); }
+    bool performResponse(std::string_view selector, const std::shared_ptr<APIResponse>& response) override
+    {
+        if (!response || !ZodoruzSessionDelegate::responseOperation(selector))
+            return false;
+        answer(std::string(selector), *response);
+        return true;
+    }
+    void responseDidReceived(const std::shared_ptr<APIResponse>& response, const std::string& message) override
+    {
+        if (response)
+            answer("responseDidReceived:forMessage: " + message, *response);
+    }
+    // The channel's requests are declined: this application answers none.
+    bool onZodoruzReq(const std::shared_ptr<ZodoruzApiReq>&) override
+    {
+        note("onZodoruzReq:", { "NO" });
+        return false;
+    }
+
+private:
+    std::function<void(const std::string&, const std::vector<std::string>&)> showResultCall()
+    {
+        return platform::bindWeak(weak_from_this(),
+            [](KWDemoDelegate& self, const std::string& title, const std::vector<std::string>& lines) {
+                self.entries_.push_back({ title, lines });
+                self.showResults();
+            });
+    }
+
+    KWDemoCalls demoCalls() override
+    {
+        return { oauth_, std::static_pointer_cast<ZodoruzSessionDelegate>(shared_from_this()), navigation_,
+            showResultCall() };
+    }
+
+    std::vector<std::string> demoStatus() override
+    {
+        std::string expiry = "(nil)";
+        if (oauth_ && oauth_->expirationDate())
+            expiry = oauth_->expirationDate()->description();
+        return {
+            "openId: " + orNil(oauth_ ? oauth_->openId() : std::nullopt),
+            "expirationDate: " + expiry,
+            "authorizeState: " + std::to_string(ZodoruzOAuth::authorizeState()),
+            "callback: " + lastCallback_,
+            "answer: " + lastAnswer_,
+            "userNick: " + orNil(oauth_ ? oauth_->userNick() : std::nullopt),
+        };
+    }
+
+    void note(const std::string& callback, std::vector<std::string> lines)
+    {
+        lastCallback_ = callback;
+        entries_.push_back({ callback, std::move(lines) });
+        refresh();
+    }
+
+    void answer(const std::string& callback, const APIResponse& response)
+    {
+        lastAnswer_ = describeAnswer(response);
+        std::vector<std::string> lines = { lastAnswer_ };
+        if (!response.jsonResponse.is_null())
+            lines.push_back(response.jsonResponse.dump());
+        note(callback, std::move(lines));
+    }
+
+    void refresh()
+    {
+        if (list_)
+            list_->refresh();
+    }
+
+    // "结果": every callback, newest first.
+    void showResults()
+    {
+        navigation_->popToRootViewControllerAnimated(false);
+        auto page = NatterPage::create("结果");
+        navigation_->pushViewController(page, false);
+        page->clear();
+        if (entries_.empty())
+            page->addText("（无）");
+        for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
+            page->addHeading(entry->title);
+            for (const auto& line : entry->lines)
+                page->addText(line);
+        }
+    }
+
+    std::shared_ptr<ZodoruzOAuth> oauth_;
+    std::shared_ptr<UIWindow> window_;
+    std::shared_ptr<UINavigationController> navigation_;
+    std::shared_ptr<KWDemoList> list_;
+    std::vector<KWDemoEntry> entries_;
+    std::string lastCallback_ = "(无)";
+    std::string lastAnswer_ = "(无)";
+};
+
+} // namespace
+
+platform::PhoneApplication kwDemoApplication()
+{
+    PhoneApplication app;
+    app.bundleIdentifier = KWDemoBundleIdentifier;
+    app.displayName = KWDemoDisplayName;
+    app.urlSchemes = { KWDemoScheme, KWDemoShareScheme };
+    app.extraInfo["CFBundleURLTypes"] = nlohmann::json::array({
+        { { "CFBundleURLName", KWDemoBundleIdentifier },
+            { "CFBundleURLSchemes", { KWDemoScheme, KWDemoShareScheme } } },
+        { { "CFBundleURLName", "zodoruzApiIdentifier" }, { "CFBundleURLSchemes", { KWDemoChannelScheme } } },
+    });
+    app.makeDelegate = [] { return std::make_shared<KWDemoDelegate>(); };
+    return app;
+}
+
+} // namespace sim

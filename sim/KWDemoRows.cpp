@@ -1,0 +1,67 @@
+#include "sim/KWDemoRows.h"
+
+#include "sim/KWDemoOpenApiRows.h"
+
+#include "src/ZodoruzOpenApi_IOS/ZodoruzOAuth.h"
+
+namespace sim {
+
+namespace {
+
+std::string yesNo(bool answer) { return answer ? "YES" : "NO"; }
+
+std::string login(const KWDemoCalls& calls)
+{
+    return calls.oauth ? yesNo(calls.oauth->authorize(kwDemoPermissions())) : "NO";
+}
+
+std::string addPermission(const KWDemoCalls& calls)
+{
+    return calls.oauth ? yesNo(calls.oauth->incrAuthWithPermissions({ "add_topic" })) : "NO";
+}
+
+std::string reauthorize(const KWDemoCalls& calls)
+{
+    return calls.oauth ? yesNo(calls.oauth->reauthorizeWithPermissions(kwDemoPermissions())) : "NO";
+}
+
+std::string logout(const KWDemoCalls& calls)
+{
+    if (!calls.oauth)
+        return "NO";
+    calls.oauth->logout(calls.delegate);
+    return "已退出";
+}
+
+} // namespace
+
+const std::vector<std::string>& kwDemoPermissions()
+{
+    static const std::vector<std::string> permissions = { "get_user_info", "get_simple_userinfo", "list_album",
+        "list_photo", "get_vip_info", "get_vip_rich_info", "add_share", "upload_pic", "add_one_blog", "add_album",
+        "check_page_fans", "get_intimate_friends_weibo", "match_nick_tips_weibo", "set_user_face" };
+    return permissions;
+}
+
+const std::vector<KWDemoRow>& kwDemoRows()
+{
+    static const std::vector<KWDemoRow> rows = {
+        { "KW 登录", login },
+        { "增量授权", addPermission },
+        { "重新授权", reauthorize },
+        { "退出", logout },
+        { "用户信息", kwDemoUserInfo },
+        { "相册", kwDemoAlbums },
+        { "照片", kwDemoPhotos },
+        { "VIP", kwDemoVip },
+        { "好友", kwDemoFriends },
+        { "发表说说", kwDemoTopic },
+        { "上传照片", kwDemoUploadPicture },
+        { "通用请求", kwDemoGenericRequest },
+        { "全部取消", kwDemoCancelAll },
+        { "在线状态", kwDemoSessionState },
+    };
+    return rows;
+}
+
+} // namespace sim

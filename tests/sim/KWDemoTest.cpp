@@ -1,0 +1,189 @@
+// "KW接口" end to end: the simulator with fieldlark-backend, KW and the developer application,
+// driven by taps on the virtual clock. KW reads the login request with its own code, asks the
+// back-end's KW open platform for a token and answers on the pasteboard; what the library made
+// of the answer shows on the developer application's labels, and the library's reports are read
+// from the back-end's control port.
+
+#include "tests/sim/SimulatorFixture.h"
+
+#include <future>
+
+#include <httplib.h>
+
+#include "counterparts/kw/KWApplication.h"
+#include "platform/foundation/NSDate.h"
+#include "sim/KWDemoApplication.h"
+#include "src/ZodoruzOpenApi_IOS/OpenApi.h"
+#include "src/ZodoruzOpenApi_IOS/ZodoruzOAuth.h"
+#include "tests/support/ApplicationHands.h"
+
+namespace sim::testing {
+
+namespace {
+
+using fieldlark::test::runUntil;
+
+class KWDemoTest : public SimulatorFixture {
+protected:
+    void SetUp() override
+    {
+        SimulatorFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        phone = simulator_->phone();
+        demo = std::make_unique<ApplicationHands>(*phone, KWDemoBundleIdentifier);
+        kw = std::make_unique<ApplicationHands>(*phone, counterparts::KWBundleIdentifier);
+        ASSERT_EQ(post("/api/app", { { "action", "launch" }, { "bundleIdentifier", KWDemoBundleIdentifier } }).status,
+            200);
+        ASSERT_TRUE(runUntil([&] { return demo->isInFront() && demo->showsText("KW 登录"); }));
+    }
+
+    nlohmann::json kwLog() { return call("GET", "/api/counterparts/kw").json; }
+    nlohmann::json lastOpened()
+    {
+        const auto opened = kwLog()["opened"];
+        return opened.empty() ? nlohmann::json() : opened.back();
+    }
+    // The back-end's reports of `kind`, from its control port.
+    nlohmann::json reports(const std::string& kind)
+    {
+        const auto port = simulator_->backend()->ports().control;
+        auto answer = std::async(std::launch::async, [port, kind] {
+            httplib::Client client("127.0.0.1", port);
+            const auto result = client.Get("/control/kw/reports?kind=" + kind);
+            return result ? nlohmann::json::parse(result->body, nullptr, false) : nlohmann::json();
+        });
+        EXPECT_TRUE(runUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        const auto body = answer.get();
+        return body.is_object() && body.contains("reports") ? body["reports"] : nlohmann::json::array();
+    }
+    static bool anyReport(const nlohmann::json& list, const std::function<bool(const nlohmann::json&)>& accept)
+    {
+        for (const auto& report : list)
+            if (report.contains("fields") && accept(report["fields"]))
+                return true;
+        return false;
+    }
+
+    // The library's state in the developer application's process.
+    int authorizeState()
+    {
+        platform::ApplicationContext::Scope scope(phone->applicationContext(KWDemoBundleIdentifier));
+        return ZodoruzOAuth::authorizeState();
+    }
+    std::optional<double> secondsToExpiry()
+    {
+        platform::ApplicationContext::Scope scope(phone->applicationContext(KWDemoBundleIdentifier));
+        const auto facade = OpenApi::registeredFacade();
+        if (!facade || !facade->expirationDate())
+            return std::nullopt;
+        return facade->expirationDate()->timeIntervalSinceNow();
+    }
+
+    void tapRow(const std::string& row)
+    {
+        // A touch during a transition is dropped, as on a phone: wait for the screen to hold still.
+        fieldlark::test::runUntilQuiet();
+        demo->settle();
+        ASSERT_TRUE(demo->tap(row));
+    }
+    void loginShowsInKW()
+    {
+        tapRow("KW 登录");
+        ASSERT_TRUE(runUntil([&] { return kw->isInFront() && kw->showsText("授权并登录"); }));
+        EXPECT_TRUE(kw->showsText("授权登录"));
+        EXPECT_TRUE(kw->showsText("KW接口"));
+        EXPECT_TRUE(kw->showsText("王建国 (10001)"));
+        EXPECT_TRUE(kw->showsText("get_user_info"));
+        EXPECT_TRUE(kw->showsText("取消"));
+    }
+
+    platform::SimulatedPhone* phone = nullptr;
+    std::unique_ptr<ApplicationHands> demo;
+    std::unique_ptr<ApplicationHands> kw;
+};
+
+} // namespace
+
+TEST_F(KWDemoTest, LoginThroughKW)
+{
+    EXPECT_TRUE(demo->showsText("authorizeState: 0"));
+    loginShowsInKW();
+    EXPECT_EQ(authorizeState(), 1);
+    const auto opened = lastOpened();
+    EXPECT_EQ(opened.value("url", ""),
+        "mkwOpensdkSSoLogin://SSoLogin/zodoruz1104000001/com.zodoruz.zodoruz1104000001?generalpastboard=1");
+    ASSERT_TRUE(opened["read"].is_object()) << opened.dump();
+    EXPECT_EQ(opened["read"]["values"].value("client_id", ""), KWDemoAppId);
+    EXPECT_EQ(opened["read"]["values"].value("response_type", ""), "token");
+
+    ASSERT_TRUE(kw->tap("授权并登录"));
+    ASSERT_TRUE(runUntil([&] { return demo->isInFront() && demo->showsText("callback: zodoruzDidLogin"); }))
+        << demo->shownTexts();
+    const auto answer = lastOpened()["answer"];
+    ASSERT_TRUE(answer.is_object());
+    const auto openId = answer["values"].value("openid", "");
+    ASSERT_FALSE(openId.empty());
+    EXPECT_TRUE(demo->showsText("openId: " + openId)) << demo->shownTexts();
+    EXPECT_EQ(answer.value("url", ""), "zodoruz1104000001://orapp/com.zodoruz.zodoruz1104000001/0?generalpastboard=1");
+    EXPECT_EQ(authorizeState(), 0);
+    EXPECT_TRUE(demo->showsText("authorizeState: 0"));
+    const auto expiry = secondsToExpiry();
+    ASSERT_TRUE(expiry);
+    // Ninety days from when the answer was read, which is the virtual clock's moment or a little before.
+    EXPECT_LE(*expiry, 7776000.0);
+    EXPECT_GT(*expiry, 7776000.0 - 3600);
+
+    EXPECT_TRUE(anyReport(reports("usage"), [](const nlohmann::json& f) { return f.value("nValue", "") == "10786"; }));
+    EXPECT_TRUE(anyReport(reports("login"), [](const nlohmann::json& f) { return f.value("result", "") == "0"; }));
+    EXPECT_TRUE(anyReport(reports("speed"),
+        [](const nlohmann::json& f) { return f.contains("data") && f["data"].value("cmd", "") == "LOGIN_CHECK_SDK"; }));
+}
+
+TEST_F(KWDemoTest, CancellingInKWAndGoingBackWithoutAnAnswer)
+{
+    loginShowsInKW();
+    ASSERT_TRUE(kw->tap("取消"));
+    ASSERT_TRUE(runUntil([&] { return demo->isInFront() && demo->showsText("callback: zodoruzDidNotLogin: YES"); }))
+        << demo->shownTexts();
+    EXPECT_EQ(lastOpened()["answer"]["values"], (nlohmann::json { { "user_cancelled", "YES" } }));
+    EXPECT_EQ(authorizeState(), 0);
+    EXPECT_FALSE(secondsToExpiry());
+
+    // KW in front, the person comes back by the home screen: the wait ends with no callback.
+    loginShowsInKW();
+    EXPECT_EQ(authorizeState(), 1);
+    ASSERT_EQ(post("/api/app", { { "action", "launch" }, { "bundleIdentifier", KWDemoBundleIdentifier } }).status, 200);
+    ASSERT_TRUE(runUntil([&] { return demo->isInFront() && authorizeState() == 0; }));
+    fieldlark::test::runUntilQuiet();
+    EXPECT_TRUE(demo->showsText("callback: zodoruzDidNotLogin: YES")) << demo->shownTexts();
+    EXPECT_TRUE(demo->showsText("authorizeState: 0")) << demo->shownTexts();
+}
+
+TEST_F(KWDemoTest, IncrementalAuthorisationAndLogout)
+{
+    loginShowsInKW();
+    ASSERT_TRUE(kw->tap("授权并登录"));
+    ASSERT_TRUE(runUntil([&] { return demo->isInFront() && demo->showsText("callback: zodoruzDidLogin"); }));
+
+    tapRow("增量授权");
+    ASSERT_TRUE(runUntil([&] { return kw->isInFront() && kw->showsText("授权并登录"); }));
+    EXPECT_TRUE(kw->showsText("add_topic"));
+    ASSERT_TRUE(kw->tap("授权并登录"));
+    ASSERT_TRUE(runUntil([&] { return demo->isInFront() && demo->showsText("callback: zodoruzDidUpdate:"); }))
+        << demo->shownTexts();
+    EXPECT_TRUE(anyReport(reports("usage"), [](const nlohmann::json& f) { return f.value("nValue", "") == "10788"; }));
+
+    tapRow("重新授权");
+    ASSERT_TRUE(runUntil([&] { return kw->isInFront() && kw->showsText("取消"); }));
+    ASSERT_TRUE(kw->tap("取消"));
+    ASSERT_TRUE(runUntil([&] { return demo->isInFront() && demo->showsText("callback: zodoruzFailedUpdate: 2"); }))
+        << demo->shownTexts();
+
+    tapRow("退出");
+    ASSERT_TRUE(runUntil([&] { return demo->showsText("callback: zodoruzDidLogout"); }));
+    EXPECT_TRUE(demo->showsText("openId: (nil)"));
+    EXPECT_FALSE(secondsToExpiry());
+}
+
+} // namespace sim::testing
