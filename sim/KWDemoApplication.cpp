@@ -33,7 +33,7 @@ namespace {
 using namespace platform;
 using counterparts::natter::NatterPage;
 
-constexpr int kStatusLines = 5;
+constexpr int kStatusLines = 6;
 constexpr double kStatusLineHeight = 20;
 
 struct KWDemoEntry {
@@ -203,7 +203,7 @@ public:
         return selector == "zodoruzDidLogout" || selector == "zodoruzNeedPerformIncrAuth:withPermissions:"
             || selector == "zodoruzNeedPerformReAuth:" || selector == "zodoruzDidUpdate:"
             || selector == "zodoruzFailedUpdate:" || selector == "responseDidReceived:forMessage:"
-            || ZodoruzSessionDelegate::responseOperation(selector) != nullptr;
+            || selector == "onZodoruzReq:" || ZodoruzSessionDelegate::responseOperation(selector) != nullptr;
     }
     void zodoruzDidLogin() override
     {
@@ -277,6 +277,7 @@ private:
             "authorizeState: " + std::to_string(ZodoruzOAuth::authorizeState()),
             "callback: " + lastCallback_,
             "answer: " + lastAnswer_,
+            "userNick: " + orNil(oauth_ ? oauth_->userNick() : std::nullopt),
         };
     }
 

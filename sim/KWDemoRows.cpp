@@ -1,5 +1,7 @@
 #include "sim/KWDemoRows.h"
 
+#include "sim/KWDemoOpenApiRows.h"
+
 #include "src/ZodoruzOpenApi_IOS/ZodoruzOAuth.h"
 
 namespace sim {
@@ -48,6 +50,16 @@ const std::vector<KWDemoRow>& kwDemoRows()
         { "增量授权", addPermission },
         { "重新授权", reauthorize },
         { "退出", logout },
+        { "用户信息", kwDemoUserInfo },
+        { "相册", kwDemoAlbums },
+        { "照片", kwDemoPhotos },
+        { "VIP", kwDemoVip },
+        { "好友", kwDemoFriends },
+        { "发表说说", kwDemoTopic },
+        { "上传照片", kwDemoUploadPicture },
+        { "通用请求", kwDemoGenericRequest },
+        { "全部取消", kwDemoCancelAll },
+        { "在线状态", kwDemoSessionState },
     };
     return rows;
 }

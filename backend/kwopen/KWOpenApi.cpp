@@ -32,6 +32,38 @@ const std::set<std::string>& kwAllPermissions()
     return all;
 }
 
+// The open platform sends nicknames HTML-escaped, in its own small set of escapes, which the
+// library undoes: a nickname with markup or quotes reaches the application only through them.
+std::string kwEscapedNickname(const std::string& nickname)
+{
+    std::string out;
+    for (const char c : nickname) {
+        switch (c) {
+        case '\\':
+            out += "&#92;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
 nlohmann::json kwDemoAlbums(int64_t uin)
 {
     return nlohmann::json::array({
@@ -56,7 +88,7 @@ nlohmann::json KWOpenPlatform::performOpenApi(const std::string& path, const std
         return object;
     };
     if (path == "user/get_simple_userinfo") {
-        return { { "ret", 0 }, { "msg", "" }, { "nickname", user.nickname }, { "gender", "男" },
+        return { { "ret", 0 }, { "msg", "" }, { "nickname", kwEscapedNickname(user.nickname) }, { "gender", "男" },
             { "figureurl", "http://kwopenapi.fieldlark.test/face/" + std::to_string(uin) + ".png" },
             { "vip", user.vip ? "1" : "0" }, { "level", std::to_string(user.vipLevel) },
             { "is_yellow_year_vip", "0" } };

@@ -588,6 +588,21 @@ std::optional<std::string> NSKeyedUnarchiver::decodeStringForKey(const std::stri
 
 std::optional<std::string> NSKeyedUnarchiver::decodeDataForKey(const std::string& key)
 {
+    // Data referred to directly is copied once, straight from the archive's node: archives carry
+    // pictures of megabytes, and the general path would copy them through a JSON value first.
+    if (auto reference = valueForKey(key); reference && !failed_) {
+        if (auto index = uidIndexOf(reference);
+            index && *index < objects_.size() && plist_get_node_type(objects_[*index]) == PLIST_DATA) {
+            if (budget_ == 0) {
+                failed_ = true;
+                return std::nullopt;
+            }
+            --budget_;
+            uint64_t length = 0;
+            const char* bytes = plist_get_data_ptr(objects_[*index], &length);
+            return bytes ? std::string(bytes, static_cast<std::size_t>(length)) : std::string();
+        }
+    }
     auto value = archivedValueOfKind(decodeObjectForKey(key), failed_, [](const auto& v) { return v.is_binary(); });
     if (!value)
         return std::nullopt;

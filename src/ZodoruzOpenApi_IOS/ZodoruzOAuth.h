@@ -38,12 +38,15 @@
 #include "src/ZodoruzOpenApi_IOS/Common/ZodoruzRequestDelegate.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzSessionDelegate.h"
 
+class TCAPIRequest;
+class TCAPIRequestCallback;
 class TCLoginViewKit;
 class TCOSDKReachability;
 class TCUiKit;
 class ZodoruzApiResp;
 class ZodoruzIncrAuthLogic;
 class ZodoruzRequest;
+struct ZodoruzPlainCall;
 
 namespace platform {
 class NSNotification;
@@ -55,6 +58,7 @@ class ZodoruzOAuth : public APIBaseTarget,
                      public ZodoruzSessionDelegate,
                      public ZodoruzRequestDelegate,
                      public platform::UIAlertViewDelegate,
+                     public APIBaseDelegate,
                      public std::enable_shared_from_this<ZodoruzOAuth> {
 public:
     // -[ZodoruzOAuth initWithAppId:andDelegate:]
@@ -212,6 +216,57 @@ public:
     // As the delegate of its own raw calls (the dialog login's "m_me").
     void requestDidLoad(ZodoruzRequest& request, const nlohmann::json& result, const std::string& data) override;
 
+    // --- Open-API operations (ZodoruzOAuthOpenApi.cpp) ---
+    // Each sends one call of the open platform and answers YES; NO, sending nothing, without a
+    // valid session and open id. The answer reaches the session delegate's operation of the same
+    // name, when it has it. The calls that take parameters use the caller's dictionary itself.
+    bool getUserInfo();
+    bool getListAlbum();
+    bool getListPhotoWithParams(nlohmann::json& params);
+    bool addShareWithParams(nlohmann::json& params);
+    bool uploadPicWithParams(nlohmann::json& params);
+    bool addAlbumWithParams(nlohmann::json& params);
+    bool addOneBlogWithParams(nlohmann::json& params);
+    bool checkPageFansWithParams(nlohmann::json& params);
+    bool addTopicWithParams(nlohmann::json& params);
+    bool getVipInfo();
+    bool getVipRichInfo();
+    bool matchNickTips(nlohmann::json& params);
+    bool getIntimateFriends(nlohmann::json& params);
+    // The calls' answers, as the calls' target: each takes the call out of the table and hands
+    // the response on (the "converted" ones turn the server's "ret" into the error fields first).
+    void getUserInfoResponse(const std::shared_ptr<APIResponse>& response) override;
+    void getListAlbumResponse(const std::shared_ptr<APIResponse>& response) override;
+    void getListPhotoResponse(const std::shared_ptr<APIResponse>& response) override;
+    void addShareResponse(const std::shared_ptr<APIResponse>& response) override;
+    void uploadPicResponse(const std::shared_ptr<APIResponse>& response) override;
+    void addAlbumResponse(const std::shared_ptr<APIResponse>& response) override;
+    void addOneBlogResponse(const std::shared_ptr<APIResponse>& response) override;
+    void checkPageFansResponse(const std::shared_ptr<APIResponse>& response) override;
+    void addTopicResponse(const std::shared_ptr<APIResponse>& response) override;
+    void getVipInfoResponse(const std::shared_ptr<APIResponse>& response) override;
+    void getVipRichInfoResponse(const std::shared_ptr<APIResponse>& response) override;
+    void matchNickTipsResponse(const std::shared_ptr<APIResponse>& response) override;
+    void getIntimateFriendsResponse(const std::shared_ptr<APIResponse>& response) override;
+    // The generic CGI call: the request when it was sent, else null.
+    std::shared_ptr<TCAPIRequest> cgiRequestWithURL(const std::shared_ptr<platform::NSURL>& url,
+        const std::string& method, const nlohmann::json& params, const std::weak_ptr<TCAPIRequestCallback>& callback);
+    bool sendAPIRequest(const std::shared_ptr<TCAPIRequest>& request,
+        const std::weak_ptr<TCAPIRequestCallback>& callback);
+    void onCGIRequestDidResponse(const std::shared_ptr<APIResponse>& response);
+    // Cancels and removes the first pending call whose user data is `userData`.
+    bool cancel(const nlohmann::json& userData);
+    // Cancels every pending call; the entries stay in the table (their answers no longer come).
+    void cancelAllAPIRequest();
+    // The MD5 text of the salted token, application id and open id, for the web dialogs.
+    std::string localEncrytedToken() const;
+    void openSDKWebViewKWShareEnable();
+    // Undoes the HTML escapes of a nickname ("\\n", "&#92;", "&#39;", "&quot;", "&lt;", "&gt;").
+    static std::optional<std::string> stringByTCOSDKReplacingHtmlEscapes(const std::optional<std::string>& text);
+    // APIBaseDelegate: the progress of the uploads, for the session delegate.
+    void apiBaseDidSendBodyData(APIBase& call, std::int32_t bytesWritten, std::int32_t totalBytesWritten,
+        std::int32_t totalBytesExpectedToWrite) override;
+
     bool isZodoruzOAuthFacade() const override { return true; }
 
     // The application id the library registered last (the registration of the current
@@ -224,6 +279,9 @@ public:
 
 private:
     ZodoruzOAuth() = default;
+    // One plain call of the open platform (ZodoruzOAuthOpenApi.cpp).
+    bool sendPlainCall(const ZodoruzPlainCall& call, nlohmann::json& params);
+    void answerPlainCall(const ZodoruzPlainCall& call, const std::shared_ptr<APIResponse>& response);
     void appBecomeActive();
     void showNetworkAlert();
     // Keeps an incremental authorisation until it reported.

@@ -4,15 +4,24 @@
 
 #include "platform/net/NSURL.h"
 #include "src/KWApi/KWOpenApiUtility.h"
-#include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzApiInterfaceDelegate.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzApiReq.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzApiResp.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzApiUtil.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzMessagePack.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzMessageParse.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzUrlDecoder.h"
+#include "src/ZodoruzOpenApi_IOS/ZodoruzSessionDelegate.h"
 
 namespace {
+
+// Whether the delegate has `onZodoruzReq:`. A session delegate names the operations it has; any
+// other channel delegate exists to answer requests.
+bool answersRequests(ZodoruzApiInterfaceDelegate& delegate)
+{
+    if (const auto* session = dynamic_cast<const ZodoruzSessionDelegate*>(&delegate))
+        return session->respondsToSelector("onZodoruzReq:");
+    return true;
+}
 
 bool canOpenScheme(const std::string& scheme)
 {
@@ -33,7 +42,7 @@ bool ZodoruzApiInterface::handleOpenURL(const std::shared_ptr<platform::NSURL>& 
     if (!request)
         return true;
     const auto receiver = delegate.lock();
-    if (receiver && receiver->answersOnZodoruzReq() && !receiver->onZodoruzReq(request)) {
+    if (receiver && answersRequests(*receiver) && !receiver->onZodoruzReq(request)) {
         auto response = ZodoruzApiResp::respFromReq(request);
         response->nRetCode = -1;
         sendRespMessageToZodoruzApp(response);

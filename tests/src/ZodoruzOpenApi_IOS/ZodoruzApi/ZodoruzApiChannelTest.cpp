@@ -20,7 +20,6 @@
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/phone/UIApplicationDelegate.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzApiInterface.h"
-#include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzApiInterfaceDelegate.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzApiReq.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzApiResp.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzApiUtil.h"
@@ -28,6 +27,7 @@
 #include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzMessagePack.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzMessageParse.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzUrlDecoder.h"
+#include "src/ZodoruzOpenApi_IOS/ZodoruzSessionDelegate.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace fieldlark::test {
@@ -312,9 +312,11 @@ private:
     std::shared_ptr<std::vector<OrchardSeen>> seen_;
 };
 
-class Receiver : public ZodoruzApiInterfaceDelegate {
+// A session delegate, as the facade hands the channel: it names `onZodoruzReq:` among its
+// operations only when `answers` is set.
+class Receiver : public ZodoruzSessionDelegate {
 public:
-    bool answersOnZodoruzReq() const override { return answers; }
+    bool respondsToSelector(std::string_view selector) const override { return answers && selector == "onZodoruzReq:"; }
     bool onZodoruzReq(const std::shared_ptr<ZodoruzApiReq>& request) override
     {
         requests.push_back(request);

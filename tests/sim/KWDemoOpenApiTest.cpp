@@ -1,0 +1,183 @@
+// "KW接口"'s open-API rows and the message channel, end to end: the simulator with
+// fieldlark-backend, KW, Orchard and the developer application, driven by taps on the virtual
+// clock. The answers of the calls show on the developer application's labels and its "结果"
+// screen; what went over the wire is read from the back-end's request log on its control port.
+
+#include "tests/sim/SimulatorFixture.h"
+
+#include <future>
+
+#include <httplib.h>
+
+#include "counterparts/kw/KWApplication.h"
+#include "counterparts/orchard/OrchardApplication.h"
+#include "platform/uikit/UIDriver.h"
+#include "platform/uikit/UIScrollView.h"
+#include "sim/KWDemoApplication.h"
+#include "src/ZodoruzOpenApi_IOS/OpenApi.h"
+#include "src/ZodoruzOpenApi_IOS/ZodoruzOAuth.h"
+#include "tests/support/ApplicationHands.h"
+
+namespace sim::testing {
+
+namespace {
+
+using fieldlark::test::runUntil;
+
+class KWDemoOpenApiTest : public SimulatorFixture {
+protected:
+    void SetUp() override
+    {
+        SimulatorFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        phone = simulator_->phone();
+        demo = std::make_unique<ApplicationHands>(*phone, KWDemoBundleIdentifier);
+        kw = std::make_unique<ApplicationHands>(*phone, counterparts::KWBundleIdentifier);
+        orchard = std::make_unique<ApplicationHands>(*phone, counterparts::OrchardBundleIdentifier);
+        launch(KWDemoBundleIdentifier);
+        ASSERT_TRUE(runUntil([&] { return demo->isInFront() && demo->showsText("KW 登录"); }));
+    }
+
+    void launch(const std::string& bundle)
+    {
+        ASSERT_EQ(post("/api/app", { { "action", "launch" }, { "bundleIdentifier", bundle } }).status, 200);
+    }
+
+    // The back-end's control port, from a helper thread while the main loop runs.
+    nlohmann::json control(const std::string& method, const std::string& path, const nlohmann::json& body = {})
+    {
+        const auto port = simulator_->backend()->ports().control;
+        auto answer = std::async(std::launch::async, [port, method, path, body] {
+            httplib::Client client("127.0.0.1", port);
+            const auto result = method == "GET" ? client.Get(path) : client.Post(path, body.dump(), "application/json");
+            return result ? nlohmann::json::parse(result->body, nullptr, false) : nlohmann::json();
+        });
+        EXPECT_TRUE(runUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return answer.get();
+    }
+    nlohmann::json requestsTo(const std::string& path)
+    {
+        const auto answer = control("GET", "/control/requests?path=" + path);
+        return answer.is_object() && answer.contains("entries") ? answer["entries"] : nlohmann::json::array();
+    }
+
+    void tapRow(const std::string& row)
+    {
+        // A touch during a transition is dropped, as on a phone: wait for the screen to hold still.
+        fieldlark::test::runUntilQuiet();
+        demo->settle();
+        ASSERT_TRUE(demo->tap(row)) << demo->shownTexts();
+    }
+    void login()
+    {
+        tapRow("KW 登录");
+        ASSERT_TRUE(runUntil([&] { return kw->isInFront() && kw->showsText("授权并登录"); }));
+        ASSERT_TRUE(kw->tap("授权并登录"));
+        ASSERT_TRUE(runUntil([&] { return demo->isInFront() && demo->showsText("callback: zodoruzDidLogin"); }))
+            << demo->shownTexts();
+    }
+    // Whether the labels above the list show `text`; the list is swiped back to its top first,
+    // as a person would to read them after tapping a lower row.
+    bool showsStatus(const std::string& text)
+    {
+        return demo->withDriver([&](platform::UIDriver& driver) {
+            driver.settle();
+            auto view = driver.findViewByText(text);
+            for (int swipes = 0; !view && swipes < 4; ++swipes) {
+                const auto list
+                    = std::dynamic_pointer_cast<platform::UIScrollView>(driver.findViewByClass("UITableView"));
+                if (!list || !driver.swipe(list, 0, 300))
+                    break;
+                driver.settle();
+                view = driver.findViewByText(text);
+            }
+            return view != nullptr;
+        });
+    }
+    // Waits for the callback `name` on the labels.
+    bool answered(const std::string& name)
+    {
+        return runUntil([&] { return showsStatus("callback: " + name); });
+    }
+
+    platform::SimulatedPhone* phone = nullptr;
+    std::unique_ptr<ApplicationHands> demo;
+    std::unique_ptr<ApplicationHands> kw;
+    std::unique_ptr<ApplicationHands> orchard;
+};
+
+} // namespace
+
+TEST_F(KWDemoOpenApiTest, UserInfoUndoesTheNicknamesEscapes)
+{
+    ASSERT_TRUE(control("POST", "/control/kw/users/10001", { { "nickname", "<b>\"小王'" } }).value("ok", false));
+    login();
+    tapRow("用户信息");
+    ASSERT_TRUE(answered("getUserInfoResponse:")) << demo->shownTexts();
+    EXPECT_TRUE(showsStatus("answer: retCode 0，detailRetCode 0，errorMsg (nil)")) << demo->shownTexts();
+    EXPECT_TRUE(showsStatus("userNick: <b>\"小王'")) << demo->shownTexts();
+    // The wire carried the escapes.
+    const auto calls = requestsTo("/user/get_simple_userinfo");
+    ASSERT_FALSE(calls.empty());
+    EXPECT_NE(calls.back().value("responseBody", "").find("&lt;b&gt;&quot;小王&#39;"), std::string::npos);
+}
+
+TEST_F(KWDemoOpenApiTest, MissingScopeAsksTheDelegateAndDeliversOnItsYes)
+{
+    login();
+    tapRow("发表说说");
+    // The answer says 100030 for "add_topic": the delegate is asked, says YES, and the answer
+    // reaches it.
+    ASSERT_TRUE(answered("addTopicResponse:")) << demo->shownTexts();
+    fieldlark::test::runUntilQuiet();
+    ASSERT_TRUE(demo->tap("结果"));
+    ASSERT_TRUE(runUntil([&] { return demo->showsText("zodoruzNeedPerformIncrAuth:withPermissions:"); }))
+        << demo->shownTexts();
+    EXPECT_TRUE(demo->showsText("permissions add_topic"));
+    EXPECT_NE(demo->shownTexts().find("100030"), std::string::npos) << demo->shownTexts();
+}
+
+TEST_F(KWDemoOpenApiTest, SessionKeyFormGoesOverHttpWithTheCookie)
+{
+    const auto session = control("POST", "/control/kw/sessions", { { "uin", 10001 } });
+    ASSERT_TRUE(session.contains("skey")) << session.dump();
+    {
+        platform::ApplicationContext::Scope scope(phone->applicationContext(KWDemoBundleIdentifier));
+        const auto facade = OpenApi::registeredFacade();
+        ASSERT_TRUE(facade);
+        facade->setUin(std::string("10001"));
+        facade->setSkey(session["skey"].get<std::string>());
+    }
+    tapRow("VIP");
+    ASSERT_TRUE(answered("getVipInfoResponse:")) << demo->shownTexts();
+    // The converted answer carries the error fields of the server's "ret" 0: a text, not nil.
+    const auto shown = demo->shownTexts();
+    EXPECT_NE(shown.find("answer: retCode 0，detailRetCode 0，errorMsg "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("errorMsg (nil)"), std::string::npos) << shown;
+    const auto calls = requestsTo("/api/user/get_vip_info");
+    ASSERT_EQ(calls.size(), 1u);
+    const auto& call = calls[0];
+    std::string cookie;
+    for (const auto& header : call["headers"])
+        if (header.is_array() && header.size() == 2 && header[0] == "Cookie")
+            cookie = header[1].get<std::string>();
+    EXPECT_NE(cookie.find("skey=" + session["skey"].get<std::string>()), std::string::npos) << call.dump();
+    EXPECT_EQ(call.value("service", "").find("tls"), std::string::npos) << call.dump();
+}
+
+TEST_F(KWDemoOpenApiTest, OrchardsMessageIsDeclinedAndOrchardShowsMinusOne)
+{
+    launch(counterparts::OrchardBundleIdentifier);
+    ASSERT_TRUE(runUntil([&] { return orchard->isInFront() && orchard->showsText("发消息给应用"); }))
+        << orchard->shownTexts();
+    fieldlark::test::runUntilQuiet();
+    ASSERT_TRUE(orchard->tap("发消息给应用"));
+    ASSERT_TRUE(runUntil([&] { return orchard->isInFront() && orchard->showsText("nRetCode: -1"); }))
+        << orchard->shownTexts() << demo->shownTexts();
+    launch(KWDemoBundleIdentifier);
+    ASSERT_TRUE(runUntil([&] { return demo->isInFront() && showsStatus("callback: onZodoruzReq:"); }))
+        << demo->shownTexts();
+}
+
+} // namespace sim::testing
