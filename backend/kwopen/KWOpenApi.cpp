@@ -176,6 +176,7 @@ void KWOpenPlatform::installControl(ServiceHost& control)
         return controlOk({ { "reports", reportsSince(kind, since) } });
     });
     installAppSideControl(control);
+    installLoginControl(control);
     control.del("/control/kw/reports", [this](ServiceCall&) {
         std::lock_guard lock(mutex_);
         reports_.clear();

@@ -120,6 +120,12 @@ private:
     HttpReply answerOnline(ServiceCall& call);
     HttpReply answerShareImage(ServiceCall& call);
 
+    // The web login's page and grant, the error pages and the token page (KWLoginPages.cpp).
+    void installLoginPages(ServiceHost& host, bool tls);
+    void installLoginControl(ServiceHost& control);
+    HttpReply answerAuthorizePage(ServiceCall& call);
+    HttpReply answerAuthorizeGrant(ServiceCall& call);
+
     std::shared_ptr<BackendContext> context_;
     std::unique_ptr<ServiceHost> httpHost_;
     std::unique_ptr<ServiceHost> httpsHost_;
@@ -137,6 +143,8 @@ private:
     std::vector<nlohmann::json> shares_;
     int64_t nextShareId_ = 1;
     std::vector<std::string> shareImages_;
+    // The next login grant's answer, as `POST /control/kw/login` scripted it (used once).
+    std::optional<nlohmann::json> scriptedLogin_;
 };
 
 } // namespace backend
