@@ -209,6 +209,7 @@ void KWOpenPlatform::installControl(ServiceHost& control)
     });
     installAppSideControl(control);
     installDialogsControl(control);
+    installLoginControl(control);
     control.del("/control/kw/reports", [this](ServiceCall&) {
         std::lock_guard lock(mutex_);
         reports_.clear();

@@ -114,6 +114,7 @@ void KWOpenPlatform::seed()
     shares_.clear();
     nextShareId_ = 1;
     shareImages_.clear();
+    scriptedLogin_.reset();
 }
 
 void KWOpenPlatform::reset()
@@ -169,6 +170,7 @@ void KWOpenPlatform::install(ServiceHost& host, bool tls)
         installDialogs(host);
     }
     host.any("/oauth2.0/m_me", [this](ServiceCall& call) { return answerMe(call); });
+    installLoginPages(host, tls);
     if (tls) {
         host.any(R"(/(.+))", [this](ServiceCall& call) { return answerOpenApi(call, call.path().substr(1), false); });
     }

@@ -132,6 +132,11 @@ private:
     HttpReply answerDialogPage(ServiceCall& call);
     HttpReply answerDialogRecord(ServiceCall& call);
     void resetDialogs();
+    // The web login's page and grant, the error pages and the token page (KWLoginPages.cpp).
+    void installLoginPages(ServiceHost& host, bool tls);
+    void installLoginControl(ServiceHost& control);
+    HttpReply answerAuthorizePage(ServiceCall& call);
+    HttpReply answerAuthorizeGrant(ServiceCall& call);
 
     std::shared_ptr<BackendContext> context_;
     std::unique_ptr<ServiceHost> httpHost_;
@@ -155,6 +160,8 @@ private:
     std::vector<nlohmann::json> dialogs_;
     int64_t nextDialogId_ = 1;
     std::string dialogOutcome_ = "success";
+    // The next login grant's answer, as `POST /control/kw/login` scripted it (used once).
+    std::optional<nlohmann::json> scriptedLogin_;
 };
 
 } // namespace backend

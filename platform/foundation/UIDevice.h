@@ -41,6 +41,8 @@ public:
     // The hardware model identifier ("iPhone6,2"), as the system's "hw.machine" value reads.
     std::string machine() const;
     UIDeviceOrientation orientation() const;
+    // Every phone this system runs on can run applications in the background.
+    bool isMultitaskingSupported() const { return true; }
     // A person turning the phone: records the orientation and, when it differs from the one
     // before, posts the orientation-changed notification.
     void setOrientationForTesting(UIDeviceOrientation orientation);

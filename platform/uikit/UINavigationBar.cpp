@@ -2,7 +2,9 @@
 
 #include "platform/foundation/UIDevice.h"
 #include "platform/uikit/UIBarButtonItem.h"
+#include "platform/uikit/UIBarButtonItemView.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationItem.h"
 
@@ -127,28 +129,7 @@ void UINavigationBar::barItemDidChange() { rebuild(); }
 
 std::shared_ptr<UIView> UINavigationBar::viewForItem(const std::shared_ptr<UIBarButtonItem>& item)
 {
-    if (item->customView())
-        return item->customView();
-    if (item->systemItem() == UIBarButtonSystemItemFixedSpace
-        || item->systemItem() == UIBarButtonSystemItemFlexibleSpace)
-        return nullptr;
-    auto button = UIButton::buttonWithType(UIButtonTypeCustom);
-    button->setTitle(item->title(), UIControlStateNormal);
-    button->setImage(item->image(), UIControlStateNormal);
-    const UIColor color = item->tintColor() ? *item->tintColor() : tintColor();
-    button->setTitleColor(color, UIControlStateNormal);
-    button->setTitleColor(color.colorWithAlphaComponent(0.2), UIControlStateHighlighted);
-    button->setEnabled(item->isEnabled());
-    button->titleLabel()->setFont(
-        item->style() == UIBarButtonItemStyleDone ? UIFont::boldSystemFontOfSize(17) : UIFont::systemFontOfSize(17));
-    std::weak_ptr<UIBarButtonItem> weakItem = item;
-    button->addTarget(
-        [weakItem](const std::shared_ptr<UIControl>&) {
-            if (auto item = weakItem.lock())
-                item->sendAction();
-        },
-        UIControlEventTouchUpInside);
-    return button;
+    return barButtonItemView(item, tintColor());
 }
 
 void UINavigationBar::rebuild()
@@ -232,6 +213,29 @@ void UINavigationBar::layoutSubviews()
 {
     UIView::layoutSubviews();
     layoutContent();
+}
+
+std::shared_ptr<const UIImage> UINavigationBar::backgroundImageForBarMetrics(UIBarMetrics barMetrics) const
+{
+    const auto found = backgroundImages_.find(barMetrics);
+    return found == backgroundImages_.end() ? nullptr : found->second;
+}
+
+void UINavigationBar::setBackgroundImage(std::shared_ptr<const UIImage> image, UIBarMetrics barMetrics)
+{
+    backgroundImages_[barMetrics] = image;
+    if (barMetrics != UIBarMetricsDefault)
+        return;
+    if (backgroundImageView_)
+        backgroundImageView_->removeFromSuperview();
+    backgroundImageView_.reset();
+    if (!image)
+        return;
+    const auto view = UIImageView::createWithImage(std::move(image));
+    view->setFrame(bounds());
+    view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    insertSubview(view, 0);
+    backgroundImageView_ = view;
 }
 
 void UINavigationBar::layoutContent()

@@ -17,9 +17,11 @@
 // those settings when it is created.
 
 #include "platform/uikit/NSAttributedString.h"
+#include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIBarItem.h"
 #include "platform/uikit/UIView.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -76,6 +78,11 @@ public:
     {
         backIndicatorMask_ = std::move(image);
     }
+
+    // The bar's background picture for the default metrics, drawn stretched over the whole bar
+    // below its buttons and title (null: the bar's colour). Other metrics are recorded only.
+    std::shared_ptr<const UIImage> backgroundImageForBarMetrics(UIBarMetrics barMetrics) const;
+    void setBackgroundImage(std::shared_ptr<const UIImage> image, UIBarMetrics barMetrics);
 
     std::shared_ptr<UINavigationBarDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<UINavigationBarDelegate> delegate) { delegate_ = std::move(delegate); }
@@ -136,6 +143,9 @@ private:
     std::string backButtonTitle_;
     std::vector<std::pair<std::shared_ptr<UIBarButtonItem>, std::shared_ptr<UIView>>> leftViews_;
     std::vector<std::pair<std::shared_ptr<UIBarButtonItem>, std::shared_ptr<UIView>>> rightViews_;
+    std::map<UIBarMetrics, std::shared_ptr<const UIImage>> backgroundImages_;
+    // Shows the default metrics' background picture, bottom-most.
+    std::shared_ptr<UIView> backgroundImageView_;
 };
 
 } // namespace platform

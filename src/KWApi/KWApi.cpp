@@ -248,7 +248,7 @@ void KWApi::showErrorWithWebView(const std::shared_ptr<KWApiMessage>& message)
     const bool favourite = message && message->object() && message->object()->cflag() == 8;
     const std::string address = std::string("http://") + TCOSDKEndpoints::kHomeHost
         + (favourite ? "/favorite/favorite_error.html" : "/favorite/share_error.html");
-    ZDWebViewKit::initWithUrl(platform::NSURL::URLWithString(address), std::string("出错提示"), {})->open();
+    ZDWebViewKit::initWithUrl(address, std::string("出错提示"), {})->open();
 }
 
 int KWApi::sendMessage(const std::shared_ptr<KWApiMessage>& message)
