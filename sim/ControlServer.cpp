@@ -302,6 +302,7 @@ void ControlServer::addActionRoutes()
         { "/api/app", &PhoneActions::app },
         { "/api/openurl", &PhoneActions::openURL },
         { "/api/network", &PhoneActions::network },
+        { "/api/pinch", &PhoneActions::pinch },
     };
     for (const auto& [path, action] : routes)
         server_->Post(path, [this, action = action](const httplib::Request& request, httplib::Response& response) {

@@ -101,6 +101,23 @@ std::shared_ptr<UIWindow> frontWindow(const PhoneScreen& screen)
     return windows.empty() ? nullptr : windows.back();
 }
 
+struct ScrollTarget {
+    std::shared_ptr<UIScrollView> view;
+    ActionResult failure;
+};
+
+// The scroll view a request names by "id"; `refusal` follows the class name of another view.
+ScrollTarget scrollViewById(const PhoneScreen& screen, const nlohmann::json& request, const char* refusal)
+{
+    auto target = viewById(screen, request);
+    if (!target.view)
+        return { nullptr, target.failure };
+    auto scrollView = std::dynamic_pointer_cast<UIScrollView>(target.view);
+    if (!scrollView)
+        return { nullptr, ActionResult::failed(409, UIDriver::classNameOf(*target.view) + refusal) };
+    return { scrollView, ActionResult::done() };
+}
+
 // Why the phone drops a touch that begins on `window` now, or nothing when it takes it.
 std::optional<std::string> whyTouchesDrop(const PhoneScreen& screen, const std::shared_ptr<UIWindow>& window)
 {
@@ -190,12 +207,10 @@ ActionResult PhoneActions::type(const nlohmann::json& request)
 
 ActionResult PhoneActions::scroll(const nlohmann::json& request)
 {
-    auto target = viewById(screen_, request);
+    auto target = scrollViewById(screen_, request, " does not scroll");
     if (!target.view)
         return target.failure;
-    auto scrollView = std::dynamic_pointer_cast<UIScrollView>(target.view);
-    if (!scrollView)
-        return refused(UIDriver::classNameOf(*target.view) + " does not scroll");
+    const auto& scrollView = target.view;
     UIDriver driver(scrollView->window());
     return fromDriver(driver.swipe(scrollView, number(request, "dx").value_or(0), number(request, "dy").value_or(0)),
         driver);
@@ -240,6 +255,39 @@ ActionResult PhoneActions::drag(const nlohmann::json& request)
     return fromDriver(driver.drag(CGPoint { *x, *y }, CGPoint { *x + dx, *y + dy }), driver);
 }
 
+ActionResult PhoneActions::pinch(const nlohmann::json& request)
+{
+    const auto scale = number(request, "scale");
+    if (!scale || *scale <= 0)
+        return badRequest("\"scale\" must be a positive number");
+    std::shared_ptr<UIScrollView> scrollView;
+    if (request.contains("id")) {
+        auto target = scrollViewById(screen_, request, " does not zoom");
+        if (!target.view)
+            return target.failure;
+        scrollView = target.view;
+    } else {
+        const auto x = number(request, "x");
+        const auto y = number(request, "y");
+        if (!x || !y)
+            return badRequest("name the scroll view by \"id\", or give the fingers' middle \"x\", \"y\"");
+        auto window = frontWindow(screen_);
+        if (!window)
+            return refused("the home screen shows; bring the application to the front with /api/app");
+        for (auto view = window->hitTest(CGPoint { *x, *y }, nullptr); view && !scrollView; view = view->superview()) {
+            auto candidate = std::dynamic_pointer_cast<UIScrollView>(view);
+            if (candidate && candidate->canZoom())
+                scrollView = candidate;
+        }
+        if (!scrollView)
+            return refused("nothing under the fingers zooms");
+    }
+    if (auto why = whyTouchesDrop(screen_, scrollView->window()))
+        return ActionResult::droppedTouch(std::move(*why));
+    UIDriver driver(scrollView->window());
+    return fromDriver(driver.pinch(scrollView, *scale), driver);
+}
+
 ActionResult PhoneActions::pull(const nlohmann::json& request)
 {
     const auto direction = text(request, "direction").value_or("down");
@@ -247,12 +295,10 @@ ActionResult PhoneActions::pull(const nlohmann::json& request)
         return badRequest("\"direction\" is \"down\" or \"up\"");
     std::shared_ptr<UIScrollView> scrollView;
     if (request.contains("id")) {
-        auto target = viewById(screen_, request);
+        auto target = scrollViewById(screen_, request, " does not scroll");
         if (!target.view)
             return target.failure;
-        scrollView = std::dynamic_pointer_cast<UIScrollView>(target.view);
-        if (!scrollView)
-            return refused(UIDriver::classNameOf(*target.view) + " does not scroll");
+        scrollView = target.view;
     } else {
         // The list a person would pull: the largest scroll view on screen.
         double largest = 0;

@@ -48,6 +48,9 @@ public:
     // scrolls the innermost scroll view under the finger that can move that way, and is delivered
     // as touches when there is none.
     ActionResult drag(const nlohmann::json& request);
+    // {"id": n, "scale": s} or {"x": …, "y": …, "scale": s} (the innermost scroll view under the
+    // point that zooms): two fingers spreading (s above 1) or closing (below 1) on it.
+    ActionResult pinch(const nlohmann::json& request);
     // {"id": n (optional: the largest scroll view on screen), "direction": "down" | "up"}
     ActionResult pull(const nlohmann::json& request);
     // {"button": index} | {"title": "…"} (an alert's, else an action sheet's)

@@ -11,12 +11,14 @@
 #include "platform/uikit/UIEvent.h"
 #include "platform/uikit/UIKeyInput.h"
 #include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UITouch.h"
 #include "platform/uikit/UIWindow.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -248,6 +250,20 @@ bool UIDriver::swipe(const std::shared_ptr<UIScrollView>& scrollView, CGFloat dx
     if (!isVisible(*scrollView))
         return fail(classNameOf(*scrollView) + " is not visible");
     scrollView->dragBy(dx, dy);
+    return true;
+}
+
+bool UIDriver::pinch(const std::shared_ptr<UIScrollView>& scrollView, CGFloat scale)
+{
+    if (!scrollView)
+        return fail("no scroll view");
+    if (!isVisible(*scrollView))
+        return fail(classNameOf(*scrollView) + " is not visible");
+    if (!(scale > 0) || !std::isfinite(scale))
+        return fail("a pinch scales by a positive number");
+    if (!scrollView->canZoom())
+        return fail(classNameOf(*scrollView) + " does not zoom");
+    scrollView->pinchBy(scale);
     return true;
 }
 

@@ -73,6 +73,9 @@ public:
     bool drag(CGPoint from, CGPoint to, int steps = 10);
     // A person's swipe on a scroll view: the finger moves by (dx, dy).
     bool swipe(const std::shared_ptr<UIScrollView>& scrollView, CGFloat dx, CGFloat dy);
+    // A person's pinch on a scroll view: the fingers spread (scale above 1) or close by `scale`.
+    // Refused when the scroll view has nothing to zoom or its limits allow no zoom.
+    bool pinch(const std::shared_ptr<UIScrollView>& scrollView, CGFloat scale);
     // Types into the first responder, one character at a time ("\n" is the return key).
     bool typeText(const std::string& text);
     bool deleteBackward(int count = 1);

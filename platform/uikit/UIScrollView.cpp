@@ -144,18 +144,6 @@ void UIScrollView::scrollRectToVisible(const CGRect& rect, bool animated)
     setContentOffset(clampedOffset(offset), animated);
 }
 
-void UIScrollView::setZoomScale(CGFloat scale)
-{
-    const CGFloat clamped = std::clamp(scale, std::min(minimumZoomScale_, maximumZoomScale_), maximumZoomScale_);
-    if (clamped == zoomScale_)
-        return;
-    zoomScale_ = clamped;
-    if (auto delegate = delegate_.lock())
-        delegate->scrollViewDidZoom(sharedAs<UIScrollView>());
-}
-
-void UIScrollView::setZoomScale(CGFloat scale, bool) { setZoomScale(scale); }
-
 bool UIScrollView::scrollsHorizontally() const
 {
     return alwaysBounceHorizontal_

@@ -12,7 +12,14 @@
 // endless carousel) keeps settling where the platform would leave it. A move replaced by a new one
 // ends without its callback.
 //
-// Driving: `dragBy` is a person's drag, for tests and the simulator.
+// Zooming: the delegate's viewForZoomingInScrollView names the zoomed view. A change of the scale
+// scales that view's frame by the same ratio (its origin stays) and makes the content size the
+// frame's size, as the platform's transform of the zoomed view leaves them. This platform has no
+// view transforms, so only the frame is scaled: the zoomed view's own subviews keep their places,
+// while an image view (the usual zoomed view) draws its image over the scaled frame. Without a
+// zoomed view the scale is only kept.
+//
+// Driving: `dragBy` is a person's drag and `pinchBy` a person's pinch, for tests and the simulator.
 
 #include "platform/uikit/UIView.h"
 
@@ -45,6 +52,14 @@ public:
         return nullptr;
     }
     virtual void scrollViewDidZoom(const std::shared_ptr<UIScrollView>& /*scrollView*/) { }
+    virtual void scrollViewWillBeginZooming(const std::shared_ptr<UIScrollView>& /*scrollView*/,
+        const std::shared_ptr<UIView>& /*view*/)
+    {
+    }
+    virtual void scrollViewDidEndZooming(const std::shared_ptr<UIScrollView>& /*scrollView*/,
+        const std::shared_ptr<UIView>& /*view*/, CGFloat /*atScale*/)
+    {
+    }
 };
 
 class UIScrollView : public UIView {
@@ -87,8 +102,8 @@ public:
     bool scrollsToTop() const { return scrollsToTop_; }
     void setScrollsToTop(bool scrolls) { scrollsToTop_ = scrolls; }
 
-    // Zooming is kept as a value: the scale is clamped to its limits and the delegate told;
-    // the zoomed view is not transformed.
+    // The scale is clamped to its limits; each change scales the zoomed view (see above) and is
+    // told to the delegate. The content offset stays where it is.
     CGFloat zoomScale() const { return zoomScale_; }
     void setZoomScale(CGFloat scale);
     void setZoomScale(CGFloat scale, bool animated);
@@ -117,6 +132,16 @@ public:
     // inside, or, when paging, on the nearest page (at most one page from where the drag began).
     // Nothing happens when scrolling is off.
     void dragBy(CGFloat dx, CGFloat dy, int steps = 10);
+    // A person's pinch: the fingers spread (`scale` above 1) or close (below 1) in `steps` moves
+    // around the middle of the visible area, which keeps its place while the content offset stays
+    // inside its limits; the scale stays within its limits. The delegate hears
+    // WillBeginZooming, DidZoom for each change (with DidScroll when the offset moves) and
+    // DidEndZooming. Nothing happens without a zoomed view, when the limits allow no zoom, or for
+    // a scale that is not a positive number.
+    void pinchBy(CGFloat scale, int steps = 10);
+    // Whether a pinch would zoom: there is a zoomed view and the limits allow a zoom.
+    bool canZoom();
+    bool isZooming() const { return zooming_; }
 
     // How long animated moves and settles take.
     static constexpr double animationDuration = 0.3;
@@ -142,6 +167,9 @@ private:
     void stopMotion();
     void stepMotion();
     void finishMotion();
+    // UIScrollViewZoom.cpp.
+    std::shared_ptr<UIView> zoomedView();
+    void applyZoomScale(CGFloat scale);
 
     std::weak_ptr<UIScrollViewDelegate> delegate_;
     std::vector<std::weak_ptr<UIScrollViewDelegate>> observers_;
@@ -161,6 +189,7 @@ private:
     bool tracking_ = false;
     bool dragging_ = false;
     bool decelerating_ = false;
+    bool zooming_ = false;
     Motion motion_ = Motion::None;
     CGPoint motionFrom_;
     CGPoint motionTo_;

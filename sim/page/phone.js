@@ -191,10 +191,24 @@
 
   // A mouse wheel moves the content as a finger would, in short strokes.
   let wheel = null;
+  let pinch = null;
   canvas.addEventListener("wheel", (event) => {
     event.preventDefault();
     if (!screen || !screen.application.front) return;
     const p = pointIn(event);
+    // With ctrl held (a touchpad's pinch arrives so too) the wheel zooms, in short strokes.
+    if (event.ctrlKey) {
+      if (!pinch) {
+        pinch = { x: p.x, y: p.y, scale: 1 };
+        setTimeout(() => {
+          const stroke = pinch;
+          pinch = null;
+          send("/api/pinch", { x: stroke.x, y: stroke.y, scale: Math.max(0.25, Math.min(4, stroke.scale)) });
+        }, 120);
+      }
+      pinch.scale *= Math.exp(-event.deltaY / 200);
+      return;
+    }
     if (!wheel) {
       wheel = { x: p.x, y: p.y, dx: 0, dy: 0 };
       setTimeout(() => {

@@ -138,6 +138,10 @@ TEST_F(SimulatorControlTest, BadRequestsGetAClearErrorAndLeaveThePhoneAsItWas)
         { "a pull sideways", "/api/pull", R"({"direction": "left"})", 400 },
         { "a scroll without an id", "/api/scroll", R"({"dy": 10})", 400 },
         { "a drag without a start", "/api/drag", R"({"dy": 10})", 400 },
+        { "a pinch without a scale", "/api/pinch", R"({"x": 160, "y": 300})", 400 },
+        { "a pinch by a scale that is not positive", "/api/pinch", R"({"x": 160, "y": 300, "scale": -2})", 400 },
+        { "a pinch with neither view nor point", "/api/pinch", R"({"scale": 2})", 400 },
+        { "a pinch where nothing zooms", "/api/pinch", R"({"x": 160, "y": 300, "scale": 2})", 409 },
     };
     const auto before = screen();
     for (const auto& c : cases) {
@@ -541,6 +545,16 @@ TEST_F(SimulatorListTest, ScrollingAndDraggingMoveTheListAndBringRowsIntoView)
 
     EXPECT_EQ(post("/api/drag", { { "x", 160 }, { "y", 400 }, { "dx", 0 }, { "dy", 200 } }).status, 200);
     EXPECT_LT(offsetY(), scrolled) << "a drag on the list scrolls the list under the finger";
+}
+
+TEST_F(SimulatorListTest, APinchOnAListThatDoesNotZoomIsRefusedAndMovesNothing)
+{
+    const double start = offsetY();
+    const auto byId = post("/api/pinch", { { "id", tableId_ }, { "scale", 2 } });
+    EXPECT_EQ(byId.status, 409);
+    EXPECT_EQ(byId.json["ok"], false);
+    EXPECT_EQ(post("/api/pinch", { { "x", 160 }, { "y", 300 }, { "scale", 2 } }).status, 409);
+    EXPECT_EQ(offsetY(), start);
 }
 
 TEST_F(SimulatorListTest, PullingDownRefreshesAndPullingUpLoadsMore)

@@ -39,14 +39,28 @@ public:
     }
     void scrollViewDidZoom(const std::shared_ptr<UIScrollView>& view) override
     {
-        log.push_back("didZoom");
+        if (log.empty() || log.back() != "didZoom")
+            log.push_back("didZoom");
         zoomTold = view->zoomScale();
+    }
+    std::shared_ptr<UIView> viewForZoomingInScrollView(const std::shared_ptr<UIScrollView>&) override { return zoomed; }
+    void scrollViewWillBeginZooming(const std::shared_ptr<UIScrollView>&, const std::shared_ptr<UIView>&) override
+    {
+        log.push_back("willBeginZooming");
+    }
+    void scrollViewDidEndZooming(const std::shared_ptr<UIScrollView>&, const std::shared_ptr<UIView>&,
+        CGFloat atScale) override
+    {
+        log.push_back("didEndZooming");
+        endedAt = atScale;
     }
 
     std::vector<std::string> log;
     int scrolls = 0;
     CGPoint last;
     CGFloat zoomTold = 0;
+    CGFloat endedAt = 0;
+    std::shared_ptr<UIView> zoomed;
 };
 
 class UIScrollViewTest : public ::testing::Test {
@@ -213,6 +227,116 @@ TEST_F(UIScrollViewTest, ZoomScaleStaysWithinItsLimitsAndEachChangeIsTold)
     auto plain = UIScrollView::create(CGRectMake(0, 0, 320, 100));
     plain->setZoomScale(2);
     EXPECT_EQ(plain->zoomScale(), 1);
+}
+
+// A picture of 640 × 480 in a 320 × 320 scroll view, shown at half size as an editor would.
+class UIScrollViewZoomTest : public UIScrollViewTest {
+protected:
+    void SetUp() override
+    {
+        UIScrollViewTest::SetUp();
+        scroll->setFrame(CGRectMake(0, 0, 320, 320));
+        picture = UIView::create(CGRectMake(0, 0, 640, 480));
+        scroll->addSubview(picture);
+        recorder->zoomed = picture;
+        scroll->setContentSize({ 640, 480 });
+        scroll->setMinimumZoomScale(0.5);
+        scroll->setMaximumZoomScale(2);
+        scroll->setZoomScale(0.5);
+        recorder->log.clear();
+    }
+
+    std::shared_ptr<UIView> picture;
+};
+
+TEST_F(UIScrollViewZoomTest, TheZoomedViewAndTheContentTakeTheScale)
+{
+    EXPECT_EQ(picture->frame(), CGRectMake(0, 0, 320, 240));
+    EXPECT_EQ(scroll->contentSize(), CGSizeMake(320, 240));
+    scroll->setZoomScale(1.5);
+    EXPECT_EQ(picture->frame(), CGRectMake(0, 0, 960, 720));
+    EXPECT_EQ(scroll->contentSize(), CGSizeMake(960, 720));
+    EXPECT_EQ(scroll->contentOffset(), CGPointZero) << "a zoom set in code leaves the offset to the caller";
+    scroll->setZoomScale(5);
+    EXPECT_EQ(picture->frame().size, CGSizeMake(1280, 960)) << "clamped to the maximum, 2";
+    recorder->zoomed.reset();
+    scroll->setZoomScale(1);
+    EXPECT_EQ(scroll->zoomScale(), 1);
+    EXPECT_EQ(picture->frame().size, CGSizeMake(1280, 960)) << "without a zoomed view only the scale is kept";
+}
+
+TEST_F(UIScrollViewZoomTest, APinchZoomsAroundTheMiddleOfWhatShows)
+{
+    scroll->setZoomScale(1);
+    scroll->setContentOffset({ 160, 80 }); // the middle of what shows is the picture's (320, 240)
+    recorder->log.clear();
+    scroll->pinchBy(1.5);
+    EXPECT_DOUBLE_EQ(scroll->zoomScale(), 1.5);
+    EXPECT_NEAR(picture->frame().size.width, 960, 1e-6);
+    EXPECT_NEAR(picture->frame().size.height, 720, 1e-6);
+    EXPECT_NEAR(scroll->contentOffset().x, 320 * 1.5 - 160, 1e-6);
+    EXPECT_NEAR(scroll->contentOffset().y, 240 * 1.5 - 160, 1e-6);
+    ASSERT_GE(recorder->log.size(), 4u);
+    EXPECT_EQ(recorder->log.front(), "willBeginZooming");
+    EXPECT_EQ(recorder->log[1], "didZoom");
+    EXPECT_EQ(recorder->log[2], "scroll");
+    EXPECT_EQ(recorder->log.back(), "didEndZooming");
+    EXPECT_DOUBLE_EQ(recorder->endedAt, 1.5);
+    EXPECT_FALSE(scroll->isZooming());
+}
+
+TEST_F(UIScrollViewZoomTest, APinchStaysWithinTheLimitsAndTheContent)
+{
+    static const struct {
+        const char* name;
+        CGFloat scale;
+        CGFloat expected;
+    } cases[] = {
+        { "spreading far stops at the maximum", 100, 2 },
+        { "closing far stops at the minimum", 0.001, 0.5 },
+        { "closing a little", 0.8, 0.8 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scroll->setZoomScale(1);
+        scroll->setContentOffset(CGPointZero);
+        scroll->pinchBy(c.scale);
+        EXPECT_NEAR(scroll->zoomScale(), c.expected, 1e-9);
+        const CGPoint maximum = scroll->maximumContentOffset();
+        EXPECT_GE(scroll->contentOffset().x, 0);
+        EXPECT_GE(scroll->contentOffset().y, 0);
+        EXPECT_LE(scroll->contentOffset().x, maximum.x);
+        EXPECT_LE(scroll->contentOffset().y, maximum.y);
+    }
+}
+
+TEST_F(UIScrollViewZoomTest, APinchThatCannotZoomDoesNothing)
+{
+    static const struct {
+        const char* name;
+        bool zoomedView;
+        CGFloat minimum;
+        CGFloat maximum;
+        CGFloat scale;
+    } cases[] = {
+        { "nothing to zoom", false, 0.5, 2, 2 },
+        { "limits that allow no zoom", true, 1, 1, 2 },
+        { "a scale that is not positive", true, 0.5, 2, -1 },
+        { "a scale that is no number", true, 0.5, 2, std::nan("") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder->zoomed = c.zoomedView ? picture : nullptr;
+        scroll->setMinimumZoomScale(c.minimum);
+        scroll->setMaximumZoomScale(c.maximum);
+        const CGFloat before = scroll->zoomScale();
+        const CGRect frame = picture->frame();
+        recorder->log.clear();
+        scroll->pinchBy(c.scale);
+        EXPECT_EQ(scroll->zoomScale(), before);
+        EXPECT_EQ(picture->frame(), frame);
+        EXPECT_TRUE(recorder->log.empty());
+    }
 }
 
 TEST_F(UIScrollViewTest, ScrollViewGoneDuringAnAnimationRunsNothing)
