@@ -243,7 +243,6 @@ public:
             answer("responseDidReceived:forMessage: " + message, *response);
     }
     // The channel's requests are declined: this application answers none.
-    bool answersOnZodoruzReq() const override { return true; }
     bool onZodoruzReq(const std::shared_ptr<ZodoruzApiReq>&) override
     {
         note("onZodoruzReq:", { "NO" });

@@ -43,3 +43,15 @@ public:
     virtual unsigned zodoruzWebViewSupportedInterfaceOrientationsWithWebkit() { return 30; }
     virtual bool zodoruzWebViewShouldAutorotateWithWebkit() { return true; }
 };
+
+class ZodoruzApiReq;
+class ZodoruzApiResp;
+
+// What another application sends over the message channel. An unanswered request is declined.
+class ZodoruzApiInterfaceDelegate {
+public:
+    virtual ~ZodoruzApiInterfaceDelegate() = default;
+
+    virtual bool onZodoruzReq(const std::shared_ptr<ZodoruzApiReq>& /*req*/) { return false; }
+    virtual bool onZodoruzResp(const std::shared_ptr<ZodoruzApiResp>& /*resp*/) { return false; }
+};

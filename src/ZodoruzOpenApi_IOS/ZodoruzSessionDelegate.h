@@ -23,7 +23,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzApiInterfaceDelegate.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzLoginDelegate.h"
 
 class APIResponse;
