@@ -1,7 +1,5 @@
 #include "src/KWApi/KWApiInterface.h"
 
-#include <mutex>
-
 #include "platform/foundation/ApplicationContext.h"
 #include "src/KWApi/KWApi.h"
 #include "src/KWApi/KWApiInterfaceDelegate.h"
@@ -15,13 +13,11 @@
 
 namespace {
 
-// The facade's handed-on shares and call observer belong to the application that made them, so
-// they live in its process and go when the process ends. A type of its own, since the
-// authorisation object keeps an observer too.
+// The facade's call observer belongs to the application that made it, so it lives in its process
+// and goes when the process ends. A type of its own, since the authorisation object keeps an
+// observer too.
 struct KWApiInterfaceState {
     KWCallObserver calls;
-    std::mutex mutex;
-    std::vector<KWSentRequest> sent;
 };
 
 std::shared_ptr<KWApiInterfaceState> state()
@@ -34,10 +30,9 @@ enum class Route { Friend, Orchard, GroupTribe };
 
 int send(const std::shared_ptr<KWBaseReq>& req, Route route)
 {
-    const auto s = state();
-    s->calls.tell(route == Route::Orchard ? "SendReqToOrchard:"
-            : route == Route::GroupTribe  ? "SendReqToKWGroupTribe:"
-                                          : "sendReq:");
+    state()->calls.tell(route == Route::Orchard ? "SendReqToOrchard:"
+            : route == Route::GroupTribe        ? "SendReqToKWGroupTribe:"
+                                                : "sendReq:");
     if (!req)
         return KWApiSendResultFailed;
     int code = KWApiSendResultFailed;
@@ -45,11 +40,6 @@ int send(const std::shared_ptr<KWBaseReq>& req, Route route)
         code = route == Route::Orchard   ? KWApiInterface::sendMessageToKWOrchardWithReq(req)
             : route == Route::GroupTribe ? KWApiInterface::sendMessageToKWGroupTribeWithReq(req)
                                          : KWApiInterface::sendMessageToKWWithReq(req);
-    }
-    if (code == KWApiSendResultSent || code == KWApiSendResultKWNotInstalled
-        || code == KWApiSendResultSentInBackground) {
-        std::lock_guard lock(s->mutex);
-        s->sent.push_back({ req, route == Route::Orchard, code });
     }
     KWApiInterface::reportSDKCheck(code, "SHARE_CHECK_SDK", route == Route::Orchard);
     return code;
@@ -224,13 +214,6 @@ void KWApiInterface::reportSDKCheck(int code, const std::string& cmd, bool isOrc
     default:
         break;
     }
-}
-
-std::vector<KWSentRequest> KWApiInterface::sentRequestsForTesting()
-{
-    const auto s = state();
-    std::lock_guard lock(s->mutex);
-    return s->sent;
 }
 
 void KWApiInterface::setCallObserverForTesting(std::function<void(std::string_view call)> observer)

@@ -37,14 +37,6 @@ enum KWApiSendResultCode : int {
     KWApiSendResultOrchardNotSupportImage = 10001,
 };
 
-// A share the dispatch handed on (to KW, to the web share, or to a preview fetch), where it was
-// going, and the code answered.
-struct KWSentRequest {
-    std::shared_ptr<KWBaseReq> request;
-    bool toOrchard = false;
-    int answer = KWApiSendResultFailed;
-};
-
 class KWApiInterface {
 public:
     KWApiInterface() = delete;
@@ -81,8 +73,6 @@ public:
     static void reportSDKCheck(int code, const std::string& cmd, bool isOrchard);
 
     // Testing
-    // Every share the dispatch handed on in this process, in order.
-    static std::vector<KWSentRequest> sentRequestsForTesting();
     // Told every operation above as it is sent, as "selector argument", and each delegate call
     // as it is made ("onResp: <type> <result>", "onReq: <type>").
     static void setCallObserverForTesting(std::function<void(std::string_view call)> observer);

@@ -5,7 +5,8 @@
 // login library's hosts through the platform's host map (as the login tests set them). The main run loop runs on a
 // virtual clock; the alerts and the bar appearance start empty, and so does the neighbouring libraries' state at every
 // launch, since each launch is a fresh process. Every call each launch's start-up makes into the neighbouring libraries
-// is written, in order, into `neighbourCalls`.
+// is written, in order, into `neighbourCalls`. KW and Orchard are on the phone ("full"), as the simulator installs
+// them, reaching their open platform on the back-end; a test that needs KW absent removes it.
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@
 #include "src/KWApi/KWApiInterface.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzOAuth.h"
 #include "tests/login/LoginBackendFixture.h"
+#include "tests/support/KWOnPhone.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace fieldlark::test {
@@ -67,12 +69,18 @@ protected:
                     { "updateManifest", manifestBase() } } }
         }.dump();
         ASSERT_TRUE(phone->installApplication(observedApplication()).hasValue());
+        mapKWAppHost(ports_.kwOpen);
+        kw = std::make_unique<KWOnPhone>(*phone);
+        orchard = std::make_unique<OrchardOnPhone>(*phone);
     }
 
     void TearDown() override
     {
         fieldlark::test::runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; });
+        kw.reset();
+        orchard.reset();
         phone.reset();
+        platform::NetworkHostMap::shared().unmapHost(counterparts::KWAppHost, 80);
         platform::ApplicationContext::setCurrent(nullptr);
         platform::setProcessExitHook(nullptr);
         platform::RunLoop::main().resetForTesting();
@@ -154,6 +162,8 @@ protected:
     TemporaryDirectory folder;
     std::shared_ptr<platform::SimulatedPhone> phone;
     std::shared_ptr<AppDelegate> app;
+    std::unique_ptr<KWOnPhone> kw;
+    std::unique_ptr<OrchardOnPhone> orchard;
     std::shared_ptr<std::vector<std::string>> neighbourCalls = std::make_shared<std::vector<std::string>>();
 };
 

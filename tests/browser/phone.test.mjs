@@ -434,6 +434,30 @@ async function tourWebPages(page) {
   await waitForScreen(page, (s) => !s.alert, "the alert gone");
   const natter = await page.evaluate(() => fetch("/api/counterparts/natter").then((r) => r.json()));
   if (!natter.installed || natter.messages.length < 1 || natter.messages[0].scene !== 1) fail(`Natter kept no moment: ${JSON.stringify(natter.messages)}`);
+  // Shared to a KW friend from the phone link's tile: KW comes to the front with the whole title,
+  // the description, the link and the preview picture beside the application's icon, sends it to
+  // 李春花 and hands the person back to the application.
+  await clickText(page, "KW好友");
+  const kwShare = await waitForScreen(page, (s) => s.application.front === "fieldlark.counterpart.kw" && hasText("发送给好友")(s) && hasText("李春花")(s), "KW's friend share");
+  for (const text of ["禾岭通", "注册栖槐账号，畅享正品网购生活", "网购上栖槐，省钱又轻松，正品行货，品质保证！"]) {
+    if (!findInScreen(kwShare, (n) => n.text === text)) fail(`KW's share does not show "${text}"`);
+  }
+  const kwPictures = [];
+  const collectPictures = (node) => {
+    if (!node || typeof node !== "object") return;
+    if (typeof node.src === "string" && node.src.startsWith("/api/image/")) kwPictures.push(node.src);
+    for (const value of Object.values(node)) collectPictures(value);
+  };
+  collectPictures(kwShare.windows || []);
+  if (kwPictures.length < 2) fail(`KW's share shows ${kwPictures.length} pictures, not the icon and the preview`);
+  await waitForStill(page);
+  await page.screenshot({ path: join(artifacts, "kw-share.png") });
+  await clickText(page, "李春花");
+  await clickText(page, "发送");
+  await waitForScreen(page, hasText("返回禾岭通"), "KW's sent page");
+  await page.screenshot({ path: join(artifacts, "kw-sent.png") });
+  await clickText(page, "返回禾岭通");
+  await waitForScreen(page, (s) => s.application.front !== "fieldlark.counterpart.kw" && !!findInScreen(s, (n) => /\/m\/tg\//.test(n.text || "")), "the links page again");
   await backTo("the links page");
 
   // A hot good's page, signed in, its share panel, and the order page it leads to.
@@ -841,7 +865,8 @@ try {
   rmSync(scratch, { recursive: true, force: true });
 }
 
-// KW from the home screen: its home shows its signed-in user and the registered applications.
+// KW from the home screen: its home shows its signed-in user and the registered applications. Its
+// share screen is toured from the application's promotion links, with what the library sends.
 async function tourKW(page) {
   await page.click("#home");
   const home = await waitForScreen(page, (s) => s.application.front === null, "the home screen");
@@ -850,16 +875,4 @@ async function tourKW(page) {
   await clickPoint(page, 16 + (index % 4) * 76 + 30, 48 + Math.floor(index / 4) * 96 + 30);
   await waitForScreen(page, (s) => s.application.front === "fieldlark.counterpart.kw" && hasText("已登记的应用")(s), "KW's home");
   await page.screenshot({ path: join(artifacts, "kw-home.png") });
-  // A friend share as the KW library addresses it; with no callback scheme, "取消" stays in KW.
-  await page.evaluate(() => {
-    const b64 = (text) => btoa(String.fromCharCode(...new TextEncoder().encode(text)));
-    const url = "mkwapi://share/to_fri?src_type=app&version=1&file_type=news&callback_type=scheme&title="
-      + b64("注册栖槐账号") + "&description=" + b64("网购上栖槐") + "&url=" + b64("http://promotion.fieldlark.test/")
-      + "&thirdAppDisplayName=" + b64("禾岭通") + "&shareType=0";
-    return fetch("/api/openurl", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ url }) });
-  });
-  await waitForScreen(page, (s) => hasText("发送给好友")(s) && hasText("李春花")(s), "KW's friend share");
-  await page.screenshot({ path: join(artifacts, "kw-share.png") });
-  await clickText(page, "取消");
-  await waitForScreen(page, hasText("已登记的应用"), "KW's home again");
 }

@@ -25,6 +25,9 @@
 #include "platform/device/NSKeyedArchiver.h"
 #include "platform/device/UIPasteboard.h"
 #include "platform/net/NetworkHostMap.h"
+#include "platform/uikit/UIImage.h"
+#include "platform/uikit/UIImageView.h"
+#include "src/ZodoruzOpenApi_IOS/Common/TCOSDKEndpoints.h"
 #include "tests/support/ApplicationHands.h"
 
 namespace fieldlark::test {
@@ -134,6 +137,17 @@ inline void mapKWAppHost(std::uint16_t kwOpenPort)
     platform::NetworkHostMap::shared().mapHost(counterparts::KWAppHost, 80, kwOpenPort);
 }
 
+// The KW library's own hosts (open platform, reports, presence, Orchard, home), which the simulator
+// maps to the back-end's KW port: a test that reads what the library reported or asked maps them.
+inline void mapKWLibraryHosts(std::uint16_t kwOpenPort)
+{
+    for (const char* host :
+        { TCOSDKEndpoints::kOpenApiHost, TCOSDKEndpoints::kConnectHost, TCOSDKEndpoints::kFusionHost,
+            TCOSDKEndpoints::kReportHost, TCOSDKEndpoints::kStatsHost, TCOSDKEndpoints::kSpeedHost,
+            TCOSDKEndpoints::kPresenceHost, TCOSDKEndpoints::kOrchardHost, TCOSDKEndpoints::kHomeHost })
+        platform::NetworkHostMap::shared().mapHost(host, 80, kwOpenPort);
+}
+
 class KWOnPhone : public ApplicationHands {
 public:
     explicit KWOnPhone(platform::SimulatedPhone& phone, std::string profile = "full")
@@ -151,6 +165,20 @@ public:
     nlohmann::json describe() const
     {
         return record_.describe(phone_.isApplicationInstalled(counterparts::KWBundleIdentifier));
+    }
+    // The pictures KW's window shows.
+    std::vector<std::shared_ptr<const platform::UIImage>> shownPictures() const
+    {
+        std::vector<std::shared_ptr<const platform::UIImage>> pictures;
+        withDriver([&](platform::UIDriver& driver) {
+            driver.settle();
+            for (const auto& view : driver.findViewsByClass("UIImageView"))
+                if (const auto picture = std::dynamic_pointer_cast<platform::UIImageView>(view);
+                    picture && picture->image() && !picture->isHidden())
+                    pictures.push_back(picture->image());
+            return true;
+        });
+        return pictures;
     }
 
 private:

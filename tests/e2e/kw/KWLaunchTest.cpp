@@ -2,9 +2,12 @@
 // platform of fieldlark-backend: creating the facade asks the policy and the web-view check once
 // each, stores what they answer in the configuration file, and keeps the launch call record. The
 // facade the launch made then carries an open-API call whose permission the user never granted.
+// Each launch leaves the application's record on the registry board, where KW finds it.
 
 #include <gtest/gtest.h>
 
+#include "base/Artwork.h"
+#include "counterparts/kw/KWForms.h"
 #include "platform/device/NSPropertyListSerialization.h"
 #include "platform/foundation/NSData.h"
 #include "platform/foundation/NSPathUtilities.h"
@@ -30,10 +33,7 @@ protected:
             return;
         auto ports = server_->ports();
         auto& hosts = platform::NetworkHostMap::shared();
-        for (const char* host :
-            { TCOSDKEndpoints::kConnectHost, TCOSDKEndpoints::kFusionHost, TCOSDKEndpoints::kReportHost,
-                TCOSDKEndpoints::kStatsHost, TCOSDKEndpoints::kSpeedHost, TCOSDKEndpoints::kOpenApiHost })
-            hosts.mapHost(host, 80, ports.kwOpen);
+        fieldlark::test::mapKWLibraryHosts(ports.kwOpen);
         hosts.mapHost(TCOSDKEndpoints::kOpenApiHost, 443, ports.kwOpenTls);
         hosts.setTrustedCertificateFile(server_->caFile().string());
     }
@@ -184,6 +184,74 @@ TEST_F(KWLaunchTest, AnUngrantedPermissionReachesTheTargetOnlyWhenTheSessionDele
         }
         ASSERT_TRUE(runUntil([&] { return sent.expired(); })) << "nothing keeps the finished call";
     }
+}
+
+TEST_F(KWLaunchTest, EachLaunchLeavesOneRecordOnTheRegistryInItsPlaceAndKWListsIt)
+{
+    const auto registry = [&] { return inApp([] { return counterparts::kw::readRegistry(); }); };
+    const auto artwork = [&](const std::string& name) {
+        return platform::NSData::dataWithContentsOfFile(base::artworkDirectory() / name).value_or("");
+    };
+    launch();
+    auto read = registry();
+    ASSERT_EQ(read.state, "read");
+    ASSERT_EQ(read.applications.size(), 1u);
+    const auto expectOurs = [&](const counterparts::kw::RegisteredApplication& ours) {
+        EXPECT_EQ(ours.scheme, "KW41DADE0B");
+        EXPECT_EQ(ours.displayName, "禾岭通");
+        EXPECT_EQ(ours.bundleIdentifier, "com.test.fieldlarkmgr");
+        EXPECT_EQ(ours.version, "100");
+        ASSERT_EQ(ours.iconFiles.size(), 2u);
+        for (const char* icon : { "Icon.png", "Icon@2x.png" }) {
+            SCOPED_TRACE(icon);
+            ASSERT_TRUE(ours.iconFiles.count(icon));
+            EXPECT_FALSE(ours.iconFiles.at(icon).empty());
+            EXPECT_EQ(ours.iconFiles.at(icon), artwork(icon));
+        }
+    };
+    expectOurs(read.applications[0]);
+
+    // Another application registered first, and an older record of ours after it: a relaunch
+    // replaces ours where it stands and leaves the other as it was.
+    fieldlark::test::TestPluginRecord other;
+    other.scheme = "KW00003039";
+    other.displayName = "别的应用";
+    other.bundleIdentifier = "com.test.other";
+    other.version = "7";
+    other.iconFiles = { { "other.png", "\x89PNG other" } };
+    fieldlark::test::TestPluginRecord older;
+    older.scheme = "KW41DADE0B";
+    older.displayName = "旧名字";
+    older.bundleIdentifier = "com.test.fieldlarkmgr";
+    older.version = "99";
+    for (int relaunch = 0; relaunch < 2; ++relaunch) {
+        SCOPED_TRACE(relaunch);
+        if (relaunch == 0)
+            fieldlark::test::leaveRegistry(*phone->device(), { other, older });
+        phone->terminateApplication(FieldlarkApplication::bundleIdentifier);
+        launch();
+        read = registry();
+        ASSERT_EQ(read.applications.size(), 2u);
+        EXPECT_EQ(read.applications[0].scheme, "KW00003039");
+        EXPECT_EQ(read.applications[0].displayName, "别的应用");
+        EXPECT_EQ(read.applications[0].version, "7");
+        EXPECT_EQ(read.applications[0].iconFiles, other.iconFiles);
+        expectOurs(read.applications[1]);
+    }
+
+    // KW's home lists both, ours with its larger icon.
+    ASSERT_TRUE(phone->launchApplication(counterparts::KWBundleIdentifier));
+    ASSERT_TRUE(runUntil([&] { return kw->isInFront() && kw->showsText("禾岭通"); })) << kw->shownTexts();
+    EXPECT_TRUE(kw->showsText("别的应用"));
+    EXPECT_TRUE(kw->showsText("scheme：KW41DADE0B"));
+    const auto icon = platform::UIImage::imageWithData(artwork("Icon@2x.png"));
+    ASSERT_TRUE(icon);
+    const auto pictures = kw->shownPictures();
+    EXPECT_TRUE(std::any_of(pictures.begin(), pictures.end(),
+        [&](const auto& picture) {
+            return picture->size().width == icon->size().width && picture->size().height == icon->size().height;
+        }))
+        << pictures.size() << " pictures";
 }
 
 } // namespace

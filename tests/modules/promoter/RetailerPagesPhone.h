@@ -3,8 +3,8 @@
 // The whole application signed in as the demo promoter on a simulated phone against
 // fieldlark-backend, on its home tab with the home page's first answers in, the retailer's sites
 // mapped to the back-end's retailer pages as the simulator maps them; with what the web pages'
-// and the sharing tests read: the back-end's request log, the page's plain form, and the phone's
-// Natter, which shows what it is handed and answers as the person taps.
+// and the sharing tests read: the back-end's request log, the page's plain form, the phone's
+// Natter, and the phone's KW, which show what they are handed and answer as the person taps.
 
 #include "tests/app/LoginScreenSupport.h"
 
@@ -24,7 +24,6 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationController.h"
-#include "src/KWApi/KWApiInterface.h"
 #include "tests/modules/promoter/ScreenReplies.h"
 #include "tests/support/NatterOnPhone.h"
 
@@ -65,11 +64,33 @@ protected:
             return std::nullopt;
         return all.value()[ServiceConfig::natterAppID];
     }
-    // What the KW library was handed to send, in order.
-    std::vector<KWSentRequest> kwSent() const
+    // Each share KW was opened with, in order, as KW's log keeps it: {"url", "source", "read",
+    // "answer"}; other addresses KW was opened with are left out.
+    nlohmann::json kwShares() const
     {
-        platform::ApplicationContext::Scope scope(appContext());
-        return KWApiInterface::sentRequestsForTesting();
+        nlohmann::json shares = nlohmann::json::array();
+        const auto described = kw->describe();
+        for (const auto& opened : described["opened"])
+            if (opened.contains("read") && !opened["read"].is_null())
+                shares.push_back(opened);
+        return shares;
+    }
+    // KW, in front with a share, gets the taps on `buttons` in turn (a friend, "发送", "取消",
+    // "返回禾岭通"), each once it shows; the last one answers, and the application comes back to
+    // the front.
+    void kwAnswers(const std::vector<std::string>& buttons)
+    {
+        for (const auto& button : buttons) {
+            ASSERT_TRUE(runUntil([&] { return kw->isInFront() && kw->showsText(button); })) << kw->shownTexts();
+            // A person waits for KW's page to hold still before tapping.
+            runUntilQuiet();
+            ASSERT_TRUE(kw->tap(button));
+        }
+        ASSERT_TRUE(runUntil([&] {
+            return phone->frontApplicationIdentifier()
+                == std::optional<std::string>(FieldlarkApplication::bundleIdentifier);
+        }));
+        driver->settle();
     }
 
     // Pops the screen on top of the home page. The home page asks again as it returns, under its
@@ -172,6 +193,25 @@ protected:
         EXPECT_TRUE(awaitScreenReplies(
             *driver, [&] { return finishedRequests(*screen) >= 1; }, screen->vcNetManger(), screen->view()));
         return screen;
+    }
+
+    // The share tile `tag` (1 to 4) of the phone or the PC panel, scrolled into view.
+    std::shared_ptr<platform::UIView> tile(const std::shared_ptr<LinkTableVC>& screen, bool phone, long tag)
+    {
+        const auto panel = phone ? screen->phoneLinkView() : screen->pcLinkView();
+        const auto area = panel->viewWithTag(phone ? LinkTableVC::phoneShareAreaTag : LinkTableVC::pcShareAreaTag);
+        screen->backgroundSV()->setContentOffset({ 0,
+            phone ? 0 : screen->backgroundSV()->contentSize().height - screen->backgroundSV()->frame().size.height });
+        driver->settle();
+        return area ? area->viewWithTag(tag) : nullptr;
+    }
+
+    std::shared_ptr<platform::UIView> copyButton(const std::shared_ptr<LinkTableVC>& screen, bool phone)
+    {
+        screen->backgroundSV()->setContentOffset({ 0, 0 });
+        driver->settle();
+        return (phone ? screen->phoneLinkView() : screen->pcLinkView())
+            ->viewWithTag(phone ? LinkTableVC::phoneCopyTag : LinkTableVC::pcCopyTag);
     }
 
     // Natter on the phone, as the simulator installs it.

@@ -22,9 +22,6 @@
 #include "platform/uikit/UIImageRepresentation.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIScrollView.h"
-#include "src/KWApi/KWApiInterface.h"
-#include "src/KWApi/KWApiNewsObject.h"
-#include "src/KWApi/SendMessageToKWReq.h"
 #include "tests/modules/tasks/HomeRecords.h"
 #include "tests/support/ZbarReader.h"
 
@@ -46,25 +43,6 @@ protected:
         const auto reply = control("POST", "/control/faults", fault);
         EXPECT_TRUE(reply.value("ok", false)) << reply.dump();
         return reply.value("id", int64_t { 0 });
-    }
-
-    // The share tile `tag` (1 to 4) of the phone or the PC panel, scrolled into view.
-    std::shared_ptr<platform::UIView> tile(const std::shared_ptr<LinkTableVC>& screen, bool phone, long tag)
-    {
-        const auto panel = phone ? screen->phoneLinkView() : screen->pcLinkView();
-        const auto area = panel->viewWithTag(phone ? LinkTableVC::phoneShareAreaTag : LinkTableVC::pcShareAreaTag);
-        screen->backgroundSV()->setContentOffset({ 0,
-            phone ? 0 : screen->backgroundSV()->contentSize().height - screen->backgroundSV()->frame().size.height });
-        driver->settle();
-        return area ? area->viewWithTag(tag) : nullptr;
-    }
-
-    std::shared_ptr<platform::UIView> copyButton(const std::shared_ptr<LinkTableVC>& screen, bool phone)
-    {
-        screen->backgroundSV()->setContentOffset({ 0, 0 });
-        driver->settle();
-        return (phone ? screen->phoneLinkView() : screen->pcLinkView())
-            ->viewWithTag(phone ? LinkTableVC::phoneCopyTag : LinkTableVC::pcCopyTag);
     }
 
     bool tapSave(const std::shared_ptr<LinkTableVC>& screen)
@@ -186,7 +164,7 @@ TEST_F(LinkTableVCTest, TheLinksArriveUnderTheProgressViewAndAreCopiedSavedAndSh
         for (long tag = 1; tag <= 4; ++tag, ++click) {
             SCOPED_TRACE(std::to_string(tag) + (phonePanel ? " phone" : " PC"));
             const auto natterBefore = natter->describe()["opened"].size();
-            const auto kwBefore = kwSent().size();
+            const auto kwBefore = kwShares().size();
             ASSERT_TRUE(driver->tap(tile(screen, phonePanel, tag))) << driver->lastError();
             driver->settle();
             if (tag <= 2) {
@@ -208,18 +186,20 @@ TEST_F(LinkTableVCTest, TheLinksArriveUnderTheProgressViewAndAreCopiedSavedAndSh
                 }
                 EXPECT_EQ(takeAlert(), std::nullopt);
             } else {
-                const auto sent = kwSent();
-                ASSERT_EQ(sent.size(), kwBefore + 1);
-                EXPECT_EQ(sent.back().toOrchard, tag == 3);
-                const auto req = std::dynamic_pointer_cast<SendMessageToKWReq>(sent.back().request);
-                const auto news = req ? std::dynamic_pointer_cast<KWApiNewsObject>(req->message()) : nullptr;
-                ASSERT_TRUE(news);
-                EXPECT_EQ(news->title(), kLinksTitle);
-                EXPECT_EQ(news->description(), kLinksDescription);
-                EXPECT_EQ(news->url()->absoluteString(), link);
-                EXPECT_EQ(news->previewImageData(), logo);
-                EXPECT_EQ(news->cflag(), 0u);
-                EXPECT_EQ(takeAlert(), (std::pair<std::string, std::string>("Error", "未安装手Q")));
+                // KW comes to the front with the news share, its preview the PNG of "share_logo";
+                // the person cancels there and the application hears nothing it shows.
+                ASSERT_TRUE(runUntil([&] { return kw->isInFront() && kwShares().size() == kwBefore + 1; }));
+                const auto read = kwShares().back()["read"];
+                EXPECT_EQ(read.value("shareType", -1), tag == 3 ? 1 : 0);
+                EXPECT_EQ(read.value("fileType", ""), "news");
+                EXPECT_EQ(read.value("title", ""), kLinksTitle);
+                EXPECT_EQ(read.value("description", ""), kLinksDescription);
+                EXPECT_EQ(read.value("url", ""), link);
+                EXPECT_EQ(read.value("cflag", -1), 0);
+                EXPECT_EQ(read["largeData"]["sizes"], (nlohmann::json { { "previewimagedata", logo.size() } }));
+                ASSERT_NO_FATAL_FAILURE(kwAnswers({ "取消" }));
+                EXPECT_EQ(kwShares().back()["answer"].value("error", 0), -4);
+                EXPECT_EQ(takeAlert(), std::nullopt);
             }
             EXPECT_EQ(clicks().back().id, "QHcountry_i_201507215|" + std::to_string(click));
             EXPECT_EQ(clicks().back().curPage, "tuiguang");
@@ -277,7 +257,7 @@ TEST_F(LinkTableVCTest, WithoutLinksNothingIsSharedSavedOrCopied)
             EXPECT_TRUE(shows("分享链接不能为空"));
         }
         EXPECT_FALSE(natterRecordLeft());
-        EXPECT_TRUE(kwSent().empty());
+        EXPECT_TRUE(kwShares().empty());
         const std::size_t photos = albumSize();
         ASSERT_TRUE(tapSave(screen)) << driver->lastError();
         EXPECT_TRUE(shows("该死，系统找不到图片了，无法保存"));

@@ -1,6 +1,6 @@
 // A goods page shared from the share panel of the whole application, signed in against
-// fieldlark-backend: what reaches the Natter and KW libraries, what Natter on the phone is opened
-// with, the alerts that tell the promoter how it went, and the clicks the panel sends.
+// fieldlark-backend: what Natter and KW on the phone are opened with and read, the alerts that tell
+// the promoter how it went, and the clicks the panel sends.
 
 #include "tests/modules/promoter/RetailerPagesPhone.h"
 
@@ -17,9 +17,7 @@
 #include "platform/uikit/UIImageRepresentation.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIScrollView.h"
-#include "src/KWApi/KWApiInterface.h"
-#include "src/KWApi/KWApiNewsObject.h"
-#include "src/KWApi/SendMessageToKWReq.h"
+#include "src/KWApi/KWApiTask.h"
 #include "tests/modules/tasks/HomeRecords.h"
 
 namespace {
@@ -70,12 +68,6 @@ protected:
         return clicks.empty() ? fieldlark::test::HomeClick {} : clicks.back();
     }
 };
-
-std::shared_ptr<KWApiNewsObject> sharingKWNews(const KWSentRequest& sent)
-{
-    const auto req = std::dynamic_pointer_cast<SendMessageToKWReq>(sent.request);
-    return req ? std::dynamic_pointer_cast<KWApiNewsObject>(req->message()) : nullptr;
-}
 
 } // namespace
 
@@ -175,25 +167,23 @@ TEST_F(WebPageSharingTest, KWGetsThePictureAddressOrThePNGOfTheShareImage)
     } targets[] = { { "果园", true, "QHcountry_i_201507223|3" }, { "kw好友", false, "QHcountry_i_201507223|4" } };
     for (const auto& t : targets) {
         SCOPED_TRACE(t.target);
-        const auto before = kwSent().size();
+        const auto before = kwShares().size();
         share(page, t.target);
-        const auto sent = kwSent();
-        ASSERT_EQ(sent.size(), before + 1);
-        EXPECT_EQ(sent.back().toOrchard, t.orchard);
-        const auto news = sharingKWNews(sent.back());
-        ASSERT_TRUE(news);
-        EXPECT_EQ(news->title(), "热卖商品");
-        EXPECT_EQ(news->description(), model->shareDescription());
-        ASSERT_TRUE(news->url());
-        EXPECT_EQ(news->url()->absoluteString(), model->shareLinkUrl());
-        ASSERT_TRUE(news->previewImageURL());
-        EXPECT_EQ(news->previewImageURL()->absoluteString(), *model->shareImgUrl());
-        EXPECT_FALSE(news->previewImageData());
-        EXPECT_EQ(news->cflag(), 0u);
-        // KW is not on the phone.
-        EXPECT_EQ(takeAlert(), (std::pair<std::string, std::string>("Error", "未安装手Q")));
+        // The share goes on once the picture is fetched: no alert, then KW with the picture.
+        EXPECT_EQ(takeAlert(), std::nullopt);
         EXPECT_EQ(lastClick().id, t.click);
         EXPECT_EQ(lastClick().toPage, "kw");
+        ASSERT_TRUE(runUntil([&] { return kw->isInFront() && kwShares().size() == before + 1; }));
+        const auto read = kwShares().back()["read"];
+        EXPECT_EQ(read.value("shareType", -1), t.orchard ? 1 : 0);
+        EXPECT_EQ(read.value("title", ""), "热卖商品");
+        EXPECT_EQ(read.value("description", ""), model->shareDescription());
+        EXPECT_EQ(read.value("url", ""), model->shareLinkUrl());
+        EXPECT_EQ(read.value("previewimageUrl", ""), *model->shareImgUrl());
+        EXPECT_GT(read["largeData"]["sizes"].value("previewimagedata", 0), 0) << read.dump();
+        EXPECT_EQ(read.value("cflag", -1), 0);
+        ASSERT_NO_FATAL_FAILURE(kwAnswers({ "取消" }));
+        EXPECT_EQ(takeAlert(), std::nullopt);
     }
 
     // A goods share without a picture address: the share image itself, fitted to 60 × 60, as PNG;
@@ -206,19 +196,96 @@ TEST_F(WebPageSharingTest, KWGetsThePictureAddressOrThePNGOfTheShareImage)
     ASSERT_TRUE(bare->shareImg());
     EXPECT_EQ(bare->shareImg()->size().width, 60);
     EXPECT_EQ(bare->shareImg()->size().height, 60);
+    const auto before = kwShares().size();
     share(second, "kw好友");
-    const auto news = sharingKWNews(kwSent().back());
-    ASSERT_TRUE(news);
-    EXPECT_FALSE(news->previewImageURL());
-    EXPECT_EQ(news->previewImageData(), platform::UIImagePNGRepresentation(bare->shareImg()));
-    EXPECT_EQ(news->title(), "商品详情");
-    EXPECT_EQ(news->description(), "商品详情");
-    EXPECT_TRUE(takeAlert());
+    ASSERT_TRUE(runUntil([&] { return kw->isInFront() && kwShares().size() == before + 1; }));
+    const auto read = kwShares().back()["read"];
+    EXPECT_FALSE(read.contains("previewimageUrl"));
+    const auto png = platform::UIImagePNGRepresentation(bare->shareImg());
+    ASSERT_TRUE(png);
+    EXPECT_EQ(read["largeData"]["sizes"], (nlohmann::json { { "previewimagedata", png->size() } }));
+    EXPECT_EQ(read.value("title", ""), "商品详情");
+    EXPECT_EQ(read.value("description", ""), "商品详情");
+    ASSERT_NO_FATAL_FAILURE(kwAnswers({ "取消" }));
+    EXPECT_EQ(takeAlert(), std::nullopt);
     share(second, "纳特好友");
     const auto left = natterRecordLeft();
     ASSERT_TRUE(left);
     EXPECT_EQ(left->value("title", ""), "商品详情");
     EXPECT_EQ(left->value("description", ""), "商品详情");
+}
+
+// A goods picture that answers a web page, fails or stays silent for 5 s does not stop the share: it
+// reaches KW exactly once with the picture's address and no picture. A second share made while a
+// fetch waits goes on after it, in order, with its own picture.
+TEST_F(WebPageSharingTest, APictureThatCannotBeFetchedLeavesItsAddressAloneAndLaterSharesWait)
+{
+    const auto page = openFirstHotGood();
+    ASSERT_TRUE(page);
+    const auto model = page->shareModel();
+    ASSERT_TRUE(model && model->shareImgUrl());
+    const auto address = platform::NSURL::URLWithString(*model->shareImgUrl());
+    ASSERT_TRUE(address);
+    const auto scriptPicture = [&](nlohmann::json fault) {
+        fault["path"] = address->path();
+        fault["times"] = 1;
+        ASSERT_TRUE(control("POST", "/control/faults", fault).value("ok", false));
+    };
+    const auto fetchWaits = [&] { return inApp([] { return KWApiTask::isSlotTakenForTesting(); }); };
+    const auto previewOf
+        = [](const nlohmann::json& read) { return read["largeData"]["sizes"].value("previewimagedata", 0); };
+    const struct {
+        const char* name;
+        nlohmann::json fault;
+        bool silent;
+    } cases[] = {
+        { "a web page",
+            { { "status", 200 }, { "body", "<html><body>不是图片</body></html>" }, { "contentType", "text/html" } },
+            false },
+        { "a failure", { { "status", 500 }, { "body", "busy" }, { "contentType", "text/plain" } }, false },
+        { "silence", { { "hold", true } }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(scriptPicture(c.fault));
+        const auto before = kwShares().size();
+        share(page, "kw好友");
+        EXPECT_EQ(takeAlert(), std::nullopt);
+        if (c.silent) {
+            ASSERT_TRUE(runUntil(fetchWaits));
+            EXPECT_EQ(kwShares().size(), before);
+            driver->advance(5.0);
+        }
+        ASSERT_TRUE(runUntil([&] { return kw->isInFront() && kwShares().size() == before + 1; }));
+        const auto read = kwShares().back()["read"];
+        EXPECT_EQ(read.value("previewimageUrl", ""), *model->shareImgUrl());
+        EXPECT_EQ(previewOf(read), 0) << read.dump();
+        // Exactly once: nothing late repeats it.
+        driver->advance(10.0);
+        ASSERT_TRUE(fieldlark::test::runUntilQuiet());
+        EXPECT_EQ(kwShares().size(), before + 1);
+        EXPECT_FALSE(fetchWaits());
+        ASSERT_NO_FATAL_FAILURE(kwAnswers({ "取消" }));
+    }
+
+    // Two shares inside one silent fetch: the friend share goes on without its picture when the
+    // fetch gives up, then the Orchard share fetches the picture and follows.
+    ASSERT_NO_FATAL_FAILURE(scriptPicture({ { "hold", true } }));
+    const auto before = kwShares().size();
+    share(page, "kw好友");
+    EXPECT_EQ(takeAlert(), std::nullopt);
+    ASSERT_TRUE(runUntil(fetchWaits));
+    share(page, "果园");
+    EXPECT_EQ(takeAlert(), std::nullopt);
+    EXPECT_EQ(kwShares().size(), before);
+    driver->advance(5.0);
+    ASSERT_TRUE(runUntil([&] { return kwShares().size() == before + 2; }));
+    const auto shares = kwShares();
+    EXPECT_EQ(shares[before]["read"].value("shareType", -1), 0);
+    EXPECT_EQ(previewOf(shares[before]["read"]), 0);
+    EXPECT_EQ(shares[before + 1]["read"].value("shareType", -1), 1);
+    EXPECT_GT(previewOf(shares[before + 1]["read"]), 0);
+    ASSERT_NO_FATAL_FAILURE(kwAnswers({ "取消" }));
 }
 
 TEST_F(WebPageSharingTest, APageWithoutShareContentSharesNothingButCountsTheChoice)
@@ -235,7 +302,7 @@ TEST_F(WebPageSharingTest, APageWithoutShareContentSharesNothingButCountsTheChoi
         EXPECT_TRUE(runUntil([&] { return driver->findViewByText("此内容不支持分享！") != nullptr; }));
         EXPECT_EQ(lastClick().id, t.click);
         EXPECT_FALSE(natterRecordLeft());
-        EXPECT_TRUE(kwSent().empty());
+        EXPECT_TRUE(kwShares().empty());
         EXPECT_EQ(takeAlert(), std::nullopt);
         driver->advance(fieldlark::test::kPause);
     }
