@@ -120,6 +120,18 @@ private:
     HttpReply answerOnline(ServiceCall& call);
     HttpReply answerShareImage(ServiceCall& call);
 
+    // With the lock held: stores a share (giving it its id and time) and, for Orchard, the
+    // user's post; answers the share as stored. Stores a share image and answers its address on
+    // the host the phone named.
+    nlohmann::json storeShareLocked(nlohmann::json share);
+    std::string storeShareImageLocked(const std::string& bytes, const std::string& host);
+
+    // The web share's pages, their "发送" and the SDK pages' image upload (KWSharePages.cpp).
+    void installSharePages(ServiceHost& host);
+    HttpReply answerSharePage(ServiceCall& call, bool orchard, const std::string& route);
+    HttpReply answerShareSend(ServiceCall& call);
+    HttpReply answerWebShareImage(ServiceCall& call);
+
     std::shared_ptr<BackendContext> context_;
     std::unique_ptr<ServiceHost> httpHost_;
     std::unique_ptr<ServiceHost> httpsHost_;
@@ -137,6 +149,8 @@ private:
     std::vector<nlohmann::json> shares_;
     int64_t nextShareId_ = 1;
     std::vector<std::string> shareImages_;
+    // The web share's uploaded pictures: "<appid>:<upload id>" -> the image's address.
+    std::map<std::string, std::string> webShareImages_;
 };
 
 } // namespace backend

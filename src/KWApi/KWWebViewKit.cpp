@@ -1,4 +1,4 @@
-#include "src/ZodoruzOpenApi_IOS/KWWebViewKit.h"
+#include "src/KWApi/KWWebViewKit.h"
 
 #include "platform/foundation/ApplicationContext.h"
 
