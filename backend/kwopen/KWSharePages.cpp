@@ -142,8 +142,8 @@ HttpReply KWOpenPlatform::answerSharePage(ServiceCall& call, bool orchard, const
     const std::string send = std::string(kSendPath) + "?"
         + queryOf({ { "appId", appId }, { "title", title }, { "summary", summary }, { "targeturl", target },
             { "imageUrl", picture }, { "target", orchard ? "orchard" : "friend" }, { "route", route } });
-    body += "<ul><li><a href=\"" + HtmlPage::escape(send) + "\">" + (orchard ? "发表" : "发送") + "</a></li>";
-    body += "<li><a href=\"" + HtmlPage::escape(returnAddress(appId, "result=cancel")) + "\">取消</a></li>";
+    body += "<p><a href=\"" + HtmlPage::escape(send) + "\">" + (orchard ? "发表" : "发送") + "</a></p>";
+    body += "<p><a href=\"" + HtmlPage::escape(returnAddress(appId, "result=cancel")) + "\">取消</a></p>";
     if (!uploadId.empty()) {
         const std::string upload = "openjsbridge://uploadImage?"
             + queryOf({ { "appid", appId }, { "openid", field(fields, "openid") },
@@ -151,11 +151,10 @@ HttpReply KWOpenPlatform::answerSharePage(ServiceCall& call, bool orchard, const
                 { "context", uploadId } });
         const std::string stop
             = "openjsbridge://updateSDKWebShare?" + queryOf({ { "appid", appId }, { "sdkWebShare", "0" } });
-        body += "<li><a href=\"" + HtmlPage::escape(upload) + "\">上传图片</a></li>";
-        body += "<li><a href=\"" + HtmlPage::escape(call.path() + "?" + call.rawQuery()) + "\">刷新</a></li>";
-        body += "<li><a href=\"" + HtmlPage::escape(stop) + "\">不再使用网页分享</a></li>";
+        body += "<p><a href=\"" + HtmlPage::escape(upload) + "\">上传图片</a></p>";
+        body += "<p><a href=\"" + HtmlPage::escape(call.path() + "?" + call.rawQuery()) + "\">刷新</a></p>";
+        body += "<p><a href=\"" + HtmlPage::escape(stop) + "\">不再使用网页分享</a></p>";
     }
-    body += "</ul>";
     return HtmlPage::reply(orchard ? "分享到果园" : "分享给KW好友", body);
 }
 

@@ -182,6 +182,8 @@ std::string KWOpenUpload::packPostBody(const nlohmann::json& params) const
 {
     const std::string boundary = kKWOpenUploadBoundary;
     std::string body;
+    // The picture is most of the body (megabytes): one allocation, one copy of it.
+    body.reserve(uploadImageData_.value_or("").size() + 4096);
     for (const auto& [key, value] : params.items()) {
         body += "--" + boundary + kCRLF;
         body += "Content-Disposition: form-data; name=\"" + key + "\"" + kCRLF + kCRLF;
@@ -194,7 +196,8 @@ std::string KWOpenUpload::packPostBody(const nlohmann::json& params) const
     body += "--" + boundary + kCRLF;
     body += "Content-Disposition: form-data; name=\"share_image\"; filename=\"" + fileName + ".jpg\"" + kCRLF;
     body += std::string("Content-Type: image/jpg") + kCRLF + kCRLF;
-    body += uploadImageData_.value_or("");
+    if (uploadImageData_)
+        body += *uploadImageData_;
     body += kCRLF + std::string("--") + boundary + "--";
     return body;
 }
@@ -234,12 +237,12 @@ void KWOpenUpload::httpPost()
     const auto url = platform::NSURL::URLWithString(getUploadCGIBaseURL());
     auto request = platform::NSMutableURLRequest::requestWithURLCachePolicyTimeoutInterval(url,
         platform::NSURLRequestReloadIgnoringLocalCacheData, getTimeoutValue());
-    const std::string body = packPostBody(prePareParams());
+    std::string body = packPostBody(prePareParams());
     request->setHTTPMethod("POST");
     request->setValue(url->host().value_or(""), "Host");
     request->setValue(std::string("multipart/form-data; boundary=") + kKWOpenUploadBoundary, "Content-Type");
     request->setValue(std::to_string(body.size()), "Content-Length");
-    request->setHTTPBody(body);
+    request->setHTTPBody(std::move(body));
     uploadConnection_
         = platform::NSURLConnection::connectionWithRequest(request, std::make_shared<Transfer>(weak_from_this()));
 }

@@ -219,7 +219,13 @@ TEST_F(LinkTableVCTest, TheLinksArriveUnderTheProgressViewAndAreCopiedSavedAndSh
                 EXPECT_EQ(news->url()->absoluteString(), link);
                 EXPECT_EQ(news->previewImageData(), logo);
                 EXPECT_EQ(news->cflag(), 0u);
-                EXPECT_EQ(takeAlert(), (std::pair<std::string, std::string>("Error", "未安装手Q")));
+                // KW is not on the phone: the share page opens in the system browser, and no alert shows.
+                EXPECT_FALSE(takeAlert());
+                const auto browser = phone->systemURLRequests(platform::SystemHandler::Browser);
+                ASSERT_FALSE(browser.empty());
+                EXPECT_TRUE(browser.back().URL.starts_with(tag == 3 ? "http://kwopenapi.fieldlark.test/api/check2?"
+                                                                    : "http://kwopenapi.fieldlark.test/api/check?"))
+                    << browser.back().URL;
             }
             EXPECT_EQ(clicks().back().id, "QHcountry_i_201507215|" + std::to_string(click));
             EXPECT_EQ(clicks().back().curPage, "tuiguang");

@@ -190,8 +190,11 @@ TEST_F(WebPageSharingTest, KWGetsThePictureAddressOrThePNGOfTheShareImage)
         EXPECT_EQ(news->previewImageURL()->absoluteString(), *model->shareImgUrl());
         EXPECT_FALSE(news->previewImageData());
         EXPECT_EQ(news->cflag(), 0u);
-        // KW is not on the phone.
-        EXPECT_EQ(takeAlert(), (std::pair<std::string, std::string>("Error", "未安装手Q")));
+        // KW is not on the phone: the share page opens in the system browser, and no alert shows.
+        EXPECT_FALSE(takeAlert());
+        const auto browser = phone->systemURLRequests(platform::SystemHandler::Browser);
+        ASSERT_FALSE(browser.empty());
+        EXPECT_TRUE(browser.back().URL.starts_with("http://kwopenapi.fieldlark.test/api/check")) << browser.back().URL;
         EXPECT_EQ(lastClick().id, t.click);
         EXPECT_EQ(lastClick().toPage, "kw");
     }
@@ -213,7 +216,7 @@ TEST_F(WebPageSharingTest, KWGetsThePictureAddressOrThePNGOfTheShareImage)
     EXPECT_EQ(news->previewImageData(), platform::UIImagePNGRepresentation(bare->shareImg()));
     EXPECT_EQ(news->title(), "商品详情");
     EXPECT_EQ(news->description(), "商品详情");
-    EXPECT_TRUE(takeAlert());
+    EXPECT_FALSE(takeAlert());
     share(second, "纳特好友");
     const auto left = natterRecordLeft();
     ASSERT_TRUE(left);
