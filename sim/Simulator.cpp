@@ -14,6 +14,7 @@
 #include "Common/net/ServiceConfig.h"
 #include "backend/core/BackendServer.h"
 #include "counterparts/kw/KWApplication.h"
+#include "counterparts/kwbrowser/KWBrowserApplication.h"
 #include "counterparts/mall/ShoppingApplication.h"
 #include "counterparts/natter/NatterApplication.h"
 #include "counterparts/orchard/OrchardApplication.h"
@@ -222,6 +223,8 @@ std::optional<std::string> Simulator::startPhone()
     // KW and Orchard, which the application shares to through the KW library.
     counterparts_.push_back(counterparts::kwCounterpart(options_.kwProfile));
     counterparts_.push_back(counterparts::orchardCounterpart(options_.orchardProfile));
+    // The KW browser, where the KW library's browser share and login open when KW cannot.
+    counterparts_.push_back(counterparts::kwBrowserCounterpart(options_.kwBrowserProfile));
     for (const auto& counterpart : counterparts_)
         if (auto installed = counterpart.install(*phone_); !installed.hasValue())
             return counterpart.name + " could not be installed: " + installed.error().localizedDescription();

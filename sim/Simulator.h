@@ -69,6 +69,8 @@ public:
         // register ("full", "basic" or "old"; Orchard "full" or "old").
         std::string kwProfile = "full";
         std::string orchardProfile = "full";
+        // The KW browser's profile at every start: "new" (mkwbrowser), "old" (mtbbrowser) or "both".
+        std::string kwBrowserProfile = "new";
     };
 
     static platform::Result<std::unique_ptr<Simulator>> start(Options options);

@@ -198,22 +198,31 @@ HttpReply KWOpenPlatform::answerShare(ServiceCall& call)
         && std::find(user->second.friends.begin(), user->second.friends.end(), *friendUin)
             == user->second.friends.end())
         return appRefusal(400, "friend is not a friend of " + std::to_string(uin));
-    nlohmann::json share = { { "id", nextShareId_++ }, { "route", route }, { "target", target }, { "uin", uin },
-        { "sender", *sender }, { "senderName", *senderName }, { "title", *title }, { "description", *description },
-        { "url", *url }, { "previewBytes", base64Size(*preview) }, { "previewUrl", *previewUrl },
-        { "fileType", *fileType }, { "cflag", cflag }, { "atMs", context_->clock->nowMs() } };
+    nlohmann::json share = { { "route", route }, { "target", target }, { "uin", uin }, { "sender", *sender },
+        { "senderName", *senderName }, { "title", *title }, { "description", *description }, { "url", *url },
+        { "previewBytes", base64Size(*preview) }, { "previewUrl", *previewUrl }, { "fileType", *fileType },
+        { "cflag", cflag } };
     if (friendUin)
         share["friend"] = *friendUin;
+    share = storeShareLocked(std::move(share));
+    call.decoded = share;
+    return appJson({ { "ok", true }, { "share", share } });
+}
+
+nlohmann::json KWOpenPlatform::storeShareLocked(nlohmann::json share)
+{
+    share["id"] = nextShareId_++;
+    share["atMs"] = context_->clock->nowMs();
     shares_.push_back(share);
     if (shares_.size() > kMaxStoredShares)
         shares_.erase(shares_.begin());
-    if (target == "orchard") {
-        user->second.posts.push_back(
-            { { "kind", "orchard" }, { "share_id", share["id"] }, { "title", *title }, { "description", *description },
-                { "url", *url }, { "senderName", *senderName }, { "atMs", share["atMs"] } });
+    const auto user = users_.find(share.value("uin", int64_t { 0 }));
+    if (share["target"] == "orchard" && user != users_.end()) {
+        user->second.posts.push_back({ { "kind", "orchard" }, { "share_id", share["id"] }, { "title", share["title"] },
+            { "description", share["description"] }, { "url", share["url"] }, { "senderName", share["senderName"] },
+            { "atMs", share["atMs"] } });
     }
-    call.decoded = share;
-    return appJson({ { "ok", true }, { "share", share } });
+    return share;
 }
 
 HttpReply KWOpenPlatform::answerOrchardFeed(ServiceCall& call)
@@ -276,14 +285,21 @@ HttpReply KWOpenPlatform::answerShareImage(ServiceCall& call)
     if (image == request.files.end() || image->second.empty())
         return appRefusal(400, "share_image (a file) is required");
     std::lock_guard lock(mutex_);
-    if (shareImages_.size() >= kMaxStoredImages)
-        shareImages_.erase(shareImages_.begin());
-    shareImages_.push_back(image->second);
-    const auto host = call.header("Host");
-    const auto address = "http://" + FormDecoding::sanitizeUtf8(host.substr(0, host.find(':'))) + kShareImagePath
-        + std::to_string(shareImages_.size()) + ".jpg";
+    const auto address = storeShareImageLocked(image->second, call.header("Host"));
     call.decoded = { { "bytes", image->second.size() }, { "url", address } };
     return appJson({ { "ret", 0 }, { "result", { { "url", address } } } });
+}
+
+std::string KWOpenPlatform::storeShareImageLocked(const std::string& bytes, const std::string& host)
+{
+    if (shareImages_.size() >= kMaxStoredImages) {
+        shareImages_.erase(shareImages_.begin());
+        // The pages' uploaded pictures name images by their place, which has just moved.
+        webShareImages_.clear();
+    }
+    shareImages_.push_back(bytes);
+    return "http://" + FormDecoding::sanitizeUtf8(host.substr(0, host.find(':'))) + kShareImagePath
+        + std::to_string(shareImages_.size()) + ".jpg";
 }
 
 void KWOpenPlatform::installAppSideControl(ServiceHost& control)

@@ -115,6 +115,7 @@ void KWOpenPlatform::seed()
     nextShareId_ = 1;
     shareImages_.clear();
     scriptedLogin_.reset();
+    webShareImages_.clear();
 }
 
 void KWOpenPlatform::reset()
@@ -162,6 +163,8 @@ void KWOpenPlatform::install(ServiceHost& host, bool tls)
         host.any("/cgi-bin/appstage/mstats_report",
             [this](ServiceCall& call) { return answerReport(call, ReportKind::Statistics); });
         host.any("/code.cgi", [this](ServiceCall& call) { return answerReport(call, ReportKind::Speed); });
+        // Before the open API's "/api/…" paths: the browser share's pages are under it.
+        installSharePages(host);
         host.any(R"(/api/(.+))", [this](ServiceCall& call) {
             return answerOpenApi(call, call.path().substr(std::string("/api/").size()), true);
         });

@@ -137,6 +137,17 @@ private:
     void installLoginControl(ServiceHost& control);
     HttpReply answerAuthorizePage(ServiceCall& call);
     HttpReply answerAuthorizeGrant(ServiceCall& call);
+    // With the lock held: stores a share (giving it its id and time) and, for Orchard, the
+    // user's post; answers the share as stored. Stores a share image and answers its address on
+    // the host the phone named.
+    nlohmann::json storeShareLocked(nlohmann::json share);
+    std::string storeShareImageLocked(const std::string& bytes, const std::string& host);
+
+    // The web share's pages, their "发送" and the SDK pages' image upload (KWSharePages.cpp).
+    void installSharePages(ServiceHost& host);
+    HttpReply answerSharePage(ServiceCall& call, bool orchard, const std::string& route);
+    HttpReply answerShareSend(ServiceCall& call);
+    HttpReply answerWebShareImage(ServiceCall& call);
 
     std::shared_ptr<BackendContext> context_;
     std::unique_ptr<ServiceHost> httpHost_;
@@ -162,6 +173,8 @@ private:
     std::string dialogOutcome_ = "success";
     // The next login grant's answer, as `POST /control/kw/login` scripted it (used once).
     std::optional<nlohmann::json> scriptedLogin_;
+    // The web share's uploaded pictures: "<appid>:<upload id>" -> the image's address.
+    std::map<std::string, std::string> webShareImages_;
 };
 
 } // namespace backend

@@ -8,6 +8,7 @@
 #include "platform/device/Device.h"
 #include "platform/device/NetworkMonitor.h"
 #include "platform/dispatch/NSOperationQueue.h"
+#include "platform/dispatch/Process.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/ApplicationContext.h"
@@ -32,12 +33,17 @@ constexpr long NSURLErrorResourceUnavailable = -1008;
 constexpr long NSURLErrorFileDoesNotExist = -1100;
 constexpr int maximumRedirects = 16;
 
-// One session for every web view: its replies come on the main queue, where the views live.
+// One session for every web view of every application: its replies come on the main queue, where
+// the views live. It is made outside any application's process, whichever application's web view
+// loads first: a session belongs to the process it is made in and is abandoned when that process
+// ends, which would leave every later web view on the phone waiting for replies that never come.
 const std::shared_ptr<NSURLSession>& webSession()
 {
-    static const std::shared_ptr<NSURLSession> session
-        = NSURLSession::sessionWithConfiguration(NSURLSessionConfiguration::defaultSessionConfiguration(), nullptr,
+    static const std::shared_ptr<NSURLSession> session = [] {
+        Process::Scope outsideAnyApplication(nullptr);
+        return NSURLSession::sessionWithConfiguration(NSURLSessionConfiguration::defaultSessionConfiguration(), nullptr,
             NSOperationQueue::mainQueue());
+    }();
     return session;
 }
 

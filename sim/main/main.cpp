@@ -2,12 +2,14 @@
 //
 //   fieldlark [--port N] [--host ADDRESS [--allow-remote]] [--device-dir DIR] [--reset] [--backend FILE]
 //             [--stand-in-app] [--delivery-pickup] [--kw-profile full|basic|old] [--orchard-profile full|old]
+//             [--kw-browser-profile new|old|both]
 //
 // Prints the page's address and the demo promoter's account, and runs until SIGINT or SIGTERM.
 
 #include "sim/Simulator.h"
 
 #include "counterparts/kw/KWApplication.h"
+#include "counterparts/kwbrowser/KWBrowserApplication.h"
 #include "counterparts/orchard/OrchardApplication.h"
 
 #include "platform/dispatch/RunLoop.h"
@@ -32,6 +34,7 @@ void usage(std::FILE* out)
         "usage: fieldlark [--port N] [--host ADDRESS [--allow-remote]] [--device-dir DIR] [--reset]\n"
         "                 [--backend FILE] [--stand-in-app] [--delivery-pickup]\n"
         "                 [--kw-profile full|basic|old] [--orchard-profile full|old]\n"
+        "                 [--kw-browser-profile new|old|both]\n"
         "  --port N          the page and control API (default 8080; 0 picks a free port)\n"
         "  --host ADDRESS    the address to listen on (default 127.0.0.1); one that is not a loopback\n"
         "                    address needs --allow-remote: anyone on that network can then drive the\n"
@@ -45,7 +48,9 @@ void usage(std::FILE* out)
         "  --delivery-pickup switch the application's delivery and pickup screens on (a start\n"
         "                    without it switches them off)\n"
         "  --kw-profile P    the schemes KW registers: full (default), basic or old\n"
-        "  --orchard-profile P  the schemes Orchard registers: full (default) or old\n",
+        "  --orchard-profile P  the schemes Orchard registers: full (default) or old\n"
+        "  --kw-browser-profile P  the schemes the KW browser registers: new (mkwbrowser, default),\n"
+        "                    old (mtbbrowser) or both\n",
         sim::Simulator::defaultDeviceDirectory().c_str());
 }
 
@@ -108,9 +113,15 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "fieldlark: --orchard-profile is full or old\n");
                 return 2;
             }
+        } else if (flag == "--kw-browser-profile" && hasValue) {
+            options.kwBrowserProfile = argv[++i];
+            if (counterparts::kwBrowserSchemes(options.kwBrowserProfile).empty()) {
+                std::fprintf(stderr, "fieldlark: --kw-browser-profile is new, old or both\n");
+                return 2;
+            }
         } else {
             const bool known = flag == "--port" || flag == "--host" || flag == "--device-dir" || flag == "--backend"
-                || flag == "--kw-profile" || flag == "--orchard-profile";
+                || flag == "--kw-profile" || flag == "--orchard-profile" || flag == "--kw-browser-profile";
             if (known)
                 std::fprintf(stderr, "fieldlark: %s needs a value\n", flag.c_str());
             else

@@ -293,6 +293,23 @@
   });
   fetch("/api/counterparts/kw").then((response) => response.json()).then(showKW).catch(() => {});
 
+  // The KW browser, where the KW library's browser share opens while KW is deleted: its profile
+  // decides which of its schemes the library finds; "未安装" deletes it.
+  const kwBrowserProfile = document.getElementById("kwbrowser-profile");
+  function showKWBrowser(answer) {
+    if (!answer || answer.ok === false) {
+      deviceState.textContent = (answer && answer.error) || "设置失败";
+      return;
+    }
+    kwBrowserProfile.value = answer.installed ? answer.profile : "none";
+  }
+  kwBrowserProfile.addEventListener("change", (event) => {
+    const value = event.target.value;
+    const body = value === "none" ? { installed: false } : { installed: true, profile: value };
+    send("/api/counterparts/kwbrowser", body).then(showKWBrowser);
+  });
+  fetch("/api/counterparts/kwbrowser").then((response) => response.json()).then(showKWBrowser).catch(() => {});
+
   PhoneDraw.fontReady().finally(() => {
     connect();
     redraw();

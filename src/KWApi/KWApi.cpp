@@ -23,7 +23,7 @@
 #include "src/ZodoruzOpenApi_IOS/Common/TCDataReport.h"
 #include "src/ZodoruzOpenApi_IOS/Common/TCOSDKEndpoints.h"
 #include "src/ZodoruzOpenApi_IOS/Common/TcApiTool.h"
-#include "src/ZodoruzOpenApi_IOS/KWWebViewKit.h"
+#include "src/KWApi/KWWebViewKit.h"
 #include "src/ZodoruzOpenApi_IOS/ZDWebViewKit.h"
 
 namespace {

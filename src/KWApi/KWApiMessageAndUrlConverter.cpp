@@ -14,7 +14,7 @@
 #include "src/KWApi/KWApiURLObject.h"
 #include "src/KWApi/KWOpenApiUtility.h"
 #include "src/ZodoruzOpenApi_IOS/Common/TcApiTool.h"
-#include "src/ZodoruzOpenApi_IOS/KWWebViewKit.h"
+#include "src/KWApi/KWWebViewKit.h"
 
 namespace {
 

@@ -173,7 +173,13 @@ protected:
     }
 
     // The application registers as it does at launch.
-    void registerApplication() { KWApi::registerPluginWithId(std::string(kSharingScheme)); }
+    // The application registers as it does at launch: its id (which the web share needs) and its
+    // plug-in record.
+    void registerApplication()
+    {
+        KWApi::registerZURidovorAppId(std::string("1104862731"));
+        KWApi::registerPluginWithId(std::string(kSharingScheme));
+    }
 
     // Waits until the stand-in has read `count` URLs in all.
     bool kwReceived(std::size_t count)

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "src/KWApi/KWApi.h"
 #include "src/KWApi/KWApiInterface.h"
 #include "src/KWApi/KWApiNewsObject.h"
 #include "src/KWApi/KWBaseReq.h"
@@ -33,6 +34,8 @@ std::shared_ptr<KWBaseReq> kwShareRequest(const KWShareParts& parts)
 TEST(KWShareTest, SharesAreCheckedBeforeAnythingIsKept)
 {
     FreshApplicationContext application;
+    // Registered, so that the web share (KW is absent) refuses for the missing callback scheme: 1.
+    KWApi::registerZURidovorAppId(std::string("1104862731"));
     const std::string longPath = "http://item.fieldlark.test/";
     const struct {
         const char* name;
