@@ -26,7 +26,6 @@ namespace {
 
 constexpr int64_t kLoginUin = 10001;
 constexpr int64_t kDefaultExpiresIn = 7776000;
-constexpr char kCallbackHost[] = "kwcallback.fieldlark.test";
 constexpr char kErrorPage[] = "http://kwhome.fieldlark.test/favorite/share_error.html";
 
 std::string fieldOf(const std::map<std::string, std::string>& fields, const std::string& key)
@@ -136,7 +135,7 @@ HttpReply KWOpenPlatform::answerAuthorizePage(ServiceCall& call)
             break;
         start = comma + 1;
     }
-    const std::string cancel = browser ? "zodoruz" + appId + "://" + kCallbackHost
+    const std::string cancel = browser ? "zodoruz" + appId + "://" + kKWCallbackHost
             + "/?#error=access_denied&serial=" + FormDecoding::percentEncode(fieldOf(*fields, "serial"))
                                        : "zodoruz" + appId + "://cancel";
     std::string body = "<p>" + HtmlPage::escape(appName) + " 申请使用你的KW帐号登录</p>";
@@ -171,7 +170,7 @@ HttpReply KWOpenPlatform::answerAuthorizeGrant(ServiceCall& call)
         return errorText(400, "应用不存在");
     const auto scripted = scriptedLogin_.value_or(nlohmann::json::object());
     scriptedLogin_.reset();
-    const std::string callback = "zodoruz" + appId + "://" + kCallbackHost + "/?#";
+    const std::string callback = "zodoruz" + appId + "://" + kKWCallbackHost + "/?#";
     const std::string serialPart = "&serial=" + FormDecoding::percentEncode(serial);
     if (scripted.value("deny", false))
         return redirectTo(browser ? callback + "error=access_denied" + serialPart : "zodoruz" + appId + "://cancel");

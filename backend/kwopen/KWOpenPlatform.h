@@ -27,6 +27,9 @@
 
 namespace backend {
 
+// The host of the return addresses the web pages lead to ("zodoruz<appId>://<host>/?#…").
+inline constexpr char kKWCallbackHost[] = "kwcallback.fieldlark.test";
+
 struct BackendContext;
 class FaultTable;
 class RequestLog;

@@ -26,7 +26,6 @@ namespace backend {
 
 namespace {
 
-constexpr char kCallbackHost[] = "kwcallback.fieldlark.test";
 constexpr char kSendPath[] = "/kwshare/send";
 constexpr int64_t kWebUin = 10001;
 constexpr size_t kMaxWebShareField = 8192;
@@ -49,7 +48,7 @@ std::string queryOf(const std::vector<std::pair<std::string, std::string>>& pair
 
 std::string returnAddress(const std::string& appId, const std::string& ending)
 {
-    return "zodoruz" + appId + "://" + kCallbackHost + "/?#action=shareToKW&" + ending;
+    return "zodoruz" + appId + "://" + kKWCallbackHost + "/?#action=shareToKW&" + ending;
 }
 
 HttpReply errorPage(int status, const std::string& text)
