@@ -2,6 +2,7 @@
 // script or the page drives it.
 
 #include "counterparts/kw/KWApplication.h"
+#include "counterparts/kwbrowser/KWBrowserApplication.h"
 #include "counterparts/mall/ShoppingApplication.h"
 #include "counterparts/natter/NatterApplication.h"
 #include "counterparts/orchard/OrchardApplication.h"
@@ -176,9 +177,9 @@ TEST_F(SimulatorControlTest, TheHomeControlSendsTheApplicationAwayAndBackWithIts
     EXPECT_EQ(home["application"]["state"], "background");
     EXPECT_EQ(home["application"]["front"], nullptr);
     EXPECT_TRUE(home["windows"].empty()) << "the home screen shows instead of the application";
-    // The application, then the shopping application, Natter, KW, Orchard and "纳特接口" the
-    // simulator installs beside it.
-    ASSERT_EQ(home["home"].size(), 7u);
+    // The application, then the shopping application, Natter, KW, Orchard, the KW browser,
+    // "纳特接口" and "KW接口" the simulator installs beside it.
+    ASSERT_EQ(home["home"].size(), 8u);
     EXPECT_EQ(home["home"][0]["displayName"], StandInTitle);
     EXPECT_EQ(home["home"][1]["bundleIdentifier"], counterparts::ShoppingApplicationBundleIdentifier);
     EXPECT_EQ(home["home"][2]["bundleIdentifier"], counterparts::NatterBundleIdentifier);
@@ -192,8 +193,9 @@ TEST_F(SimulatorControlTest, TheHomeControlSendsTheApplicationAwayAndBackWithIts
     EXPECT_EQ(home["home"][3]["bundleIdentifier"], counterparts::KWBundleIdentifier);
     EXPECT_EQ(home["home"][4]["bundleIdentifier"], counterparts::OrchardBundleIdentifier);
     EXPECT_TRUE(home["home"][3].contains("icon"));
-    EXPECT_EQ(home["home"][5]["bundleIdentifier"], NatterDemoBundleIdentifier);
-    EXPECT_EQ(home["home"][6]["bundleIdentifier"], KWDemoBundleIdentifier);
+    EXPECT_EQ(home["home"][5]["bundleIdentifier"], counterparts::KWBrowserBundleIdentifier);
+    EXPECT_EQ(home["home"][6]["bundleIdentifier"], NatterDemoBundleIdentifier);
+    EXPECT_EQ(home["home"][7]["bundleIdentifier"], KWDemoBundleIdentifier);
     EXPECT_EQ(post("/api/tap", { { "text", "阿明" } }).status, 409);
 
     ASSERT_EQ(post("/api/app", { { "action", "foreground" } }).status, 200);

@@ -230,8 +230,9 @@ TEST_F(KWShareFromLinksTest, AnOrchardPostComesFirstInOrchardsFeed)
 
 // What KW's profile on the phone lets through: a KW without Orchard's scheme sends the Orchard
 // share to the web share (after its own share report), a KW that only opens "mkw" sends news to
-// the web share, and without KW the web share is all there is. The web share answers 1, which the
-// screen shows as "未安装手Q"; KW never comes to the front.
+// the web share, and without KW the web share is all there is. With no KW browser on the phone the
+// web share's page opens in the system browser (Orchard's on its own page); no alert shows and KW
+// never comes to the front.
 TEST_F(KWShareFromLinksTest, EachProfileTakesItsRouteAndTheScreenShowsWhatCameBack)
 {
     const struct {
@@ -254,6 +255,7 @@ TEST_F(KWShareFromLinksTest, EachProfileTakesItsRouteAndTheScreenShowsWhatCameBa
         else
             ASSERT_TRUE(phone->deleteApplication(counterparts::KWBundleIdentifier).hasValue());
         const auto before = kwShares().size();
+        const auto browserBefore = phone->systemURLRequests(platform::SystemHandler::Browser).size();
         tapTile(c.tile);
         if (std::string_view(c.name) == "basic, friend") {
             // "basic" still takes a friend share.
@@ -262,7 +264,13 @@ TEST_F(KWShareFromLinksTest, EachProfileTakesItsRouteAndTheScreenShowsWhatCameBa
             EXPECT_EQ(takeAlert(), std::nullopt);
             continue;
         }
-        EXPECT_EQ(takeAlert(), (std::pair<std::string, std::string>("Error", "未安装手Q")));
+        ASSERT_TRUE(runUntil(
+            [&] { return phone->systemURLRequests(platform::SystemHandler::Browser).size() == browserBefore + 1; }));
+        const auto page = phone->systemURLRequests(platform::SystemHandler::Browser).back().URL;
+        EXPECT_TRUE(page.starts_with(c.tile == kOrchardTile ? "http://kwopenapi.fieldlark.test/api/check2?"
+                                                            : "http://kwopenapi.fieldlark.test/api/check?"))
+            << page;
+        EXPECT_EQ(takeAlert(), std::nullopt);
         EXPECT_EQ(kwShares().size(), before);
         EXPECT_EQ(phone->frontApplicationIdentifier(),
             std::optional<std::string>(FieldlarkApplication::bundleIdentifier));
