@@ -435,8 +435,10 @@ TEST_F(LoginScreenTest, AScreenGoneDuringTheRoleCheckIsLeftAlone)
     other->userNameTF()->setText("demo_promoter");
     other->pwTF()->setText("fieldlark123");
     other->loginBtnClicked();
-    // The library's login is stored as the role check is sent, which the service holds back.
+    // The library's login is stored as the role check is sent, which the service holds back. The
+    // screen goes only once the check is in flight: going earlier would stop it before it is sent.
     ASSERT_TRUE(runUntil([&] { return stored("tgt").has_value(); }));
+    ASSERT_TRUE(runUntil([&] { return heldRequests(held) == 1; }));
     other.reset();
     releaseHeld(held);
     ASSERT_TRUE(
