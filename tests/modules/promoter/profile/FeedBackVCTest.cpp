@@ -118,7 +118,10 @@ TEST_F(FeedBackTest, TheTextGoesOutUnchangedAndOnlyASureSuccessSaysSo)
     ASSERT_TRUE(driver->settle());
     addFault({ { "path", "/feedback/submit" }, { "body", "<html>busy</html>" }, { "times", 1 } });
     send(screen);
-    EXPECT_FALSE(shows("反馈成功!"));
+    // Once the reply's work has all run (the clock held, so a notice could not have faded yet),
+    // what it shows is up: the absence is read then, not waited out.
+    ASSERT_TRUE(fieldlark::test::runUntilQuiet());
+    EXPECT_EQ(driver->findViewByText("反馈成功!"), nullptr);
 }
 
 TEST_F(FeedBackTest, EachPromoterSendsUnderTheirOwnPin)
