@@ -2,6 +2,8 @@
 
 #include "sim/KWDemoRows.h"
 
+#include "sim/DemoList.h"
+
 #include "counterparts/natter/NatterScreens.h"
 #include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/NSDate.h"
@@ -31,15 +33,8 @@ namespace sim {
 namespace {
 
 using namespace platform;
-using counterparts::natter::NatterPage;
 
 constexpr int kStatusLines = 6;
-constexpr double kStatusLineHeight = 20;
-
-struct KWDemoEntry {
-    std::string title;
-    std::vector<std::string> lines;
-};
 
 std::string orNil(const std::optional<std::string>& value) { return value ? *value : "(nil)"; }
 
@@ -49,115 +44,9 @@ std::string describeAnswer(const APIResponse& response)
         + "，errorMsg " + orNil(response.errorMsg);
 }
 
-// What the list asks of the application: what a row's call uses, and the labels' lines.
-class KWDemoHost {
-public:
-    virtual ~KWDemoHost() = default;
-    virtual KWDemoCalls demoCalls() = 0;
-    virtual std::vector<std::string> demoStatus() = 0;
-};
-
-// The list with the session's labels above it; each row tapped makes its call and shows its
-// answer under it. It holds the application weakly, as a delegate.
-class KWDemoList : public UIViewController, public UITableViewDataSource, public UITableViewDelegate {
-public:
-    static std::shared_ptr<KWDemoList> create(std::weak_ptr<KWDemoHost> host)
-    {
-        std::shared_ptr<KWDemoList> list(new KWDemoList());
-        list->initWithNibName({}, nullptr);
-        list->setTitle(KWDemoDisplayName);
-        list->rows_ = kwDemoRows();
-        list->answers_.assign(list->rows_.size(), std::string());
-        list->host_ = std::move(host);
-        return list;
-    }
-
-    void viewDidLoad() override
-    {
-        table_ = UITableView::create(view()->bounds());
-        table_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        table_->setRowHeight(50);
-        const auto width = view()->bounds().size.width;
-        auto header = UIView::create({ { 0, 0 }, { width, kStatusLines * kStatusLineHeight + 8 } });
-        for (int i = 0; i < kStatusLines; ++i) {
-            auto label = UILabel::create({ { 12, 4 + i * kStatusLineHeight }, { width - 24, kStatusLineHeight } });
-            label->setFont(UIFont::systemFontOfSize(12));
-            header->addSubview(label);
-            labels_.push_back(label);
-        }
-        table_->setTableHeaderView(header);
-        const auto self = std::static_pointer_cast<KWDemoList>(shared_from_this());
-        table_->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
-        table_->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
-        view()->addSubview(table_);
-        refresh();
-    }
-
-    void viewWillAppear(bool animated) override
-    {
-        UIViewController::viewWillAppear(animated);
-        refresh();
-    }
-
-    // Shows the session as it is now.
-    void refresh()
-    {
-        const auto host = host_.lock();
-        if (!host)
-            return;
-        const auto lines = host->demoStatus();
-        for (std::size_t i = 0; i < labels_.size(); ++i)
-            labels_[i]->setText(i < lines.size() ? lines[i] : std::string());
-    }
-
-    long tableViewNumberOfRowsInSection(const std::shared_ptr<UITableView>&, long) override
-    {
-        return static_cast<long>(rows_.size());
-    }
-
-    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(const std::shared_ptr<UITableView>& tableView,
-        const NSIndexPath& indexPath) override
-    {
-        static const std::string identifier = "row";
-        auto cell = tableView->dequeueReusableCellWithIdentifier(identifier);
-        if (!cell)
-            cell = UITableViewCell::create(UITableViewCellStyleSubtitle, identifier);
-        const auto row = static_cast<std::size_t>(indexPath.row());
-        cell->textLabel()->setText(rows_[row].title);
-        cell->detailTextLabel()->setText(row < answers_.size() ? answers_[row] : std::string());
-        return cell;
-    }
-
-    void tableViewDidSelectRowAtIndexPath(const std::shared_ptr<UITableView>& tableView,
-        const NSIndexPath& indexPath) override
-    {
-        const auto row = static_cast<std::size_t>(indexPath.row());
-        const auto host = host_.lock();
-        if (row >= rows_.size() || !host)
-            return;
-        // The call may open another application or present a library window: keep this screen.
-        const auto self = shared_from_this();
-        const auto answer = rows_[row].call(host->demoCalls());
-        if (row < answers_.size())
-            answers_[row] = answer;
-        tableView->reloadData();
-        refresh();
-    }
-
-private:
-    KWDemoList() = default;
-
-    std::vector<KWDemoRow> rows_;
-    std::vector<std::string> answers_;
-    std::weak_ptr<KWDemoHost> host_;
-    std::shared_ptr<UITableView> table_;
-    std::vector<std::shared_ptr<UILabel>> labels_;
-};
-
 class KWDemoDelegate : public UIApplicationDelegate,
                        public ZodoruzSessionDelegate,
                        public KWApiInterfaceDelegate,
-                       public KWDemoHost,
                        public std::enable_shared_from_this<KWDemoDelegate> {
 public:
     bool applicationDidFinishLaunchingWithOptions(const std::shared_ptr<UIApplication>&, const nlohmann::json&) override
@@ -169,7 +58,16 @@ public:
             platform::bindWeak(weak_from_this(), [](KWDemoDelegate& self, const NSNotification&) { self.refresh(); }),
             std::string(UIApplicationDidBecomeActiveNotification));
         window_ = UIWindow::create(UIScreen::mainScreen().bounds());
-        list_ = KWDemoList::create(std::static_pointer_cast<KWDemoHost>(shared_from_this()));
+        std::vector<std::string> titles;
+        for (const auto& row : kwDemoRows())
+            titles.push_back(row.title);
+        list_ = DemoList::create(KWDemoDisplayName, std::move(titles),
+            platform::bindWeak(weak_from_this(), [](KWDemoDelegate& self, DemoList& list, std::size_t row) {
+                list.setAnswer(row, kwDemoRows()[row].call(self.demoCalls()));
+                self.refresh();
+            }));
+        list_->setStatusLineCount(kStatusLines);
+        refresh();
         navigation_ = UINavigationController::create(list_);
         navigation_->navigationBar()->setBarTintColor(UIColor::rgb255(18, 150, 219));
         navigation_->navigationBar()->setTintColor(UIColor::whiteColor());
@@ -259,13 +157,13 @@ private:
             });
     }
 
-    KWDemoCalls demoCalls() override
+    KWDemoCalls demoCalls()
     {
         return { oauth_, std::static_pointer_cast<ZodoruzSessionDelegate>(shared_from_this()), navigation_,
             showResultCall() };
     }
 
-    std::vector<std::string> demoStatus() override
+    std::vector<std::string> demoStatus()
     {
         std::string expiry = "(nil)";
         if (oauth_ && oauth_->expirationDate())
@@ -299,30 +197,17 @@ private:
     void refresh()
     {
         if (list_)
-            list_->refresh();
+            list_->showStatus(demoStatus());
     }
 
     // "结果": every callback, newest first.
-    void showResults()
-    {
-        navigation_->popToRootViewControllerAnimated(false);
-        auto page = NatterPage::create("结果");
-        navigation_->pushViewController(page, false);
-        page->clear();
-        if (entries_.empty())
-            page->addText("（无）");
-        for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
-            page->addHeading(entry->title);
-            for (const auto& line : entry->lines)
-                page->addText(line);
-        }
-    }
+    void showResults() { showDemoResults(*navigation_, entries_); }
 
     std::shared_ptr<ZodoruzOAuth> oauth_;
     std::shared_ptr<UIWindow> window_;
     std::shared_ptr<UINavigationController> navigation_;
-    std::shared_ptr<KWDemoList> list_;
-    std::vector<KWDemoEntry> entries_;
+    std::shared_ptr<DemoList> list_;
+    std::vector<DemoEntry> entries_;
     std::string lastCallback_ = "(无)";
     std::string lastAnswer_ = "(无)";
 };

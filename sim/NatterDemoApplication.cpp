@@ -2,6 +2,8 @@
 
 #include "sim/NatterDemoRows.h"
 
+#include "sim/DemoList.h"
+
 #include "counterparts/natter/NatterScreens.h"
 #include "natter/NTApi.h"
 #include "natter/NTApiDelegate.h"
@@ -20,16 +22,12 @@
 #include "natter/requests/ShowMessageFromNTResp.h"
 #include "platform/dispatch/WeakCallback.h"
 #include "platform/phone/UIApplicationDelegate.h"
-#include "platform/uikit/NSIndexPath.h"
 #include "platform/uikit/UIBarButtonItem.h"
 #include "platform/uikit/UIColor.h"
-#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UINavigationItem.h"
 #include "platform/uikit/UIScreen.h"
-#include "platform/uikit/UITableView.h"
-#include "platform/uikit/UITableViewCell.h"
 #include "platform/uikit/UIWindow.h"
 
 #include "base/Hex.h"
@@ -40,11 +38,6 @@ namespace {
 
 using namespace platform;
 using counterparts::natter::NatterPage;
-
-struct ResultEntry {
-    std::string title;
-    std::vector<std::string> lines;
-};
 
 std::string text(const std::optional<std::string>& value) { return value ? *value : "(nil)"; }
 
@@ -68,9 +61,9 @@ void describeMessage(const std::shared_ptr<NTMediaMessage>& message, std::vector
 }
 
 // A request from Natter: its class and fields.
-ResultEntry describeReq(const std::shared_ptr<BaseReq>& req)
+DemoEntry describeReq(const std::shared_ptr<BaseReq>& req)
 {
-    ResultEntry entry;
+    DemoEntry entry;
     if (const auto get = std::dynamic_pointer_cast<GetMessageFromNTReq>(req)) {
         entry = { "GetMessageFromNTReq", { "lang " + text(get->lang()), "country " + text(get->country()) } };
     } else if (const auto show = std::dynamic_pointer_cast<ShowMessageFromNTReq>(req)) {
@@ -87,9 +80,9 @@ ResultEntry describeReq(const std::shared_ptr<BaseReq>& req)
 }
 
 // A response from Natter: its class, errCode and fields.
-ResultEntry describeResp(const std::shared_ptr<BaseResp>& resp)
+DemoEntry describeResp(const std::shared_ptr<BaseResp>& resp)
 {
-    ResultEntry entry { "BaseResp", {} };
+    DemoEntry entry { "BaseResp", {} };
     std::vector<std::string> fields;
     if (const auto auth = std::dynamic_pointer_cast<SendAuthResp>(resp)) {
         entry.title = "SendAuthResp";
@@ -118,82 +111,22 @@ ResultEntry describeResp(const std::shared_ptr<BaseResp>& resp)
     return entry;
 }
 
-// A list of rows, each tapped to make its call, its answer shown under it: the application's
-// list, and the lists its rows push.
-class NatterDemoList : public UIViewController, public UITableViewDataSource, public UITableViewDelegate {
-public:
-    // The library's answers go to `delegate` (held weakly), results to `showResult`, lists a row
-    // opens to `showRows`.
-    static std::shared_ptr<NatterDemoList> create(std::string title, std::vector<NatterDemoRow> rows,
-        std::weak_ptr<NTApiDelegate> delegate,
-        std::function<void(const std::string&, const std::vector<std::string>&)> showResult,
-        std::function<void(const std::string&, const std::vector<NatterDemoRow>&)> showRows)
-    {
-        std::shared_ptr<NatterDemoList> list(new NatterDemoList());
-        list->initWithNibName({}, nullptr);
-        list->setTitle(std::move(title));
-        list->rows_ = std::move(rows);
-        list->answers_.assign(list->rows_.size(), std::string());
-        list->delegate_ = std::move(delegate);
-        list->showResult_ = std::move(showResult);
-        list->showRows_ = std::move(showRows);
-        return list;
-    }
-
-    void viewDidLoad() override
-    {
-        table_ = UITableView::create(view()->bounds());
-        // The view takes its size from the navigation controller only after this.
-        table_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        table_->setRowHeight(50);
-        const auto self = std::static_pointer_cast<NatterDemoList>(shared_from_this());
-        table_->setDataSource(std::static_pointer_cast<UITableViewDataSource>(self));
-        table_->setDelegate(std::static_pointer_cast<UITableViewDelegate>(self));
-        view()->addSubview(table_);
-    }
-
-    long tableViewNumberOfRowsInSection(const std::shared_ptr<UITableView>&, long) override
-    {
-        return static_cast<long>(rows_.size());
-    }
-
-    std::shared_ptr<UITableViewCell> tableViewCellForRowAtIndexPath(const std::shared_ptr<UITableView>& tableView,
-        const NSIndexPath& indexPath) override
-    {
-        static const std::string identifier = "row";
-        auto cell = tableView->dequeueReusableCellWithIdentifier(identifier);
-        if (!cell)
-            cell = UITableViewCell::create(UITableViewCellStyleSubtitle, identifier);
-        const auto row = static_cast<std::size_t>(indexPath.row());
-        cell->textLabel()->setText(rows_[row].title);
-        cell->detailTextLabel()->setText(row < answers_.size() ? answers_[row] : std::string());
-        return cell;
-    }
-
-    void tableViewDidSelectRowAtIndexPath(const std::shared_ptr<UITableView>& tableView,
-        const NSIndexPath& indexPath) override
-    {
-        const auto row = static_cast<std::size_t>(indexPath.row());
-        if (row >= rows_.size())
-            return;
-        // The call may open another application or present the web login: keep this screen.
-        const auto self = shared_from_this();
-        const auto answer = rows_[row].call({ delegate_.lock(), navigationController(), showResult_, showRows_ });
-        if (row < answers_.size())
-            answers_[row] = answer;
-        tableView->reloadData();
-    }
-
-private:
-    NatterDemoList() = default;
-
-    std::vector<NatterDemoRow> rows_;
-    std::weak_ptr<NTApiDelegate> delegate_;
-    std::function<void(const std::string&, const std::vector<std::string>&)> showResult_;
-    std::function<void(const std::string&, const std::vector<NatterDemoRow>&)> showRows_;
-    std::shared_ptr<UITableView> table_;
-    std::vector<std::string> answers_;
-};
+// A list of the rows, each tapped to make its call with the application's delegate for the
+// library's answers (held weakly), results to `showResult` and lists a row opens to `showRows`.
+std::shared_ptr<DemoList> natterDemoList(const std::string& title, std::vector<NatterDemoRow> rows,
+    std::weak_ptr<NTApiDelegate> delegate,
+    std::function<void(const std::string&, const std::vector<std::string>&)> showResult,
+    std::function<void(const std::string&, const std::vector<NatterDemoRow>&)> showRows)
+{
+    std::vector<std::string> titles;
+    for (const auto& row : rows)
+        titles.push_back(row.title);
+    return DemoList::create(title, std::move(titles),
+        [rows = std::move(rows), delegate = std::move(delegate), showResult = std::move(showResult),
+            showRows = std::move(showRows)](DemoList& list, std::size_t row) {
+            list.setAnswer(row, rows[row].call({ delegate.lock(), list.navigationController(), showResult, showRows }));
+        });
+}
 
 class NatterDemoDelegate : public UIApplicationDelegate,
                            public NTApiDelegate,
@@ -203,7 +136,7 @@ public:
     {
         NTApi::registerAppWithDescription(std::string(NatterDemoAppID), std::string(NatterDemoDescription));
         window_ = UIWindow::create(UIScreen::mainScreen().bounds());
-        list_ = NatterDemoList::create(NatterDemoDisplayName, natterDemoRows(), weak_from_this(), showResultCall(),
+        list_ = natterDemoList(NatterDemoDisplayName, natterDemoRows(), weak_from_this(), showResultCall(),
             showRowsCall());
         navigation_ = UINavigationController::create(list_);
         navigation_->navigationBar()->setBarTintColor(UIColor::rgb255(52, 120, 200));
@@ -262,33 +195,16 @@ private:
         return platform::bindWeak(weak_from_this(),
             [](NatterDemoDelegate& self, const std::string& title, const std::vector<NatterDemoRow>& rows) {
                 self.navigation_->popToRootViewControllerAnimated(false);
-                self.navigation_->pushViewController(NatterDemoList::create(title, rows, self.weak_from_this(),
+                self.navigation_->pushViewController(natterDemoList(title, rows, self.weak_from_this(),
                                                          self.showResultCall(), self.showRowsCall()),
                     false);
             });
     }
 
-    std::shared_ptr<NatterPage> pushPage(const std::string& title)
-    {
-        navigation_->popToRootViewControllerAnimated(false);
-        auto page = NatterPage::create(title);
-        navigation_->pushViewController(page, false);
-        page->clear();
-        return page;
-    }
+    std::shared_ptr<NatterPage> pushPage(const std::string& title) { return pushDemoPage(*navigation_, title); }
 
     // "结果": what the library handed over, newest first.
-    void showResults()
-    {
-        auto page = pushPage("结果");
-        if (results_.empty())
-            page->addText("（无）");
-        for (auto entry = results_.rbegin(); entry != results_.rend(); ++entry) {
-            page->addHeading(entry->title);
-            for (const auto& line : entry->lines)
-                page->addText(line);
-        }
-    }
+    void showResults() { showDemoResults(*navigation_, results_); }
 
     void showGetMessage(const std::shared_ptr<GetMessageFromNTReq>& req)
     {
@@ -339,8 +255,8 @@ private:
 
     std::shared_ptr<UIWindow> window_;
     std::shared_ptr<UINavigationController> navigation_;
-    std::shared_ptr<NatterDemoList> list_;
-    std::vector<ResultEntry> results_;
+    std::shared_ptr<DemoList> list_;
+    std::vector<DemoEntry> results_;
 };
 
 } // namespace

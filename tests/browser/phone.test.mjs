@@ -458,6 +458,17 @@ async function tourWebPages(page) {
   await page.screenshot({ path: join(artifacts, "kw-sent.png") });
   await clickText(page, "返回禾岭通");
   await waitForScreen(page, (s) => s.application.front !== "fieldlark.counterpart.kw" && !!findInScreen(s, (n) => /\/m\/tg\//.test(n.text || "")), "the links page again");
+  // Without KW on the phone the same share goes to the web share's page in the KW browser; its
+  // "发送" brings the person back to the application.
+  const postJson = (path, body) => page.evaluate(({ path, body }) => fetch(path, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) }).then((r) => r.json()), { path, body });
+  await postJson("/api/counterparts/kw", { installed: false });
+  await clickText(page, "KW好友");
+  await waitForScreen(page, (s) => s.application.front === "fieldlark.counterpart.kwbrowser" && hasText("发送")(s) && hasText("注册栖槐账号，畅享正品网购生活")(s), "the web share's page in the KW browser");
+  await waitForStill(page);
+  await page.screenshot({ path: join(artifacts, "kw-browser-share.png") });
+  await clickText(page, "发送");
+  await waitForScreen(page, (s) => s.application.front !== "fieldlark.counterpart.kwbrowser" && !!findInScreen(s, (n) => /\/m\/tg\//.test(n.text || "")), "the links page after the web share");
+  await postJson("/api/counterparts/kw", { installed: true });
   await backTo("the links page");
 
   // A hot good's page, signed in, its share panel, and the order page it leads to.
@@ -714,14 +725,19 @@ async function tourProfile(page) {
   await shot("logout-sheet");
 }
 
+// Opens an application by its icon on the home screen, as a person does.
+async function openFromHome(page, bundleIdentifier, name) {
+  await page.click("#home");
+  const home = await waitForScreen(page, (s) => s.application.front === null, "the home screen");
+  const index = (home.home || []).findIndex((app) => app.bundleIdentifier === bundleIdentifier);
+  if (index < 0) fail(`the home screen shows no ${name}`);
+  await clickPoint(page, 16 + (index % 4) * 76 + 30, 48 + Math.floor(index / 4) * 96 + 30);
+}
+
 // "纳特接口" from the home screen's icon: a payment through Natter and its answer on "结果", the
 // list's last rows and one statistics operation, then the official-account page Natter shows.
 async function tourNatterDemo(page) {
-  await page.click("#home");
-  const home = await waitForScreen(page, (s) => s.application.front === null, "the home screen");
-  const index = (home.home || []).findIndex((app) => app.bundleIdentifier === "fieldlark.simulator.natterdemo");
-  if (index < 0) fail("the home screen shows no 纳特接口");
-  await clickPoint(page, 16 + (index % 4) * 76 + 30, 48 + Math.floor(index / 4) * 96 + 30);
+  await openFromHome(page, "fieldlark.simulator.natterdemo", "纳特接口");
   await waitForScreen(page, (s) => s.application.front === "fieldlark.simulator.natterdemo" && hasText("纳特登录")(s), "纳特接口's list");
   await page.screenshot({ path: join(artifacts, "natter-demo.png") });
   await clickText(page, "支付");
@@ -747,6 +763,30 @@ async function tourNatterDemo(page) {
   await clickText(page, "公众号网页");
   await waitForScreen(page, (s) => s.application.front === "fieldlark.counterpart.natter" && hasText("extmsg：x&y")(s), "Natter's official-account page");
   await page.screenshot({ path: join(artifacts, "natter-demo-page.png") });
+}
+
+// "KW接口" from the home screen's icon: the login through KW's "授权登录", the session in the
+// labels above the list, an open-API call's answer under its row, and "结果".
+async function tourKWDemo(page) {
+  await openFromHome(page, "fieldlark.simulator.kwdemo", "KW接口");
+  await waitForScreen(page, (s) => s.application.front === "fieldlark.simulator.kwdemo" && hasText("KW 登录")(s) && hasText("openId: (nil)")(s), "KW接口's list");
+  await waitForStill(page);
+  await page.screenshot({ path: join(artifacts, "kw-demo.png") });
+  await clickText(page, "KW 登录");
+  await waitForScreen(page, (s) => s.application.front === "fieldlark.counterpart.kw" && hasText("授权并登录")(s) && hasText("KW接口")(s), "KW's 授权登录");
+  await waitForStill(page);
+  await page.screenshot({ path: join(artifacts, "kw-demo-sso.png") });
+  await clickText(page, "授权并登录");
+  await waitForScreen(page, (s) => s.application.front === "fieldlark.simulator.kwdemo" && hasText("callback: zodoruzDidLogin")(s), "the login's answer in KW接口");
+  const signedIn = await stillScreenOf(page);
+  if (findInScreen(signedIn, (n) => n.text === "openId: (nil)")) fail("KW接口 shows no open id after the login");
+  await page.screenshot({ path: join(artifacts, "kw-demo-signed-in.png") });
+  await clickText(page, "用户信息");
+  await waitForScreen(page, (s) => !!findInScreen(s, (n) => /^answer: retCode 0/.test(n.text || "")), "the user information's answer");
+  await clickText(page, "结果");
+  await waitForScreen(page, (s) => hasText("zodoruzDidLogin")(s) && !!findInScreen(s, (n) => /^retCode 0/.test(n.text || "")), "KW接口's 结果");
+  await waitForStill(page);
+  await page.screenshot({ path: join(artifacts, "kw-demo-results.png") });
 }
 
 async function stopSimulator(simulator) {
@@ -841,6 +881,7 @@ try {
     await tourGallery(page);
     await tourNatterDemo(page);
     await tourKW(page);
+    await tourKWDemo(page);
   });
   await withPhone([], async (page, screen) => {
     if (screen.application.bundleIdentifier === "fieldlark.simulator.standin") return;
@@ -868,11 +909,7 @@ try {
 // KW from the home screen: its home shows its signed-in user and the registered applications. Its
 // share screen is toured from the application's promotion links, with what the library sends.
 async function tourKW(page) {
-  await page.click("#home");
-  const home = await waitForScreen(page, (s) => s.application.front === null, "the home screen");
-  const index = (home.home || []).findIndex((app) => app.bundleIdentifier === "fieldlark.counterpart.kw");
-  if (index < 0) fail("the home screen shows no KW");
-  await clickPoint(page, 16 + (index % 4) * 76 + 30, 48 + Math.floor(index / 4) * 96 + 30);
+  await openFromHome(page, "fieldlark.counterpart.kw", "KW");
   await waitForScreen(page, (s) => s.application.front === "fieldlark.counterpart.kw" && hasText("已登记的应用")(s), "KW's home");
   await page.screenshot({ path: join(artifacts, "kw-home.png") });
 }
