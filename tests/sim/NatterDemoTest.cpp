@@ -423,8 +423,9 @@ TEST_F(NatterDemoTest, HostileReturnsAreReadSafely)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!demo->showsText("纳特登录"))
+        if (!demo->showsText("纳特登录")) {
             ASSERT_TRUE(demo->tap("纳特接口")) << "back to the list";
+        }
         ASSERT_TRUE(runUntil([&] { return demo->showsText("纳特登录"); }));
         const auto url = platform::NSURL::URLWithString(c.url);
         ASSERT_TRUE(url);
