@@ -63,6 +63,9 @@ private:
     std::vector<std::shared_ptr<platform::UILabel>> labels_;
 };
 
+// A call's answer as the rows show it.
+inline std::string demoYesNo(bool answer) { return answer ? "YES" : "NO"; }
+
 // One entry of "结果": a heading and its lines.
 struct DemoEntry {
     std::string title;

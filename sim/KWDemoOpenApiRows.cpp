@@ -1,5 +1,7 @@
 #include "sim/KWDemoOpenApiRows.h"
 
+#include "sim/DemoList.h"
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,12 +17,10 @@ namespace sim {
 
 namespace {
 
-std::string yesOrNo(bool answer) { return answer ? "YES" : "NO"; }
-
 template <class Call>
 std::string withFacade(const KWDemoCalls& calls, Call call)
 {
-    return calls.oauth ? yesOrNo(call(*calls.oauth)) : "NO";
+    return calls.oauth ? demoYesNo(call(*calls.oauth)) : "NO";
 }
 
 std::string demoPicture()
@@ -109,7 +109,7 @@ std::string kwDemoGenericRequest(const KWDemoCalls& calls)
     const auto request = calls.oauth->cgiRequestWithURL(platform::NSURL::URLWithString(
                                                             "https://kwopenapi.fieldlark.test/user/get_vip_rich_info"),
         "get", nlohmann::json::object(), answer);
-    return yesOrNo(request != nullptr);
+    return demoYesNo(request != nullptr);
 }
 
 std::string kwDemoCancelAll(const KWDemoCalls& calls)
@@ -124,7 +124,7 @@ std::string kwDemoSessionState(const KWDemoCalls& calls)
 {
     if (!calls.oauth)
         return "NO";
-    return "会话 " + yesOrNo(calls.oauth->isSessionValid()) + " openid " + yesOrNo(calls.oauth->isOpenIdValid())
+    return "会话 " + demoYesNo(calls.oauth->isSessionValid()) + " openid " + demoYesNo(calls.oauth->isOpenIdValid())
         + " token " + calls.oauth->localEncrytedToken();
 }
 

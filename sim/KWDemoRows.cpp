@@ -1,5 +1,6 @@
 #include "sim/KWDemoRows.h"
 
+#include "sim/DemoList.h"
 #include "sim/KWDemoOpenApiRows.h"
 
 #include "src/ZodoruzOpenApi_IOS/ZodoruzOAuth.h"
@@ -8,24 +9,22 @@ namespace sim {
 
 namespace {
 
-std::string yesNo(bool answer) { return answer ? "YES" : "NO"; }
-
-std::string login(const KWDemoCalls& calls)
+std::string kwDemoLogin(const KWDemoCalls& calls)
 {
-    return calls.oauth ? yesNo(calls.oauth->authorize(kwDemoPermissions())) : "NO";
+    return calls.oauth ? demoYesNo(calls.oauth->authorize(kwDemoPermissions())) : "NO";
 }
 
-std::string addPermission(const KWDemoCalls& calls)
+std::string kwDemoAddPermission(const KWDemoCalls& calls)
 {
-    return calls.oauth ? yesNo(calls.oauth->incrAuthWithPermissions({ "add_topic" })) : "NO";
+    return calls.oauth ? demoYesNo(calls.oauth->incrAuthWithPermissions({ "add_topic" })) : "NO";
 }
 
-std::string reauthorize(const KWDemoCalls& calls)
+std::string kwDemoReauthorize(const KWDemoCalls& calls)
 {
-    return calls.oauth ? yesNo(calls.oauth->reauthorizeWithPermissions(kwDemoPermissions())) : "NO";
+    return calls.oauth ? demoYesNo(calls.oauth->reauthorizeWithPermissions(kwDemoPermissions())) : "NO";
 }
 
-std::string logout(const KWDemoCalls& calls)
+std::string kwDemoLogout(const KWDemoCalls& calls)
 {
     if (!calls.oauth)
         return "NO";
@@ -46,10 +45,10 @@ const std::vector<std::string>& kwDemoPermissions()
 const std::vector<KWDemoRow>& kwDemoRows()
 {
     static const std::vector<KWDemoRow> rows = {
-        { "KW 登录", login },
-        { "增量授权", addPermission },
-        { "重新授权", reauthorize },
-        { "退出", logout },
+        { "KW 登录", kwDemoLogin },
+        { "增量授权", kwDemoAddPermission },
+        { "重新授权", kwDemoReauthorize },
+        { "退出", kwDemoLogout },
         { "用户信息", kwDemoUserInfo },
         { "相册", kwDemoAlbums },
         { "照片", kwDemoPhotos },
