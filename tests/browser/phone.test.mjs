@@ -458,17 +458,17 @@ async function tourWebPages(page) {
   await page.screenshot({ path: join(artifacts, "kw-sent.png") });
   await clickText(page, "返回禾岭通");
   await waitForScreen(page, (s) => s.application.front !== "fieldlark.counterpart.kw" && !!findInScreen(s, (n) => /\/m\/tg\//.test(n.text || "")), "the links page again");
-  // Without KW on the phone the same share goes to the web share's page in the KW browser; its
-  // "发送" brings the person back to the application.
-  const postJson = (path, body) => page.evaluate(({ path, body }) => fetch(path, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) }).then((r) => r.json()), { path, body });
-  await postJson("/api/counterparts/kw", { installed: false });
+  // Without KW on the phone (deleted with the page's "KW已安装") the same share goes to the web
+  // share's page in the KW browser; its "发送" brings the person back to the application.
+  const kwChanged = () => page.waitForResponse((r) => r.url().endsWith("/api/counterparts/kw") && r.request().method() === "POST");
+  await Promise.all([kwChanged(), page.uncheck("#kw-installed")]);
   await clickText(page, "KW好友");
   await waitForScreen(page, (s) => s.application.front === "fieldlark.counterpart.kwbrowser" && hasText("发送")(s) && hasText("注册栖槐账号，畅享正品网购生活")(s), "the web share's page in the KW browser");
   await waitForStill(page);
   await page.screenshot({ path: join(artifacts, "kw-browser-share.png") });
   await clickText(page, "发送");
   await waitForScreen(page, (s) => s.application.front !== "fieldlark.counterpart.kwbrowser" && !!findInScreen(s, (n) => /\/m\/tg\//.test(n.text || "")), "the links page after the web share");
-  await postJson("/api/counterparts/kw", { installed: true });
+  await Promise.all([kwChanged(), page.check("#kw-installed")]);
   await backTo("the links page");
 
   // A hot good's page, signed in, its share panel, and the order page it leads to.
