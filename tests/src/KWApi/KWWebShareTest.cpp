@@ -315,6 +315,71 @@ TEST_F(KWWebShareTest, HostileAddressesOnThePageLeaveOneAnswerAndACleanClose)
     EXPECT_EQ(answer->first, "-5");
 }
 
+TEST_F(KWWebShareTest, AReturnThatIsNoResultClosesTheWindowWithOneUnknownError)
+{
+    static const struct {
+        const char* name;
+        std::string ending;
+    } cases[] = {
+        { "result x", "result=x" },
+        { "no result", "response=%7B%22ret%22%3A0%7D" },
+        { "response not JSON", "result=complete&response=nope" },
+        { "ret abc", "result=complete&response=%7B%22ret%22%3A%22abc%22%7D" },
+        { "1 MiB", "result=complete&response=" + std::string(1 << 20, 'x') },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        heard->responses.clear();
+        openShare(news("注册栖槐账号", "网购上栖槐"), "注册栖槐账号");
+        const auto web = shareWebView();
+        ASSERT_TRUE(web);
+        web->followLinkForTesting(std::string(kBack) + c.ending);
+        EXPECT_EQ(theOneAnswer(), std::make_pair(std::string("-5"), std::string("unknown error")));
+    }
+    EXPECT_TRUE(storedShares().empty());
+}
+
+TEST_F(KWWebShareTest, TheUploadsReplyReachesOnlyThePage)
+{
+    static const struct {
+        const char* name;
+        int status;
+        const char* body;
+        nlohmann::json data;
+    } cases[] = {
+        { "empty", 200, "", { { "retcode", "-8002" }, { "msg", "upload error response" }, { "httpcode", "200" } } },
+        { "HTML", 200, "<html>busy</html>",
+            { { "retcode", "-8003" }, { "msg", "upload error json" }, { "httpcode", "200" } } },
+        { "HTTP 500 with JSON", 500, R"({"retcode":-3,"msg":"full"})", { { "retcode", -3 }, { "msg", "full" } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        heard->responses.clear();
+        auto object
+            = KWApiNewsObject::objectWithURL(platform::NSURL::URLWithString("http://promotion.fieldlark.test/r/1"),
+                std::string("商品"), std::string("好货"), std::optional<std::string>("GIF89a-goods-picture"));
+        openShare(KWApiMessage::messageWithObject(object), "商品");
+        const auto web = shareWebView();
+        ASSERT_TRUE(web);
+        const auto fault = control("POST", "/control/faults",
+            { { "path", "/cgi-bin/qconn_share/upload_share_image" }, { "status", c.status }, { "body", c.body },
+                { "contentType", "text/html" }, { "times", 1 } });
+        ASSERT_TRUE(fault.value("ok", false)) << fault.dump();
+        ASSERT_TRUE(tapInWindow("上传图片"));
+        ASSERT_TRUE(runUntil([&] { return !fieldlark::test::uploadCallbacks(*web).empty(); }));
+        runUntilQuiet();
+        const auto callbacks = fieldlark::test::uploadCallbacks(*web);
+        ASSERT_EQ(callbacks.size(), 1u);
+        EXPECT_EQ(callbacks[0]["data"], c.data) << callbacks[0].dump();
+        // The library shows nothing and answers the application nothing: the page decides.
+        EXPECT_FALSE(windowClosed());
+        EXPECT_TRUE(heard->responses.empty());
+        ASSERT_TRUE(tapInWindow("关闭"));
+        EXPECT_EQ(theOneAnswer(),
+            std::make_pair(std::string("-4"), std::string("the user give up the current operation")));
+    }
+}
+
 TEST_F(KWWebShareTest, ReturnsOfAnotherApplicationOrHostAreNotTakenFromThePage)
 {
     static const struct {
