@@ -1,26 +1,21 @@
 #pragma once
 
-// The web share: where a share to a KW friend or to Orchard goes when the KW
-// application cannot take it. Two forms:
-//  - the SDK web share: KW's share page in the library's own sliding window (a
-//  `ZDWebViewKit`).
-//    The page may ask, through addresses in the scheme "openjsbridge", for the
-//    share's picture to be uploaded (`KWOpenUpload`), for the web share to be
-//    switched off, or to record its result. When the page leads to the
-//    application's return address, or its window closes, the result goes to the
-//    application through its own URL scheme, exactly once per share;
-//  - the browser share: the share page in the KW browser (new or old edition)
-//  or in the system
+// The web share: where a share to a KW friend or to Orchard goes when the KW application cannot
+// take it. Two forms:
+//  - the SDK web share: KW's share page in the library's own sliding window (a `ZDWebViewKit`).
+//    The page may ask, through addresses in the scheme "openjsbridge", for the share's picture to
+//    be uploaded (`KWOpenUpload`), for the web share to be switched off, or to record its result.
+//    When the page leads to the application's return address, or its window closes, the result
+//    goes to the application through its own URL scheme, exactly once per share;
+//  - the browser share: the share page in the KW browser (new or old edition) or in the system
 //    browser; the page itself leads back to the application's return address.
 // It also recognises a return address and turns it into a share response
-// (`canHanleOpenUrlFromSafari`, `messageWithSafariUrl`), for the application's
-// open-URL handler.
+// (`canHanleOpenUrlFromSafari`, `messageWithSafariUrl`), for the application's open-URL handler.
 //
-// A return address is "zodoruz<application id>://<callback
-// host>/?#action=…&result=…&response=…". It is recognised by parsing it, never
-// by looking for pieces of it in the text: its scheme must be "zodoruz" plus
-// the registered application id or the registered scheme, in any case, and its
-// host the callback host.
+// A return address is "zodoruz<application id>://<callback host>/?#action=…&result=…&response=…".
+// It is recognised by parsing it, never by looking for pieces of it in the text: its scheme must
+// be "zodoruz" plus the registered application id or the registered scheme, in any case, and its
+// host the callback host. The open-URL side and the share window read it with the same code.
 //
 // One per application process; main thread. It owns its kit (created with it, reused for every
 // share); the kit and the upload hold it weakly as their delegate.
