@@ -2,6 +2,7 @@
 
 #include "sim/DemoList.h"
 #include "sim/KWDemoOpenApiRows.h"
+#include "sim/KWDemoShareRows.h"
 
 #include "src/ZodoruzOpenApi_IOS/ZodoruzOAuth.h"
 
@@ -59,6 +60,7 @@ const std::vector<KWDemoRow>& kwDemoRows()
         { "通用请求", kwDemoGenericRequest },
         { "全部取消", kwDemoCancelAll },
         { "在线状态", kwDemoSessionState },
+        { "SDK网页分享", kwDemoSdkWebShare },
     };
     return rows;
 }

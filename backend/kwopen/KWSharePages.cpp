@@ -14,6 +14,8 @@
 
 #include "backend/kwopen/KWOpenPlatform.h"
 
+#include <variant>
+
 #include <httplib.h>
 
 #include "backend/core/BackendContext.h"
@@ -73,6 +75,30 @@ std::optional<HttpReply> refusedShare(const KWOpenRequest& request)
     return std::nullopt;
 }
 
+// A share page's query, or its "发送"'s: read and refused alike, with the values both use.
+struct ShareQuery {
+    std::map<std::string, std::string> fields;
+    std::string appId;
+    std::string title;
+    std::string summary;
+    std::string target;
+};
+
+// The query, or the error page that refuses it.
+std::variant<ShareQuery, HttpReply> readShareQuery(ServiceCall& call)
+{
+    auto request = KWOpenRequest::read(call, KWOpenPlatform::kMaxMultipartBytes, KWOpenPlatform::kMaxQueryBytes);
+    if (auto refused = refusedShare(request))
+        return std::move(*refused);
+    ShareQuery query;
+    query.fields = std::move(request.fields);
+    query.appId = field(query.fields, "appId");
+    query.title = field(query.fields, "title");
+    query.summary = field(query.fields, "summary");
+    query.target = field(query.fields, "targeturl");
+    return query;
+}
+
 HttpReply uploadJson(const nlohmann::json& body, int status = 200)
 {
     HttpReply reply;
@@ -98,14 +124,10 @@ void KWOpenPlatform::installSharePages(ServiceHost& host)
 
 HttpReply KWOpenPlatform::answerSharePage(ServiceCall& call, bool orchard, const std::string& route)
 {
-    const auto request = KWOpenRequest::read(call, kMaxMultipartBytes, kMaxQueryBytes);
-    if (auto refused = refusedShare(request))
-        return *refused;
-    const auto& fields = request.fields;
-    const auto appId = field(fields, "appId");
-    const auto title = field(fields, "title");
-    const auto summary = field(fields, "summary");
-    const auto target = field(fields, "targeturl");
+    auto read = readShareQuery(call);
+    if (auto* refused = std::get_if<HttpReply>(&read))
+        return std::move(*refused);
+    const auto& [fields, appId, title, summary, target] = std::get<ShareQuery>(read);
     const auto uploadId = field(fields, "uploadid");
     call.decoded = { { "appId", appId }, { "title", title }, { "route", route }, { "orchard", orchard } };
     if (uploadId.size() > kMaxUploadIdBytes)
@@ -159,14 +181,12 @@ HttpReply KWOpenPlatform::answerSharePage(ServiceCall& call, bool orchard, const
 
 HttpReply KWOpenPlatform::answerShareSend(ServiceCall& call)
 {
-    const auto request = KWOpenRequest::read(call, kMaxMultipartBytes, kMaxQueryBytes);
-    if (auto refused = refusedShare(request))
-        return *refused;
-    const auto& fields = request.fields;
-    const auto appId = field(fields, "appId");
+    auto read = readShareQuery(call);
+    if (auto* refused = std::get_if<HttpReply>(&read))
+        return std::move(*refused);
+    const auto& [fields, appId, title, summary, link] = std::get<ShareQuery>(read);
     const auto route = field(fields, "route");
     const auto target = field(fields, "target");
-    const auto title = field(fields, "title");
     if (route != "sdkweb" && route != "browser")
         return errorPage(400, "route 应为 sdkweb 或 browser");
     if (target != "friend" && target != "orchard")
@@ -177,9 +197,9 @@ HttpReply KWOpenPlatform::answerShareSend(ServiceCall& call)
         if (app == apps_.end())
             return errorPage(400, "分享参数错误：应用未注册");
         nlohmann::json share = { { "route", route }, { "target", target }, { "uin", kWebUin }, { "sender", appId },
-            { "senderName", app->second }, { "title", title }, { "description", field(fields, "summary") },
-            { "url", field(fields, "targeturl") }, { "previewBytes", 0 }, { "previewUrl", field(fields, "imageUrl") },
-            { "fileType", "news" }, { "cflag", 0 } };
+            { "senderName", app->second }, { "title", title }, { "description", summary }, { "url", link },
+            { "previewBytes", 0 }, { "previewUrl", field(fields, "imageUrl") }, { "fileType", "news" },
+            { "cflag", 0 } };
         const auto& friends = users_[kWebUin].friends;
         if (target == "friend" && !friends.empty())
             share["friend"] = friends.front();

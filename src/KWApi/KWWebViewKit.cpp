@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/dispatch/DispatchQueue.h"
+#include "platform/dispatch/NSTimer.h"
+#include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/ApplicationContext.h"
 #include "platform/foundation/NSStringEscaping.h"
 #include "platform/foundation/NSStringNumbers.h"
 #include "platform/foundation/NSStringUTF16.h"
+#include "platform/foundation/UIDevice.h"
 #include "platform/net/NSURLRequest.h"
 #include "platform/phone/UIApplication.h"
 #include "src/KWApi/KWApiDatastore.h"
@@ -18,6 +22,7 @@
 #include "src/KWApi/KWOpenApiUtility.h"
 #include "src/ZodoruzOpenApi_IOS/Common/API/TCOSDKReachability.h"
 #include "src/ZodoruzOpenApi_IOS/Common/ConfigManager.h"
+#include "src/ZodoruzOpenApi_IOS/Common/OAURLEncodingAdditions.h"
 #include "src/ZodoruzOpenApi_IOS/Common/TCOSDKEndpoints.h"
 #include "src/ZodoruzOpenApi_IOS/Common/TcApiTool.h"
 #include "src/ZodoruzOpenApi_IOS/Common/URLExtend.h"
@@ -28,6 +33,9 @@ constexpr int kOpened = 0;
 constexpr int kUnavailable = 1;
 constexpr int kContentInvalid = 5;
 constexpr int kFailed = -1;
+
+constexpr char kBridgeScheme[] = "openjsbridge";
+constexpr char kShareTitle[] = "分享";
 
 // A return address past this length is not read: its result is an unknown
 // error.
@@ -106,6 +114,44 @@ std::optional<long long> integerRet(const nlohmann::json& response)
     return std::nullopt;
 }
 
+// What a return address says. One reading serves both the application's open-URL side and the
+// share window's interception, so that the two never disagree on what is a return.
+struct ReturnReading {
+    // The action is "shareToKW" or "share" (an address too long to read counts as one, with an
+    // unknown result).
+    bool isShare = false;
+    std::string result;
+    // With "complete": the response's integer `ret` and its text `msg`.
+    std::optional<long long> ret;
+    std::optional<std::string> msg;
+};
+
+// Nothing when the address is not the application's return address.
+std::optional<ReturnReading> readReturnAddress(const platform::NSURL& url)
+{
+    if (!isReturnAddress(url))
+        return std::nullopt;
+    ReturnReading reading;
+    const std::string text = url.absoluteString();
+    if (text.size() > kMaxReturnAddressBytes) {
+        reading.isShare = true;
+        return reading;
+    }
+    const auto params = URLExtend::dictionaryByParseUrlFromSeparator(text, "?#");
+    const std::string action = textOf(params, "action");
+    reading.isShare = action == "shareToKW" || action == "share";
+    reading.result = textOf(params, "result");
+    if (reading.result == "complete") {
+        auto response = nlohmann::json::parse(textOf(params, "response"), nullptr, false);
+        if (!response.is_discarded()) {
+            reading.ret = integerRet(response);
+            if (response.is_object() && response.contains("msg") && response["msg"].is_string())
+                reading.msg = response["msg"].get<std::string>();
+        }
+    }
+    return reading;
+}
+
 // The JSON text of a value as a script argument: U+2028 and U+2029 end a line
 // in a script.
 std::string scriptJSON(const nlohmann::json& value)
@@ -123,8 +169,19 @@ std::string scriptJSON(const nlohmann::json& value)
 
 std::shared_ptr<KWWebViewKit> KWWebViewKit::instance()
 {
-    return platform::ApplicationContext::current()->shared<KWWebViewKit>(
-        [] { return std::shared_ptr<KWWebViewKit>(new KWWebViewKit()); });
+    return platform::ApplicationContext::current()->shared<KWWebViewKit>([] {
+        std::shared_ptr<KWWebViewKit> kit(new KWWebViewKit());
+        kit->webViewKit_ = ZDWebViewKit::initWithUrl(std::nullopt, std::nullopt, {});
+        return kit;
+    });
+}
+
+KWWebViewKit::~KWWebViewKit()
+{
+    if (timer_)
+        timer_->invalidate();
+    // The upload holds this object weakly: once it is gone the upload reaches nobody, and the
+    // kit's own weak reference to it expires with it.
 }
 
 int KWWebViewKit::openSDKWebKWShare(const std::shared_ptr<KWApiMessage>& message)
@@ -137,9 +194,9 @@ int KWWebViewKit::openSDKWebKWShare(const std::shared_ptr<KWApiMessage>& message
                                                                                    : webShareToFriend(message, param);
     if (!address || !TcApiTool::isRegistSchemeInfoPlistFile(callbackScheme(*registeredAppId())))
         return kUnavailable;
-    // FIXME: the page opens in the library's own window, which is not in the tree yet (see the
-    // header); until then the share answers "cannot be shown".
-    return kUnavailable;
+    setUploadImageData(message);
+    webViewKit_->openWithUrl(*address, std::string(kShareTitle), weak_from_this());
+    return kOpened;
 }
 
 int KWWebViewKit::openWebKWShare(const std::shared_ptr<KWApiMessage>& message)
@@ -150,9 +207,8 @@ int KWWebViewKit::openWebKWShare(const std::shared_ptr<KWApiMessage>& message)
         return code;
     const auto address = message->type() == KWApiMessageTypeSendMessageToKWOrchard ? shareToOrchard(message, param)
                                                                                    : shareToFriend(message, param);
-    // FIXME: the device's multitasking answer belongs here too; the platform does not offer it yet,
-    // and every phone it simulates multitasks.
-    if (!address || !TcApiTool::isRegistSchemeInfoPlistFile(callbackScheme(*registeredAppId())))
+    if (!address || !TcApiTool::isRegistSchemeInfoPlistFile(callbackScheme(*registeredAppId()))
+        || !platform::UIDevice::currentDevice().isMultitaskingSupported())
         return kUnavailable;
     // One browser at most: the old edition only when the new one is not there.
     std::string opened;
@@ -320,34 +376,19 @@ bool KWWebViewKit::canHanleOpenUrlFromSafari(const std::shared_ptr<platform::NSU
 
 std::shared_ptr<KWApiMessage> KWWebViewKit::messageWithSafariUrl(const std::shared_ptr<platform::NSURL>& url)
 {
-    if (!canHanleOpenUrlFromSafari(url))
+    const auto reading = url ? readReturnAddress(*url) : std::nullopt;
+    if (!reading || !reading->isShare)
         return nullptr;
-    const std::string text = url->absoluteString();
     auto result = KWApiResultObject::create();
     const auto answer = [&result](std::string error, std::optional<std::string> description) {
         result->setError(std::move(error));
         result->setErrorDescription(std::move(description));
         return KWApiMessage::messageWithObject(result, KWApiMessageTypeResponseFromKW);
     };
-    if (text.size() > kMaxReturnAddressBytes)
-        return answer("-5", "unknown error");
-    const auto params = dictionaryByParseUrlFromSeparator(text, "?#");
-    const std::string action = textOf(params, "action");
-    if (action != "shareToKW" && action != "share")
-        return nullptr;
-    const std::string outcome = textOf(params, "result");
-    if (outcome == "cancel")
+    if (reading->result == "cancel")
         return answer("-4", "the user give up the current operation");
-    if (outcome == "complete") {
-        const auto response = JSONValue(textOf(params, "response"));
-        const auto ret = response ? integerRet(*response) : std::nullopt;
-        if (ret) {
-            std::optional<std::string> description;
-            if (response->contains("msg") && (*response)["msg"].is_string())
-                description = (*response)["msg"].get<std::string>();
-            return answer(std::to_string(*ret), description);
-        }
-    }
+    if (reading->result == "complete" && reading->ret)
+        return answer(std::to_string(*reading->ret), reading->msg);
     return answer("-5", "unknown error");
 }
 
@@ -455,9 +496,95 @@ void KWWebViewKit::returnResultToJs(const nlohmann::json& result)
     executeJsScript("uploadImageCallback(" + scriptJSON(result) + ")");
 }
 
-void KWWebViewKit::executeJsScript(const std::string& /*script*/)
+void KWWebViewKit::executeJsScript(const std::string& script)
 {
-    // FIXME: no share page window yet (see the header): the script has no page to run in.
+    platform::DispatchQueue::mainQueue()->async(platform::bindWeak(weak_from_this(), [script](KWWebViewKit& self) {
+        // The page may have gone meanwhile (its window closed): the script then has nowhere to run.
+        const auto& controller = self.webViewKit_ ? self.webViewKit_->webViewController() : nullptr;
+        if (controller && controller->webview())
+            controller->webview()->stringByEvaluatingJavaScriptFromString(script);
+    }));
+}
+
+void KWWebViewKit::openWebKit()
+{
+    if (timer_) {
+        timer_->invalidate();
+        timer_.reset();
+    }
+    webViewKit_->open();
 }
 
 void KWWebViewKit::onKWOpenUploadResult(const nlohmann::json& result) { returnResultToJs(result); }
+
+bool KWWebViewKit::webViewKitShouldStartLoadWithRequest(const std::shared_ptr<ZDWebViewKit>& /*kit*/,
+    const std::shared_ptr<platform::NSURLRequest>& request, platform::UIWebViewNavigationType /*type*/)
+{
+    const auto url = request ? request->URL() : nullptr;
+    if (!url)
+        return true;
+    if (const auto reading = readReturnAddress(*url)) {
+        if (!reading->isShare)
+            return true;
+        // The result has gone to the application already (the page led here twice): one answer
+        // per share.
+        if (isClosed_)
+            return false;
+        if (reading->result == "cancel")
+            KWOpenUpload::instance()->cancelUpload();
+        if (reading->result == "complete") {
+            isComplete_ = true;
+            ret_ = static_cast<int32_t>(reading->ret.value_or(0));
+        }
+        isClosed_ = 1;
+        // The kit reports the window's end to this object while it closes: a local reference
+        // keeps it.
+        const auto self = shared_from_this();
+        webViewKit_->doClose();
+        // The application reads the very address through its own open-URL handler.
+        platform::UIApplication::sharedApplication()->openURL(url);
+        return false;
+    }
+    if (lowerCase(url->scheme().value_or("")) == kBridgeScheme) {
+        handleOpenJSBridge(request);
+        return false;
+    }
+    return true;
+}
+
+void KWWebViewKit::webViewKitDidFinishedWithError(const std::shared_ptr<ZDWebViewKit>& /*kit*/,
+    const std::optional<platform::NSError>& /*error*/)
+{
+    KWOpenUpload::instance()->cancelUpload();
+    if (isClosed_)
+        return;
+    isClosed_ = 1;
+    const auto self = shared_from_this();
+    webViewKit_->doClose();
+    if (const auto url = platform::NSURL::URLWithString(resultAddress()))
+        platform::UIApplication::sharedApplication()->openURL(url);
+}
+
+bool KWWebViewKit::webViewKitShouldAutorotateToInterfaceOrientation(const std::shared_ptr<ZDWebViewKit>& /*kit*/,
+    platform::UIInterfaceOrientation /*orientation*/)
+{
+    return true;
+}
+
+platform::UIInterfaceOrientationMask KWWebViewKit::supportedInterfaceOrientationsWithWebkit(
+    const std::shared_ptr<ZDWebViewKit>& /*kit*/)
+{
+    return platform::UIInterfaceOrientationMaskAll;
+}
+
+bool KWWebViewKit::shouldAutorotateWithWebkit(const std::shared_ptr<ZDWebViewKit>& /*kit*/) { return true; }
+
+std::string KWWebViewKit::resultAddress() const
+{
+    const std::string base = callbackScheme(registeredAppId().value_or("")) + "://" + TCOSDKEndpoints::kCallbackHost
+        + "/?#action=shareToKW&result=";
+    if (!isComplete_)
+        return base + "cancel";
+    return base
+        + "complete&response=" + OAURLEncodingAdditions::URLEncodedString("{\"ret\":" + std::to_string(ret_) + "}");
+}

@@ -1,33 +1,24 @@
 #pragma once
 
-// The web share: where a share to a KW friend or to Orchard goes when the KW
-// application cannot take it. Two forms:
-//  - the SDK web share: KW's share page in the library's own sliding window (a
-//  `ZDWebViewKit`).
-//    The page may ask, through addresses in the scheme "openjsbridge", for the
-//    share's picture to be uploaded (`KWOpenUpload`), for the web share to be
-//    switched off, or to record its result. When the page leads to the
-//    application's return address, or its window closes, the result goes to the
-//    application through its own URL scheme, exactly once per share;
-//  - the browser share: the share page in the KW browser (new or old edition)
-//  or in the system
+// The web share: where a share to a KW friend or to Orchard goes when the KW application cannot
+// take it. Two forms:
+//  - the SDK web share: KW's share page in the library's own sliding window (a `ZDWebViewKit`).
+//    The page may ask, through addresses in the scheme "openjsbridge", for the share's picture to
+//    be uploaded (`KWOpenUpload`), for the web share to be switched off, or to record its result.
+//    When the page leads to the application's return address, or its window closes, the result
+//    goes to the application through its own URL scheme, exactly once per share;
+//  - the browser share: the share page in the KW browser (new or old edition) or in the system
 //    browser; the page itself leads back to the application's return address.
 // It also recognises a return address and turns it into a share response
-// (`canHanleOpenUrlFromSafari`, `messageWithSafariUrl`), for the application's
-// open-URL handler.
+// (`canHanleOpenUrlFromSafari`, `messageWithSafariUrl`), for the application's open-URL handler.
 //
-// A return address is "zodoruz<application id>://<callback
-// host>/?#action=…&result=…&response=…". It is recognised by parsing it, never
-// by looking for pieces of it in the text: its scheme must be "zodoruz" plus
-// the registered application id or the registered scheme, in any case, and its
-// host the callback host.
+// A return address is "zodoruz<application id>://<callback host>/?#action=…&result=…&response=…".
+// It is recognised by parsing it, never by looking for pieces of it in the text: its scheme must
+// be "zodoruz" plus the registered application id or the registered scheme, in any case, and its
+// host the callback host. The open-URL side and the share window read it with the same code.
 //
-// One per application process; main thread. The upload holds it weakly as its delegate.
-//
-// FIXME: the library's own window (the SDK web-view container) is not in the tree yet, so the SDK
-// web share checks its message and answers its refusals (5, -1, 1) but then answers 1 ("cannot be
-// shown") instead of opening its page, and the page's scripts have no web view to run in. The
-// browser share, the return recognition and the bridge calls do not depend on the window.
+// One per application process; main thread. It owns its kit (created with it, reused for every
+// share); the kit and the upload hold it weakly as their delegate.
 
 #include <cstdint>
 #include <memory>
@@ -38,17 +29,21 @@
 
 #include "platform/net/NSURL.h"
 #include "src/KWApi/KWOpenUpload.h"
+#include "src/ZodoruzOpenApi_IOS/ZDWebViewKit.h"
 
 namespace platform {
+class NSTimer;
 class NSURLRequest;
 } // namespace platform
 
 class KWApiMessage;
 
-class KWWebViewKit final : public KWOpenUploadDelegate, public std::enable_shared_from_this<KWWebViewKit> {
+class KWWebViewKit final : public ZDWebViewKitDelegate,
+                           public KWOpenUploadDelegate,
+                           public std::enable_shared_from_this<KWWebViewKit> {
 public:
     static std::shared_ptr<KWWebViewKit> instance();
-    ~KWWebViewKit() override = default;
+    ~KWWebViewKit() override;
 
     // The send code: 0 when the page opened; 1, 5 or -1 (see the parameters)
     // before anything shows.
@@ -95,11 +90,27 @@ public:
     void returnResultToJs(const nlohmann::json& result);
     // Evaluated in the share page on a later turn of the main queue.
     void executeJsScript(const std::string& script);
+    // Drops a pending timer and shows the kit's window.
+    void openWebKit();
 
     // KWOpenUploadDelegate
     void onKWOpenUploadResult(const nlohmann::json& result) override;
 
+    // ZDWebViewKitDelegate: the share page's return address and bridge calls are taken here and
+    // never loaded; a window that closes without a return answers "cancel" (or the result the
+    // page recorded). Load errors leave the window open: the page decides.
+    bool webViewKitShouldStartLoadWithRequest(const std::shared_ptr<ZDWebViewKit>& kit,
+        const std::shared_ptr<platform::NSURLRequest>& request, platform::UIWebViewNavigationType type) override;
+    void webViewKitDidFinishedWithError(const std::shared_ptr<ZDWebViewKit>& kit,
+        const std::optional<platform::NSError>& error) override;
+    bool webViewKitShouldAutorotateToInterfaceOrientation(const std::shared_ptr<ZDWebViewKit>& kit,
+        platform::UIInterfaceOrientation orientation) override;
+    platform::UIInterfaceOrientationMask supportedInterfaceOrientationsWithWebkit(
+        const std::shared_ptr<ZDWebViewKit>& kit) override;
+    bool shouldAutorotateWithWebkit(const std::shared_ptr<ZDWebViewKit>& kit) override;
+
     bool isComplete() const { return isComplete_; }
+    const std::shared_ptr<ZDWebViewKit>& webViewKit() const { return webViewKit_; }
     int32_t ret() const { return ret_; }
     int32_t isClosed() const { return isClosed_; }
 
@@ -109,8 +120,12 @@ public:
 private:
     KWWebViewKit() = default;
     std::optional<std::string> pageAddress(const char* path, bool openApiHost, const nlohmann::json& param) const;
+    // The share's result as the return address the application is asked to open.
+    std::string resultAddress() const;
 
     bool isComplete_ = false;
+    std::shared_ptr<ZDWebViewKit> webViewKit_;
+    std::shared_ptr<platform::NSTimer> timer_;
     int32_t ret_ = 0;
     int32_t isClosed_ = 0;
 };

@@ -14,9 +14,11 @@
 #include "platform/foundation/NSDate.h"
 #include "sim/KWDemoApplication.h"
 #include "sim/KWDemoRows.h"
+#include "src/KWApi/KWWebViewKit.h"
 #include "src/ZodoruzOpenApi_IOS/OpenApi.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzOAuth.h"
 #include "tests/support/ApplicationHands.h"
+#include "tests/support/KWTestPhone.h"
 
 namespace sim::testing {
 
@@ -188,6 +190,43 @@ TEST_F(KWDemoTest, IncrementalAuthorisationAndLogout)
     ASSERT_TRUE(runUntil([&] { return demo->showsText("callback: zodoruzDidLogout"); }));
     EXPECT_TRUE(demo->showsText("openId: (nil)"));
     EXPECT_FALSE(secondsToExpiry());
+}
+
+// "SDK网页分享": KW's share page in the library's own window over KW接口, as the simulator's page
+// shows it; "发送" tapped there stores the share on the open platform and the window slides out.
+TEST_F(KWDemoTest, TheShareRowShowsKWsSharePageInTheLibrarysWindowAndSendClosesIt)
+{
+    using fieldlark::test::KWWindowHands;
+    const auto context = phone->applicationContext(KWDemoBundleIdentifier);
+    const auto kit = [&] {
+        platform::ApplicationContext::Scope scope(context);
+        return KWWebViewKit::instance()->webViewKit();
+    };
+    tapRow("SDK网页分享");
+    ASSERT_TRUE(runUntil([&] { return KWWindowHands::showsText(kit()->window(), "KW接口网页分享"); }));
+    {
+        platform::ApplicationContext::Scope scope(context);
+        ASSERT_TRUE(KWWindowHands::settle(kit()->window()));
+        EXPECT_EQ(KWWindowHands::keyWindow(), kit()->window());
+    }
+    const auto shown = screen();
+    for (const char* text : { "分享", "关闭", "KW接口网页分享", "上传图片", "发送" })
+        EXPECT_TRUE(findText(shown, text)) << text;
+    const auto* send = findInScreen(shown,
+        [](const nlohmann::json& n) { return n.value("class", "") == "UIButton" && n["text"] == "发送"; });
+    ASSERT_TRUE(send);
+    EXPECT_EQ(post("/api/tap", { { "id", (*send)["id"] } }).status, 200);
+    ASSERT_TRUE(
+        KWWindowHands::waitSliding([&] { return kit()->window() == nullptr; }, [&] { return kit()->isClosing(); }));
+    const auto sent = call("GET", "/api/backend/requests?path=/kwshare/send").json;
+    ASSERT_TRUE(sent.contains("requests")) << sent.dump();
+    ASSERT_EQ(sent["requests"].size(), 1u) << sent.dump();
+    const auto& share = sent["requests"][0]["decoded"];
+    EXPECT_EQ(share["route"], "sdkweb");
+    EXPECT_EQ(share["sender"], KWDemoAppId);
+    EXPECT_EQ(share["title"], "KW接口网页分享");
+    EXPECT_TRUE(demo->isInFront());
+    EXPECT_TRUE(demo->showsText("SDK网页分享"));
 }
 
 } // namespace sim::testing

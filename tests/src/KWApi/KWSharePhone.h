@@ -31,6 +31,7 @@
 #include "platform/phone/SimulatedPhone.h"
 #include "platform/phone/UIApplicationDelegate.h"
 #include "src/KWApi/KWApi.h"
+#include "tests/support/KWTestPhone.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace fieldlark::test {
@@ -132,10 +133,6 @@ class KWSharePhoneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::RunLoop::main().resetForTesting();
-        auto made = platform::SimulatedPhone::create(folder.path() / "device");
-        ASSERT_TRUE(made.hasValue());
-        phone = made.value();
         platform::PhoneApplication application;
         application.bundleIdentifier = kSharingApp;
         application.displayName = "禾岭通";
@@ -143,19 +140,10 @@ protected:
         application.urlSchemes = { kSharingScheme };
         application.bundlePath = base::artworkDirectory();
         application.extraInfo = { { "CFBundleIconFiles", { "Icon.png", "Icon@2x.png" } } };
-        ASSERT_TRUE(phone->installApplication(application).hasValue());
-        ASSERT_TRUE(phone->launchApplication(kSharingApp));
-        scope = std::make_unique<platform::ApplicationContext::Scope>(phone->applicationContext(kSharingApp));
+        startTestPhone(folder.path() / "device", std::move(application), phone, scope);
     }
 
-    void TearDown() override
-    {
-        runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; });
-        scope.reset();
-        phone.reset();
-        platform::ApplicationContext::setCurrent(nullptr);
-        platform::RunLoop::main().resetForTesting();
-    }
+    void TearDown() override { stopTestPhone(phone, scope); }
 
     // Installs the stand-in with the profile's schemes ("none" removes it).
     void installKW(const std::string& profile)
@@ -172,7 +160,6 @@ protected:
         ASSERT_TRUE(phone->installApplication(kw).hasValue());
     }
 
-    // The application registers as it does at launch.
     // The application registers as it does at launch: its id (which the web share needs) and its
     // plug-in record.
     void registerApplication()

@@ -9,24 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "harness/HangGuard.h"
-#include "platform/dispatch/NSOperationQueue.h"
-#include "platform/dispatch/RunLoop.h"
-#include "platform/foundation/ApplicationContext.h"
 #include "platform/net/NetworkHostMap.h"
-#include "platform/phone/PhoneApplication.h"
-#include "platform/phone/SimulatedPhone.h"
-#include "platform/phone/UIApplication.h"
-#include "platform/phone/UIApplicationDelegate.h"
-#include "platform/uikit/UILabel.h"
-#include "platform/uikit/UIScreen.h"
-#include "platform/uikit/UIViewController.h"
-#include "platform/uikit/UIWindow.h"
+#include "platform/phone/UIWebView.h"
+#include "platform/uikit/UIButton.h"
 #include "src/KWApi/KWApi.h"
 #include "src/KWApi/KWApiInterface.h"
 #include "src/KWApi/KWApiInterfaceDelegate.h"
@@ -35,7 +26,9 @@
 #include "src/KWApi/KWBaseResp.h"
 #include "src/KWApi/KWWebViewKit.h"
 #include "src/ZodoruzOpenApi_IOS/Common/TCOSDKEndpoints.h"
+#include "src/ZodoruzOpenApi_IOS/TCWebViewController.h"
 #include "tests/backend/BackendFixture.h"
+#include "tests/support/KWTestPhone.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace fieldlark::test {
@@ -67,24 +60,12 @@ private:
     std::shared_ptr<WebShareHeard> heard_;
 };
 
-class WebShareAppDelegate : public platform::UIApplicationDelegate {
+class WebShareAppDelegate : public HomeWindowAppDelegate {
 public:
     explicit WebShareAppDelegate(std::shared_ptr<WebShareHeard> heard)
         : heard_(std::move(heard))
         , responder_(std::make_shared<WebShareResponder>(heard_))
     {
-    }
-    bool applicationDidFinishLaunchingWithOptions(const std::shared_ptr<platform::UIApplication>&,
-        const nlohmann::json&) override
-    {
-        window_ = platform::UIWindow::create(platform::UIScreen::mainScreen().bounds());
-        auto home = platform::UIViewController::create();
-        auto label = platform::UILabel::create(platform::CGRectMake(20, 100, 280, 40));
-        label->setText("应用首页");
-        home->view()->addSubview(label);
-        window_->setRootViewController(home);
-        window_->makeKeyAndVisible();
-        return true;
     }
     bool applicationOpenURL(const std::shared_ptr<platform::UIApplication>&,
         const std::shared_ptr<platform::NSURL>& url, const std::optional<std::string>&, const nlohmann::json&) override
@@ -93,47 +74,37 @@ public:
         return KWApiInterface::handleOpenURL(url, responder_);
     }
     bool respondsToApplicationOpenURL() const override { return true; }
-    std::shared_ptr<platform::UIWindow> window() const override { return window_; }
 
 private:
     std::shared_ptr<WebShareHeard> heard_;
     std::shared_ptr<WebShareResponder> responder_;
-    std::shared_ptr<platform::UIWindow> window_;
 };
 
-class KWWebSharePhoneTest : public backend::testing::BackendFixture {
+class KWWebSharePhoneTest : public backend::testing::BackendFixture, protected KWWindowHands {
 protected:
     void SetUp() override
     {
         BackendFixture::SetUp();
         if (HasFatalFailure())
             return;
-        platform::RunLoop::main().resetForTesting();
         for (const char* host : mappedHosts())
             platform::NetworkHostMap::shared().mapHost(host, 80, ports_.kwOpen);
-        auto made = platform::SimulatedPhone::create(folder.path() / "device");
-        ASSERT_TRUE(made.hasValue());
-        phone = made.value();
         platform::PhoneApplication application;
         application.bundleIdentifier = kWebShareApp;
         application.displayName = "禾岭通";
         application.urlSchemes = schemes();
         application.bundlePath = folder.path() / "bundle";
         application.makeDelegate = [heard = heard] { return std::make_shared<WebShareAppDelegate>(heard); };
-        ASSERT_TRUE(phone->installApplication(application).hasValue());
-        ASSERT_TRUE(phone->launchApplication(kWebShareApp));
-        scope = std::make_unique<platform::ApplicationContext::Scope>(phone->applicationContext(kWebShareApp));
+        startTestPhone(folder.path() / "device", std::move(application), phone, scope);
+        if (HasFatalFailure())
+            return;
         KWApi::registerZURidovorAppId(std::string(kWebShareAppId));
         KWApi::registerPluginWithId(std::string(kWebShareScheme));
     }
 
     void TearDown() override
     {
-        runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; });
-        scope.reset();
-        phone.reset();
-        platform::ApplicationContext::setCurrent(nullptr);
-        platform::RunLoop::main().resetForTesting();
+        stopTestPhone(phone, scope);
         for (const char* host : mappedHosts())
             platform::NetworkHostMap::shared().unmapHost(host, 80);
         BackendFixture::TearDown();
@@ -158,6 +129,46 @@ protected:
             = KWApiNewsObject::objectWithURL(platform::NSURL::URLWithString("http://promotion.fieldlark.test/r/1"),
                 std::move(title), std::move(summary), platform::NSURL::URLWithString(preview));
         return KWApiMessage::messageWithObject(object, type);
+    }
+
+    // The share page's web view while the share window is open.
+    static std::shared_ptr<platform::UIWebView> shareWebView()
+    {
+        const auto& kit = KWWebViewKit::instance()->webViewKit();
+        const auto& controller = kit ? kit->webViewController() : nullptr;
+        return controller ? controller->webview() : nullptr;
+    }
+    // The texts of the share page's plain form.
+    static std::vector<std::string> pageTexts()
+    {
+        std::vector<std::string> texts;
+        const auto web = shareWebView();
+        if (!web)
+            return texts;
+        for (const auto& view : web->renderedViews()) {
+            if (const auto label = std::dynamic_pointer_cast<platform::UILabel>(view))
+                texts.push_back(label->text());
+            else if (const auto button = std::dynamic_pointer_cast<platform::UIButton>(view))
+                texts.push_back(button->titleForState(platform::UIControlStateNormal).value_or(""));
+        }
+        return texts;
+    }
+    static bool pageShows(const std::string& text)
+    {
+        const auto texts = pageTexts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    // The share window is gone (or never opened).
+    static bool windowClosed()
+    {
+        const auto& kit = KWWebViewKit::instance()->webViewKit();
+        return !kit || !kit->window();
+    }
+    // Waits until the share window has slid out.
+    static bool waitWindowClosed()
+    {
+        return waitSliding([] { return windowClosed(); },
+            [] { return !windowClosed() && KWWebViewKit::instance()->webViewKit()->isClosing(); });
     }
 
     nlohmann::json storedShares() const { return control("GET", "/control/kw/shares")["shares"]; }

@@ -43,6 +43,24 @@ protected:
     {
         return runUntil([&] { return heard->responses.size() >= count; });
     }
+    // Opens the SDK share and waits for its page in the library's window.
+    void openShare(const std::shared_ptr<KWApiMessage>& message, const std::string& pageText)
+    {
+        ASSERT_EQ(kit()->openSDKWebKWShare(message), 0);
+        ASSERT_TRUE(runUntil([&] { return pageShows(pageText); })) << testing::PrintToString(pageTexts());
+        ASSERT_TRUE(settle(keyWindow()));
+    }
+    static bool tapInWindow(const std::string& text) { return tap(keyWindow(), text); }
+    // Waits for the application's answer and for the window to slide out, and answers the one
+    // response the application heard; nothing when it heard none, or more than one.
+    std::optional<std::pair<std::string, std::string>> theOneAnswer()
+    {
+        if (!heardResponses(1) || !waitWindowClosed())
+            return std::nullopt;
+        runUntilQuiet();
+        EXPECT_EQ(heard->responses.size(), 1u) << "one answer per share";
+        return heard->responses.size() == 1 ? std::optional(heard->responses[0]) : std::nullopt;
+    }
 };
 
 TEST_F(KWWebShareTest, TitlesAndSummariesAreCutWithoutSplittingACharacter)
@@ -150,6 +168,243 @@ TEST_F(KWWebShareTest, RefusalsComeBeforeAnythingOpens)
     EXPECT_EQ(kit()->openWebKWShare(news("t", "s")), -1);
     runUntilQuiet();
     EXPECT_TRUE(phone->systemURLRequests().empty());
+}
+
+TEST_F(KWWebShareTest, TheSdkPageSlidesInOverTheApplicationAndSendAnswersOnceWithZero)
+{
+    openShare(news("注册栖槐账号", "网购上栖槐"), "注册栖槐账号");
+    const auto window = kit()->webViewKit()->window();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(keyWindow(), window);
+    EXPECT_TRUE(showsText(window, "分享"));
+    EXPECT_TRUE(showsText(window, "关闭"));
+    EXPECT_TRUE(pageShows("网购上栖槐"));
+    EXPECT_TRUE(pageShows("http://promotion.fieldlark.test/r/1"));
+    EXPECT_TRUE(heard->responses.empty());
+
+    ASSERT_TRUE(tapInWindow("发送"));
+    const auto answer = theOneAnswer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->first, "0");
+    EXPECT_EQ(heard->opened,
+        std::vector<std::string> { std::string(kBack) + "result=complete&response=%7B%22ret%22%3A0%7D" });
+    const auto shares = storedShares();
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_EQ(shares[0]["route"], "sdkweb");
+    EXPECT_EQ(shares[0]["target"], "friend");
+    EXPECT_TRUE(kit()->isComplete());
+    EXPECT_EQ(kit()->isClosed(), 1);
+    EXPECT_EQ(phone->frontApplicationIdentifier(), std::optional<std::string>(fieldlark::test::kWebShareApp));
+    EXPECT_TRUE(showsText(keyWindow(), "应用首页"));
+}
+
+TEST_F(KWWebShareTest, ClosingOrCancellingTheWindowAnswersExactlyOneCancel)
+{
+    for (const char* button : { "关闭", "取消" }) {
+        SCOPED_TRACE(button);
+        heard->responses.clear();
+        openShare(news("注册栖槐账号", "网购上栖槐"), "注册栖槐账号");
+        ASSERT_TRUE(tapInWindow(button));
+        EXPECT_EQ(theOneAnswer(),
+            std::make_pair(std::string("-4"), std::string("the user give up the current operation")));
+    }
+    EXPECT_TRUE(storedShares().empty());
+}
+
+TEST_F(KWWebShareTest, AResultThePageRecordedIsWhatClosingTheWindowAnswers)
+{
+    openShare(news("注册栖槐账号", "网购上栖槐"), "注册栖槐账号");
+    const auto web = shareWebView();
+    ASSERT_TRUE(web);
+    web->followLinkForTesting("openjsbridge://updateShareResult?ret=0");
+    runUntilQuiet();
+    EXPECT_TRUE(kit()->isComplete());
+    EXPECT_FALSE(windowClosed());
+    ASSERT_TRUE(tapInWindow("关闭"));
+    const auto answer = theOneAnswer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->first, "0");
+}
+
+TEST_F(KWWebShareTest, ALoadErrorLeavesTheWindowOpenAndAnswersNothing)
+{
+    openShare(news("注册栖槐账号", "网购上栖槐"), "注册栖槐账号");
+    const auto web = shareWebView();
+    ASSERT_TRUE(web);
+    web->followLinkForTesting("http://127.0.0.1:1/nothing");
+    const auto controller = kit()->webViewKit()->webViewController();
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(runUntil([&] { return controller->error().has_value(); }));
+    runUntilQuiet();
+    EXPECT_FALSE(windowClosed());
+    EXPECT_TRUE(heard->responses.empty());
+    ASSERT_TRUE(tapInWindow("关闭"));
+    const auto answer = theOneAnswer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->first, "-4");
+}
+
+TEST_F(KWWebShareTest, TheBridgeUploadsThePictureAndHandsTheReplyToThePage)
+{
+    auto object = KWApiNewsObject::objectWithURL(platform::NSURL::URLWithString("http://promotion.fieldlark.test/r/1"),
+        std::string("商品"), std::string("好货"), std::optional<std::string>("GIF89a-goods-picture"));
+    openShare(KWApiMessage::messageWithObject(object), "商品");
+    const auto web = shareWebView();
+    ASSERT_TRUE(web);
+    ASSERT_TRUE(tapInWindow("上传图片"));
+    ASSERT_TRUE(runUntil([&] { return !fieldlark::test::uploadCallbacks(*web).empty(); }));
+    runUntilQuiet();
+    const auto callbacks = fieldlark::test::uploadCallbacks(*web);
+    ASSERT_EQ(callbacks.size(), 1u);
+    ASSERT_TRUE(callbacks[0].is_object());
+    const auto& argument = callbacks[0];
+    EXPECT_EQ(argument["data"]["retcode"], 0) << argument.dump();
+    const std::string address = argument["data"].value("url", "");
+    EXPECT_FALSE(address.empty());
+    EXPECT_EQ(argument["context"], pageParameters(web->request()->URL()->absoluteString()).at("uploadid"));
+    // The open platform received the picture byte for byte, once.
+    std::size_t uploads = 0;
+    for (const auto& entry : server_->requestLog().since(0))
+        if (entry.path == "/cgi-bin/qconn_share/upload_share_image") {
+            ++uploads;
+            EXPECT_EQ(entry.decoded["bytes"], std::string("GIF89a-goods-picture").size());
+        }
+    EXPECT_EQ(uploads, 1u);
+
+    // The page shows the uploaded picture, and "发送" shares it.
+    ASSERT_TRUE(tapInWindow("刷新"));
+    ASSERT_TRUE(runUntil([&] { return web->loadedHTMLString().find(address) != std::string::npos; }));
+    ASSERT_TRUE(settle(keyWindow()));
+    ASSERT_TRUE(tapInWindow("发送"));
+    ASSERT_TRUE(theOneAnswer());
+    const auto shares = storedShares();
+    ASSERT_EQ(shares.size(), 1u);
+    EXPECT_EQ(shares[0]["previewUrl"], address);
+}
+
+TEST_F(KWWebShareTest, HostileAddressesOnThePageLeaveOneAnswerAndACleanClose)
+{
+    openShare(news("注册栖槐账号", "网购上栖槐"), "注册栖槐账号");
+    const auto web = shareWebView();
+    ASSERT_TRUE(web);
+    const std::string page = web->request()->URL()->absoluteString();
+    for (const char* address : { "ZDWebViewKit://noSuchOperation-/x", "ZDWebViewKit://setNavigationTitle-/a/b/c/d/e",
+             "ZDWebViewKit://setNavigationTitle-/%ZZ", "ZDWebViewKit://closeWindow", "openjsbridge://noSuchCall?x=1",
+             "openjsbridge://uploadImage?quality=2&timeout=-1&url=file%3A%2F%2F%2Fetc%2Fpasswd",
+             "openjsbridge://uploadImage?quality=abc", "openjsbridge://updateShareResult?nothing=1" }) {
+        SCOPED_TRACE(address);
+        web->followLinkForTesting(address);
+        runUntilQuiet();
+        EXPECT_EQ(web->request()->URL()->absoluteString(), page) << "not loaded";
+        EXPECT_FALSE(windowClosed());
+    }
+    // The picture-less uploads answered the page with -8001, and nothing was sent.
+    const auto callbacks = fieldlark::test::uploadCallbacks(*web);
+    ASSERT_EQ(callbacks.size(), 2u);
+    for (const auto& argument : callbacks)
+        EXPECT_EQ(argument["data"].value("retcode", ""), "-8001") << argument.dump();
+    for (const auto& entry : server_->requestLog().since(0))
+        EXPECT_NE(entry.path, "/cgi-bin/qconn_share/upload_share_image");
+    EXPECT_TRUE(heard->responses.empty());
+
+    // A return whose response is not a result, then a second return: one answer, "-5".
+    web->followLinkForTesting(std::string(kBack) + "result=complete&response=%7B%22ret%22%3A%22abc%22%7D");
+    web->followLinkForTesting(std::string(kBack) + "result=cancel");
+    const auto answer = theOneAnswer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->first, "-5");
+}
+
+TEST_F(KWWebShareTest, AReturnThatIsNoResultClosesTheWindowWithOneUnknownError)
+{
+    static const struct {
+        const char* name;
+        std::string ending;
+    } cases[] = {
+        { "result x", "result=x" },
+        { "no result", "response=%7B%22ret%22%3A0%7D" },
+        { "response not JSON", "result=complete&response=nope" },
+        { "ret abc", "result=complete&response=%7B%22ret%22%3A%22abc%22%7D" },
+        { "1 MiB", "result=complete&response=" + std::string(1 << 20, 'x') },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        heard->responses.clear();
+        openShare(news("注册栖槐账号", "网购上栖槐"), "注册栖槐账号");
+        const auto web = shareWebView();
+        ASSERT_TRUE(web);
+        web->followLinkForTesting(std::string(kBack) + c.ending);
+        EXPECT_EQ(theOneAnswer(), std::make_pair(std::string("-5"), std::string("unknown error")));
+    }
+    EXPECT_TRUE(storedShares().empty());
+}
+
+TEST_F(KWWebShareTest, TheUploadsReplyReachesOnlyThePage)
+{
+    static const struct {
+        const char* name;
+        int status;
+        const char* body;
+        nlohmann::json data;
+    } cases[] = {
+        { "empty", 200, "", { { "retcode", "-8002" }, { "msg", "upload error response" }, { "httpcode", "200" } } },
+        { "HTML", 200, "<html>busy</html>",
+            { { "retcode", "-8003" }, { "msg", "upload error json" }, { "httpcode", "200" } } },
+        { "HTTP 500 with JSON", 500, R"({"retcode":-3,"msg":"full"})", { { "retcode", -3 }, { "msg", "full" } } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        heard->responses.clear();
+        auto object
+            = KWApiNewsObject::objectWithURL(platform::NSURL::URLWithString("http://promotion.fieldlark.test/r/1"),
+                std::string("商品"), std::string("好货"), std::optional<std::string>("GIF89a-goods-picture"));
+        openShare(KWApiMessage::messageWithObject(object), "商品");
+        const auto web = shareWebView();
+        ASSERT_TRUE(web);
+        const auto fault = control("POST", "/control/faults",
+            { { "path", "/cgi-bin/qconn_share/upload_share_image" }, { "status", c.status }, { "body", c.body },
+                { "contentType", "text/html" }, { "times", 1 } });
+        ASSERT_TRUE(fault.value("ok", false)) << fault.dump();
+        ASSERT_TRUE(tapInWindow("上传图片"));
+        ASSERT_TRUE(runUntil([&] { return !fieldlark::test::uploadCallbacks(*web).empty(); }));
+        runUntilQuiet();
+        const auto callbacks = fieldlark::test::uploadCallbacks(*web);
+        ASSERT_EQ(callbacks.size(), 1u);
+        EXPECT_EQ(callbacks[0]["data"], c.data) << callbacks[0].dump();
+        // The library shows nothing and answers the application nothing: the page decides.
+        EXPECT_FALSE(windowClosed());
+        EXPECT_TRUE(heard->responses.empty());
+        ASSERT_TRUE(tapInWindow("关闭"));
+        EXPECT_EQ(theOneAnswer(),
+            std::make_pair(std::string("-4"), std::string("the user give up the current operation")));
+    }
+}
+
+TEST_F(KWWebShareTest, ReturnsOfAnotherApplicationOrHostAreNotTakenFromThePage)
+{
+    static const struct {
+        const char* name;
+        const char* address;
+    } cases[] = {
+        { "another application's id", "zodoruz999://kwcallback.fieldlark.test/?#action=share&result=cancel" },
+        { "another host", "zodoruz1104862731://evil/?#action=share&result=cancel" },
+        { "no action", "zodoruz1104862731://kwcallback.fieldlark.test/?#result=cancel" },
+    };
+    openShare(news("注册栖槐账号", "网购上栖槐"), "注册栖槐账号");
+    const auto web = shareWebView();
+    ASSERT_TRUE(web);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        web->followLinkForTesting(c.address);
+        runUntilQuiet();
+        EXPECT_FALSE(windowClosed());
+        EXPECT_FALSE(kit()->isClosed());
+        EXPECT_TRUE(heard->responses.empty());
+    }
+    ASSERT_TRUE(tapInWindow("关闭"));
+    const auto answer = theOneAnswer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->first, "-4");
 }
 
 TEST_F(KWWebShareTest, TheBridgeSwitchesTheWebShareOffOnlyForThisApplication)
