@@ -78,8 +78,9 @@ TEST(NatterAddressTest, TheFourURLTextOperationsOverEveryReservedCharacter)
     }
     // Every escaped text reads back as itself.
     for (const auto& c : cases) {
-        if (c.escaped)
+        if (c.escaped) {
             EXPECT_EQ(ntApi_stringByUnescapingFromURLArgument(*c.escaped), c.input) << c.input;
+        }
     }
 }
 

@@ -68,8 +68,9 @@ TEST(NatterExchangeTest, TheSystemVersionIsReadOnceAsItsLeadingNumber)
         auto facts = platform::DeviceFacts::current();
         facts.systemVersion = c.iOS7plus ? "6.0" : "9.0";
         platform::DeviceFacts::setCurrent(facts);
-        if (*c.version)
+        if (*c.version) {
             EXPECT_EQ(NatterApiUtil::isiOS7plus(), c.iOS7plus);
+        }
     }
 }
 
@@ -332,8 +333,9 @@ TEST(NatterExchangeTest, HostileAnswersAreRefusedOrReadSafely)
         else
             EXPECT_EQ(generalContent(), c.content);
         ASSERT_EQ(delegate->responses.size(), c.errCode ? 1u : 0u);
-        if (c.errCode)
+        if (c.errCode) {
             EXPECT_EQ(delegate->responses[0]->errCode(), *c.errCode);
+        }
         EXPECT_TRUE(delegate->requests.empty());
         EXPECT_EQ(NTApi::pendingConversationAccount(), std::nullopt);
     }

@@ -44,8 +44,9 @@ TEST(DemoArtwork, EveryCataloguePictureIsDrawnWithWhatItShows)
         EXPECT_TRUE(recordSays(record, name, good.name)) << name << " " << record.value(name, nlohmann::json()).dump();
         const std::string discount = DemoGoods::discountText(good);
         EXPECT_EQ(record.value(name, nlohmann::json::array()).size(), discount.empty() ? 1u : 2u) << name;
-        if (!discount.empty())
+        if (!discount.empty()) {
             EXPECT_TRUE(recordSays(record, name, discount)) << name;
+        }
         checkFile(name, "goods");
     }
     for (const auto& entry : DemoGoods::street()) {

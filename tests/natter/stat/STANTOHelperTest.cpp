@@ -30,7 +30,7 @@ protected:
 
 TEST_F(STANTOHelperTest, RC4IsTheCollectorsAndUndoesItself)
 {
-    for (const std::string text : { std::string(), std::string("[]"), std::string(300, '\x7f') + "事件" }) {
+    for (const std::string& text : { std::string(), std::string("[]"), std::string(300, '\x7f') + "事件" }) {
         std::string bytes = text;
         STANTOHelper::ChiperRC4(bytes);
         EXPECT_EQ(bytes, backend::NatterStatsDecoding::rc4(text));

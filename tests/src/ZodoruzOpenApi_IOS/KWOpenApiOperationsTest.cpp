@@ -141,8 +141,9 @@ TEST_F(KWOpenApiSessionTest, GenericRequestsNeedAnAddressAndGetOrPost)
         ASSERT_TRUE(request);
         EXPECT_EQ(oauth->sendAPIRequest(request, {}), c.sent);
         EXPECT_EQ(oauth->apiRequestCount(), before + (c.sent ? 1 : 0));
-        if (c.sent)
+        if (c.sent) {
             EXPECT_TRUE(request->requestKey());
+        }
     }
     oauth->cancelAllAPIRequest();
 }

@@ -130,8 +130,9 @@ TEST_F(TCOSDKReachabilityNotificationTest, OtherProbesPostOnlyTheirOwnNotificati
     EXPECT_EQ(from(host.get()), std::vector<std::string> { kTCOSDKReachabilityChangedNotification });
     EXPECT_EQ(from(wifi.get()), std::vector<std::string> { kTCOSDKReachabilityChangedNotification });
     for (const auto& note : seen_) {
-        if (note.name == kTCOSDKPublicReachabilityChangedNotification)
+        if (note.name == kTCOSDKPublicReachabilityChangedNotification) {
             EXPECT_EQ(note.cachedStatus, TCOSDKReachableViaWWAN);
+        }
     }
 
     // Wi-Fi comes back while the Internet keeps the same flags (held there by the override):
