@@ -312,6 +312,45 @@ TEST_F(TCLoginViewKitTest, AReturnsCallbackRunsOnlyWhenItIsAPlainName)
     EXPECT_TRUE(kit->window());
 }
 
+TEST_F(TCLoginViewKitTest, WithoutABrowserThePageGoesWhereTheServerSays)
+{
+    // The application registers no "zodoruz999" scheme, so no browser may take its login.
+    const std::string errorPage = "http://kwhome.fieldlark.test/favorite/share_error.html";
+    struct Case {
+        const char* name;
+        std::string link;
+        bool reopened;
+    };
+    const Case cases[] = {
+        { "back to the web view", "auth://browser?fall_to_wv=1&redir=" + backend::testing::escape(errorPage), true },
+        { "the error page", "auth://browser?redir=" + backend::testing::escape(errorPage), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit->setAuthorData(std::string("999"), std::nullopt, {});
+        openPage();
+        const auto page = kit->webViewController()->webview();
+        page->followLinkForTesting(c.link);
+        if (c.reopened) {
+            ASSERT_TRUE(runUntil([&] {
+                return kit->requestUrl().value_or("").find("browser_error=1") != std::string::npos && page->request()
+                    && !page->isLoading();
+            }));
+            EXPECT_FALSE(kit->isBrowserError()) << "it lives for one request";
+        } else {
+            ASSERT_TRUE(runUntil([&] { return kit->requestUrl() == std::optional(errorPage) && !page->isLoading(); }));
+            EXPECT_EQ(kit->webTitle(), std::optional<std::string>("错误"));
+            ASSERT_TRUE(runUntil([&] { return showsText(kit->window(), "分享失败，请稍后再试。"); }));
+        }
+        EXPECT_EQ(kit->errorUrl(), std::optional(errorPage));
+        EXPECT_FALSE(kit->isUseSafari());
+        EXPECT_TRUE(browserOpened->empty());
+        EXPECT_TRUE(delegate->reports.empty());
+        kit->doCloseWithNotAnimation();
+        delegate->reports.clear();
+    }
+}
+
 TEST_F(TCLoginViewKitTest, NoBrowserAndNoSchemeMeanNoBrowserLogin)
 {
     kit->setSerial(std::string("31"));
