@@ -6,6 +6,8 @@
 
 #include "tests/sim/KWDemoFixture.h"
 
+#include <ostream>
+
 #include "backend/kwopen/KWOpenPlatform.h"
 #include "counterparts/kw/KWApplication.h"
 #include "counterparts/kwbrowser/KWBrowserApplication.h"
@@ -124,6 +126,9 @@ struct WebRouteCase {
     const char* name;
     nlohmann::json kw;
 };
+
+// The case's name alone, so that the test's name stays the same from one build to the next.
+void PrintTo(const WebRouteCase& c, std::ostream* out) { *out << c.name; }
 
 class KWDemoWebRouteTest : public KWDemoWebLoginTest, public ::testing::WithParamInterface<WebRouteCase> { };
 
