@@ -98,14 +98,24 @@ void KWOpenPlatform::installLoginControl(ServiceHost& control)
         const bool known = (body.contains("deny") && body["deny"].is_boolean())
             || (body.contains("error_code") && body["error_code"].is_number_integer())
             || (body.contains("expires_in") && body["expires_in"].is_number_integer())
-            || (body.contains("error") && body["error"] == "service_disabled_use_browser");
+            || (body.contains("error") && body["error"] == "service_disabled_use_browser")
+            || (body.contains("omit_openid") && body["omit_openid"].is_boolean());
         if (!known)
             return controlError(400,
-                "give one of deny (true), error_code (a number), expires_in (a number) or error "
-                "(\"service_disabled_use_browser\")");
+                "give one of deny (true), error_code (a number), expires_in (a number), error "
+                "(\"service_disabled_use_browser\") or omit_openid (true)");
         std::lock_guard lock(mutex_);
         scriptedLogin_ = body;
         return controlOk({ { "next", body } });
+    });
+    // The next answer of "m_me", as it stands (used once): the library must survive any text there.
+    control.post("/control/kw/me", [this](ServiceCall& call) {
+        auto body = nlohmann::json::parse(call.body(), nullptr, false);
+        if (body.is_discarded() || !body.is_object() || !body.contains("raw") || !body["raw"].is_string())
+            return controlError(400, "raw (a text) is required");
+        std::lock_guard lock(mutex_);
+        scriptedMe_ = body["raw"].get<std::string>();
+        return controlOk();
     });
 }
 
@@ -203,8 +213,10 @@ HttpReply KWOpenPlatform::answerAuthorizeGrant(ServiceCall& call)
     if (browser)
         return redirectTo(callback + "access_token=" + encipher(text, tokenKey) + "&openid=" + openId
             + "&expires_in=" + expires + serialPart);
-    return redirectTo(redirect + "#access_token=" + text + "&openid=" + openId + "&expires_in=" + expires
-        + "&encrytoken=enc" + text + "&pay_token=pay" + text + "&state=test");
+    // Without the open id the library must ask "m_me" whose token it holds.
+    const std::string openIdPart = scripted.value("omit_openid", false) ? std::string() : "&openid=" + openId;
+    return redirectTo(redirect + "#access_token=" + text + openIdPart + "&expires_in=" + expires + "&encrytoken=enc"
+        + text + "&pay_token=pay" + text + "&state=test");
 }
 
 } // namespace backend

@@ -1,5 +1,7 @@
 #include "backend/kwopen/KWOpenPlatform.h"
 
+#include <utility>
+
 #include <httplib.h>
 
 #include "backend/control/ControlPort.h"
@@ -115,6 +117,7 @@ void KWOpenPlatform::seed()
     nextShareId_ = 1;
     shareImages_.clear();
     scriptedLogin_.reset();
+    scriptedMe_.reset();
     webShareImages_.clear();
 }
 
@@ -256,6 +259,12 @@ HttpReply KWOpenPlatform::answerMe(ServiceCall& call)
     nlohmann::json answer;
     {
         std::lock_guard lock(mutex_);
+        if (auto scripted = std::exchange(scriptedMe_, std::nullopt)) {
+            HttpReply reply;
+            reply.body = std::move(*scripted);
+            reply.contentType = "application/javascript;charset=UTF-8";
+            return reply;
+        }
         auto token = tokens_.find(kwField(request.fields, "access_token"));
         if (token == tokens_.end())
             answer = { { "error", 100015 }, { "error_description", "access token is unknown" } };

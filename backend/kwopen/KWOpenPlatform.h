@@ -176,6 +176,8 @@ private:
     std::string dialogOutcome_ = "success";
     // The next login grant's answer, as `POST /control/kw/login` scripted it (used once).
     std::optional<nlohmann::json> scriptedLogin_;
+    // The next "m_me" answer's body, as `POST /control/kw/me` scripted it (used once).
+    std::optional<std::string> scriptedMe_;
     // The web share's uploaded pictures: "<appid>:<upload id>" -> the image's address.
     std::map<std::string, std::string> webShareImages_;
 };

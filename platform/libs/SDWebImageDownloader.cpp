@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/DispatchQueue.h"
 #include "platform/dispatch/NSOperationQueue.h"
+#include "platform/foundation/ApplicationContext.h"
 #include "platform/libs/SDWebImageDecoder.h"
 #include "platform/libs/SDWebImageOperation.h"
 #include "platform/net/NSHTTPURLResponse.h"
@@ -44,8 +45,10 @@ private:
 
 std::shared_ptr<SDWebImageDownloader> SDWebImageDownloader::sharedDownloader()
 {
-    static const std::shared_ptr<SDWebImageDownloader> instance = create();
-    return instance;
+    // One per application's process: its downloads are that process's URL tasks, which go when
+    // the process ends, so a downloader outliving it would keep their entries and make every
+    // later ask for the same picture wait on a download that never completes.
+    return ApplicationContext::current()->shared<SDWebImageDownloader>([] { return create(); });
 }
 
 std::shared_ptr<SDWebImageDownloader> SDWebImageDownloader::create()

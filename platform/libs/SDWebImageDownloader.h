@@ -7,7 +7,7 @@
 //
 // Main thread: downloads are started, joined, cancelled and completed there (the URL session
 // delivers on the main queue); only the decoding runs on a global queue. The downloader keeps its
-// session for its whole life and is itself kept by the shared instance.
+// session for its whole life; the shared one belongs to the application's process.
 
 #include "platform/foundation/NSError.h"
 

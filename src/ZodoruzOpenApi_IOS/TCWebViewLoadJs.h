@@ -34,6 +34,10 @@ public:
     static std::string scriptStringLiteral(std::string_view text);
 
     const std::shared_ptr<platform::UIWebView>& webView() const { return webView_; }
+    // What the last write stored, and under whose open id and application id.
+    const std::optional<std::string>& key() const { return key_; }
+    const std::optional<std::string>& openId() const { return openId_; }
+    const std::optional<std::string>& appId() const { return appId_; }
 
     // UIWebViewDelegate
     bool webViewShouldStartLoadWithRequest(const std::shared_ptr<platform::UIWebView>& webView,

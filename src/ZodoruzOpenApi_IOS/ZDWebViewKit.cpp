@@ -96,8 +96,9 @@ bool ZDWebViewKit::open()
         navigation->setNavigationBarHidden(true, false);
 
     windowsArray_.push_back(window_);
-    shownIn_ = kitsOnScreen();
-    shownIn_->kits.push_back(shared_from_this());
+    const auto shown = kitsOnScreen();
+    shown->kits.push_back(shared_from_this());
+    shownIn_ = shown;
     return true;
 }
 
@@ -179,7 +180,7 @@ void ZDWebViewKit::closeWindow()
 {
     // Dropped last: it may hold the kit's last reference.
     std::shared_ptr<ZDWebViewKit> keepAlive;
-    if (const auto shown = std::exchange(shownIn_, nullptr)) {
+    if (const auto shown = std::exchange(shownIn_, {}).lock()) {
         const auto mine = std::find_if(shown->kits.begin(), shown->kits.end(),
             [this](const std::shared_ptr<ZDWebViewKit>& kit) { return kit.get() == this; });
         if (mine != shown->kits.end()) {

@@ -180,5 +180,7 @@ private:
     std::vector<std::shared_ptr<platform::UIWindow>> windowsArray_;
     std::weak_ptr<platform::UIWindow> keywindow_;
     // The application's list of kits on screen, which holds this one while its window shows.
-    std::shared_ptr<ZDWebViewKitsOnScreen> shownIn_;
+    // Weak: the list belongs to the application's process, and a kit holding it would keep
+    // itself, its window and its page alive after the process ended with the window on screen.
+    std::weak_ptr<ZDWebViewKitsOnScreen> shownIn_;
 };

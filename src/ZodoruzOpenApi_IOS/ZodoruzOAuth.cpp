@@ -20,6 +20,8 @@
 #include "src/ZodoruzOpenApi_IOS/Common/TcApiTool.h"
 #include "src/ZodoruzOpenApi_IOS/Common/ZodoruzRequest.h"
 #include "src/ZodoruzOpenApi_IOS/OpenApi.h"
+#include "src/ZodoruzOpenApi_IOS/TCLoginViewKit.h"
+#include "src/ZodoruzOpenApi_IOS/TCWebViewLoadJs.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzApiInterface.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzIncrAuthLogic.h"
 
@@ -100,6 +102,10 @@ ZodoruzOAuth::~ZodoruzOAuth()
     }
     if (request_)
         request_->setDelegate({});
+    // The page stays on screen until it closes, but tells nobody any more.
+    if (loginViewKit_)
+        loginViewKit_->setLoginDelegate({});
+    TCWebViewLoadJs::clear();
 }
 
 // --- Class operations ---
@@ -210,9 +216,16 @@ void ZodoruzOAuth::setUin(const std::optional<std::string>& uin)
 
 void ZodoruzOAuth::setEncryToken(const std::optional<std::string>& token)
 {
-    // FIXME: the library's hidden token web view is not in this library yet, so the token is kept
-    // here only; its pages learn it once that view exists.
     encryToken_ = token;
+    if (token)
+        storeEncryToken();
+}
+
+void ZodoruzOAuth::storeEncryToken()
+{
+    // The Orchard pages read the token under "<openId>_<appId>": the view does nothing without
+    // either of them.
+    TCWebViewLoadJs::getInstance()->loadJS(appId_, openId_, encryToken_);
 }
 
 void ZodoruzOAuth::setSessionDelegate(std::weak_ptr<ZodoruzSessionDelegate> delegate)

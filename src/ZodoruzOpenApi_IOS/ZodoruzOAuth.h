@@ -36,6 +36,7 @@
 #include "platform/uikit/UIAlertView.h"
 #include "src/ZodoruzOpenApi_IOS/Common/APIBase.h"
 #include "src/ZodoruzOpenApi_IOS/Common/ZodoruzRequestDelegate.h"
+#include "src/ZodoruzOpenApi_IOS/TCLoginViewDelegate.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzSessionDelegate.h"
 
 class TCAPIRequest;
@@ -59,6 +60,7 @@ class ZodoruzOAuth : public APIBaseTarget,
                      public ZodoruzRequestDelegate,
                      public platform::UIAlertViewDelegate,
                      public APIBaseDelegate,
+                     public TCLoginViewDelegate,
                      public std::enable_shared_from_this<ZodoruzOAuth> {
 public:
     // -[ZodoruzOAuth initWithAppId:andDelegate:]
@@ -206,13 +208,17 @@ public:
     bool zodoruzNeedPerformIncrAuth(const std::vector<std::string>& permissions) override;
     bool zodoruzNeedPerformIncrAuth(ZodoruzOAuth& oauth, const std::vector<std::string>& permissions) override;
     bool zodoruzNeedPerformReAuth(ZodoruzOAuth& oauth) override;
-    // As the web login page's delegate.
-    void loginViewKitDidSucceedLogin(TCLoginViewKit& kit, const std::optional<std::string>& serial);
-    void loginViewKitDidFailuredWithError(TCLoginViewKit& kit, const std::optional<platform::NSError>& error,
-        const std::optional<std::string>& serial);
-    bool loginViewKitShouldAutorotateToInterfaceOrientation(TCLoginViewKit& kit, int orientation);
-    unsigned supportedInterfaceOrientationsWithLoginWebkit(TCLoginViewKit& kit);
-    bool shouldAutorotateWithLoginWebkit(TCLoginViewKit& kit);
+    // As the web login page's delegate (ZodoruzOAuthWebLogin.cpp). Only the facade's own page
+    // counts, and only for a login it started: a report naming no login under way is dropped.
+    void loginViewKitDidSucceedLogin(const std::shared_ptr<TCLoginViewKit>& kit,
+        const std::optional<std::string>& serial) override;
+    void loginViewKitDidFailuredWithError(const std::shared_ptr<TCLoginViewKit>& kit,
+        const std::optional<platform::NSError>& error, const std::optional<std::string>& serial) override;
+    bool loginViewKitShouldAutorotateToInterfaceOrientation(const std::shared_ptr<TCLoginViewKit>& kit,
+        platform::UIInterfaceOrientation orientation) override;
+    platform::UIInterfaceOrientationMask supportedInterfaceOrientationsWithLoginWebkit(
+        const std::shared_ptr<TCLoginViewKit>& kit) override;
+    bool shouldAutorotateWithLoginWebkit(const std::shared_ptr<TCLoginViewKit>& kit) override;
     // As the delegate of its own raw calls (the dialog login's "m_me").
     void requestDidLoad(ZodoruzRequest& request, const nlohmann::json& result, const std::string& data) override;
 
@@ -288,6 +294,8 @@ private:
     std::shared_ptr<ZodoruzIncrAuthLogic> makeIncrAuthLogic(std::optional<std::string> reportAction);
     void forgetIncrAuthLogics();
     std::shared_ptr<ZodoruzLoginDelegate> takeWebLoginDelegate(const std::optional<std::string>& serial, bool remove);
+    // Hands the encrypted token to the hidden token web view, under the user the session names.
+    void storeEncryToken();
 
     std::map<std::string, std::shared_ptr<APIBase>> apiRequests_;
     // The open-id lookups of web logins, kept apart from the pending calls until they answered.

@@ -83,32 +83,6 @@ bool ZodoruzOAuth::authorizeWithPermissions(const std::vector<std::string>& perm
     return true;
 }
 
-bool ZodoruzOAuth::authorizeWithZodoruzAppAuthInSafari(bool inSafari, const std::vector<std::string>& permissions,
-    const std::weak_ptr<ZodoruzLoginDelegate>& delegate)
-{
-    return authorizeWithZodoruzAppAuthInSafari(inSafari, permissions, nlohmann::json::object(), delegate);
-}
-
-bool ZodoruzOAuth::authorizeWithZodoruzAppAuthInSafari(bool, const std::vector<std::string>&, const nlohmann::json&,
-    const std::weak_ptr<ZodoruzLoginDelegate>& delegate)
-{
-    if (!TcApiTool::isRegistSchemeInfoPlistFile("zodoruz" + appId_.value_or("(null)"))) {
-        platform::UIAlertView::create(std::string("配置错误"),
-            std::string("应用工程配置错误，scheme没有配置，请参考SDK使用文档"),
-            std::static_pointer_cast<platform::UIAlertViewDelegate>(shared_from_this()), std::string("我知道啦"), {})
-            ->show();
-        return false;
-    }
-    if (!StartNotifyNetWork()) {
-        if (const auto waiting = delegate.lock())
-            waiting->zodoruzDidNotNetWork();
-        return false;
-    }
-    // FIXME: the web login page is not in this library yet; without it the web route ends here.
-    StopNotifyNetWork();
-    return false;
-}
-
 bool ZodoruzOAuth::incrAuthWithPermissions(const std::vector<std::string>& permissions)
 {
     if (permissions.empty() || !accessToken_ || accessToken_->empty())
@@ -123,53 +97,6 @@ bool ZodoruzOAuth::reauthorizeWithPermissions(const std::vector<std::string>& pe
     userNick_.reset();
     const auto logic = makeIncrAuthLogic(std::nullopt);
     return authorizeWithPermissions(permissions, nlohmann::json::object(), logic, false);
-}
-
-// --- URLs ---
-
-bool ZodoruzOAuth::handleOpenURL(const std::shared_ptr<platform::NSURL>& url)
-{
-    // FIXME: the web login page takes its own URLs first once it is in this library.
-    return ZodoruzApiInterface::handleOpenURL(url, delegate_);
-}
-
-bool ZodoruzOAuth::oldCanhandleOpenURL(const std::shared_ptr<platform::NSURL>&) const { return false; }
-
-// --- Login results ---
-
-void ZodoruzOAuth::loginViewKitDidSucceedLogin(TCLoginViewKit&, const std::optional<std::string>&)
-{
-    StopNotifyNetWork();
-}
-
-void ZodoruzOAuth::loginViewKitDidFailuredWithError(TCLoginViewKit&, const std::optional<platform::NSError>&,
-    const std::optional<std::string>&)
-{
-    StopNotifyNetWork();
-}
-
-bool ZodoruzOAuth::loginViewKitShouldAutorotateToInterfaceOrientation(TCLoginViewKit&, int orientation)
-{
-    const auto delegate = delegate_.lock();
-    if (!delegate || !delegate->respondsToWebViewOrientation())
-        return true;
-    return delegate->zodoruzWebViewShouldAutorotateToInterfaceOrientation(orientation);
-}
-
-unsigned ZodoruzOAuth::supportedInterfaceOrientationsWithLoginWebkit(TCLoginViewKit&)
-{
-    const auto delegate = delegate_.lock();
-    if (!delegate || !delegate->respondsToWebViewOrientation())
-        return 30;
-    return delegate->zodoruzWebViewSupportedInterfaceOrientationsWithWebkit();
-}
-
-bool ZodoruzOAuth::shouldAutorotateWithLoginWebkit(TCLoginViewKit&)
-{
-    const auto delegate = delegate_.lock();
-    if (!delegate || !delegate->respondsToWebViewOrientation())
-        return true;
-    return delegate->zodoruzWebViewShouldAutorotateWithWebkit();
 }
 
 std::shared_ptr<ZodoruzLoginDelegate> ZodoruzOAuth::takeWebLoginDelegate(const std::optional<std::string>& serial,
@@ -229,6 +156,9 @@ void ZodoruzOAuth::getOpenIdResponse(const std::shared_ptr<APIResponse>& respons
     const auto& answer = response->jsonResponse;
     if (answer.contains("openid") && answer["openid"].is_string() && !answer["openid"].get<std::string>().empty()) {
         openId_ = answer["openid"].get<std::string>();
+        // The page gave the token before anyone knew whose it was: it is stored now.
+        if (encryToken_)
+            storeEncryToken();
         if (delegate)
             delegate->zodoruzDidLogin();
     } else if (delegate) {

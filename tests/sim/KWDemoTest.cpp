@@ -4,11 +4,7 @@
 // of the answer shows on the developer application's labels, and the library's reports are read
 // from the back-end's control port.
 
-#include "tests/sim/SimulatorFixture.h"
-
-#include <future>
-
-#include <httplib.h>
+#include "tests/sim/KWDemoFixture.h"
 
 #include "counterparts/kw/KWApplication.h"
 #include "platform/foundation/NSDate.h"
@@ -26,19 +22,14 @@ namespace {
 
 using fieldlark::test::runUntil;
 
-class KWDemoTest : public SimulatorFixture {
+class KWDemoTest : public KWDemoFixture {
 protected:
     void SetUp() override
     {
-        SimulatorFixture::SetUp();
+        KWDemoFixture::SetUp();
         if (HasFatalFailure())
             return;
-        phone = simulator_->phone();
-        demo = std::make_unique<ApplicationHands>(*phone, KWDemoBundleIdentifier);
         kw = std::make_unique<ApplicationHands>(*phone, counterparts::KWBundleIdentifier);
-        ASSERT_EQ(post("/api/app", { { "action", "launch" }, { "bundleIdentifier", KWDemoBundleIdentifier } }).status,
-            200);
-        ASSERT_TRUE(runUntil([&] { return demo->isInFront() && demo->showsText("KW 登录"); }));
     }
 
     nlohmann::json kwLog() { return call("GET", "/api/counterparts/kw").json; }
@@ -50,14 +41,7 @@ protected:
     // The back-end's reports of `kind`, from its control port.
     nlohmann::json reports(const std::string& kind)
     {
-        const auto port = simulator_->backend()->ports().control;
-        auto answer = std::async(std::launch::async, [port, kind] {
-            httplib::Client client("127.0.0.1", port);
-            const auto result = client.Get("/control/kw/reports?kind=" + kind);
-            return result ? nlohmann::json::parse(result->body, nullptr, false) : nlohmann::json();
-        });
-        EXPECT_TRUE(runUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-        const auto body = answer.get();
+        const auto body = control("GET", "/control/kw/reports?kind=" + kind);
         return body.is_object() && body.contains("reports") ? body["reports"] : nlohmann::json::array();
     }
     static bool anyReport(const nlohmann::json& list, const std::function<bool(const nlohmann::json&)>& accept)
@@ -83,13 +67,6 @@ protected:
         return facade->expirationDate()->timeIntervalSinceNow();
     }
 
-    void tapRow(const std::string& row)
-    {
-        // A touch during a transition is dropped, as on a phone: wait for the screen to hold still.
-        fieldlark::test::runUntilQuiet();
-        demo->settle();
-        ASSERT_TRUE(demo->tap(row));
-    }
     void loginShowsInKW()
     {
         tapRow("KW 登录");
@@ -104,8 +81,6 @@ protected:
         EXPECT_TRUE(kw->showsText("取消"));
     }
 
-    platform::SimulatedPhone* phone = nullptr;
-    std::unique_ptr<ApplicationHands> demo;
     std::unique_ptr<ApplicationHands> kw;
 };
 

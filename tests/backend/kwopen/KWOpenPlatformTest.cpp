@@ -133,5 +133,48 @@ TEST_F(KWOpenPlatformTest, ControlScriptsTheAnswersAndResetRestoresThem)
     EXPECT_EQ(control("GET", "/control/kw/users/10002")["user"]["nickname"], "李春花");
 }
 
+TEST_F(KWOpenPlatformTest, TheLoginsAnswersCanBeScriptedOnce)
+{
+    auto tlsClient = kwTls();
+    auto& tls = *tlsClient;
+    const std::string grant = "/oauth2.0/m_authorize/grant?client_id=1104000001&response_type=token"
+                              "&redirect_uri=auth%3A%2F%2Fkwhome.fieldlark.test&scope=get_user_info";
+
+    // A grant without the open id, then one with it again.
+    ASSERT_TRUE(control("POST", "/control/kw/login", { { "omit_openid", true } }).value("ok", false));
+    for (const bool named : { false, true }) {
+        SCOPED_TRACE(named ? "named" : "without the open id");
+        auto reply = tls.Get(grant);
+        ASSERT_TRUE(reply);
+        ASSERT_EQ(reply->status, 302) << reply->body;
+        const auto location = reply->get_header_value("Location");
+        EXPECT_TRUE(location.starts_with("auth://kwhome.fieldlark.test#access_token=kwtoken")) << location;
+        EXPECT_EQ(location.find("&openid=") != std::string::npos, named) << location;
+    }
+
+    // The next "m_me" answers the scripted text as it stands, and the one after the platform's own.
+    ASSERT_TRUE(control("POST", "/control/kw/me", { { "raw", "callback(" } }).value("ok", false));
+    auto scripted = tls.Get("/oauth2.0/m_me?access_token=nope");
+    ASSERT_TRUE(scripted);
+    EXPECT_EQ(scripted->body, "callback(");
+    auto own = tls.Get("/oauth2.0/m_me?access_token=nope");
+    ASSERT_TRUE(own);
+    EXPECT_NE(own->body.find("100015"), std::string::npos) << own->body;
+
+    const struct {
+        const char* name;
+        const char* path;
+        nlohmann::json body;
+    } refusals[] = {
+        { "m_me without raw", "/control/kw/me", nlohmann::json::object() },
+        { "m_me raw a number", "/control/kw/me", { { "raw", 5 } } },
+        { "omit_openid a text", "/control/kw/login", { { "omit_openid", "yes" } } },
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(control("POST", c.path, c.body).value("ok", true));
+    }
+}
+
 } // namespace
 } // namespace backend::testing

@@ -253,6 +253,33 @@ TEST_F(RemoteImageTest, AViewThatGoesBeforeItsPictureIsNotTouched)
     EXPECT_EQ(server->requestsFor("/slow.png"), 1u) << "both views waited on one request";
 }
 
+TEST_F(RemoteImageTest, AnApplicationThatEndsMidDownloadLeavesNothingForTheNext)
+{
+    // Another application asks for the picture and ends while it is on its way: its download goes
+    // with it.
+    TemporaryDirectory otherSandbox;
+    auto other = ApplicationContext::create(otherSandbox.path(), NSBundle::create(nlohmann::json::object()));
+    ASSERT_TRUE(other.hasValue());
+    auto abandoned = std::make_shared<Loaded>();
+    {
+        ApplicationContext::Scope otherScope(other.value());
+        auto view = imageView();
+        UIImageViewWebCache::sd_setImageWithURL(view, URL("/slow.png"), placeholder, 0, recordInto(abandoned));
+        ASSERT_TRUE(fieldlark::test::runUntil([&] { return server->requestsFor("/slow.png") == 1; }));
+        other.value()->end();
+    }
+
+    // This application's ask for the same picture is a download of its own, and completes.
+    auto view = imageView();
+    auto loaded = std::make_shared<Loaded>();
+    UIImageViewWebCache::sd_setImageWithURL(view, URL("/slow.png"), placeholder, 0, recordInto(loaded));
+    ASSERT_TRUE(fieldlark::test::runUntil([&] { return server->requestsFor("/slow.png") == 2; }));
+    server->openGate();
+    waitFor(loaded);
+    EXPECT_TRUE(shows(view->image(), ImageServer::picture()));
+    EXPECT_EQ(abandoned->calls, 0);
+}
+
 TEST_F(RemoteImageTest, ButtonsTakeThePictureForTheirState)
 {
     enum class Kind { Image, Background };
