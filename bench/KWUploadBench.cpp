@@ -3,20 +3,18 @@
 //    fusion host of fieldlark-backend in-process, from `postUploadImage` until the delegate has the
 //    decoded reply on the main run loop, against bare libcurl posting the same multipart body to
 //    the same address (one reused handle) and parsing the reply. Paired (PairedTiming.h): `ratio`
-//    = KWOpenUpload / bare curl, medians.
+//    = KWOpenUpload / bare curl, medians; `post_us` is the median of `postUploadImage` itself (the
+//    form packed, the transfer started), the part of `platform_us` that bare curl has no share in.
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include <unistd.h>
-
-#include "backend/core/BackendServer.h"
 #include "bench/BareCurl.h"
+#include "bench/BenchBackend.h"
 #include "bench/PairedTiming.h"
 #include "platform/device/Device.h"
 #include "platform/dispatch/RunLoop.h"
@@ -39,6 +37,12 @@ public:
     void onKWOpenUploadResult(const nlohmann::json& value) override { result = value; }
 };
 
+bool isAccepted(const nlohmann::json& reply)
+{
+    const auto code = reply.is_object() ? reply.find("retcode") : reply.end();
+    return code != reply.end() && code->is_number() && *code == 0;
+}
+
 std::string gif()
 {
     std::string bytes = "GIF89a";
@@ -53,16 +57,13 @@ std::string gif()
 
 void BM_KWOpenUploadOverBareCurl(benchmark::State& state)
 {
-    const auto folder
-        = std::filesystem::temp_directory_path() / ("fieldlark-kwupload-bench-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    backend::BackendServer::Options options;
-    options.dataDir = folder / "backend";
-    backend::BackendServer server(options);
-    if (server.start()) {
+    fieldlark::bench::BenchBackend backend("kwupload-bench");
+    if (!backend.start()) {
         state.SkipWithError("the back-end did not start");
         return;
     }
+    const auto& server = backend.server();
+    const auto& folder = backend.folder();
     platform::RunLoop::main().bindToCurrentThread();
     platform::NetworkHostMap::shared().mapHost(TCOSDKEndpoints::kFusionHost, 80, server.ports().kwOpen);
     platform::NetworkHostMap::shared().mapHost(TCOSDKEndpoints::kStatsHost, 80, server.ports().kwOpen);
@@ -82,18 +83,21 @@ void BM_KWOpenUploadOverBareCurl(benchmark::State& state)
         upload->setUploadDict(nlohmann::json { { "upload_opts", "1" } });
 
         std::string body;
+        std::vector<double> postTimes;
         auto viaUpload = [&]() -> double {
             delegate->result.reset();
             upload->setUploadImageData(image);
             const auto start = BenchClock::now();
             upload->postUploadImage();
+            postTimes.push_back(microsecondsSince(start));
             if (!platform::RunLoop::main().runUntil([&] { return delegate->result.has_value(); }, 30))
                 return -1;
             const auto elapsed = microsecondsSince(start);
             if (body.empty())
                 body = upload->packPostBody(upload->prePareParams());
+            // A failure result carries its code as a text: only the reply's number 0 is a success.
             const auto& data = (*delegate->result)["data"];
-            return data.is_object() && data.value("retcode", -1) == 0 ? elapsed : -1;
+            return isAccepted(data) ? elapsed : -1;
         };
         if (viaUpload() < 0) {
             state.SkipWithError("the upload failed");
@@ -108,16 +112,19 @@ void BM_KWOpenUploadOverBareCurl(benchmark::State& state)
             const auto start = BenchClock::now();
             if (curl.perform() < 0)
                 return -1;
-            auto json = nlohmann::json::parse(curl.reply(), nullptr, false);
-            if (!json.is_object() || json.value("retcode", -1) != 0)
+            if (!isAccepted(nlohmann::json::parse(curl.reply(), nullptr, false)))
                 return -1;
             return microsecondsSince(start);
         };
         fieldlark::bench::runPaired(state, viaUpload, viaCurl);
+        // The library's own share of `platform_us`: packing the form and handing it to the loader,
+        // which bare curl, given the body ready-made, never does.
+        state.counters["post_us"] = fieldlark::bench::medianOf(std::move(postTimes));
     }
     context->end();
-    server.stop();
-    std::filesystem::remove_all(folder);
+    platform::Device::setCurrent(nullptr);
+    platform::NetworkHostMap::shared().unmapHost(TCOSDKEndpoints::kFusionHost, 80);
+    platform::NetworkHostMap::shared().unmapHost(TCOSDKEndpoints::kStatsHost, 80);
 }
 BENCHMARK(BM_KWOpenUploadOverBareCurl)->Iterations(40)->UseRealTime();
 

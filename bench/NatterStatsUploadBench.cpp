@@ -13,17 +13,14 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "backend/core/BackendServer.h"
 #include "backend/natterstats/NatterStatsDecoding.h"
 #include "bench/BareCurl.h"
 #include "bench/BareGzip.h"
+#include "bench/BenchBackend.h"
 #include "bench/PairedTiming.h"
 #include "natter/NTEndpoints.h"
 #include "natter/stat/STANTODispatcher.h"
@@ -97,17 +94,13 @@ void reportSendAndCachedRound(benchmark::State& state, const std::vector<std::st
 
 void BM_UploadOverBareCurl(benchmark::State& state)
 {
-    const auto folder
-        = std::filesystem::temp_directory_path() / ("fieldlark-stats-upload-bench-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    backend::BackendServer::Options options;
-    options.dataDir = folder / "backend";
-    backend::BackendServer server(options);
-    if (server.start()) {
+    fieldlark::bench::BenchBackend backend("stats-upload-bench");
+    if (!backend.start()) {
         state.SkipWithError("the back-end did not start");
         return;
     }
-    const auto port = server.ports().natterStats;
+    const auto& folder = backend.folder();
+    const auto port = backend.server().ports().natterStats;
     platform::NetworkHostMap::shared().mapHost(NTEndpoints::statReportHost, 80, port);
     platform::Device::setCurrent(platform::Device::create(folder / "device").value());
     const auto context = platform::ApplicationContext::create(folder / "app",
@@ -152,9 +145,6 @@ void BM_UploadOverBareCurl(benchmark::State& state)
     context->end();
     platform::Device::setCurrent(nullptr);
     platform::NetworkHostMap::shared().unmapHost(NTEndpoints::statReportHost, 80);
-    server.stop();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 BENCHMARK(BM_UploadOverBareCurl)->Unit(benchmark::kMicrosecond)->Iterations(200);
 

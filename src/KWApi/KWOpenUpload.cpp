@@ -181,24 +181,30 @@ nlohmann::json KWOpenUpload::prePareParams() const
 std::string KWOpenUpload::packPostBody(const nlohmann::json& params) const
 {
     const std::string boundary = kKWOpenUploadBoundary;
-    std::string body;
-    // The picture is most of the body (megabytes): one allocation, one copy of it.
-    body.reserve(uploadImageData_.value_or("").size() + 4096);
+    // The parts before and after the picture are built first, so that the body, which is mostly
+    // the picture (megabytes), is one allocation of its exact size with one copy of the picture
+    // in it: no slack to guess, no growing, and the picture's size read in place.
+    std::string head;
     for (const auto& [key, value] : params.items()) {
-        body += "--" + boundary + kCRLF;
-        body += "Content-Disposition: form-data; name=\"" + key + "\"" + kCRLF + kCRLF;
-        body += formText(value) + kCRLF;
+        head += "--" + boundary + kCRLF;
+        head += "Content-Disposition: form-data; name=\"" + key + "\"" + kCRLF + kCRLF;
+        head += formText(value) + kCRLF;
     }
     // The header adds ".jpg" to a name that already ends in "_image.jpg": the name on the wire has
     // it twice, as the platform's upload page expects.
     const std::string fileName
         = headerSafe(openId_.value_or("(null)")) + "_" + std::to_string(uploadCounter_) + "_image.jpg";
-    body += "--" + boundary + kCRLF;
-    body += "Content-Disposition: form-data; name=\"share_image\"; filename=\"" + fileName + ".jpg\"" + kCRLF;
-    body += std::string("Content-Type: image/jpg") + kCRLF + kCRLF;
+    head += "--" + boundary + kCRLF;
+    head += "Content-Disposition: form-data; name=\"share_image\"; filename=\"" + fileName + ".jpg\"" + kCRLF;
+    head += std::string("Content-Type: image/jpg") + kCRLF + kCRLF;
+    const std::string tail = kCRLF + std::string("--") + boundary + "--";
+
+    std::string body;
+    body.reserve(head.size() + (uploadImageData_ ? uploadImageData_->size() : 0) + tail.size());
+    body += head;
     if (uploadImageData_)
         body += *uploadImageData_;
-    body += kCRLF + std::string("--") + boundary + "--";
+    body += tail;
     return body;
 }
 
