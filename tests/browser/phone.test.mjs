@@ -787,6 +787,42 @@ async function tourKWDemo(page) {
   await waitForScreen(page, (s) => hasText("zodoruzDidLogin")(s) && !!findInScreen(s, (n) => /^retCode 0/.test(n.text || "")), "KW接口's 结果");
   await waitForStill(page);
   await page.screenshot({ path: join(artifacts, "kw-demo-results.png") });
+
+  // With KW "basic" (set with the page's "KW版本"), which cannot take the request, the login
+  // opens the open platform's login page in the library's own window.
+  await clickText(page, "KW接口");
+  await waitForScreen(page, hasText("退出"), "KW接口's list again");
+  await clickText(page, "退出");
+  await waitForScreen(page, hasText("callback: zodoruzDidLogout"), "the logout");
+  const kwChanged = () => page.waitForResponse((r) => r.url().endsWith("/api/counterparts/kw") && r.request().method() === "POST");
+  await Promise.all([kwChanged(), page.selectOption("#kw-profile", "basic")]);
+  await clickText(page, "KW 登录");
+  await waitForScreen(page, (s) => s.application.front === "fieldlark.simulator.kwdemo" && hasText("授权并登录")(s) && hasText("关闭")(s), "the library's login window");
+  await waitForStill(page);
+  await page.screenshot({ path: join(artifacts, "kw-demo-web-login.png") });
+  await clickText(page, "授权并登录");
+  await waitForScreen(page, (s) => hasText("callback: zodoruzDidLogin")(s) && !hasText("授权并登录")(s), "the web login's answer");
+  await Promise.all([kwChanged(), page.selectOption("#kw-profile", "full")]);
+
+  // The SDK web share from its row at the end of the list: KW's share page in the library's
+  // window "分享".
+  await scrollToText(page, "SDK网页分享");
+  await clickText(page, "SDK网页分享");
+  await waitForScreen(page, (s) => hasText("关闭")(s) && hasText("KW接口网页分享")(s) && hasText("发送")(s), "the library's share window");
+  await waitForStill(page);
+  await page.screenshot({ path: join(artifacts, "kw-demo-sdk-share.png") });
+  await clickText(page, "发送");
+  await waitForScreen(page, (s) => !hasText("关闭")(s) && hasText("SDK网页分享")(s), "the list after the share");
+}
+
+// Drags a long list up, as a person does, until the row showing `text` lies on the screen.
+async function scrollToText(page, text) {
+  for (let drags = 0; drags < 6; ++drags) {
+    const node = findInScreen(await stillScreenOf(page), (n) => n.text === text);
+    if (node && node.frame[1] >= 64 && node.frame[1] + node.frame[3] <= 560) return;
+    await page.evaluate(() => fetch("/api/drag", { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ x: 160, y: 450, dx: 0, dy: -300 }) }));
+  }
+  fail(`"${text}" never came onto the screen`);
 }
 
 async function stopSimulator(simulator) {
