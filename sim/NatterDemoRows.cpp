@@ -26,7 +26,7 @@ namespace sim {
 
 namespace {
 
-std::string yesNo(bool answer) { return answer ? "YES" : "NO"; }
+std::string natterYesNo(bool answer) { return answer ? "YES" : "NO"; }
 
 std::string sendText(int scene)
 {
@@ -34,7 +34,7 @@ std::string sendText(int scene)
     req->setBText(true);
     req->setText(std::string(scene == 1 ? "纳特接口的动态" : "纳特接口的文字"));
     req->setScene(scene);
-    return yesNo(NTApi::sendReq(req));
+    return natterYesNo(NTApi::sendReq(req));
 }
 
 std::string sendMedia(const std::string& title, const std::shared_ptr<NTMediaObject>& object)
@@ -45,7 +45,7 @@ std::string sendMedia(const std::string& title, const std::shared_ptr<NTMediaObj
     message->setMediaObject(object);
     auto req = SendMessageToNTReq::create();
     req->setMessage(message);
-    return yesNo(NTApi::sendReq(req));
+    return natterYesNo(NTApi::sendReq(req));
 }
 
 std::shared_ptr<NTMediaObject> imageObject()
@@ -94,12 +94,12 @@ std::shared_ptr<NTMediaObject> emoticonObject()
     return emoticon;
 }
 
-std::string login(const NatterDemoCalls& calls)
+std::string natterLogin(const NatterDemoCalls& calls)
 {
     auto req = SendAuthReq::create();
     req->setScope(std::string("user_info"));
     req->setState(std::string("demo1"));
-    return yesNo(NTApi::sendAuthReq(req, calls.presenter, calls.delegate));
+    return natterYesNo(NTApi::sendAuthReq(req, calls.presenter, calls.delegate));
 }
 
 std::string pay()
@@ -111,7 +111,7 @@ std::string pay()
     req->setPrepayId(std::string("prepay-001"));
     req->setTimeStamp(1700000000);
     req->setSign(std::string("a/b+c"));
-    return yesNo(NTApi::sendReq(req));
+    return natterYesNo(NTApi::sendReq(req));
 }
 
 std::string addCards()
@@ -126,7 +126,7 @@ std::string addCards()
     }
     auto req = AddCardToNTCardPackageReq::create();
     req->setCardAry(std::move(cards));
-    return yesNo(NTApi::sendReq(req));
+    return natterYesNo(NTApi::sendReq(req));
 }
 
 std::string openProfile()
@@ -134,7 +134,7 @@ std::string openProfile()
     auto req = JumpToBizProfileReq::create();
     req->setUsername(std::string("oa 1"));
     req->setExtMsg(std::string());
-    return yesNo(NTApi::sendReq(req));
+    return natterYesNo(NTApi::sendReq(req));
 }
 
 std::string openBizWebview()
@@ -142,14 +142,14 @@ std::string openBizWebview()
     auto req = JumpToBizWebviewReq::create();
     req->setTousrname(std::string("oa_1"));
     req->setExtMsg(std::string("x&y"));
-    return yesNo(NTApi::sendReq(req));
+    return natterYesNo(NTApi::sendReq(req));
 }
 
 std::string apiInformation(const NatterDemoCalls& calls)
 {
     const std::vector<std::string> lines = {
-        "isNTAppInstalled " + yesNo(NTApi::isNTAppInstalled()),
-        "isNTAppSupportApi " + yesNo(NTApi::isNTAppSupportApi()),
+        "isNTAppInstalled " + natterYesNo(NTApi::isNTAppInstalled()),
+        "isNTAppSupportApi " + natterYesNo(NTApi::isNTAppSupportApi()),
         "getApiVersion " + NTApi::getApiVersion(),
         "getSDKVersion " + NatterApiUtil::getSDKVersion(),
         "getNTAppInstallUrl " + NTApi::getNTAppInstallUrl(),
@@ -206,12 +206,12 @@ const std::vector<NatterDemoRow>& natterDemoRows()
         { "分享文件", [](const NatterDemoCalls&) { return sendMedia("纳特接口的文件", fileObject()); } },
         { "分享应用消息", [](const NatterDemoCalls&) { return sendMedia("纳特接口的应用消息", appExtendObject()); } },
         { "分享表情", [](const NatterDemoCalls&) { return sendMedia("纳特接口的表情", emoticonObject()); } },
-        { "纳特登录", login },
+        { "纳特登录", natterLogin },
         { "支付", [](const NatterDemoCalls&) { return pay(); } },
         { "添加卡券", [](const NatterDemoCalls&) { return addCards(); } },
         { "打开公众号", [](const NatterDemoCalls&) { return openProfile(); } },
         { "公众号网页", [](const NatterDemoCalls&) { return openBizWebview(); } },
-        { "打开纳特", [](const NatterDemoCalls&) { return yesNo(NTApi::openNTApp()); } },
+        { "打开纳特", [](const NatterDemoCalls&) { return natterYesNo(NTApi::openNTApp()); } },
         { "接口信息", apiInformation },
         { "统计", statistics },
     };

@@ -3,7 +3,7 @@
 // clock. The answers of the calls show on the developer application's labels and its "结果"
 // screen; what went over the wire is read from the back-end's request log on its control port.
 
-#include "tests/sim/SimulatorFixture.h"
+#include "tests/sim/KWDemoFixture.h"
 
 #include <future>
 
@@ -23,89 +23,7 @@ namespace sim::testing {
 namespace {
 
 using fieldlark::test::runUntil;
-
-class KWDemoOpenApiTest : public SimulatorFixture {
-protected:
-    void SetUp() override
-    {
-        SimulatorFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        phone = simulator_->phone();
-        demo = std::make_unique<ApplicationHands>(*phone, KWDemoBundleIdentifier);
-        kw = std::make_unique<ApplicationHands>(*phone, counterparts::KWBundleIdentifier);
-        orchard = std::make_unique<ApplicationHands>(*phone, counterparts::OrchardBundleIdentifier);
-        launch(KWDemoBundleIdentifier);
-        ASSERT_TRUE(runUntil([&] { return demo->isInFront() && demo->showsText("KW 登录"); }));
-    }
-
-    void launch(const std::string& bundle)
-    {
-        ASSERT_EQ(post("/api/app", { { "action", "launch" }, { "bundleIdentifier", bundle } }).status, 200);
-    }
-
-    // The back-end's control port, from a helper thread while the main loop runs.
-    nlohmann::json control(const std::string& method, const std::string& path, const nlohmann::json& body = {})
-    {
-        const auto port = simulator_->backend()->ports().control;
-        auto answer = std::async(std::launch::async, [port, method, path, body] {
-            httplib::Client client("127.0.0.1", port);
-            const auto result = method == "GET" ? client.Get(path) : client.Post(path, body.dump(), "application/json");
-            return result ? nlohmann::json::parse(result->body, nullptr, false) : nlohmann::json();
-        });
-        EXPECT_TRUE(runUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-        return answer.get();
-    }
-    nlohmann::json requestsTo(const std::string& path)
-    {
-        const auto answer = control("GET", "/control/requests?path=" + path);
-        return answer.is_object() && answer.contains("entries") ? answer["entries"] : nlohmann::json::array();
-    }
-
-    void tapRow(const std::string& row)
-    {
-        // A touch during a transition is dropped, as on a phone: wait for the screen to hold still.
-        fieldlark::test::runUntilQuiet();
-        demo->settle();
-        ASSERT_TRUE(demo->tap(row)) << demo->shownTexts();
-    }
-    void login()
-    {
-        tapRow("KW 登录");
-        ASSERT_TRUE(runUntil([&] { return kw->isInFront() && kw->showsText("授权并登录"); }));
-        ASSERT_TRUE(kw->tap("授权并登录"));
-        ASSERT_TRUE(runUntil([&] { return demo->isInFront() && demo->showsText("callback: zodoruzDidLogin"); }))
-            << demo->shownTexts();
-    }
-    // Whether the labels above the list show `text`; the list is swiped back to its top first,
-    // as a person would to read them after tapping a lower row.
-    bool showsStatus(const std::string& text)
-    {
-        return demo->withDriver([&](platform::UIDriver& driver) {
-            driver.settle();
-            auto view = driver.findViewByText(text);
-            for (int swipes = 0; !view && swipes < 4; ++swipes) {
-                const auto list
-                    = std::dynamic_pointer_cast<platform::UIScrollView>(driver.findViewByClass("UITableView"));
-                if (!list || !driver.swipe(list, 0, 300))
-                    break;
-                driver.settle();
-                view = driver.findViewByText(text);
-            }
-            return view != nullptr;
-        });
-    }
-    // Waits for the callback `name` on the labels.
-    bool answered(const std::string& name)
-    {
-        return runUntil([&] { return showsStatus("callback: " + name); });
-    }
-
-    platform::SimulatedPhone* phone = nullptr;
-    std::unique_ptr<ApplicationHands> demo;
-    std::unique_ptr<ApplicationHands> kw;
-    std::unique_ptr<ApplicationHands> orchard;
-};
+using KWDemoOpenApiTest = KWDemoFixture;
 
 } // namespace
 
