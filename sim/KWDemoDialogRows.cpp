@@ -60,7 +60,7 @@ public:
         const auto chosen = static_cast<std::size_t>(buttonIndex - first);
         if (chosen >= types_.size())
             return;
-        const auto& type = types_[chosen].type;
+        const auto type = types_[chosen].type;
         const auto answer = call(*oauth, type);
         if (show_)
             show_(title_, { "type " + type, dialogAnswerText(answer) });
