@@ -1,6 +1,7 @@
 #include "sim/KWDemoRows.h"
 
 #include "sim/DemoList.h"
+#include "sim/KWDemoDialogRows.h"
 #include "sim/KWDemoOpenApiRows.h"
 #include "sim/KWDemoShareRows.h"
 
@@ -57,6 +58,10 @@ const std::vector<KWDemoRow>& kwDemoRows()
         { "好友", kwDemoFriends },
         { "发表说说", kwDemoTopic },
         { "上传照片", kwDemoUploadPicture },
+        { "发故事", kwDemoStory },
+        { "应用邀请", kwDemoInvitation },
+        { "挑战", kwDemoChallenge },
+        { "送礼物", kwDemoGift },
         { "通用请求", kwDemoGenericRequest },
         { "全部取消", kwDemoCancelAll },
         { "在线状态", kwDemoSessionState },

@@ -93,7 +93,7 @@ std::shared_ptr<NTMediaObject> emoticonObject()
     return emoticon;
 }
 
-std::string login(const NatterDemoCalls& calls)
+std::string natterLogin(const NatterDemoCalls& calls)
 {
     auto req = SendAuthReq::create();
     req->setScope(std::string("user_info"));
@@ -205,7 +205,7 @@ const std::vector<NatterDemoRow>& natterDemoRows()
         { "分享文件", [](const NatterDemoCalls&) { return sendMedia("纳特接口的文件", fileObject()); } },
         { "分享应用消息", [](const NatterDemoCalls&) { return sendMedia("纳特接口的应用消息", appExtendObject()); } },
         { "分享表情", [](const NatterDemoCalls&) { return sendMedia("纳特接口的表情", emoticonObject()); } },
-        { "纳特登录", login },
+        { "纳特登录", natterLogin },
         { "支付", [](const NatterDemoCalls&) { return pay(); } },
         { "添加卡券", [](const NatterDemoCalls&) { return addCards(); } },
         { "打开公众号", [](const NatterDemoCalls&) { return openProfile(); } },

@@ -8,6 +8,7 @@
 #include "platform/foundation/NSUserDefaults.h"
 #include "platform/net/NSURLSessionDataTask.h"
 #include "platform/phone/detail/WebText.h"
+#include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIScrollView.h"
 
 namespace platform {
@@ -53,6 +54,8 @@ std::shared_ptr<UIWebView> UIWebView::create(const CGRect& frame)
 void UIWebView::initWithFrame(const CGRect& frame)
 {
     UIView::initWithFrame(frame);
+    // A web view is opaque white on the phone: a page never shows what lies beneath it.
+    setBackgroundColor(UIColor::whiteColor());
     context_ = ApplicationContext::current();
     scrollView_ = UIScrollView::create(bounds());
     scrollView_->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);

@@ -37,6 +37,7 @@
 #include "src/ZodoruzOpenApi_IOS/Common/APIBase.h"
 #include "src/ZodoruzOpenApi_IOS/Common/ZodoruzRequestDelegate.h"
 #include "src/ZodoruzOpenApi_IOS/TCLoginViewDelegate.h"
+#include "src/ZodoruzOpenApi_IOS/ZDWebViewKit.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzSessionDelegate.h"
 
 class TCAPIRequest;
@@ -61,6 +62,7 @@ class ZodoruzOAuth : public APIBaseTarget,
                      public platform::UIAlertViewDelegate,
                      public APIBaseDelegate,
                      public TCLoginViewDelegate,
+                     public ZDWebViewKitDelegate,
                      public std::enable_shared_from_this<ZodoruzOAuth> {
 public:
     // -[ZodoruzOAuth initWithAppId:andDelegate:]
@@ -273,6 +275,33 @@ public:
     void apiBaseDidSendBodyData(APIBase& call, std::int32_t bytesWritten, std::int32_t totalBytesWritten,
         std::int32_t totalBytesExpectedToWrite) override;
 
+    // --- Social dialogs (ZodoruzOAuthDialogs.cpp) ---
+    // Each answers NO, opening nothing, without a valid session and open id, and NO with the
+    // platform's alert for arguments it refuses. Otherwise YES: the dialog opens in Orchard (version
+    // 4 and later) as a command, or as "local.html" of the library's resource bundle in the web
+    // window, whose page leads to the dialog on the Orchard static-page host. The answer reaches
+    // the session delegate's "<dialog>Response:" operation or `responseDidReceived`.
+    // The story always opens in the web window; it takes "userData" out of the caller's values.
+    bool sendStory(nlohmann::json& values, const std::vector<std::string>& friendList);
+    bool sendAppInvitationWithDescription(const std::optional<std::string>& description,
+        const std::optional<std::string>& imageURL, const std::optional<std::string>& source);
+    // `type` "pk" or "brag".
+    bool sendChallenge(const std::optional<std::string>& receiver, const std::optional<std::string>& type,
+        const std::optional<std::string>& imageURL, const std::optional<std::string>& message,
+        const std::optional<std::string>& source);
+    // `type` "request" or "freegift".
+    bool sendGiftRequest(const std::optional<std::string>& receiver, const std::optional<std::string>& exclude,
+        const std::optional<std::string>& specified, bool only, const std::optional<std::string>& type,
+        const std::optional<std::string>& title, const std::optional<std::string>& message,
+        const std::optional<std::string>& imageURL, const std::optional<std::string>& source);
+    // YES when the story has a title that is not blank; else the alert and NO.
+    bool checkSendStoryParam(const nlohmann::json& values, const std::vector<std::string>& friendList);
+    // ZDWebViewKitDelegate: a web dialog ends by loading the callback scheme "zodoruz<appId>", whose
+    // host names the dialog and whose path the outcome; the window closes and the answer goes to
+    // the session delegate. Every other address loads.
+    bool webViewKitShouldStartLoadWithRequest(const std::shared_ptr<ZDWebViewKit>& kit,
+        const std::shared_ptr<platform::NSURLRequest>& request, platform::UIWebViewNavigationType type) override;
+
     bool isZodoruzOAuthFacade() const override { return true; }
 
     // The application id the library registered last (the registration of the current
@@ -296,6 +325,12 @@ private:
     std::shared_ptr<ZodoruzLoginDelegate> takeWebLoginDelegate(const std::optional<std::string>& serial, bool remove);
     // Hands the encrypted token to the hidden token web view, under the user the session names.
     void storeEncryToken();
+    // The social dialogs' two roads (ZodoruzOAuthDialogs.cpp).
+    std::optional<std::string> localDialogAddress(const nlohmann::json& params) const;
+    bool openWebDialog(const nlohmann::json& params, const std::string& title);
+    nlohmann::json orchardDialogParams() const;
+    nlohmann::json webDialogParams(const char* iface) const;
+    void showDialogAlert(const std::string& title, const std::string& message, const std::string& button);
 
     std::map<std::string, std::shared_ptr<APIBase>> apiRequests_;
     // The open-id lookups of web logins, kept apart from the pending calls until they answered.

@@ -24,52 +24,7 @@ namespace {
 
 using fieldlark::test::runUntil;
 
-class KWDemoOpenApiTest : public KWDemoFixture {
-protected:
-    void SetUp() override
-    {
-        KWDemoFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        kw = std::make_unique<ApplicationHands>(*phone, counterparts::KWBundleIdentifier);
-        orchard = std::make_unique<ApplicationHands>(*phone, counterparts::OrchardBundleIdentifier);
-    }
-
-    void login()
-    {
-        tapRow("KW 登录");
-        ASSERT_TRUE(runUntil([&] { return kw->isInFront() && kw->showsText("授权并登录"); }));
-        ASSERT_TRUE(kw->tap("授权并登录"));
-        ASSERT_TRUE(runUntil([&] { return demo->isInFront() && demo->showsText("callback: zodoruzDidLogin"); }))
-            << demo->shownTexts();
-    }
-    // Whether the labels above the list show `text`; the list is swiped back to its top first,
-    // as a person would to read them after tapping a lower row.
-    bool showsStatus(const std::string& text)
-    {
-        return demo->withDriver([&](platform::UIDriver& driver) {
-            driver.settle();
-            auto view = driver.findViewByText(text);
-            for (int swipes = 0; !view && swipes < 4; ++swipes) {
-                const auto list
-                    = std::dynamic_pointer_cast<platform::UIScrollView>(driver.findViewByClass("UITableView"));
-                if (!list || !driver.swipe(list, 0, 300))
-                    break;
-                driver.settle();
-                view = driver.findViewByText(text);
-            }
-            return view != nullptr;
-        });
-    }
-    // Waits for the callback `name` on the labels.
-    bool answered(const std::string& name)
-    {
-        return runUntil([&] { return showsStatus("callback: " + name); });
-    }
-
-    std::unique_ptr<ApplicationHands> kw;
-    std::unique_ptr<ApplicationHands> orchard;
-};
+using KWDemoOpenApiTest = KWDemoFixture;
 
 } // namespace
 

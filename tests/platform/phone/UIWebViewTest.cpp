@@ -11,6 +11,7 @@
 #include "platform/phone/UIWebView.h"
 #include "platform/phone/detail/WebText.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
@@ -98,6 +99,15 @@ protected:
     std::shared_ptr<RecordingWebDelegate> delegate = std::make_shared<RecordingWebDelegate>();
     std::shared_ptr<UIWebView> webView;
 };
+
+TEST_F(WebViewTest, APageCoversWhatLiesBeneathIt)
+{
+    // Opaque white, as on the phone, until the application says otherwise: a window that holds only
+    // a web view never lets the application's screen beneath show through.
+    EXPECT_EQ(webView->backgroundColor(), std::optional<UIColor>(UIColor::whiteColor()));
+    webView->setBackgroundColor(UIColor::clearColor());
+    EXPECT_EQ(webView->backgroundColor(), std::optional<UIColor>(UIColor::clearColor()));
+}
 
 } // namespace
 
