@@ -116,6 +116,7 @@ void KWOpenPlatform::seed()
     shareImages_.clear();
     scriptedLogin_.reset();
     webShareImages_.clear();
+    faces_.clear();
 }
 
 void KWOpenPlatform::reset()
@@ -171,6 +172,7 @@ void KWOpenPlatform::install(ServiceHost& host, bool tls)
         installAppSide(host);
         installSsoSide(host);
         installDialogs(host);
+        installUserFace(host);
     }
     host.any("/oauth2.0/m_me", [this](ServiceCall& call) { return answerMe(call); });
     installLoginPages(host, tls);

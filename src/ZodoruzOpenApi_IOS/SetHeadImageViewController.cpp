@@ -20,6 +20,7 @@
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIToolbar.h"
 #include "src/ZodoruzOpenApi_IOS/Common/API/TCOSDKReachability.h"
 #include "src/ZodoruzOpenApi_IOS/Common/APIResponse.h"
