@@ -1,5 +1,6 @@
 #include "sim/KWDemoRows.h"
 
+#include "sim/KWDemoHeadPicRow.h"
 #include "sim/KWDemoOpenApiRows.h"
 
 #include "src/ZodoruzOpenApi_IOS/ZodoruzOAuth.h"
@@ -8,24 +9,24 @@ namespace sim {
 
 namespace {
 
-std::string yesNo(bool answer) { return answer ? "YES" : "NO"; }
+std::string kwYesNo(bool answer) { return answer ? "YES" : "NO"; }
 
-std::string login(const KWDemoCalls& calls)
+std::string kwLogin(const KWDemoCalls& calls)
 {
-    return calls.oauth ? yesNo(calls.oauth->authorize(kwDemoPermissions())) : "NO";
+    return calls.oauth ? kwYesNo(calls.oauth->authorize(kwDemoPermissions())) : "NO";
 }
 
-std::string addPermission(const KWDemoCalls& calls)
+std::string kwAddPermission(const KWDemoCalls& calls)
 {
-    return calls.oauth ? yesNo(calls.oauth->incrAuthWithPermissions({ "add_topic" })) : "NO";
+    return calls.oauth ? kwYesNo(calls.oauth->incrAuthWithPermissions({ "add_topic" })) : "NO";
 }
 
-std::string reauthorize(const KWDemoCalls& calls)
+std::string kwReauthorize(const KWDemoCalls& calls)
 {
-    return calls.oauth ? yesNo(calls.oauth->reauthorizeWithPermissions(kwDemoPermissions())) : "NO";
+    return calls.oauth ? kwYesNo(calls.oauth->reauthorizeWithPermissions(kwDemoPermissions())) : "NO";
 }
 
-std::string logout(const KWDemoCalls& calls)
+std::string kwLogout(const KWDemoCalls& calls)
 {
     if (!calls.oauth)
         return "NO";
@@ -46,10 +47,10 @@ const std::vector<std::string>& kwDemoPermissions()
 const std::vector<KWDemoRow>& kwDemoRows()
 {
     static const std::vector<KWDemoRow> rows = {
-        { "KW 登录", login },
-        { "增量授权", addPermission },
-        { "重新授权", reauthorize },
-        { "退出", logout },
+        { "KW 登录", kwLogin },
+        { "增量授权", kwAddPermission },
+        { "重新授权", kwReauthorize },
+        { "退出", kwLogout },
         { "用户信息", kwDemoUserInfo },
         { "相册", kwDemoAlbums },
         { "照片", kwDemoPhotos },
@@ -57,6 +58,7 @@ const std::vector<KWDemoRow>& kwDemoRows()
         { "好友", kwDemoFriends },
         { "发表说说", kwDemoTopic },
         { "上传照片", kwDemoUploadPicture },
+        { "设置头像", kwDemoHeadPicture },
         { "通用请求", kwDemoGenericRequest },
         { "全部取消", kwDemoCancelAll },
         { "在线状态", kwDemoSessionState },
