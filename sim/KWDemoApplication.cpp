@@ -4,7 +4,7 @@
 
 #include "sim/DemoList.h"
 
-#include "counterparts/natter/NatterScreens.h"
+#include "base/Artwork.h"
 #include "platform/dispatch/WeakCallback.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSNotificationCenter.h"
@@ -225,6 +225,9 @@ platform::PhoneApplication kwDemoApplication()
             { "CFBundleURLSchemes", { KWDemoScheme, KWDemoShareScheme } } },
         { { "CFBundleURLName", "zodoruzApiIdentifier" }, { "CFBundleURLSchemes", { KWDemoChannelScheme } } },
     });
+    // It carries the KW library, whose resource bundle (the dialogs' "local.html", the editor's
+    // pictures) lies in the artwork folder, as the promoter application's does.
+    app.bundlePath = base::artworkDirectory();
     app.makeDelegate = [] { return std::make_shared<KWDemoDelegate>(); };
     return app;
 }

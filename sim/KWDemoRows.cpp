@@ -2,6 +2,7 @@
 
 #include "sim/DemoList.h"
 #include "sim/KWDemoDialogRows.h"
+#include "sim/KWDemoHeadPicRow.h"
 #include "sim/KWDemoOpenApiRows.h"
 #include "sim/KWDemoShareRows.h"
 
@@ -58,6 +59,7 @@ const std::vector<KWDemoRow>& kwDemoRows()
         { "好友", kwDemoFriends },
         { "发表说说", kwDemoTopic },
         { "上传照片", kwDemoUploadPicture },
+        { "设置头像", kwDemoHeadPicture },
         { "发故事", kwDemoStory },
         { "应用邀请", kwDemoInvitation },
         { "挑战", kwDemoChallenge },

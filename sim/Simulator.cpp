@@ -13,7 +13,6 @@
 
 #include "Common/net/ServiceConfig.h"
 #include "backend/core/BackendServer.h"
-#include "base/Artwork.h"
 #include "counterparts/kw/KWApplication.h"
 #include "counterparts/kwbrowser/KWBrowserApplication.h"
 #include "counterparts/mall/ShoppingApplication.h"
@@ -233,12 +232,7 @@ std::optional<std::string> Simulator::startPhone()
     if (auto installed = phone_->installApplication(natterDemoApplication()); !installed.hasValue())
         return "纳特接口 could not be installed: " + installed.error().localizedDescription();
     // The developer application "KW接口", which reaches what the KW library's login side offers.
-    auto kwDemo = kwDemoApplication();
-    // It carries the KW library, whose resource bundle (the dialogs' "local.html") lies in the
-    // artwork folder, as the promoter application's does.
-    if (kwDemo.bundlePath.empty())
-        kwDemo.bundlePath = base::artworkDirectory();
-    if (auto installed = phone_->installApplication(std::move(kwDemo)); !installed.hasValue())
+    if (auto installed = phone_->installApplication(kwDemoApplication()); !installed.hasValue())
         return "KW接口 could not be installed: " + installed.error().localizedDescription();
     screen_ = std::make_unique<PhoneScreen>(phone_, applicationIdentifier_);
     actions_ = std::make_unique<PhoneActions>(*screen_);

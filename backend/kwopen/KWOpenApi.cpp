@@ -124,15 +124,13 @@ nlohmann::json KWOpenPlatform::performOpenApi(const std::string& path, const std
             { { "share_id", id }, { "title", kwApiField(fields, "title") }, { "url", kwApiField(fields, "url") } });
         return { { "ret", 0 }, { "msg", "" }, { "share_id", id } };
     }
-    if (path == "photo/upload_pic" || path == "user/set_user_face") {
+    if (path == "user/set_user_face")
+        return storeUserFaceLocked(uin, user, fields, files);
+    if (path == "photo/upload_pic") {
         auto picture = files.find("picture");
         if (picture == files.end() || picture->second.empty())
             return kwMissing("picture");
         auto id = newId();
-        if (path == "user/set_user_face") {
-            user.face = kwApiField(fields, "picture.filename") + ":" + std::to_string(picture->second.size());
-            return { { "ret", 0 }, { "msg", "" }, { "bytes", picture->second.size() } };
-        }
         post("photo",
             { { "lloc", id }, { "albumid", kwApiField(fields, "albumid") }, { "bytes", picture->second.size() },
                 { "filename", kwApiField(fields, "picture.filename") } });
@@ -210,6 +208,7 @@ void KWOpenPlatform::installControl(ServiceHost& control)
     installAppSideControl(control);
     installDialogsControl(control);
     installLoginControl(control);
+    installUserFaceControl(control);
     control.del("/control/kw/reports", [this](ServiceCall&) {
         std::lock_guard lock(mutex_);
         reports_.clear();

@@ -119,6 +119,7 @@ void KWOpenPlatform::seed()
     scriptedLogin_.reset();
     scriptedMe_.reset();
     webShareImages_.clear();
+    faces_.clear();
 }
 
 void KWOpenPlatform::reset()
@@ -174,6 +175,7 @@ void KWOpenPlatform::install(ServiceHost& host, bool tls)
         installAppSide(host);
         installSsoSide(host);
         installDialogs(host);
+        installUserFace(host);
     }
     host.any("/oauth2.0/m_me", [this](ServiceCall& call) { return answerMe(call); });
     installLoginPages(host, tls);

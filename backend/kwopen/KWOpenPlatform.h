@@ -140,6 +140,12 @@ private:
     void installLoginControl(ServiceHost& control);
     HttpReply answerAuthorizePage(ServiceCall& call);
     HttpReply answerAuthorizeGrant(ServiceCall& call);
+    // The users' head pictures (KWUserFace.cpp): with the lock held, "user/set_user_face" for
+    // `user`; the pictures as "figureurl" serves them, and the control port's read of them.
+    nlohmann::json storeUserFaceLocked(int64_t uin, User& user, const std::map<std::string, std::string>& fields,
+        const std::map<std::string, std::string>& files);
+    void installUserFace(ServiceHost& host);
+    void installUserFaceControl(ServiceHost& control);
     // With the lock held: stores a share (giving it its id and time) and, for Orchard, the
     // user's post; answers the share as stored. Stores a share image and answers its address on
     // the host the phone named.
@@ -180,6 +186,12 @@ private:
     std::optional<std::string> scriptedMe_;
     // The web share's uploaded pictures: "<appid>:<upload id>" -> the image's address.
     std::map<std::string, std::string> webShareImages_;
+    // The pictures "user/set_user_face" stored, by user: the bytes and their media type.
+    struct Face {
+        std::string bytes;
+        std::string type;
+    };
+    std::map<int64_t, Face> faces_;
 };
 
 } // namespace backend

@@ -30,12 +30,27 @@ void UIToolbar::initWithFrame(const CGRect& frame)
 
 void UIToolbar::setItems(std::vector<std::shared_ptr<UIBarButtonItem>> items, bool /*animated*/)
 {
+    const std::weak_ptr<UIBarItemHost> none;
+    for (const auto& old : items_)
+        if (old && std::find(items.begin(), items.end(), old) == items.end())
+            old->setHost(none);
+    items_ = std::move(items);
+    const std::weak_ptr<UIBarItemHost> self = std::static_pointer_cast<UIBarItemHost>(sharedAs<UIToolbar>());
+    for (const auto& item : items_)
+        if (item)
+            item->setHost(self);
+    rebuildItemViews();
+}
+
+void UIToolbar::barItemDidChange() { rebuildItemViews(); }
+
+void UIToolbar::rebuildItemViews()
+{
     for (const auto& view : itemViews_) {
         if (view)
             view->removeFromSuperview();
     }
     itemViews_.clear();
-    items_ = std::move(items);
     for (const auto& item : items_) {
         auto view = item ? barButtonItemView(item, tintColor()) : nullptr;
         if (view)

@@ -3,12 +3,14 @@
 // A bar of buttons, 44 points high, usually at the bottom of a screen. It shows its items from
 // left to right: buttons the bar makes for titled or pictured items (see UIBarButtonItemView),
 // custom views as they are, fixed spaces of their width and flexible spaces that share what room
-// is left. Margins are 12 points at both ends and 8 between items, as on the phone.
+// is left. Margins are 12 points at both ends and 8 between items, as on the phone. The toolbar
+// hosts its items, so a title or state set on an item later shows at once.
 
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "platform/uikit/UIBarItem.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIView.h"
 
@@ -21,7 +23,7 @@ enum UIBarStyle : long {
     UIBarStyleBlack = 1,
 };
 
-class UIToolbar : public UIView {
+class UIToolbar : public UIView, public UIBarItemHost {
 public:
     static std::shared_ptr<UIToolbar> create(const CGRect& frame = CGRectZero);
     static constexpr CGFloat barHeight = 44;
@@ -41,6 +43,7 @@ public:
 
     CGSize sizeThatFits(CGSize size) override;
     void layoutSubviews() override;
+    void barItemDidChange() override;
 
 protected:
     UIToolbar() = default;
@@ -48,6 +51,8 @@ protected:
 
 private:
     void updateBackground();
+    // Makes the views of the items anew.
+    void rebuildItemViews();
 
     std::vector<std::shared_ptr<UIBarButtonItem>> items_;
     std::vector<std::shared_ptr<UIView>> itemViews_;

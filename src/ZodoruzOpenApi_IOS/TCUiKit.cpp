@@ -103,6 +103,7 @@ void TCUiKit::closeWindow()
 {
     if (!window_)
         return;
+    reportHeadImageWindowClosing();
     const auto window = window_;
     window->setRootViewController(nullptr);
     window->setHidden(true);

@@ -18,12 +18,15 @@
 
 namespace platform {
 class NSTimer;
+class UIImage;
 class UIViewController;
 class UIWindow;
 } // namespace platform
 
 class APIResponse;
 class TCLoginViewKit;
+class SetHeadImageViewController;
+class setHeadImageDelegate;
 
 class TCUiKit final : public std::enable_shared_from_this<TCUiKit> {
 public:
@@ -62,8 +65,33 @@ public:
     }
     const std::optional<std::string>& appId() const { return appId_; }
 
+    // The head-image editor (TCUiKitHeadImage.cpp). No image: null. The editor gets the file name
+    // ("kwPic" when none), the nick, the delegate and the application id; the image and the nick
+    // follow through `onTimerSetPic` shortly after.
+    std::shared_ptr<SetHeadImageViewController> getHeadImageViewController(std::weak_ptr<setHeadImageDelegate> delegate,
+        std::shared_ptr<const platform::UIImage> image, std::optional<std::string> fileName,
+        std::optional<std::string> userNick);
+    // Shows a new editor in the presenter's own window; NO without an image or while the window shows.
+    bool popSetHeadImageViewWnd(std::weak_ptr<setHeadImageDelegate> delegate,
+        std::shared_ptr<const platform::UIImage> image, std::optional<std::string> fileName,
+        std::optional<std::string> userNick);
+    void onTimerSetPic();
+
 private:
     TCUiKit() = default;
+
+    // The head-image editor (TCUiKitHeadImage.cpp).
+    struct HeadImageTimerInfo {
+        std::shared_ptr<const platform::UIImage> image;
+        std::optional<std::string> nick;
+    };
+    std::shared_ptr<SetHeadImageViewController> makeHeadImageEditor(std::weak_ptr<setHeadImageDelegate> delegate,
+        const std::optional<std::string>& fileName, const std::optional<std::string>& userNick);
+    void scheduleSetPic(double seconds, std::shared_ptr<const platform::UIImage> image,
+        std::optional<std::string> userNick);
+    // The usage report of an editor's window as it closes.
+    void reportHeadImageWindowClosing();
+    std::optional<HeadImageTimerInfo> timerUserInfo_;
 
     std::shared_ptr<platform::UIWindow> window_;
     std::weak_ptr<platform::UIWindow> keywindow_;

@@ -39,6 +39,7 @@
 #include "src/ZodoruzOpenApi_IOS/TCLoginViewDelegate.h"
 #include "src/ZodoruzOpenApi_IOS/ZDWebViewKit.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzSessionDelegate.h"
+#include "src/ZodoruzOpenApi_IOS/setHeadImageDelegate.h"
 
 class TCAPIRequest;
 class TCAPIRequestCallback;
@@ -56,6 +57,13 @@ class NSTimer;
 class NSURL;
 } // namespace platform
 
+// The dictionary `setUserHeadpic` takes: "pic", the image, and "filename", the name it is sent
+// under ("kwPic" when missing or empty).
+struct ZodoruzHeadpicInfo {
+    std::shared_ptr<const platform::UIImage> pic;
+    std::optional<std::string> filename;
+};
+
 class ZodoruzOAuth : public APIBaseTarget,
                      public ZodoruzSessionDelegate,
                      public ZodoruzRequestDelegate,
@@ -63,6 +71,7 @@ class ZodoruzOAuth : public APIBaseTarget,
                      public APIBaseDelegate,
                      public TCLoginViewDelegate,
                      public ZDWebViewKitDelegate,
+                     public setHeadImageDelegate,
                      public std::enable_shared_from_this<ZodoruzOAuth> {
 public:
     // -[ZodoruzOAuth initWithAppId:andDelegate:]
@@ -301,6 +310,27 @@ public:
     // the session delegate. Every other address loads.
     bool webViewKitShouldStartLoadWithRequest(const std::shared_ptr<ZDWebViewKit>& kit,
         const std::shared_ptr<platform::NSURLRequest>& request, platform::UIWebViewNavigationType type) override;
+    // --- Head picture (ZodoruzOAuthHeadPic.cpp) ---
+    // NO without a valid session and open id. A picture of at most 3264 × 2448 opens the
+    // head-image editor in the library's own window (the nickname is fetched for it when none is
+    // known); no picture, or a larger one, is answered at once through the session delegate's
+    // `setUserHeadpicResponse` (retCode 1, detailRetCode 65536). YES otherwise.
+    bool setUserHeadpic(const ZodoruzHeadpicInfo& info);
+    // The same, but the editor is handed back through `viewController` for the application to
+    // present.
+    bool setUserHeadpic(const ZodoruzHeadpicInfo& info, std::shared_ptr<platform::UIViewController>& viewController);
+    // The editor's picture: sent to "user/set_user_face" as PNG, or as JPEG at 0.5 when the PNG
+    // is over 102,400 bytes; the call's number, or -1 when nothing was sent.
+    std::int32_t didFinishedSetUserLocalPic(const std::shared_ptr<SetHeadImageViewController>& controller,
+        const std::shared_ptr<const platform::UIImage>& image, const std::string& fileName) override;
+    // The editor is done: it closes 0.1 s later.
+    void didCancelled(std::int32_t seq) override;
+    void onTimerCloseTcWindow();
+    // The upload's answer: to the editor, then (converted) to the session delegate.
+    void setUserHeadpicResponse(const std::shared_ptr<APIResponse>& response) override;
+    // The nickname fetched for the editor: stored, and handed to the editor; the delegate hears
+    // nothing of it.
+    void getUserInfoNotUserResponse(const std::shared_ptr<APIResponse>& response);
 
     bool isZodoruzOAuthFacade() const override { return true; }
 
@@ -316,6 +346,8 @@ private:
     ZodoruzOAuth() = default;
     // One plain call of the open platform (ZodoruzOAuthOpenApi.cpp).
     bool sendPlainCall(const ZodoruzPlainCall& call, nlohmann::json& params);
+    // The same, answering the call sent (null when nothing was sent).
+    std::shared_ptr<APIBase> startPlainCall(const ZodoruzPlainCall& call, nlohmann::json& params);
     void answerPlainCall(const ZodoruzPlainCall& call, const std::shared_ptr<APIResponse>& response);
     void appBecomeActive();
     void showNetworkAlert();

@@ -17,21 +17,9 @@
 #include "src/ZodoruzOpenApi_IOS/Common/TCDataReport.h"
 #include "src/ZodoruzOpenApi_IOS/Common/TCOSDKEndpoints.h"
 #include "src/ZodoruzOpenApi_IOS/Common/TCOpenSDKErrorUtil.h"
+#include "src/ZodoruzOpenApi_IOS/TCUiKit.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzApiUtil.h"
-
-// What a plain call's answer does before it reaches the delegate.
-enum class ZodoruzConversion { None, ServerRet };
-
-// One row of the open platform's plain calls.
-struct ZodoruzPlainCall {
-    const char* path;
-    const char* method;
-    const char* selector; // the session delegate's operation, and the facade's handler of that name
-    void (ZodoruzOAuth::*handler)(const std::shared_ptr<APIResponse>&);
-    ZodoruzConversion conversion;
-    const char* usage; // the usage record made after sending, or null
-    bool progress; // the facade hears the upload's progress
-};
+#include "src/ZodoruzOpenApi_IOS/ZodoruzPlainCall.h"
 
 namespace {
 
@@ -40,6 +28,9 @@ using Conversion = ZodoruzConversion;
 
 const PlainCall kGetUserInfo { "user/get_simple_userinfo", "GET",
     "getUserInfoResponse:", &ZodoruzOAuth::getUserInfoResponse, Conversion::None, nullptr, false };
+// The nickname for the head-image editor: the answer goes to the editor, never to the delegate.
+const PlainCall kGetUserInfoForEditor { "user/get_simple_userinfo", "GET",
+    "getUserInfoResponse:", &ZodoruzOAuth::getUserInfoNotUserResponse, Conversion::None, nullptr, false };
 const PlainCall kListAlbum { "photo/list_album", "GET", "getListAlbumResponse:", &ZodoruzOAuth::getListAlbumResponse,
     Conversion::None, nullptr, false };
 const PlainCall kListPhoto { "photo/list_photo", "GET", "getListPhotoResponse:", &ZodoruzOAuth::getListPhotoResponse,
@@ -102,8 +93,13 @@ std::optional<std::string> ZodoruzOAuth::stringByTCOSDKReplacingHtmlEscapes(cons
 
 bool ZodoruzOAuth::sendPlainCall(const ZodoruzPlainCall& row, nlohmann::json& params)
 {
+    return startPlainCall(row, params) != nullptr;
+}
+
+std::shared_ptr<APIBase> ZodoruzOAuth::startPlainCall(const ZodoruzPlainCall& row, nlohmann::json& params)
+{
     if (!isSessionValid() || !isOpenIdValid())
-        return false;
+        return nullptr;
     const auto handler = row.handler;
     APIBaseSelector selector = [handler](APIBaseTarget& target, const std::shared_ptr<APIResponse>& response) {
         if (auto* facade = dynamic_cast<ZodoruzOAuth*>(&target))
@@ -121,7 +117,7 @@ bool ZodoruzOAuth::sendPlainCall(const ZodoruzPlainCall& row, nlohmann::json& pa
     addAPIRequest(call);
     if (row.usage)
         TCDataReport::staReportApi(row.usage);
-    return true;
+    return call;
 }
 
 void ZodoruzOAuth::answerPlainCall(const ZodoruzPlainCall& row, const std::shared_ptr<APIResponse>& response)
@@ -144,6 +140,11 @@ void ZodoruzOAuth::answerPlainCall(const ZodoruzPlainCall& row, const std::share
 bool ZodoruzOAuth::getUserInfo()
 {
     nlohmann::json params = nlohmann::json::object();
+    // The head-image editor asked for the nickname: this one answer goes to the editor.
+    if (!userGetUserInfo_) {
+        userGetUserInfo_ = true;
+        return sendPlainCall(kGetUserInfoForEditor, params);
+    }
     return sendPlainCall(kGetUserInfo, params);
 }
 
@@ -183,6 +184,20 @@ void ZodoruzOAuth::getUserInfoResponse(const std::shared_ptr<APIResponse>& respo
     if (const auto nickname = nicknameOf(response))
         userNick_ = nickname;
     answerPlainCall(kGetUserInfo, response);
+}
+
+void ZodoruzOAuth::getUserInfoNotUserResponse(const std::shared_ptr<APIResponse>& response)
+{
+    if (!response)
+        return;
+    const auto self = shared_from_this();
+    deleteAPIRequestBySeq(seqKey(response->seq));
+    const auto nickname = nicknameOf(response);
+    if (!nickname)
+        return;
+    userNick_ = nickname;
+    if (tcUiKit_)
+        tcUiKit_->setViewControllerData(nlohmann::json { { "nick", *nickname } });
 }
 
 void ZodoruzOAuth::getListAlbumResponse(const std::shared_ptr<APIResponse>& r) { answerPlainCall(kListAlbum, r); }

@@ -176,5 +176,55 @@ TEST_F(KWOpenPlatformTest, TheLoginsAnswersCanBeScriptedOnce)
     }
 }
 
+TEST_F(KWOpenPlatformTest, AHeadPictureIsStoredOnlyWhenItIsAnImageAndIsServedAsTheFace)
+{
+    auto token = control("POST", "/control/kw/tokens",
+        { { "appId", "1104862731" }, { "uin", 10001 }, { "scope", { "set_user_face" } } });
+    ASSERT_TRUE(token.value("ok", false)) << token.dump();
+    const auto form = [&](const std::string& picture) {
+        std::string body;
+        for (const auto& [key, value] :
+            { std::pair<std::string, std::string> { "access_token", token["accessToken"].get<std::string>() },
+                { "openid", token["openId"].get<std::string>() }, { "oauth_consumer_key", "1104862731" } })
+            body += "--b0\r\nContent-Disposition: form-data; name=\"" + key + "\"\r\n\r\n" + value + "\r\n";
+        if (!picture.empty())
+            body += "--b0\r\nContent-Disposition: form-data; name=\"picture\"; filename=\"face.png\"\r\n"
+                    "Content-Type: image/jpeg\r\n\r\n"
+                + picture + "\r\n";
+        return body + "--b0--\r\n";
+    };
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "rest of a picture";
+    const struct {
+        const char* name;
+        std::string picture;
+        int ret;
+    } cases[] = {
+        { "a PNG", png, 0 },
+        { "text is no picture", "hello, not an image", 100000 },
+        { "no picture", "", 100001 },
+    };
+    auto tlsClient = kwTls();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto answer = tlsClient->Post("/user/set_user_face", form(c.picture), "multipart/form-data; boundary=b0");
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(parseJson(answer->body).value("ret", -1), c.ret) << answer->body;
+        // Only the PNG was kept: a refused upload leaves the face as it was.
+        auto face = kw()->Get("/face/10001.png");
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->status, 200);
+        EXPECT_EQ(face->body, png);
+        EXPECT_EQ(face->get_header_value("Content-Type"), "image/png");
+    }
+    const auto user = control("GET", "/control/kw/users/10001");
+    EXPECT_EQ(user["user"].value("face", ""), "face.png:" + std::to_string(png.size())) << user.dump();
+    auto stored = client(ports_.control)->Get("/control/kw/users/10001/face");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->body, png);
+    auto none = kw()->Get("/face/10002.png");
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->status, 404) << "a user who set no face";
+}
+
 } // namespace
 } // namespace backend::testing

@@ -62,4 +62,33 @@ TEST_F(UIToolbarTest, FlexibleSpacesPushItemsToTheEdgesAndTapsRunTheActions)
     EXPECT_NE(driver.findViewByText("选取"), nullptr);
 }
 
+TEST_F(UIToolbarTest, AnItemChangedLaterShowsAtOnceAndAnItemTakenOffIsNoLongerFollowed)
+{
+    int taps = 0;
+    auto select = UIBarButtonItem::createWithTitle("选取", UIBarButtonItemStyleDone,
+        [&](const std::shared_ptr<UIBarButtonItem>&) { ++taps; });
+    auto other = UIBarButtonItem::createWithTitle("取消", UIBarButtonItemStyleDone, nullptr);
+    toolbar->setItems({ select, other });
+    window->updateIfNeeded();
+    UIDriver driver(window);
+
+    select->setTitle(std::string("重试"));
+    window->updateIfNeeded();
+    EXPECT_EQ(driver.findViewByText("选取"), nullptr);
+    ASSERT_TRUE(driver.tapText("重试"));
+    EXPECT_EQ(taps, 1);
+
+    select->setEnabled(false);
+    window->updateIfNeeded();
+    static_cast<void>(driver.tapText("重试"));
+    EXPECT_EQ(taps, 1) << "a disabled item's button takes no tap";
+
+    // Once off the bar, the item's changes no longer touch it.
+    toolbar->setItems({ other });
+    select->setTitle(std::string("再选"));
+    window->updateIfNeeded();
+    EXPECT_EQ(driver.findViewByText("再选"), nullptr);
+    EXPECT_EQ(toolbar->itemViews().size(), 1u);
+}
+
 } // namespace

@@ -94,6 +94,16 @@ public:
         calls.push_back("sendStoryResponse:");
         responses.push_back(response);
     }
+    void setUserHeadpicResponse(const std::shared_ptr<APIResponse>& response) override
+    {
+        calls.push_back("setUserHeadpicResponse:");
+        responses.push_back(response);
+    }
+    void zodoruzOAuthDoCloseViewController(ZodoruzOAuth&,
+        const std::shared_ptr<platform::UIViewController>& viewController) override
+    {
+        calls.push_back(std::string("zodoruzOAuth:doCloseViewController: ") + (viewController ? "editor" : "none"));
+    }
     void responseDidReceived(const std::shared_ptr<APIResponse>& response, const std::string& message) override
     {
         calls.push_back("responseDidReceived:forMessage: " + message);

@@ -8,7 +8,10 @@
 
 #include "platform/foundation/NSDate.h"
 #include "platform/net/NSURL.h"
+#include "platform/uikit/UIImage.h"
 #include "src/ZodoruzOpenApi_IOS/Common/TCAPIRequest.h"
+#include "src/ZodoruzOpenApi_IOS/SetHeadImageViewController.h"
+#include "src/ZodoruzOpenApi_IOS/TCUiKit.h"
 #include "src/ZodoruzOpenApi_IOS/ZodoruzApi/ZodoruzApiUtil.h"
 #include "tests/src/ZodoruzOpenApi_IOS/KWLoginPhone.h"
 
@@ -146,6 +149,66 @@ TEST_F(KWOpenApiSessionTest, GenericRequestsNeedAnAddressAndGetOrPost)
         }
     }
     oauth->cancelAllAPIRequest();
+}
+
+TEST_F(KWOpenApiSessionTest, AHeadPictureUpTo3264By2448OpensTheEditorAndALargerOneIsRefusedAtOnce)
+{
+    // A known nickname: the editor needs no profile call.
+    oauth->setUserNick(std::string("王建国"));
+    delegate->answers = { "setUserHeadpicResponse:", "zodoruzOAuth:doCloseViewController:" };
+    const auto picture = [](long width, long height) {
+        return platform::UIImage::imageWithBitmap(platform::Bitmap(width, height, { 9, 9, 9, 255 }));
+    };
+    const struct {
+        const char* name;
+        std::shared_ptr<const platform::UIImage> pic;
+        bool opens;
+    } cases[] = {
+        { "at the limit", picture(3264, 2448), true },
+        { "one column more", picture(3265, 2448), false },
+        { "no picture", nullptr, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate->calls.clear();
+        delegate->responses.clear();
+        std::shared_ptr<platform::UIViewController> editor;
+        EXPECT_TRUE(oauth->setUserHeadpic({ c.pic, std::string("face.png") }, editor));
+        EXPECT_EQ(editor != nullptr, c.opens);
+        if (c.opens) {
+            ASSERT_TRUE(oauth->tcUiKit());
+            EXPECT_EQ(oauth->tcUiKit()->headImageViewController(), editor);
+            EXPECT_FALSE(oauth->tcUiKit()->window()) << "the application presents the controller itself";
+            const auto headImage = std::dynamic_pointer_cast<SetHeadImageViewController>(editor);
+            ASSERT_TRUE(headImage);
+            EXPECT_EQ(headImage->fileName(), std::optional<std::string>("face.png"));
+            EXPECT_TRUE(delegate->calls.empty());
+            continue;
+        }
+        ASSERT_EQ(delegate->calls, std::vector<std::string> { "setUserHeadpicResponse:" });
+        const auto& refusal = delegate->responses.at(0);
+        EXPECT_EQ(refusal->retCode, 1);
+        EXPECT_EQ(refusal->detailRetCode, 65536);
+        EXPECT_EQ(refusal->errorMsg, std::optional<std::string>("设置头像图片过大, 需要小于(3264 * 2448)"));
+    }
+    EXPECT_EQ(oauth->apiRequestCount(), 0u) << "nothing went to the open platform";
+
+    // The editor done: 0.1 s later the delegate hears of it and the presenter lets the editor go.
+    delegate->calls.clear();
+    oauth->didCancelled(-1);
+    platform::RunLoop::main().advance(0.05);
+    EXPECT_TRUE(delegate->calls.empty());
+    platform::RunLoop::main().advance(0.1);
+    EXPECT_EQ(delegate->calls, std::vector<std::string> { "zodoruzOAuth:doCloseViewController: editor" });
+    EXPECT_FALSE(oauth->tcUiKit()->headImageViewController());
+
+    // Without a session the editor never opens.
+    oauth->setAccessToken(std::nullopt);
+    std::shared_ptr<platform::UIViewController> none;
+    EXPECT_FALSE(oauth->setUserHeadpic({ picture(100, 100), std::nullopt }, none));
+    EXPECT_FALSE(oauth->setUserHeadpic({ picture(100, 100), std::nullopt }));
+    EXPECT_FALSE(none);
+    EXPECT_EQ(oauth->didFinishedSetUserLocalPic(nullptr, picture(100, 100), "x"), -1) << "nothing in flight";
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIViewController.h"
 #include "src/ZodoruzOpenApi_IOS/TCUiViewControllerPro.h"
+#include "src/ZodoruzOpenApi_IOS/setHeadImageDelegate.h"
 
 namespace platform {
 class NSTimer;
@@ -40,21 +41,6 @@ class UIToolbar;
 class APIResponse;
 class SetHeadImageViewController;
 class UINotifyView;
-
-class setHeadImageDelegate {
-public:
-    virtual ~setHeadImageDelegate() = default;
-    // The picture cut from the frame, under `fileName`. The answer is the request number of the
-    // upload, or -1 when the delegate does not take the picture.
-    virtual std::int32_t didFinishedSetUserLocalPic(const std::shared_ptr<SetHeadImageViewController>& /*controller*/,
-        const std::shared_ptr<const platform::UIImage>& /*image*/, const std::string& /*fileName*/)
-    {
-        return -1;
-    }
-    // The screen is finished (cancelled, or done after a success); `seq` is the running request's
-    // number or -1.
-    virtual void didCancelled(std::int32_t /*seq*/) { }
-};
 
 // The square frame: a white line of width 1 around its own bounds.
 class DestRectView final : public platform::UIView {

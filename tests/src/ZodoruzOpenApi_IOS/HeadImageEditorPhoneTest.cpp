@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,7 @@
 #include "src/ZodoruzOpenApi_IOS/TCUiKit.h"
 #include "src/ZodoruzOpenApi_IOS/UINotifyView.h"
 #include "tests/backend/BackendFixture.h"
+#include "tests/src/ZodoruzOpenApi_IOS/KWScreensPhone.h"
 #include "tests/support/TemporaryDirectory.h"
 
 namespace {
@@ -51,12 +53,12 @@ using platform::CGRectMake;
 constexpr char kEditorApp[] = "com.test.headimage";
 constexpr char kEditorAppId[] = "1104862731";
 
-std::shared_ptr<const platform::UIImage> picture(long width, long height)
+std::shared_ptr<const platform::UIImage> editorPicture(long width, long height)
 {
     return platform::UIImage::imageWithBitmap(platform::Bitmap(width, height, { 40, 90, 160, 255 }));
 }
 
-std::shared_ptr<APIResponse> response(std::int32_t retCode, nlohmann::json body)
+std::shared_ptr<APIResponse> editorResponse(std::int32_t retCode, nlohmann::json body)
 {
     auto answer = std::make_shared<APIResponse>();
     answer->retCode = retCode;
@@ -88,26 +90,6 @@ public:
     std::vector<std::int32_t> cancelled;
 };
 
-class EditorAppDelegate : public platform::UIApplicationDelegate {
-public:
-    bool applicationDidFinishLaunchingWithOptions(const std::shared_ptr<platform::UIApplication>&,
-        const nlohmann::json&) override
-    {
-        window_ = platform::UIWindow::create(platform::UIScreen::mainScreen().bounds());
-        auto home = platform::UIViewController::create();
-        auto label = platform::UILabel::create(CGRectMake(20, 100, 280, 40));
-        label->setText("应用首页");
-        home->view()->addSubview(label);
-        window_->setRootViewController(home);
-        window_->makeKeyAndVisible();
-        return true;
-    }
-    std::shared_ptr<platform::UIWindow> window() const override { return window_; }
-
-private:
-    std::shared_ptr<platform::UIWindow> window_;
-};
-
 class HeadImageEditorPhoneTest : public backend::testing::BackendFixture {
 protected:
     void SetUp() override
@@ -116,6 +98,7 @@ protected:
         if (HasFatalFailure())
             return;
         platform::RunLoop::main().resetForTesting();
+        platform::RunLoop::main().useVirtualClockForTesting();
         platform::NetworkHostMap::shared().mapHost(TCOSDKEndpoints::kReportHost, 80, ports_.kwOpen);
         auto made = platform::SimulatedPhone::create(folder.path() / "device");
         ASSERT_TRUE(made.hasValue());
@@ -125,7 +108,7 @@ protected:
         application.displayName = "头像测试";
         // The library's resource bundle lies in the artwork folder.
         application.bundlePath = base::artworkDirectory();
-        application.makeDelegate = [] { return std::make_shared<EditorAppDelegate>(); };
+        application.makeDelegate = [] { return std::make_shared<fieldlark::test::KWScreensAppDelegate>(); };
         ASSERT_TRUE(phone->installApplication(application).hasValue());
         ASSERT_TRUE(phone->launchApplication(kEditorApp));
         scope = std::make_unique<platform::ApplicationContext::Scope>(phone->applicationContext(kEditorApp));
@@ -151,6 +134,17 @@ protected:
         return delegate ? delegate->window() : nullptr;
     }
 
+    // Runs the loop until `done` holds; while nothing is ready to run, the virtual clock moves on
+    // in small steps, as time passes for a person waiting at the screen.
+    static bool waitFor(const std::function<bool()>& done)
+    {
+        return runUntil([&] {
+            if (!done() && platform::RunLoop::main().isIdle())
+                platform::RunLoop::main().advance(0.01);
+            return done();
+        });
+    }
+
     // Opens the editor in the presenter's window and waits until it shows the image.
     std::shared_ptr<SetHeadImageViewController> openEditor(std::shared_ptr<const platform::UIImage> image,
         std::optional<std::string> nick = std::string("王建国"))
@@ -161,7 +155,7 @@ protected:
         EXPECT_TRUE(editor);
         if (!editor)
             return nullptr;
-        EXPECT_TRUE(runUntil([&] { return editor->image() != nullptr; }));
+        EXPECT_TRUE(waitFor([&] { return editor->image() != nullptr; }));
         return editor;
     }
 
@@ -202,7 +196,7 @@ protected:
 
     void setNetwork(const platform::NetworkState& state) { phone->device()->network().setState(state); }
 
-    fieldlark::test::TemporaryDirectory folder;
+    TemporaryDirectory folder;
     std::shared_ptr<platform::SimulatedPhone> phone;
     std::unique_ptr<platform::ApplicationContext::Scope> scope;
     std::shared_ptr<TCUiKit> kit;
@@ -211,7 +205,7 @@ protected:
 
 TEST_F(HeadImageEditorPhoneTest, TheEditorShowsInItsOwnWindowWithTheFrameBetweenTheBands)
 {
-    const auto editor = openEditor(picture(640, 480));
+    const auto editor = openEditor(editorPicture(640, 480));
     ASSERT_TRUE(editor);
     EXPECT_EQ(platform::UIApplication::sharedApplication()->keyWindow(), kit->window());
     EXPECT_FALSE(platform::CGRectIntersectsRect(appWindow()->frame(), platform::UIScreen::mainScreen().bounds()))
@@ -247,7 +241,7 @@ TEST_F(HeadImageEditorPhoneTest, TheEditorShowsInItsOwnWindowWithTheFrameBetween
     EXPECT_TRUE(backendHasReport("10653"));
 
     // A second editor while the window shows is refused and changes nothing.
-    EXPECT_FALSE(kit->popSetHeadImageViewWnd(delegate, picture(200, 200), std::string(), std::nullopt));
+    EXPECT_FALSE(kit->popSetHeadImageViewWnd(delegate, editorPicture(200, 200), std::string(), std::nullopt));
     EXPECT_EQ(kit->window()->rootViewController(), editor);
     platform::RunLoop::main().advance(1);
     EXPECT_EQ(editor->image()->size(), platform::CGSizeMake(640, 480));
@@ -255,7 +249,7 @@ TEST_F(HeadImageEditorPhoneTest, TheEditorShowsInItsOwnWindowWithTheFrameBetween
 
 TEST_F(HeadImageEditorPhoneTest, ASmallSquareImageIsZoomedUpToTheFrame)
 {
-    const auto editor = openEditor(picture(200, 200));
+    const auto editor = openEditor(editorPicture(200, 200));
     ASSERT_TRUE(editor);
     EXPECT_NEAR(editor->scrollView()->zoomScale(), 1.6, 1e-9);
     EXPECT_NEAR(editor->scrollView()->maximumZoomScale(), 3.2, 1e-9);
@@ -264,7 +258,7 @@ TEST_F(HeadImageEditorPhoneTest, ASmallSquareImageIsZoomedUpToTheFrame)
 
 TEST_F(HeadImageEditorPhoneTest, APinchZoomsAndTheCropFollowsTheZoom)
 {
-    const auto editor = openEditor(picture(640, 480));
+    const auto editor = openEditor(editorPicture(640, 480));
     ASSERT_TRUE(editor);
     platform::UIDriver driver(kit->window());
     ASSERT_TRUE(driver.pinch(editor->scrollView(), 1.5)) << driver.lastError();
@@ -276,7 +270,7 @@ TEST_F(HeadImageEditorPhoneTest, APinchZoomsAndTheCropFollowsTheZoom)
 
     delegate->answers = { 12 };
     ASSERT_TRUE(tap("选取"));
-    ASSERT_TRUE(runUntil([&] { return !delegate->handed.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !delegate->handed.empty(); }));
     // At zoom 1 the inner square of the frame is 318 image points.
     EXPECT_EQ(delegate->handed[0].size, platform::CGSizeMake(318, 318));
     EXPECT_EQ(delegate->handed[0].fileName, "kwPic");
@@ -289,25 +283,25 @@ TEST_F(HeadImageEditorPhoneTest, APinchZoomsAndTheCropFollowsTheZoom)
 
 TEST_F(HeadImageEditorPhoneTest, AStrongReductionIsRedrawnAt640)
 {
-    const auto editor = openEditor(picture(2000, 2000));
+    const auto editor = openEditor(editorPicture(2000, 2000));
     ASSERT_TRUE(editor);
     editor->scrollView()->setZoomScale(0.25);
     editor->scrollView()->setContentOffset({ 0, -124 });
     delegate->answers = { 3 };
     ASSERT_TRUE(tap("选取"));
-    ASSERT_TRUE(runUntil([&] { return !delegate->handed.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return !delegate->handed.empty(); }));
     EXPECT_EQ(delegate->handed[0].size, platform::CGSizeMake(640, 640)) << "a 1272-point crop is redrawn";
 }
 
 TEST_F(HeadImageEditorPhoneTest, SuccessShowsTheNoticeAndTheScreenIsDoneAMomentLater)
 {
-    const auto editor = openEditor(picture(640, 480));
+    const auto editor = openEditor(editorPicture(640, 480));
     ASSERT_TRUE(editor);
     delegate->answers = { 21 };
     ASSERT_TRUE(tap("选取"));
-    ASSERT_TRUE(runUntil([&] { return editor->seq() == 21; }));
+    ASSERT_TRUE(waitFor([&] { return editor->seq() == 21; }));
 
-    EXPECT_TRUE(kit->setViewControllerResponse(response(0, { { "ret", 0 } })));
+    EXPECT_TRUE(kit->setViewControllerResponse(editorResponse(0, { { "ret", 0 } })));
     ASSERT_TRUE(editor->notify());
     EXPECT_TRUE(showsText("设置成功"));
     EXPECT_TRUE(editor->notify()->image()) << "the bundle's success picture";
@@ -344,16 +338,16 @@ TEST_F(HeadImageEditorPhoneTest, FailedResponsesKeepTheScreenOpenWithRetry)
         { "the server refused", 0, { { "ret", 100030 } }, SetHeadImageViewController::kSetFailureText, false },
         { "a ret that is no number: an empty notice, then done", 0, { { "ret", "abc" } }, nullptr, true },
     };
-    const auto editor = openEditor(picture(640, 480));
+    const auto editor = openEditor(editorPicture(640, 480));
     ASSERT_TRUE(editor);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         delegate->cancelled.clear();
         delegate->answers = { 5 };
-        ASSERT_TRUE(runUntil([&] { return editor->selectBtn()->isEnabled(); }));
+        ASSERT_TRUE(waitFor([&] { return editor->selectBtn()->isEnabled(); }));
         ASSERT_TRUE(tap(editor->selectBtn()->title().value_or("")));
-        ASSERT_TRUE(runUntil([&] { return editor->seq() == 5; }));
-        EXPECT_TRUE(editor->setViewControllerResponse(response(c.retCode, c.body)));
+        ASSERT_TRUE(waitFor([&] { return editor->seq() == 5; }));
+        EXPECT_TRUE(editor->setViewControllerResponse(editorResponse(c.retCode, c.body)));
         ASSERT_TRUE(editor->notify());
         if (c.text) {
             EXPECT_TRUE(showsText(c.text));
@@ -372,12 +366,12 @@ TEST_F(HeadImageEditorPhoneTest, FailedResponsesKeepTheScreenOpenWithRetry)
 
 TEST_F(HeadImageEditorPhoneTest, OfflineAtSelectAsksToCheckTheNetworkAndSendsNothing)
 {
-    const auto editor = openEditor(picture(640, 480));
+    const auto editor = openEditor(editorPicture(640, 480));
     ASSERT_TRUE(editor);
     delegate->answers = { 8 };
     setNetwork(platform::NetworkState::offline());
     ASSERT_TRUE(tap("选取"));
-    ASSERT_TRUE(runUntil([&] { return showsText(SetHeadImageViewController::kNetworkFailureText); }));
+    ASSERT_TRUE(waitFor([&] { return showsText(SetHeadImageViewController::kNetworkFailureText); }));
     EXPECT_TRUE(showsText("重试"));
     EXPECT_TRUE(editor->selectBtn()->isEnabled());
     EXPECT_FALSE(editor->isSetUserPic());
@@ -386,7 +380,7 @@ TEST_F(HeadImageEditorPhoneTest, OfflineAtSelectAsksToCheckTheNetworkAndSendsNot
     setNetwork(platform::NetworkState::wifi());
     platform::RunLoop::main().advance(1.2);
     ASSERT_TRUE(tap("重试"));
-    ASSERT_TRUE(runUntil([&] { return delegate->handed.size() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return delegate->handed.size() == 1; }));
     EXPECT_EQ(editor->seq(), 8);
     EXPECT_TRUE(delegate->cancelled.empty()) << "a failure never reports the screen done";
     EXPECT_TRUE(backendHasReport("10657"));
@@ -404,7 +398,7 @@ TEST_F(HeadImageEditorPhoneTest, ARefusedPictureIsFollowedByTheMiddleOfTheImage)
         { "the second is taken", { -1, 9 }, 2, 9, true },
         { "both refused", { -1, -1 }, 2, -1, false },
     };
-    const auto editor = openEditor(picture(640, 480));
+    const auto editor = openEditor(editorPicture(640, 480));
     ASSERT_TRUE(editor);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -412,7 +406,7 @@ TEST_F(HeadImageEditorPhoneTest, ARefusedPictureIsFollowedByTheMiddleOfTheImage)
         delegate->answers = c.answers;
         editor->setUserHeadPicResponse(nullptr);
         ASSERT_TRUE(tap(editor->selectBtn()->title().value_or("")));
-        ASSERT_TRUE(runUntil([&] { return delegate->handed.size() == c.handed; }));
+        ASSERT_TRUE(waitFor([&] { return delegate->handed.size() == c.handed; }));
         // The middle square: side 240 (half the shorter side) at (160, 120).
         EXPECT_EQ(delegate->handed[1].size, platform::CGSizeMake(240, 240));
         EXPECT_EQ(editor->seq(), c.seq);
@@ -423,7 +417,7 @@ TEST_F(HeadImageEditorPhoneTest, ARefusedPictureIsFollowedByTheMiddleOfTheImage)
 
 TEST_F(HeadImageEditorPhoneTest, CancelReportsTheScreenDoneAndTheWindowCloses)
 {
-    const auto editor = openEditor(picture(640, 480), std::nullopt);
+    const auto editor = openEditor(editorPicture(640, 480), std::nullopt);
     ASSERT_TRUE(editor);
     ASSERT_TRUE(tap("取消"));
     ASSERT_EQ(delegate->cancelled, std::vector<std::int32_t> { -1 });
@@ -436,7 +430,7 @@ TEST_F(HeadImageEditorPhoneTest, CancelReportsTheScreenDoneAndTheWindowCloses)
 TEST_F(HeadImageEditorPhoneTest, AControllerForTheApplicationGetsItsImageShortlyAfter)
 {
     EXPECT_FALSE(kit->getHeadImageViewController(delegate, nullptr, std::nullopt, std::nullopt));
-    const auto editor = kit->getHeadImageViewController(delegate, picture(300, 400), std::nullopt, std::nullopt);
+    const auto editor = kit->getHeadImageViewController(delegate, editorPicture(300, 400), std::nullopt, std::nullopt);
     ASSERT_TRUE(editor);
     EXPECT_EQ(kit->headImageViewController(), editor);
     EXPECT_EQ(editor->fileName(), std::optional<std::string>("kwPic"));
@@ -452,12 +446,12 @@ TEST_F(HeadImageEditorPhoneTest, AControllerForTheApplicationGetsItsImageShortly
     EXPECT_EQ(editor->nick(), std::optional<std::string>("李春花"));
     EXPECT_FALSE(editor->setViewControllerData(nlohmann::json { { "nick", "" } }));
     EXPECT_FALSE(editor->setViewControllerData(nlohmann::json { { "nick", 5 } }));
-    EXPECT_TRUE(kit->setViewControllerResponse(response(0, { { "ret", 0 } })));
+    EXPECT_TRUE(kit->setViewControllerResponse(editorResponse(0, { { "ret", 0 } })));
 }
 
 TEST_F(HeadImageEditorPhoneTest, AnEditorGoneBeforeItsTimersRunsNothing)
 {
-    auto editor = kit->getHeadImageViewController(delegate, picture(640, 480), std::nullopt, std::nullopt);
+    auto editor = kit->getHeadImageViewController(delegate, editorPicture(640, 480), std::nullopt, std::nullopt);
     ASSERT_TRUE(editor);
     appWindow()->rootViewController()->view()->addSubview(editor->view());
     platform::RunLoop::main().advance(0.15);

@@ -20,6 +20,7 @@
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIToolbar.h"
 #include "src/ZodoruzOpenApi_IOS/Common/API/TCOSDKReachability.h"
 #include "src/ZodoruzOpenApi_IOS/Common/APIResponse.h"
@@ -43,9 +44,9 @@ constexpr double kSpinnerY = 240;
 constexpr double kSelectDelay = 0.01;
 constexpr float kNoticeDuration = 1.0f;
 constexpr float kNoticeSpeed = 0.5f;
-constexpr char kResourceBundle[] = "ZodoruzOpenApi_IOS_Bundle.bundle";
+constexpr char kEditorResourceBundle[] = "ZodoruzOpenApi_IOS_Bundle.bundle";
 
-double now() { return platform::NSDate::date().timeIntervalSince1970(); }
+double editorNow() { return platform::NSDate::date().timeIntervalSince1970(); }
 
 } // namespace
 
@@ -100,7 +101,7 @@ std::shared_ptr<const platform::UIImage> SetHeadImageViewController::bundleImage
     if (!bundle)
         return nullptr;
     return platform::UIImage::imageWithContentsOfFile(
-        (bundle->resourcePath() / kResourceBundle / (name + ".png")).string());
+        (bundle->resourcePath() / kEditorResourceBundle / (name + ".png")).string());
 }
 
 void SetHeadImageViewController::viewDidLoad()
@@ -189,7 +190,7 @@ void SetHeadImageViewController::viewDidLoad()
         platform::bindWeak(self,
             [](SetHeadImageViewController& screen, const auto&) { screen.didReceiveMemoryWarning(); }),
         platform::UIApplicationDidReceiveMemoryWarningNotification);
-    enterTime_ = now();
+    enterTime_ = editorNow();
 
     if (!image_)
         startSpinner();
@@ -341,7 +342,7 @@ void SetHeadImageViewController::reportWithTime(const char* action)
 
 void SetHeadImageViewController::cancelBtnClick()
 {
-    clickTime_ = now();
+    clickTime_ = editorNow();
     reportWithTime("10656");
     if (auto delegate = delegate_.lock())
         delegate->didCancelled(seq_);
@@ -352,7 +353,7 @@ void SetHeadImageViewController::selectBtnClick()
     if (!selectBtn_)
         return;
     selectBtn_->setEnabled(false);
-    clickTime_ = now();
+    clickTime_ = editorNow();
     if (selectBtn_->title() == std::optional<std::string>(kRetryTitle))
         report("10657");
     else

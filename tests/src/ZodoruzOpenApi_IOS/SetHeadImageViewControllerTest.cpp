@@ -16,7 +16,7 @@ namespace {
 
 using platform::CGSizeMake;
 
-std::shared_ptr<const platform::UIImage> picture(long width, long height)
+std::shared_ptr<const platform::UIImage> markedPicture(long width, long height)
 {
     platform::Bitmap bitmap(width, height, { 0, 0, 0, 255 });
     // A marker pixel in each quarter tells a crop's place.
@@ -24,7 +24,7 @@ std::shared_ptr<const platform::UIImage> picture(long width, long height)
     return platform::UIImage::imageWithBitmap(std::move(bitmap));
 }
 
-std::string repeat(const std::string& piece, int times)
+std::string repeated(const std::string& piece, int times)
 {
     std::string text;
     for (int i = 0; i < times; ++i)
@@ -40,15 +40,16 @@ TEST(SetHeadImageViewControllerTest, TheNickIsShortenedByWidthUnitsAndNeverSplit
         std::string text;
         std::string expected;
     } cases[] = {
-        { "24 ASCII characters stay whole", repeat("a", 24), repeat("a", 24) },
-        { "25 become 23 and the dots", repeat("a", 25), repeat("a", 23) + "…" },
-        { "30 become 23 and the dots", repeat("a", 30), repeat("a", 23) + "…" },
-        { "12 wide characters fit", repeat("王", 12), repeat("王", 12) },
-        { "13 wide characters become 11", repeat("王", 13), repeat("王", 11) + "…" },
-        { "Latin-1 letters cost one", repeat("é", 25), repeat("é", 23) + "…" },
-        { "an emoji cut after its first half is dropped whole", repeat("a", 20) + emoji + "b", repeat("a", 20) + "…" },
-        { "an emoji that fits stays whole", repeat("a", 19) + emoji + "bc", repeat("a", 19) + emoji + "…" },
-        { "an emoji whose second half does not fit goes", repeat("a", 21) + emoji, repeat("a", 21) + "…" },
+        { "24 ASCII characters stay whole", repeated("a", 24), repeated("a", 24) },
+        { "25 become 23 and the dots", repeated("a", 25), repeated("a", 23) + "…" },
+        { "30 become 23 and the dots", repeated("a", 30), repeated("a", 23) + "…" },
+        { "12 wide characters fit", repeated("王", 12), repeated("王", 12) },
+        { "13 wide characters become 11", repeated("王", 13), repeated("王", 11) + "…" },
+        { "Latin-1 letters cost one", repeated("é", 25), repeated("é", 23) + "…" },
+        { "an emoji cut after its first half is dropped whole", repeated("a", 20) + emoji + "b",
+            repeated("a", 20) + "…" },
+        { "an emoji that fits stays whole", repeated("a", 19) + emoji + "bc", repeated("a", 19) + emoji + "…" },
+        { "an emoji whose second half does not fit goes", repeated("a", 21) + emoji, repeated("a", 21) + "…" },
         { "the empty text", "", "" },
     };
     for (const auto& c : cases) {
@@ -74,7 +75,7 @@ TEST(SetHeadImageViewControllerTest, TheDisplaySizePutsTheShorterSideAt320)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto size = SetHeadImageViewController::ajustDisplaySize(picture(c.width, c.height));
+        const auto size = SetHeadImageViewController::ajustDisplaySize(markedPicture(c.width, c.height));
         EXPECT_NEAR(size.width, c.displayWidth, 1e-9);
         EXPECT_NEAR(size.height, c.displayHeight, 1e-9);
     }
@@ -97,7 +98,7 @@ TEST(SetHeadImageViewControllerTest, ALargeImageIsReducedToALongerSideOf2048)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto editor = SetHeadImageViewController::create();
-        const auto original = picture(c.width, c.height);
+        const auto original = markedPicture(c.width, c.height);
         editor->setImage(original);
         ASSERT_TRUE(editor->image());
         EXPECT_EQ(editor->image()->size(), c.expected);
@@ -109,7 +110,7 @@ TEST(SetHeadImageViewControllerTest, ALargeImageIsReducedToALongerSideOf2048)
 
 TEST(SetHeadImageViewControllerTest, ACropTakesWholePixelsInsideTheImageAndARedrawTakesTheSize)
 {
-    const auto image = picture(400, 200);
+    const auto image = markedPicture(400, 200);
     static const struct {
         const char* name;
         platform::CGRect rect;
