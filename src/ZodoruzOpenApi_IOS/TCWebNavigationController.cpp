@@ -4,6 +4,8 @@
 
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSStringSearch.h"
+#include "platform/uikit/NSAttributedString.h"
+#include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UINavigationBar.h"
 #include "src/ZodoruzOpenApi_IOS/Common/TcApiTool.h"
@@ -54,6 +56,11 @@ void TCWebNavigationController::viewDidLoad()
     bar->setBackgroundImage(image->stretchableImageWithLeftCapWidth(static_cast<long>(size.width),
                                 static_cast<long>(size.height)),
         platform::UIBarMetricsDefault);
+    // The bar's picture is dark: its buttons and title are white, or "关闭" cannot be read on it.
+    bar->setTintColor(platform::UIColor::whiteColor());
+    platform::NSTextAttributes title;
+    title.foregroundColor = platform::UIColor::whiteColor();
+    bar->setTitleTextAttributes(title);
 }
 
 platform::UIInterfaceOrientationMask TCWebNavigationController::supportedInterfaceOrientations()

@@ -804,6 +804,31 @@ async function tourKWDemo(page) {
   await waitForScreen(page, (s) => hasText("callback: zodoruzDidLogin")(s) && !hasText("授权并登录")(s), "the web login's answer");
   await Promise.all([kwChanged(), page.selectOption("#kw-profile", "full")]);
 
+  // "设置头像": a photo from the album (the row saves two demo photos into an empty one) framed in
+  // the library's head-image editor; "选取" sets it as the KW user's face.
+  await scrollToText(page, "设置头像");
+  await clickText(page, "设置头像");
+  await waitForScreen(page, hasText("2 Photos"), "the album picker");
+  const photo = findInScreen(await stillScreenOf(page), (n) => n.class === "UIButton" && n.frame[2] === 77);
+  if (!photo) fail("no photo in the album picker");
+  await clickNode(page, photo);
+  await waitForScreen(page, (s) => hasText("选取")(s) && hasText("移动和缩放")(s), "the head-image editor");
+  await waitForStill(page);
+  await page.screenshot({ path: join(artifacts, "kw-demo-head-editor.png") });
+  await clickText(page, "选取");
+  await waitForScreen(page, hasText("设置成功"), "the editor's success");
+  await page.screenshot({ path: join(artifacts, "kw-demo-head-set.png") });
+  await waitForScreen(page, (s) => !hasText("选取")(s) && hasText("设置头像")(s), "the list after the editor");
+
+  // "应用邀请" goes to Orchard, which shows the invitation; "发送" answers the application.
+  await scrollToText(page, "应用邀请");
+  await clickText(page, "应用邀请");
+  await waitForScreen(page, (s) => s.application.front === "fieldlark.counterpart.orchard" && hasText("发送")(s), "Orchard's invitation");
+  await waitForStill(page);
+  await page.screenshot({ path: join(artifacts, "kw-demo-invitation.png") });
+  await clickText(page, "发送");
+  await waitForScreen(page, (s) => s.application.front === "fieldlark.simulator.kwdemo" && hasText("应用邀请")(s), "KW接口 after the invitation");
+
   // The SDK web share from its row at the end of the list: KW's share page in the library's
   // window "分享".
   await scrollToText(page, "SDK网页分享");
