@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 namespace platform::detail {
@@ -170,11 +171,19 @@ CURL* CurlTransfer::open(CURL* easy)
     } else {
         if (method_ != "POST")
             curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method_.c_str());
-        const bool hasBody = body_ && body_->has_value();
-        if (hasBody || method_ == "POST") {
-            curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
-                static_cast<curl_off_t>(hasBody ? (*body_)->size() : 0));
-            curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, hasBody ? (*body_)->data() : "");
+        const std::string* whole = body_ ? body_->contiguous() : nullptr;
+        if (body_ && !whole) {
+            // Pieces go out as curl reads them: no joined copy of the body is made.
+            bodyOffset_ = 0;
+            curl_easy_setopt(easy_, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body_->size()));
+            curl_easy_setopt(easy_, CURLOPT_READFUNCTION, &CurlTransfer::onReadBody);
+            curl_easy_setopt(easy_, CURLOPT_READDATA, this);
+            curl_easy_setopt(easy_, CURLOPT_SEEKFUNCTION, &CurlTransfer::onSeekBody);
+            curl_easy_setopt(easy_, CURLOPT_SEEKDATA, this);
+        } else if (whole || method_ == "POST") {
+            curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(whole ? whole->size() : 0));
+            curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, whole ? whole->data() : "");
         }
     }
     return easy_;
@@ -251,6 +260,26 @@ void CurlTransfer::deliverResponseIfPending()
     responseDelivered_ = true;
     observer_->transferDidReceiveResponse(
         NSHTTPURLResponse::initWithURL(url_, statusCode_, httpVersion_, responseHeaders_));
+}
+
+size_t CurlTransfer::onReadBody(char* buffer, size_t size, size_t count, void* self)
+{
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    if (transfer->abortRequested_)
+        return CURL_READFUNC_ABORT;
+    const size_t copied = transfer->body_->read(transfer->bodyOffset_, buffer, size * count);
+    transfer->bodyOffset_ += copied;
+    return copied;
+}
+
+// Curl rewinds the body when it sends the request again on a fresh connection.
+int CurlTransfer::onSeekBody(void* self, curl_off_t offset, int origin)
+{
+    auto* transfer = static_cast<CurlTransfer*>(self);
+    if (origin != SEEK_SET || offset < 0 || static_cast<std::size_t>(offset) > transfer->body_->size())
+        return CURL_SEEKFUNC_CANTSEEK;
+    transfer->bodyOffset_ = static_cast<std::size_t>(offset);
+    return CURL_SEEKFUNC_OK;
 }
 
 size_t CurlTransfer::onBody(char* buffer, size_t size, size_t count, void* self)

@@ -103,6 +103,8 @@ private:
 
     static size_t onHeader(char* buffer, size_t size, size_t count, void* self);
     static size_t onBody(char* buffer, size_t size, size_t count, void* self);
+    static size_t onReadBody(char* buffer, size_t size, size_t count, void* self);
+    static int onSeekBody(void* self, curl_off_t offset, int origin);
     static int onProgress(void* self, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t uploadTotal,
         curl_off_t uploadNow);
     static curl_socket_t onOpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address);
@@ -115,8 +117,10 @@ private:
     std::string urlText_;
     std::string host_;
     std::string method_;
-    // The request's own body, shared rather than copied.
-    std::shared_ptr<const std::optional<std::string>> body_;
+    // The request's own body, shared rather than copied; a body in pieces is read from it as
+    // curl asks, from `bodyOffset_` on.
+    std::shared_ptr<const NSURLRequestBody> body_;
+    std::size_t bodyOffset_ = 0;
     std::vector<std::string> headerLines_;
     // Whether the loader asks for gzip and deflate and inflates them.
     bool inflatesBody_ = true;

@@ -7,6 +7,7 @@ class NSMutableURLRequest;
 class NSURL;
 class NSURLConnection;
 class NSURLRequest;
+class NSURLRequestBody;
 class NSURLSession;
 class NSURLSessionConfiguration;
 class NSURLSessionDataDelegate;

@@ -61,7 +61,12 @@ void NSMutableURLRequest::addValue(const std::string& value, std::string_view fo
 void NSMutableURLRequest::setHTTPBody(std::optional<std::string> HTTPBody)
 {
     // A fresh body rather than a change to the held one: copies of this request keep theirs.
-    HTTPBody_ = HTTPBody ? std::make_shared<const std::optional<std::string>>(std::move(HTTPBody)) : nullptr;
+    HTTPBody_ = HTTPBody ? std::make_shared<const NSURLRequestBody>(std::move(*HTTPBody)) : nullptr;
+}
+
+void NSMutableURLRequest::setHTTPBodyPieces(std::vector<std::shared_ptr<const std::string>> pieces)
+{
+    HTTPBody_ = std::make_shared<const NSURLRequestBody>(std::move(pieces));
 }
 
 void NSMutableURLRequest::setHTTPBody(std::span<const std::uint8_t> bytes)

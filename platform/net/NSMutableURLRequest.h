@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/net/NSURLRequest.h"
 
@@ -33,6 +34,9 @@ public:
     void addValue(const std::string& value, std::string_view forHTTPHeaderField);
     void setHTTPBody(std::optional<std::string> HTTPBody);
     void setHTTPBody(std::span<const std::uint8_t> bytes);
+    // A body sent as these pieces one after the other, sharing them rather than copying: for a
+    // form around a large part the sender keeps. Null pieces are left out.
+    void setHTTPBodyPieces(std::vector<std::shared_ptr<const std::string>> pieces);
 
 private:
     friend class NSURLRequest;

@@ -140,8 +140,9 @@ void NSURLConnection::reportBodySent()
     if (bodyReported_ || !delegate_ || !request_)
         return;
     bodyReported_ = true;
-    const auto& body = request_->HTTPBody();
-    if (!body || body->empty())
+    // The size as held: a body in pieces is not joined to count it.
+    const auto& body = request_->sharedHTTPBody();
+    if (!body || body->size() == 0)
         return;
     auto size = static_cast<long>(body->size());
     delegate_->connectionDidSendBodyData(*this, size, size, size);

@@ -153,14 +153,14 @@ void KWOpenUpload::compressImage()
             quality = asked;
     }
     if (auto jpeg = platform::UIImageJPEGRepresentation(image, quality)) {
-        uploadImageData_ = std::move(jpeg);
+        uploadImageData_ = std::make_shared<const std::string>(std::move(*jpeg));
         return;
     }
     if (auto png = platform::UIImagePNGRepresentation(image))
-        uploadImageData_ = std::move(png);
+        uploadImageData_ = std::make_shared<const std::string>(std::move(*png));
 }
 
-bool KWOpenUpload::isGif(const std::optional<std::string>& data)
+bool KWOpenUpload::isGif(const std::shared_ptr<const std::string>& data)
 {
     return data && data->size() > 3 && data->compare(0, 3, "GIF") == 0;
 }
@@ -180,10 +180,21 @@ nlohmann::json KWOpenUpload::prePareParams() const
 
 std::string KWOpenUpload::packPostBody(const nlohmann::json& params) const
 {
+    const auto pieces = postBodyPieces(params);
+    std::size_t size = 0;
+    for (const auto& piece : pieces)
+        size += piece ? piece->size() : 0;
+    std::string body;
+    body.reserve(size);
+    for (const auto& piece : pieces)
+        if (piece)
+            body += *piece;
+    return body;
+}
+
+std::vector<std::shared_ptr<const std::string>> KWOpenUpload::postBodyPieces(const nlohmann::json& params) const
+{
     const std::string boundary = kKWOpenUploadBoundary;
-    // The parts before and after the picture are built first, so that the body, which is mostly
-    // the picture (megabytes), is one allocation of its exact size with one copy of the picture
-    // in it: no slack to guess, no growing, and the picture's size read in place.
     std::string head;
     for (const auto& [key, value] : params.items()) {
         head += "--" + boundary + kCRLF;
@@ -197,15 +208,8 @@ std::string KWOpenUpload::packPostBody(const nlohmann::json& params) const
     head += "--" + boundary + kCRLF;
     head += "Content-Disposition: form-data; name=\"share_image\"; filename=\"" + fileName + ".jpg\"" + kCRLF;
     head += std::string("Content-Type: image/jpg") + kCRLF + kCRLF;
-    const std::string tail = kCRLF + std::string("--") + boundary + "--";
-
-    std::string body;
-    body.reserve(head.size() + (uploadImageData_ ? uploadImageData_->size() : 0) + tail.size());
-    body += head;
-    if (uploadImageData_)
-        body += *uploadImageData_;
-    body += tail;
-    return body;
+    auto tail = std::make_shared<const std::string>(kCRLF + std::string("--") + boundary + "--");
+    return { std::make_shared<const std::string>(std::move(head)), uploadImageData_, std::move(tail) };
 }
 
 std::string KWOpenUpload::getUploadCGIBaseURL() const
@@ -243,12 +247,17 @@ void KWOpenUpload::httpPost()
     const auto url = platform::NSURL::URLWithString(getUploadCGIBaseURL());
     auto request = platform::NSMutableURLRequest::requestWithURLCachePolicyTimeoutInterval(url,
         platform::NSURLRequestReloadIgnoringLocalCacheData, getTimeoutValue());
-    std::string body = packPostBody(prePareParams());
+    // The form goes out as its pieces: the picture, most of the body, is sent from where it is kept
+    // rather than copied into a joined body for every upload.
+    auto pieces = postBodyPieces(prePareParams());
+    std::size_t size = 0;
+    for (const auto& piece : pieces)
+        size += piece ? piece->size() : 0;
     request->setHTTPMethod("POST");
     request->setValue(url->host().value_or(""), "Host");
     request->setValue(std::string("multipart/form-data; boundary=") + kKWOpenUploadBoundary, "Content-Type");
-    request->setValue(std::to_string(body.size()), "Content-Length");
-    request->setHTTPBody(std::move(body));
+    request->setValue(std::to_string(size), "Content-Length");
+    request->setHTTPBodyPieces(std::move(pieces));
     uploadConnection_
         = platform::NSURLConnection::connectionWithRequest(request, std::make_shared<Transfer>(weak_from_this()));
 }

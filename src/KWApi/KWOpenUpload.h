@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -57,9 +58,12 @@ public:
 
     // The upload's steps.
     void compressImage();
-    static bool isGif(const std::optional<std::string>& data);
+    static bool isGif(const std::shared_ptr<const std::string>& data);
     nlohmann::json prePareParams() const;
     std::string packPostBody(const nlohmann::json& params) const;
+    // The same form as its three pieces: the fields and the file's header, the picture itself
+    // (shared, not copied), and the closing boundary. The upload sends these.
+    std::vector<std::shared_ptr<const std::string>> postBodyPieces(const nlohmann::json& params) const;
     // The address to post to: the page's `url` when it is one of the open platform's, else the
     // fusion host's upload path.
     std::string getUploadCGIBaseURL() const;
@@ -74,8 +78,11 @@ public:
     void setOpenId(std::optional<std::string> value) { openId_ = std::move(value); }
     const std::optional<std::string>& appId() const { return appId_; }
     void setAppId(std::optional<std::string> value) { appId_ = std::move(value); }
-    const std::optional<std::string>& uploadImageData() const { return uploadImageData_; }
-    void setUploadImageData(std::optional<std::string> value) { uploadImageData_ = std::move(value); }
+    const std::shared_ptr<const std::string>& uploadImageData() const { return uploadImageData_; }
+    void setUploadImageData(std::optional<std::string> value)
+    {
+        uploadImageData_ = value ? std::make_shared<const std::string>(std::move(*value)) : nullptr;
+    }
     const std::shared_ptr<platform::NSURLConnection>& uploadConnection() const { return uploadConnection_; }
     std::shared_ptr<KWOpenUploadDelegate> uploadDelegate() const { return uploadDelegate_.lock(); }
     void setUploadDelegate(std::weak_ptr<KWOpenUploadDelegate> value) { uploadDelegate_ = std::move(value); }
@@ -97,7 +104,8 @@ private:
     void didFail(long code, const std::string& description);
     void deliver(const nlohmann::json& result);
 
-    std::optional<std::string> uploadImageData_;
+    // Shared with the request that sends it, so a picture of megabytes is never copied.
+    std::shared_ptr<const std::string> uploadImageData_;
     std::string responseData_;
     long httpCode_ = 200;
     std::optional<std::string> accessToken_;

@@ -29,6 +29,9 @@ TEST_F(NSURLSessionTest, RequestsArriveAsTheyWereMade)
     const std::string local = server->baseURL();
     const std::string formBody = "qhAccount=u1&client=iOS&remark=%E5%A5%BD+x&empty=";
     const std::string binaryBody("\x00\x01\xff tail", 8);
+    std::string bigPiece(300 * 1024, 'x');
+    for (std::size_t i = 0; i < bigPiece.size(); i += 7)
+        bigPiece[i] = static_cast<char>('a' + i % 26);
 
     using Params = std::multimap<std::string, std::string>;
     const Params none;
@@ -44,6 +47,8 @@ TEST_F(NSURLSessionTest, RequestsArriveAsTheyWereMade)
         std::optional<std::multimap<std::string, std::string>> expectedParams; // form bodies are read as parameters too
         // Fields of the cases before that must not reach this one (lower-case names).
         std::vector<std::string> absentHeaders = {};
+        // A body given in pieces instead of `body`.
+        std::vector<std::string> pieces = {};
     } cases[] = {
         { "form POST with the login headers", "POST", local + "/echo",
             { { "pin", "jd_u1" }, { "tgt", "AAEA-b_c" }, { "wsKey", "AAEA-b_c" } }, formBody, {}, formBody,
@@ -66,6 +71,12 @@ TEST_F(NSURLSessionTest, RequestsArriveAsTheyWereMade)
             { { "pin", "request" }, { "user-agent", "iOS KPLoginSDK 1.3.0" } }, none },
         { "other method, nothing of the session before it", "DELETE", local + "/echo", {}, {}, {}, "", {}, none,
             { "pin", "user-agent", "content-type" } },
+        // Larger than curl's upload buffer, so the pieces are read in several turns and across
+        // their boundaries; the empty piece sends nothing.
+        { "body in pieces", "POST", local + "/echo", { { "Content-Type", "application/octet-stream" } }, {}, {},
+            "head|" + bigPiece + "|tail", { { "content-length", std::to_string(bigPiece.size() + 10) } }, none, {},
+            { "head|", bigPiece, "", "|tail" } },
+        { "body in pieces, other method", "PUT", local + "/echo", {}, {}, {}, "ab", {}, {}, {}, { "a", "b" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,7 +86,14 @@ TEST_F(NSURLSessionTest, RequestsArriveAsTheyWereMade)
         auto request = requestFor(c.address);
         request->setHTTPMethod(c.method);
         request->setAllHTTPHeaderFields(c.headers);
-        request->setHTTPBody(c.body);
+        if (c.pieces.empty()) {
+            request->setHTTPBody(c.body);
+        } else {
+            std::vector<std::shared_ptr<const std::string>> pieces;
+            for (const auto& piece : c.pieces)
+                pieces.push_back(std::make_shared<const std::string>(piece));
+            request->setHTTPBodyPieces(std::move(pieces));
+        }
 
         const std::size_t before = server->arrivals();
         auto completion = std::make_shared<Completion>();

@@ -126,6 +126,49 @@ TEST(NSURLRequestTest, CopiesAreIndependentAndDefaultsAreThePlatforms)
     EXPECT_FALSE(editable->HTTPBody());
 }
 
+TEST(NSURLRequestTest, ABodyInPiecesReadsAcrossTheirBoundariesAndJoinsOnlyWhenAsked)
+{
+    auto request = NSMutableURLRequest::requestWithURL(NSURL::URLWithString("http://h.test/"));
+    const auto picture = std::make_shared<const std::string>("PICTURE");
+    request->setHTTPBodyPieces({ std::make_shared<const std::string>("ab"), nullptr, picture,
+        std::make_shared<const std::string>(""), std::make_shared<const std::string>("yz") });
+    const auto& body = request->sharedHTTPBody();
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->size(), 11u);
+    EXPECT_FALSE(body->contiguous());
+
+    const struct {
+        std::size_t offset;
+        std::size_t length;
+        std::string expected;
+    } reads[] = {
+        { 0, 11, "abPICTUREyz" },
+        { 0, 100, "abPICTUREyz" },
+        { 1, 3, "bPI" },
+        { 2, 7, "PICTURE" },
+        { 8, 2, "Ey" },
+        { 10, 5, "z" },
+        { 11, 5, "" },
+        { 40, 5, "" },
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.offset);
+        std::string out(r.length, '\0');
+        out.resize(body->read(r.offset, out.data(), out.size()));
+        EXPECT_EQ(out, r.expected);
+    }
+    EXPECT_EQ(request->HTTPBody(), "abPICTUREyz");
+    // A copy shares the body, pieces and all.
+    EXPECT_EQ(request->copy()->sharedHTTPBody(), body);
+
+    request->setHTTPBodyPieces({});
+    ASSERT_TRUE(request->HTTPBody());
+    EXPECT_EQ(request->HTTPBody(), "");
+    request->setHTTPBody(std::string("one run"));
+    ASSERT_TRUE(request->sharedHTTPBody()->contiguous());
+    EXPECT_EQ(*request->sharedHTTPBody()->contiguous(), "one run");
+}
+
 TEST(NSHTTPURLResponseTest, ReadsLengthTypeAndCharsetFromHeaderFields)
 {
     static const struct {
