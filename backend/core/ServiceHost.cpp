@@ -131,10 +131,11 @@ void ServiceHostCore::logRequest(const httplib::Request& req, int status, const 
     entry.target = req.target;
     for (const auto& [key, value] : req.headers)
         entry.headers.emplace_back(key, value);
-    entry.rawBody = req.body;
+    // Only what the log keeps is copied: an upload's body can be megabytes.
+    entry.rawBody = req.body.substr(0, RequestLog::kMaxStoredBody);
     entry.decoded = std::move(decoded);
     entry.status = status;
-    entry.responseBody = responseBody;
+    entry.responseBody = responseBody.substr(0, RequestLog::kMaxStoredBody);
     entry.note = std::move(note);
     log->add(std::move(entry));
 }

@@ -32,6 +32,10 @@ constexpr auto kWriteDeadline = std::chrono::seconds(20);
 // closing on unread bytes (which resets the connection) does not destroy the answer in flight.
 constexpr auto kLingerDeadline = std::chrono::seconds(1);
 constexpr uint32_t kHeaderLimit = 32 * 1024;
+// How much one read of a body may take. The HTTP reader reads what room the buffer has beyond
+// what it holds, at least 512 bytes: a buffer left at its small first size would take a body of
+// megabytes 512 bytes at a time, one wake-up of the engine each.
+constexpr size_t kBodyReadBytes = 64 * 1024;
 
 // Marks a reply made by a scripted fault.
 constexpr const char* kFaultHeader = "X-Fieldlark-Fault";
@@ -198,6 +202,7 @@ private:
         body_.emplace(std::move(*header_));
         header_.reset();
         body_->body_limit(core().maxBodyBytes);
+        buffer_.reserve(kBodyReadBytes);
         lowest().expires_after(kBodyDeadline);
         http::async_read(stream_, buffer_, *body_, [self = this->shared_from_this()](ErrorCode ec, size_t) {
             if (ec) {
