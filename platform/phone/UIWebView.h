@@ -114,6 +114,8 @@ public:
     bool scalesPageToFit() const { return scalesPageToFit_; }
     void setScalesPageToFit(bool scales) { scalesPageToFit_ = scales; }
     const std::shared_ptr<UIScrollView>& scrollView() const { return scrollView_; }
+    // Bars over the web view push its page down, as they push a table's rows.
+    std::shared_ptr<UIScrollView> scrollViewForBarInsets() override { return scrollView_; }
 
     // What the page is, for the simulator and tests.
     const std::string& loadedHTMLString() const { return html_; }

@@ -112,7 +112,8 @@ void UIWebView::renderPage()
         renderedViews_.push_back(std::move(view));
     }
     layOutPage();
-    scrollView_->setContentOffset(CGPointMake(0, 0));
+    // A new page starts at its top, below whatever bar insets the page.
+    scrollView_->setContentOffset(CGPointMake(0, -scrollView_->contentInset().top));
 }
 
 void UIWebView::layOutPage()

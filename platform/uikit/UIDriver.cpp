@@ -243,6 +243,19 @@ bool UIDriver::drag(CGPoint from, CGPoint to, int steps)
     return true;
 }
 
+std::shared_ptr<UIView> UIDriver::findViewByTextSwiping(const std::string& text,
+    const std::shared_ptr<UIScrollView>& scrollView, CGFloat dy, int swipes)
+{
+    auto view = findViewByText(text);
+    for (int swiped = 0; !view && scrollView && swiped < swipes; ++swiped) {
+        if (!swipe(scrollView, 0, dy))
+            break;
+        settle();
+        view = findViewByText(text);
+    }
+    return view;
+}
+
 bool UIDriver::swipe(const std::shared_ptr<UIScrollView>& scrollView, CGFloat dx, CGFloat dy)
 {
     if (!scrollView)

@@ -73,6 +73,11 @@ public:
     bool drag(CGPoint from, CGPoint to, int steps = 10);
     // A person's swipe on a scroll view: the finger moves by (dx, dy).
     bool swipe(const std::shared_ptr<UIScrollView>& scrollView, CGFloat dx, CGFloat dy);
+    // The view showing `text`, looked for as a person would: while it does not show, `scrollView`
+    // is swiped by `dy` points and the motion let settle, at most `swipes` times. Null if it never
+    // shows (or there is no scroll view to swipe).
+    std::shared_ptr<UIView> findViewByTextSwiping(const std::string& text,
+        const std::shared_ptr<UIScrollView>& scrollView, CGFloat dy, int swipes);
     // A person's pinch on a scroll view: the fingers spread (scale above 1) or close by `scale`.
     // Refused when the scroll view has nothing to zoom or its limits allow no zoom.
     bool pinch(const std::shared_ptr<UIScrollView>& scrollView, CGFloat scale);

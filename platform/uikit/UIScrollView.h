@@ -76,6 +76,7 @@ public:
     void setContentInset(const UIEdgeInsets& insets);
     // Scrolls (by the least) so that the rectangle, in content coordinates, is visible.
     void scrollRectToVisible(const CGRect& rect, bool animated);
+    std::shared_ptr<UIScrollView> scrollViewForBarInsets() override { return sharedAs<UIScrollView>(); }
 
     std::shared_ptr<UIScrollViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::weak_ptr<UIScrollViewDelegate>& delegate) { delegate_ = delegate; }

@@ -40,6 +40,7 @@ class CALayer;
 class UIWindow;
 class UIEvent;
 class UIGestureRecognizer;
+class UIScrollView;
 
 enum UIViewContentMode {
     UIViewContentModeScaleToFill,
@@ -205,6 +206,9 @@ public:
     virtual void willRemoveSubview(const std::shared_ptr<UIView>& subview);
 
     virtual bool isWindow() const { return false; }
+    // The scroll view whose content a controller's bars inset when this view is the controller's
+    // view or its first subview: a scroll view's own, a web view's page's; none for other views.
+    virtual std::shared_ptr<UIScrollView> scrollViewForBarInsets() { return nullptr; }
 
     // Animations (UIViewAnimation.cpp). Changes made inside take their final values at once; the
     // animation only runs on the main run loop's clock (see UIAnimationRegistry): the completion

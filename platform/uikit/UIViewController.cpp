@@ -229,9 +229,9 @@ void UIViewController::applyBarOverlap()
 {
     if (!view_)
         return;
-    std::shared_ptr<UIScrollView> scroll = std::dynamic_pointer_cast<UIScrollView>(view_);
+    std::shared_ptr<UIScrollView> scroll = view_->scrollViewForBarInsets();
     if (!scroll && !view_->subviews().empty())
-        scroll = std::dynamic_pointer_cast<UIScrollView>(view_->subviews().front());
+        scroll = view_->subviews().front()->scrollViewForBarInsets();
     const auto previous = insetScrollView_.lock();
     if (previous && previous != scroll) {
         UIEdgeInsets insets = previous->contentInset();

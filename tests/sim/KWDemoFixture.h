@@ -89,16 +89,8 @@ protected:
     {
         return demo->withDriver([&](platform::UIDriver& driver) {
             driver.settle();
-            auto view = driver.findViewByText(text);
-            for (int swiped = 0; !view && swiped < swipes; ++swiped) {
-                const auto list
-                    = std::dynamic_pointer_cast<platform::UIScrollView>(driver.findViewByClass("UITableView"));
-                if (!list || !driver.swipe(list, 0, dy))
-                    break;
-                driver.settle();
-                view = driver.findViewByText(text);
-            }
-            return view != nullptr;
+            const auto list = std::dynamic_pointer_cast<platform::UIScrollView>(driver.findViewByClass("UITableView"));
+            return driver.findViewByTextSwiping(text, list, dy, swipes) != nullptr;
         });
     }
     // Waits for the callback `name` on the labels.

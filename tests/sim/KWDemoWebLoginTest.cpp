@@ -12,6 +12,7 @@
 #include "counterparts/kw/KWApplication.h"
 #include "counterparts/kwbrowser/KWBrowserApplication.h"
 #include "platform/phone/UIApplication.h"
+#include "platform/phone/UIWebView.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIDriver.h"
 #include "platform/uikit/UIWindow.h"
@@ -73,11 +74,13 @@ protected:
     {
         return onLoginWindow([&](platform::UIDriver& driver) { return driver.findViewByText(text) != nullptr; });
     }
+    // The page starts below the window's bar; a person scrolls it up to reach its lower links.
     bool tapInLoginWindow(const std::string& text)
     {
         return onLoginWindow([&](platform::UIDriver& driver) {
             driver.settle();
-            const auto view = driver.findViewByText(text);
+            const auto page = std::dynamic_pointer_cast<platform::UIWebView>(driver.findViewByClass("UIWebView"));
+            const auto view = driver.findViewByTextSwiping(text, page ? page->scrollView() : nullptr, -200, 5);
             return view && driver.tap(view);
         });
     }

@@ -55,16 +55,11 @@ public:
     {
         return withDriver([&](platform::UIDriver& driver) {
             driver.settle();
-            auto view = driver.findViewByText(text);
             // A row out of sight: the person swipes the list up, then down, until it shows.
-            for (int swipes = 0; !view && swipes < 10; ++swipes) {
-                const auto list
-                    = std::dynamic_pointer_cast<platform::UIScrollView>(driver.findViewByClass("UITableView"));
-                if (!list || !driver.swipe(list, 0, swipes < 4 ? -200 : 200))
-                    break;
-                driver.settle();
-                view = driver.findViewByText(text);
-            }
+            const auto list = std::dynamic_pointer_cast<platform::UIScrollView>(driver.findViewByClass("UITableView"));
+            auto view = driver.findViewByTextSwiping(text, list, -200, 4);
+            if (!view)
+                view = driver.findViewByTextSwiping(text, list, 200, 6);
             const bool tapped = view && driver.tap(view);
             EXPECT_TRUE(tapped) << text << ": " << driver.lastError() << " " << shownTexts();
             return tapped;

@@ -15,8 +15,12 @@
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UINavigationBar.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIScreen.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITextField.h"
+#include "platform/uikit/UIWindow.h"
 #include "tests/platform/phone/PhoneTestSupport.h"
 #include "tests/platform/phone/WebPageServer.h"
 
@@ -490,6 +494,36 @@ TEST_F(WebViewTest, HeadingsAreBoldListItemsBulletedAndPicturesAsWideAsThePage)
     ASSERT_TRUE(missing);
     EXPECT_FALSE(missing->image());
     EXPECT_GE(webView->scrollView()->contentSize().height, CGRectGetMaxY(views[5]->frame()));
+}
+
+// A web view filling a screen under a translucent bar starts each page below the bar, as a table
+// starts its rows: the page's first line is not hidden beneath the bar.
+TEST_F(WebViewTest, APageUnderATranslucentBarStartsBelowIt)
+{
+    auto screen = UIViewController::create();
+    webView->setFrame(screen->view()->bounds());
+    screen->view()->addSubview(webView);
+    auto stack = UINavigationController::create(screen);
+    stack->navigationBar()->setTranslucent(true);
+    auto window = UIWindow::create(UIScreen::mainScreen().bounds());
+    window->setRootViewController(stack);
+    window->updateIfNeeded();
+    const CGFloat barBottom = CGRectGetMaxY(stack->navigationBar()->frame());
+    ASSERT_GT(barBottom, 0);
+    EXPECT_EQ(webView->scrollView()->contentInset().top, barBottom);
+
+    for (const char* page : { "<p>First line</p><p>Second</p>", "<h1>Next page</h1>" }) {
+        SCOPED_TRACE(page);
+        webView->scrollView()->setContentOffset(CGPointMake(0, 200));
+        webView->loadHTMLString(page, NSURL::URLWithString(server.url("/page")));
+        ASSERT_TRUE(runUntil([&] { return delegate->ended(); }));
+        delegate->events.clear();
+        window->updateIfNeeded();
+        ASSERT_FALSE(webView->renderedViews().empty());
+        const auto& first = webView->renderedViews().front();
+        EXPECT_GE(first->convertRectToView(first->bounds(), window).origin.y, barBottom);
+    }
+    window->setRootViewController(nullptr);
 }
 
 TEST_F(WebViewTest, ThePageShowsItsTextAndOneButtonPerLinkThatFollowsIt)
