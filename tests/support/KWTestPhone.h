@@ -39,12 +39,18 @@
 
 namespace fieldlark::test {
 
-// A fresh phone in `device` with `application` installed, launched and current in `scope`. A
-// failure is fatal for the calling test (check `HasFatalFailure`).
+enum class TestClock { Real, Virtual };
+
+// A fresh phone in `device` with `application` installed, launched and current in `scope`, its
+// main run loop on the real or the virtual clock from the start. A failure is fatal for the
+// calling test (check `HasFatalFailure`).
 inline void startTestPhone(const std::filesystem::path& device, platform::PhoneApplication application,
-    std::shared_ptr<platform::SimulatedPhone>& phone, std::unique_ptr<platform::ApplicationContext::Scope>& scope)
+    std::shared_ptr<platform::SimulatedPhone>& phone, std::unique_ptr<platform::ApplicationContext::Scope>& scope,
+    TestClock clock = TestClock::Real)
 {
     platform::RunLoop::main().resetForTesting();
+    if (clock == TestClock::Virtual)
+        platform::RunLoop::main().useVirtualClockForTesting();
     auto made = platform::SimulatedPhone::create(device);
     ASSERT_TRUE(made.hasValue());
     phone = made.value();

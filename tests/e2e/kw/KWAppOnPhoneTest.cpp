@@ -5,54 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include "counterparts/mall/RecordingApplicationDelegate.h"
-#include "harness/HangGuard.h"
-#include "platform/dispatch/NSOperationQueue.h"
-#include "platform/dispatch/RunLoop.h"
-#include "platform/foundation/ApplicationContext.h"
 #include "platform/net/NSURL.h"
 #include "platform/phone/SimulatedPhone.h"
-#include "tests/backend/BackendFixture.h"
-#include "tests/support/KWOnPhone.h"
-#include "tests/support/TemporaryDirectory.h"
+#include "tests/e2e/kw/SenderPhoneTest.h"
 
 namespace {
 
 using fieldlark::test::b64;
 using fieldlark::test::runUntil;
 
-class KWAppOnPhoneTest : public backend::testing::BackendFixture {
+class KWAppOnPhoneTest : public fieldlark::test::SenderPhoneTest {
 protected:
-    void SetUp() override
+    KWAppOnPhoneTest()
+        : SenderPhoneTest("com.test.kwsender", "KW41DADE0B", WithKW::Yes)
     {
-        BackendFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        platform::RunLoop::main().resetForTesting();
-        fieldlark::test::mapKWAppHost(ports_.kwOpen);
-        auto made = platform::SimulatedPhone::create(folder.path() / "device");
-        ASSERT_TRUE(made.hasValue());
-        phone = made.value();
-        platform::PhoneApplication sender;
-        sender.bundleIdentifier = "com.test.kwsender";
-        sender.urlSchemes = { "KW41DADE0B" };
-        sender.makeDelegate
-            = [log = answers] { return std::make_shared<counterparts::RecordingApplicationDelegate>(log); };
-        ASSERT_TRUE(phone->installApplication(sender).hasValue());
-        kw = std::make_unique<fieldlark::test::KWOnPhone>(*phone);
-        orchard = std::make_unique<fieldlark::test::OrchardOnPhone>(*phone);
-    }
-
-    void TearDown() override
-    {
-        runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; });
-        kw.reset();
-        orchard.reset();
-        phone.reset();
-        platform::ApplicationContext::setCurrent(nullptr);
-        platform::RunLoop::main().resetForTesting();
-        platform::NetworkHostMap::shared().unmapHost(counterparts::KWAppHost, 80);
-        BackendFixture::TearDown();
     }
 
     // A person waits for KW's screen to hold still before tapping.
@@ -65,12 +31,6 @@ protected:
     {
         return phone->canOpenURL(platform::NSURL::URLWithString(address));
     }
-
-    TemporaryDirectory folder;
-    std::shared_ptr<platform::SimulatedPhone> phone;
-    std::shared_ptr<counterparts::ApplicationEventLog> answers = std::make_shared<counterparts::ApplicationEventLog>();
-    std::unique_ptr<fieldlark::test::KWOnPhone> kw;
-    std::unique_ptr<fieldlark::test::OrchardOnPhone> orchard;
 };
 
 TEST_F(KWAppOnPhoneTest, AShareOpenedByThePhoneIsSentAndAnswered)

@@ -5,20 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include "counterparts/mall/RecordingApplicationDelegate.h"
-#include "harness/HangGuard.h"
 #include "platform/device/NSKeyedArchiver.h"
 #include "platform/device/NSKeyedUnarchiver.h"
 #include "platform/device/UIPasteboard.h"
-#include "platform/dispatch/NSOperationQueue.h"
-#include "platform/dispatch/RunLoop.h"
-#include "platform/foundation/ApplicationContext.h"
 #include "platform/net/NSURL.h"
 #include "platform/phone/SimulatedPhone.h"
 #include "src/ZodoruzOpenApi_IOS/Common/APIResponse.h"
-#include "tests/backend/BackendFixture.h"
-#include "tests/support/KWOnPhone.h"
-#include "tests/support/TemporaryDirectory.h"
+#include "tests/e2e/kw/SenderPhoneTest.h"
 
 namespace {
 
@@ -27,36 +20,11 @@ using fieldlark::test::runUntil;
 constexpr char kScheme[] = "zodoruz1104000001";
 constexpr char kGeneralType[] = "com.zodoruz.zodoruz1104000001";
 
-class OrchardDialogOnPhoneTest : public backend::testing::BackendFixture {
+class OrchardDialogOnPhoneTest : public fieldlark::test::SenderPhoneTest {
 protected:
-    void SetUp() override
+    OrchardDialogOnPhoneTest()
+        : SenderPhoneTest("com.test.kwdialogs", kScheme, WithKW::No)
     {
-        BackendFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        platform::RunLoop::main().resetForTesting();
-        fieldlark::test::mapKWAppHost(ports_.kwOpen);
-        auto made = platform::SimulatedPhone::create(folder.path() / "device");
-        ASSERT_TRUE(made.hasValue());
-        phone = made.value();
-        platform::PhoneApplication sender;
-        sender.bundleIdentifier = "com.test.kwdialogs";
-        sender.urlSchemes = { kScheme };
-        sender.makeDelegate
-            = [log = answers] { return std::make_shared<counterparts::RecordingApplicationDelegate>(log); };
-        ASSERT_TRUE(phone->installApplication(sender).hasValue());
-        orchard = std::make_unique<fieldlark::test::OrchardOnPhone>(*phone);
-    }
-
-    void TearDown() override
-    {
-        runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; });
-        orchard.reset();
-        phone.reset();
-        platform::ApplicationContext::setCurrent(nullptr);
-        platform::RunLoop::main().resetForTesting();
-        platform::NetworkHostMap::shared().unmapHost(counterparts::KWAppHost, 80);
-        BackendFixture::TearDown();
     }
 
     // The values as the library leaves them: a keyed archive of the dictionary.
@@ -85,11 +53,6 @@ protected:
         const auto& data = (*answer)["response_data"].get_binary();
         return APIResponse::unarchivedResponse(std::string(data.begin(), data.end()));
     }
-
-    TemporaryDirectory folder;
-    std::shared_ptr<platform::SimulatedPhone> phone;
-    std::shared_ptr<counterparts::ApplicationEventLog> answers = std::make_shared<counterparts::ApplicationEventLog>();
-    std::unique_ptr<fieldlark::test::OrchardOnPhone> orchard;
 };
 
 TEST_F(OrchardDialogOnPhoneTest, DialogsAreShownRecordedAndAnswered)

@@ -97,21 +97,17 @@ protected:
         BackendFixture::SetUp();
         if (HasFatalFailure())
             return;
-        platform::RunLoop::main().resetForTesting();
-        platform::RunLoop::main().useVirtualClockForTesting();
         platform::NetworkHostMap::shared().mapHost(TCOSDKEndpoints::kReportHost, 80, ports_.kwOpen);
-        auto made = platform::SimulatedPhone::create(folder.path() / "device");
-        ASSERT_TRUE(made.hasValue());
-        phone = made.value();
         platform::PhoneApplication application;
         application.bundleIdentifier = kEditorApp;
         application.displayName = "头像测试";
         // The library's resource bundle lies in the artwork folder.
         application.bundlePath = base::artworkDirectory();
         application.makeDelegate = [] { return std::make_shared<fieldlark::test::KWScreensAppDelegate>(); };
-        ASSERT_TRUE(phone->installApplication(application).hasValue());
-        ASSERT_TRUE(phone->launchApplication(kEditorApp));
-        scope = std::make_unique<platform::ApplicationContext::Scope>(phone->applicationContext(kEditorApp));
+        fieldlark::test::startTestPhone(
+            folder.path() / "device", std::move(application), phone, scope, fieldlark::test::TestClock::Virtual);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(runUntil([&] { return appWindow() != nullptr; }));
         kit = TCUiKit::initWithAppId(std::string(kEditorAppId));
     }
@@ -119,11 +115,7 @@ protected:
     void TearDown() override
     {
         kit.reset();
-        runUntil([] { return platform::NSOperationQueue::mainQueue()->operationCount() == 0; });
-        scope.reset();
-        phone.reset();
-        platform::ApplicationContext::setCurrent(nullptr);
-        platform::RunLoop::main().resetForTesting();
+        fieldlark::test::stopTestPhone(phone, scope);
         platform::NetworkHostMap::shared().unmapHost(TCOSDKEndpoints::kReportHost, 80);
         BackendFixture::TearDown();
     }
