@@ -124,9 +124,10 @@ TEST_F(HomeTabTest, TheNextAccountSeesNoneOfThePreviousAccountsFigures)
     EXPECT_EQ(stored("stationCode"), std::nullopt);
     EXPECT_EQ(stored("tgid"), std::nullopt);
 
-    // Her replies come back, then his late one.
+    // Her replies come back, then his late one. His is still in flight until it is released, so
+    // the page is not waited on to fall idle before then (it would wait for his to time out).
     releaseHeld(hers);
-    ASSERT_TRUE(awaitReplies(8));
+    ASSERT_TRUE(runUntil([&] { return finishedRequests(*home()) >= 8; }));
     releaseHeld(his);
     ASSERT_TRUE(awaitReplies(9));
     const auto data = homeDataOf("李春花");
