@@ -280,7 +280,9 @@ TEST_F(MessageStoreTest, AReplyOfAnEarlierLoginIsDroppedWhole)
     logOut();
     mark = lastSeq();
     logInAs("li_chunhua", "fieldlark123");
-    ASSERT_TRUE(awaitNoticeGets(mark, 2));
+    // Her two lists are answered. The store is not waited on to fall idle: his request is still in
+    // flight until it is released, and the wait would last until it timed out.
+    ASSERT_TRUE(runUntil([&] { return noticeGets(mark).size() >= 2; }));
     // Let the held reply land.
     releaseHeld(held);
     ASSERT_TRUE(runUntil([&] { return noticeGets(0).size() >= 4; }));
