@@ -180,16 +180,7 @@ nlohmann::json KWOpenUpload::prePareParams() const
 
 std::string KWOpenUpload::packPostBody(const nlohmann::json& params) const
 {
-    const auto pieces = postBodyPieces(params);
-    std::size_t size = 0;
-    for (const auto& piece : pieces)
-        size += piece ? piece->size() : 0;
-    std::string body;
-    body.reserve(size);
-    for (const auto& piece : pieces)
-        if (piece)
-            body += *piece;
-    return body;
+    return *platform::NSURLRequestBody(postBodyPieces(params)).joined();
 }
 
 std::vector<std::shared_ptr<const std::string>> KWOpenUpload::postBodyPieces(const nlohmann::json& params) const
@@ -249,15 +240,11 @@ void KWOpenUpload::httpPost()
         platform::NSURLRequestReloadIgnoringLocalCacheData, getTimeoutValue());
     // The form goes out as its pieces: the picture, most of the body, is sent from where it is kept
     // rather than copied into a joined body for every upload.
-    auto pieces = postBodyPieces(prePareParams());
-    std::size_t size = 0;
-    for (const auto& piece : pieces)
-        size += piece ? piece->size() : 0;
+    request->setHTTPBodyPieces(postBodyPieces(prePareParams()));
     request->setHTTPMethod("POST");
     request->setValue(url->host().value_or(""), "Host");
     request->setValue(std::string("multipart/form-data; boundary=") + kKWOpenUploadBoundary, "Content-Type");
-    request->setValue(std::to_string(size), "Content-Length");
-    request->setHTTPBodyPieces(std::move(pieces));
+    request->setValue(std::to_string(request->sharedHTTPBody()->size()), "Content-Length");
     uploadConnection_
         = platform::NSURLConnection::connectionWithRequest(request, std::make_shared<Transfer>(weak_from_this()));
 }
